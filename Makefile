@@ -1,0 +1,48 @@
+# Everything starts here: each target first makes sure the Debian packages
+# the build needs are installed (a second run costs about a second).
+SAN ?= 0
+JOBS ?= $(shell nproc)
+
+ifeq ($(SAN),1)
+BUILD_DIR := build-san
+CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+BUILD_DIR := build
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SAN_ENV :=
+endif
+
+# Worktrees and the CI clone share one compiler cache: paths below the
+# source folder are hashed relative to it.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: deps configure build run test test-parse bench fuzz clean
+
+deps:
+	@bash scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIG) -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@$(BUILD_DIR)/app/veskcfg
+
+test: build
+	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 120
+
+# The suites that parse bytes from a file or the wire (CTest label "parse").
+test-parse: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target parse_tests
+	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) -L parse --output-on-failure --timeout 300
+
+bench: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
+	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+
+clean:
+	@rm -rf build build-san

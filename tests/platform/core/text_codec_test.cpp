@@ -1,0 +1,49 @@
+#include "platform/core/text_codec.h"
+
+#include <gtest/gtest.h>
+
+struct TCodecCase {
+    const char* Name;
+    TCodePage Page;
+    std::string Bytes;
+    std::string Utf8;
+};
+
+void PrintTo(const TCodecCase& c, std::ostream* os) { *os << c.Name; }
+
+class TextCodecRoundTrip : public testing::TestWithParam<TCodecCase> { };
+
+TEST_P(TextCodecRoundTrip, DecodesAndEncodes)
+{
+    const TCodecCase& c = GetParam();
+    EXPECT_EQ(CodePageToUtf8(c.Bytes, c.Page), c.Utf8);
+    EXPECT_EQ(Utf8ToCodePage(c.Utf8, c.Page), c.Bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TextCodecRoundTrip,
+    testing::Values(
+        TCodecCase { "ascii", TCodePage::cp1251, "Card 12", "Card 12" },
+        TCodecCase { "cyrillic1251", TCodePage::cp1251, "\xCF\xF0\xE8\xE2\xE5\xF2", "Привет" },
+        TCodecCase { "yo1251", TCodePage::cp1251, "\xA8\xB8", "Ёё" },
+        TCodecCase { "cyrillic866", TCodePage::cp866, "\x8F\xE0\xA8\xA2\xA5\xE2", "Привет" },
+        TCodecCase { "empty", TCodePage::cp1251, "", "" },
+        TCodecCase { "embeddedZero", TCodePage::cp1251, std::string("a\0b", 3), std::string("a\0b", 3) }),
+    [](const testing::TestParamInfo<TCodecCase>& info) { return info.param.Name; });
+
+TEST(TextCodec, UnmappableCharactersBecomeQuestionMarks)
+{
+    EXPECT_EQ(Utf8ToCp1251("a€b"), "a\x88" "b"); // the euro sign is in 1251
+    EXPECT_EQ(Utf8ToCp1251("a日b"), "a?b");
+    EXPECT_EQ(Utf8ToOem866("x€"), "x?");
+}
+
+TEST(TextCodec, InvalidUtf8BecomesQuestionMarks)
+{
+    EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");
+    EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?"); // cut-off sequence
+}
+
+TEST(TextCodec, UndefinedCodePageByteBecomesQuestionMark)
+{
+    EXPECT_EQ(Cp1251ToUtf8("a\x98" "b"), "a?b");
+}
