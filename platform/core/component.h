@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/core/object.h"
+
 #include <string>
 #include <vector>
 
 // The base of every component: an owner frees the components it owns, in the
 // reverse order of their creation, when it is destroyed; a component freed
 // earlier leaves its owner's list by itself.
-class TComponent {
+class TComponent : public TObject {
 public:
     explicit TComponent(TComponent* AOwner);
-    virtual ~TComponent();
+    ~TComponent() override;
     TComponent(const TComponent&) = delete;
     TComponent& operator=(const TComponent&) = delete;
 

@@ -1,0 +1,83 @@
+#include "platform/loop/event_loop.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+TExceptionHandler& Handler()
+{
+    static TExceptionHandler handler = [](const std::string& message) {
+        std::fprintf(stderr, "%s\n", message.c_str());
+    };
+    return handler;
+}
+
+// A loop made for programs without windows lives until the process ends: Qt
+// cannot take it down from the static destructors, after its own state.
+QCoreApplication* ownLoop = nullptr;
+int argcStore = 1;
+char argv0[] = "veskcfg";
+char* argvStore[] = { argv0, nullptr };
+
+}
+
+void EnsureEventLoop()
+{
+    if (QCoreApplication::instance())
+        return;
+    ownLoop = new QCoreApplication(argcStore, argvStore);
+}
+
+void ProcessMessages()
+{
+    EnsureEventLoop();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitForEvents(int timeoutMs)
+{
+    EnsureEventLoop();
+    // A one-shot timer bounds the wait: it is an event of its own.
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.start(timeoutMs > 0 ? timeoutMs : 0);
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void SleepMs(int ms)
+{
+    if (ms > 0)
+        QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void PostDeferred(std::function<void()> fn)
+{
+    EnsureEventLoop();
+    QTimer::singleShot(0, QCoreApplication::instance(), [fn = std::move(fn)] { CallGuarded(fn); });
+}
+
+void CallGuarded(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Handler()(e.what());
+    } catch (...) {
+        Handler()("Unknown error");
+    }
+}
+
+TExceptionHandler SetExceptionHandler(TExceptionHandler handler)
+{
+    TExceptionHandler old = Handler();
+    Handler() = std::move(handler);
+    return old;
+}

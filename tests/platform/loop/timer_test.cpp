@@ -1,0 +1,74 @@
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+// Handles events until done() holds or the time is up; true when it held.
+template<typename F>
+bool PumpUntil(F done, int timeoutMs = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        WaitForEvents(50);
+    }
+    return true;
+}
+
+}
+
+TEST(Timer, FiresWhileEnabledWithItselfAsSender)
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    TObject* sender = nullptr;
+    timer.OnTimer = [&](TObject* s) {
+        sender = s;
+        ++ticks;
+    };
+    timer.SetInterval(5);
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 3; }));
+    EXPECT_EQ(sender, &timer);
+    timer.SetEnabled(false);
+    int stopped = ticks;
+    ProcessMessages();
+    EXPECT_EQ(ticks, stopped);
+}
+
+TEST(Timer, ExceptionInAHandlerGoesToTheBarrierAndTheTimerGoesOn)
+{
+    std::string shown;
+    auto old = SetExceptionHandler([&](const std::string& m) { shown = m; });
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(1);
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        throw std::runtime_error("boom");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+    EXPECT_EQ(shown, "boom");
+    SetExceptionHandler(old);
+}
+
+TEST(EventLoop, DeferredCallRunsAfterTheHandlerReturned)
+{
+    auto owner = std::make_unique<TTimer>(nullptr);
+    bool freed = false;
+    owner->SetInterval(1);
+    owner->OnTimer = [&](TObject*) {
+        // Freeing the timer from its own notification waits until it returned.
+        owner->SetEnabled(false);
+        PostDeferred([&] {
+            owner.reset();
+            freed = true;
+        });
+    };
+    ASSERT_TRUE(PumpUntil([&] { return freed; }));
+}
