@@ -1,0 +1,95 @@
+#pragma once
+
+#include "protocol/chronometer.h"
+#include "protocol/vesk_queue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// How a controller is reached. The stored connection setting holds 0 to 3;
+// ctHTTPProxy exists only inside the protocol component.
+enum TVeskConType : uint8_t { ctUnknown = 0, ctDirect = 1, ctUDP = 2, ctHTTP = 3, ctHTTPProxy = 4 };
+
+struct TVerificationItem {
+    uint8_t A { 0 };
+    uint8_t B { 0 };
+};
+
+// One controller as the protocol component knows it: where it is, its link
+// state and failure counters, and two queues of requests waiting to be sent.
+// The poller takes one request at a time through NextRequest, so one request
+// per controller is in flight.
+//
+// The fields are the entry's interface: the exchange windows fill in the
+// address, host and credentials, and the poller keeps the state and counters.
+class TVeskListItem final {
+public:
+    // Clock, extended state, event reads and the login: the traffic that
+    // keeps the link alive and the event log flowing.
+    static bool GoesToEvents(int commandCode);
+
+    // A negative address becomes 0 and only its low byte is kept.
+    TVeskListItem(int id, int addr, int port, TVeskConType conType, const std::string& host);
+    TVeskListItem();
+
+    // Queues a request at the tail of the events or the commands queue by its
+    // code; the first form takes it over, the second queues a copy. A null
+    // request is ignored.
+    void AddRequest(std::unique_ptr<TVeskRequest> request);
+    void AddRequest(const TVeskRequest& request);
+
+    // Drops the request in flight and puts a copy of request in its place
+    // (none for null).
+    void SetRequest(const TVeskRequest* request);
+
+    // Chooses the next request in flight: the login first over HTTP, then the
+    // two queues by turns, and an idle poll when both are empty (ten extended
+    // state reads, then a clock read).
+    void NextRequest();
+
+    // Back to the state after creation: counters 0, state undetermined, login
+    // needed, nothing in flight, queues empty but for one clock read.
+    void Reset();
+
+    // Replace a queue by a copy of q; null leaves it empty.
+    void SetCommandsQueue(const TVeskQueue* q);
+    void SetEventsQueue(const TVeskQueue* q);
+    void SetMaxQueueCount(int n);
+
+    void AddVerification(uint8_t a, uint8_t b);
+    // Removes the first matching pair.
+    void DeleteVerification(uint8_t a, uint8_t b);
+    bool CheckVerification(uint8_t a, uint8_t b) const;
+    bool VerificationEmpty() const { return FVerification.empty(); }
+    void ClearVerification() { FVerification.clear(); }
+
+    static constexpr int IdlePollsPerClockRead = 10;
+    static constexpr int MinQueueCount = 1;
+    static constexpr int MaxQueueCount = 32;
+
+    int FId { 0 };
+    int FAddr { 0 };
+    int FPort { 0 };
+    TVeskConType FConType { ctUnknown };
+    std::string FHost;
+    std::string FLogin;
+    std::string FPassword;
+    bool FThrottle { true };
+    int FState { -1 };       // -1 undetermined, 0 offline, 1 online
+    int FErrors { 0 };
+    int FAttempts { 0 };
+    int FIdleCount { 0 };
+    int FTurn { 0 };         // 0: the events queue has the next turn, 1: commands
+    int FMaxQueueCount { 1 };
+    bool FNeedLogin { true };
+    std::unique_ptr<TChronometer> FRetryTimer;
+    std::vector<TVerificationItem> FVerification;
+    std::unique_ptr<TVeskQueue> FCommands;
+    std::unique_ptr<TVeskQueue> FEvents;
+    std::unique_ptr<TVeskRequest> FRequest;
+
+private:
+    std::unique_ptr<TVeskRequest> TakeHead(TVeskQueue& queue);
+};
