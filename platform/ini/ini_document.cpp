@@ -1,0 +1,255 @@
+#include "platform/ini/ini_document.h"
+
+#include <cstdint>
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Trim(std::string_view s)
+{
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+        ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+}
+
+bool SameAsciiText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+TIniDocument::TIniDocument(std::string_view text)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string line(text.substr(start, end - start));
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+            FNewLine = "\r\n";
+        }
+        FLines.push_back(Parse(std::move(line)));
+        start = end + 1;
+    }
+}
+
+// line -> "[" name "]" | key "=" value | anything else (comments, blanks)
+TIniDocument::TLine TIniDocument::Parse(std::string line)
+{
+    TLine result;
+    std::string trimmed = Trim(line);
+    if (!trimmed.empty() && trimmed.front() == '[') {
+        auto close = trimmed.find(']');
+        if (close != std::string::npos) {
+            result.Kind = TLine::TKind::Section;
+            result.Name = Trim(std::string_view(trimmed).substr(1, close - 1));
+        }
+    } else if (!trimmed.empty() && trimmed.front() != ';') {
+        auto eq = trimmed.find('=');
+        if (eq != std::string::npos) {
+            result.Kind = TLine::TKind::Value;
+            result.Name = Trim(std::string_view(trimmed).substr(0, eq));
+            result.Value = Trim(std::string_view(trimmed).substr(eq + 1));
+        }
+    }
+    result.Text = std::move(line);
+    return result;
+}
+
+std::string TIniDocument::Text() const
+{
+    std::string text;
+    for (const auto& line : FLines) {
+        text += line.Text;
+        text += FNewLine;
+    }
+    return text;
+}
+
+long TIniDocument::FindSection(std::string_view section) const
+{
+    for (size_t i = 0; i < FLines.size(); ++i)
+        if (FLines[i].Kind == TLine::TKind::Section && SameAsciiText(FLines[i].Name, section))
+            return static_cast<long>(i);
+    return -1;
+}
+
+size_t TIniDocument::SectionEnd(size_t header) const
+{
+    size_t i = header + 1;
+    while (i < FLines.size() && FLines[i].Kind != TLine::TKind::Section)
+        ++i;
+    return i;
+}
+
+long TIniDocument::FindKey(size_t header, std::string_view key) const
+{
+    size_t end = SectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i)
+        if (FLines[i].Kind == TLine::TKind::Value && SameAsciiText(FLines[i].Name, key))
+            return static_cast<long>(i);
+    return -1;
+}
+
+bool TIniDocument::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+
+bool TIniDocument::ValueExists(std::string_view section, std::string_view key) const
+{
+    std::string ignored;
+    return Find(section, key, ignored);
+}
+
+bool TIniDocument::Find(std::string_view section, std::string_view key, std::string& value) const
+{
+    long header = FindSection(section);
+    if (header < 0)
+        return false;
+    long at = FindKey(static_cast<size_t>(header), key);
+    if (at < 0)
+        return false;
+    value = FLines[static_cast<size_t>(at)].Value;
+    return true;
+}
+
+void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
+{
+    std::string text = std::string(key) + "=" + std::string(value);
+    long header = FindSection(section);
+    if (header < 0) {
+        FLines.push_back(Parse("[" + std::string(section) + "]"));
+        FLines.push_back(Parse(std::move(text)));
+        return;
+    }
+    long at = FindKey(static_cast<size_t>(header), key);
+    if (at >= 0) {
+        FLines[static_cast<size_t>(at)] = Parse(std::move(text));
+        return;
+    }
+    // After the section's last value, so that blank lines before the next
+    // section stay where they were.
+    size_t insert = static_cast<size_t>(header) + 1;
+    size_t end = SectionEnd(static_cast<size_t>(header));
+    for (size_t i = insert; i < end; ++i)
+        if (FLines[i].Kind == TLine::TKind::Value)
+            insert = i + 1;
+    FLines.insert(FLines.begin() + static_cast<long>(insert), Parse(std::move(text)));
+}
+
+void TIniDocument::AddSection(std::string_view section)
+{
+    if (FindSection(section) < 0)
+        FLines.push_back(Parse("[" + std::string(section) + "]"));
+}
+
+void TIniDocument::DeleteKey(std::string_view section, std::string_view key)
+{
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        if (FLines[i].Kind != TLine::TKind::Section || !SameAsciiText(FLines[i].Name, section))
+            continue;
+        size_t end = SectionEnd(i);
+        for (size_t j = end; j-- > i + 1;)
+            if (FLines[j].Kind == TLine::TKind::Value && SameAsciiText(FLines[j].Name, key))
+                FLines.erase(FLines.begin() + static_cast<long>(j));
+    }
+}
+
+void TIniDocument::EraseSection(std::string_view section)
+{
+    size_t i = 0;
+    while (i < FLines.size()) {
+        if (FLines[i].Kind == TLine::TKind::Section && SameAsciiText(FLines[i].Name, section))
+            FLines.erase(FLines.begin() + static_cast<long>(i), FLines.begin() + static_cast<long>(SectionEnd(i)));
+        else
+            ++i;
+    }
+}
+
+std::vector<std::string> TIniDocument::Sections() const
+{
+    std::vector<std::string> names;
+    for (const auto& line : FLines) {
+        if (line.Kind != TLine::TKind::Section)
+            continue;
+        bool seen = false;
+        for (const auto& n : names)
+            seen = seen || SameAsciiText(n, line.Name);
+        if (!seen)
+            names.push_back(line.Name);
+    }
+    return names;
+}
+
+std::vector<std::string> TIniDocument::Keys(std::string_view section) const
+{
+    std::vector<std::string> names;
+    long header = FindSection(section);
+    if (header < 0)
+        return names;
+    size_t end = SectionEnd(static_cast<size_t>(header));
+    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
+        if (FLines[i].Kind != TLine::TKind::Value)
+            continue;
+        bool seen = false;
+        for (const auto& n : names)
+            seen = seen || SameAsciiText(n, FLines[i].Name);
+        if (!seen)
+            names.push_back(FLines[i].Name);
+    }
+    return names;
+}
+
+bool TryReadIntText(std::string_view text, int& value)
+{
+    std::string t = Trim(text);
+    size_t i = 0;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+        negative = t[i] == '-';
+        ++i;
+    }
+    unsigned base = 10;
+    if (i < t.size() && t[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= t.size())
+        return false;
+    // Hex may spell every 32-bit pattern ("$FFFFFFFF" is -1); decimal must
+    // stay within the signed range.
+    const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    uint64_t magnitude = 0;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (base == 16 && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f')
+            digit = static_cast<unsigned>(LowerAscii(c) - 'a' + 10);
+        else
+            return false;
+        magnitude = magnitude * base + digit;
+        if (magnitude > limit)
+            return false;
+    }
+    uint32_t bits = static_cast<uint32_t>(magnitude);
+    if (negative)
+        bits = 0u - bits;
+    value = static_cast<int>(bits);
+    return true;
+}

@@ -1,0 +1,331 @@
+#include "platform/registry/registry.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+constexpr char StringPrefix[] = "sz:";
+constexpr char IntegerPrefix[] = "dword:";
+
+// Splits a key path into names, dropping empty ones ("\A\\B\" is A\B); a
+// name holding a character the file cannot keep in a section header is
+// refused.
+std::vector<std::string> SplitKey(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::string name;
+    auto flush = [&] {
+        if (!name.empty())
+            names.push_back(name);
+        name.clear();
+    };
+    for (char c : path) {
+        if (c == '\\') {
+            flush();
+            continue;
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == ']' || c == '[')
+            throw ERegistryException("Invalid registry key name \"" + path + "\"");
+        name += c;
+    }
+    flush();
+    return names;
+}
+
+std::string JoinKey(const std::vector<std::string>& names)
+{
+    std::string path;
+    for (const auto& n : names)
+        path += (path.empty() ? "" : "\\") + n;
+    return path;
+}
+
+// True when section lies below key: "A\B\C" is below "a\b".
+bool IsBelow(const std::string& section, const std::string& key)
+{
+    if (key.empty())
+        return !section.empty();
+    return section.size() > key.size() && section[key.size()] == '\\'
+        && SameAsciiText(std::string_view(section).substr(0, key.size()), key);
+}
+
+bool Contains(const std::vector<std::string>& names, const std::string& name)
+{
+    for (const auto& n : names)
+        if (SameAsciiText(n, name))
+            return true;
+    return false;
+}
+
+}
+
+std::string TRegistry::ResolvePath(const std::string& key) const
+{
+    if (!key.empty() && key.front() == '\\')
+        return JoinKey(SplitKey(key));
+    return JoinKey(SplitKey(FCurrentPath + "\\" + key));
+}
+
+bool TRegistry::OpenKey(const std::string& key, bool canCreate)
+{
+    std::string path = ResolvePath(key);
+    if (!KeyExists("\\" + path)) {
+        if (!canCreate)
+            return false;
+        TRegistryStore::Update([&](TIniDocument& doc) { doc.AddSection(path); });
+    }
+    FCurrentPath = path;
+    return true;
+}
+
+void TRegistry::CloseKey() { FCurrentPath.clear(); }
+
+bool TRegistry::KeyExists(const std::string& key) const
+{
+    std::string path = ResolvePath(key);
+    if (path.empty())
+        return true;
+    for (const auto& section : TRegistryStore::Read().Sections())
+        if (SameAsciiText(section, path) || IsBelow(section, path))
+            return true;
+    return false;
+}
+
+std::vector<std::string> TRegistry::GetKeyNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& section : TRegistryStore::Read().Sections()) {
+        if (!IsBelow(section, FCurrentPath))
+            continue;
+        size_t start = FCurrentPath.empty() ? 0 : FCurrentPath.size() + 1;
+        std::string name = section.substr(start, section.find('\\', start) - start);
+        if (!Contains(names, name))
+            names.push_back(name);
+    }
+    return names;
+}
+
+bool TRegistry::HasSubKeys() const { return !GetKeyNames().empty(); }
+
+std::vector<std::string> TRegistry::GetValueNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& key : TRegistryStore::Read().Keys(FCurrentPath))
+        names.push_back(TRegistryStore::DecodeName(key));
+    return names;
+}
+
+bool TRegistry::DeleteKey(const std::string& key)
+{
+    std::string path = ResolvePath(key);
+    if (path.empty())
+        throw ERegistryException("The registry root cannot be deleted");
+    bool found = false;
+    TRegistryStore::Update([&](TIniDocument& doc) {
+        for (const auto& section : doc.Sections()) {
+            if (SameAsciiText(section, path) || IsBelow(section, path)) {
+                doc.EraseSection(section);
+                found = true;
+            }
+        }
+    });
+    return found;
+}
+
+bool TRegistry::FindValue(const std::string& name, TRegDataType& type, std::string& data) const
+{
+    std::string stored;
+    if (!TRegistryStore::Read().Find(FCurrentPath, TRegistryStore::EncodeName(name), stored))
+        return false;
+    std::string_view view(stored);
+    type = TRegDataType::rdUnknown;
+    if (view.starts_with(StringPrefix)) {
+        type = TRegDataType::rdString;
+        data = TRegistryStore::DecodeName(stored.substr(sizeof StringPrefix - 1));
+    } else if (view.starts_with(IntegerPrefix)) {
+        // Eight hex digits, as a DWORD is written in exported registry files.
+        data = "0x" + stored.substr(sizeof IntegerPrefix - 1);
+        int value = 0;
+        if (TryReadIntText(data, value))
+            type = TRegDataType::rdInteger;
+    }
+    return true;
+}
+
+bool TRegistry::ValueExists(const std::string& name) const
+{
+    TRegDataType type;
+    std::string data;
+    return FindValue(name, type, data);
+}
+
+TRegDataType TRegistry::GetDataType(const std::string& name) const
+{
+    TRegDataType type = TRegDataType::rdUnknown;
+    std::string data;
+    FindValue(name, type, data);
+    return type;
+}
+
+std::string TRegistry::ReadString(const std::string& name) const
+{
+    TRegDataType type;
+    std::string data;
+    if (!FindValue(name, type, data))
+        return "";
+    if (type != TRegDataType::rdString)
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    return data;
+}
+
+int TRegistry::ReadInteger(const std::string& name) const
+{
+    TRegDataType type = TRegDataType::rdUnknown;
+    std::string data;
+    int value = 0;
+    if (!FindValue(name, type, data) || type != TRegDataType::rdInteger || !TryReadIntText(data, value))
+        throw ERegistryException("Invalid data type for '" + name + "'");
+    return value;
+}
+
+void TRegistry::WriteValue(const std::string& name, const std::string& stored)
+{
+    std::string key = FCurrentPath;
+    TRegistryStore::Update([&](TIniDocument& doc) { doc.Write(key, TRegistryStore::EncodeName(name), stored); });
+}
+
+void TRegistry::WriteString(const std::string& name, const std::string& value)
+{
+    WriteValue(name, StringPrefix + TRegistryStore::EncodeText(value));
+}
+
+void TRegistry::WriteInteger(const std::string& name, int value)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", static_cast<uint32_t>(value));
+    WriteValue(name, IntegerPrefix + std::string(hex));
+}
+
+bool TRegistry::DeleteValue(const std::string& name)
+{
+    if (!ValueExists(name))
+        return false;
+    std::string key = FCurrentPath;
+    TRegistryStore::Update([&](TIniDocument& doc) { doc.DeleteKey(key, TRegistryStore::EncodeName(name)); });
+    return true;
+}
+
+TRegIniFile::TRegIniFile(const std::string& fileName)
+    : FFileName(ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
+{
+    OpenKey("\\" + FFileName, true);
+}
+
+bool TRegIniFile::OpenSection(const std::string& section, bool canCreate)
+{
+    return OpenKey("\\" + FFileName + "\\" + section, canCreate);
+}
+
+std::string TRegIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
+{
+    if (!OpenSection(section, false) || !ValueExists(ident))
+        return deflt;
+    return TRegistry::ReadString(ident);
+}
+
+void TRegIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+{
+    OpenSection(section, true);
+    TRegistry::WriteString(ident, value);
+}
+
+int TRegIniFile::ReadInteger(const std::string& section, const std::string& ident, int deflt)
+{
+    if (!OpenSection(section, false) || !ValueExists(ident))
+        return deflt;
+    if (GetDataType(ident) == TRegDataType::rdInteger)
+        return TRegistry::ReadInteger(ident);
+    int value = deflt;
+    return TryReadIntText(TRegistry::ReadString(ident), value) ? value : deflt;
+}
+
+void TRegIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
+{
+    WriteString(section, ident, std::to_string(value));
+}
+
+bool TRegIniFile::ReadBool(const std::string& section, const std::string& ident, bool deflt)
+{
+    return ReadInteger(section, ident, deflt ? 1 : 0) != 0;
+}
+
+void TRegIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    WriteString(section, ident, value ? "1" : "0");
+}
+
+void TRegIniFile::DeleteKey(const std::string& section, const std::string& ident)
+{
+    if (OpenSection(section, false))
+        DeleteValue(ident);
+}
+
+void TRegIniFile::EraseSection(const std::string& section)
+{
+    CloseKey();
+    TRegistry::DeleteKey("\\" + FFileName + "\\" + section);
+}
+
+std::vector<std::string> TRegIniFile::ReadSection(const std::string& section)
+{
+    if (!OpenSection(section, false))
+        return {};
+    return GetValueNames();
+}
+
+TRegistryIniFile::TRegistryIniFile(const std::string& fileName)
+    : FFileName(FRegistry.ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
+{
+    FRegistry.OpenKey("\\" + FFileName, true);
+}
+
+std::string TRegistryIniFile::KeyOf(const std::string& section) const { return "\\" + FFileName + "\\" + section; }
+
+std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
+{
+    if (!FRegistry.OpenKey(KeyOf(section), false) || FRegistry.GetDataType(ident) != TRegDataType::rdString)
+        return deflt;
+    return FRegistry.ReadString(ident);
+}
+
+void TRegistryIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+{
+    FRegistry.OpenKey(KeyOf(section), true);
+    FRegistry.WriteString(ident, value);
+}
+
+int TRegistryIniFile::ReadInteger(const std::string& section, const std::string& ident, int deflt)
+{
+    if (!FRegistry.OpenKey(KeyOf(section), false))
+        return deflt;
+    int value = deflt;
+    switch (FRegistry.GetDataType(ident)) {
+    case TRegDataType::rdInteger:
+        return FRegistry.ReadInteger(ident);
+    case TRegDataType::rdString:
+        return TryReadIntText(FRegistry.ReadString(ident), value) ? value : deflt;
+    case TRegDataType::rdUnknown:
+        break;
+    }
+    return deflt;
+}
+
+void TRegistryIniFile::WriteInteger(const std::string& section, const std::string& ident, int value)
+{
+    FRegistry.OpenKey(KeyOf(section), true);
+    if (FRegistry.GetDataType(ident) == TRegDataType::rdString)
+        FRegistry.WriteString(ident, std::to_string(value));
+    else
+        FRegistry.WriteInteger(ident, value);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/registry/registry_store.h"
+
+#include <string>
+#include <vector>
+
+enum class TRegDataType { rdUnknown, rdString, rdInteger };
+
+// The current user's registry, one key at a time. Key paths use "\" between
+// names; a path starting with "\" is taken from the root, any other from the
+// open key. Key and value names are compared without regard to ASCII case.
+class TRegistry : public TObject {
+public:
+    TRegistry() = default;
+
+    // Opens the key, creating it (and its parents) when canCreate; false when
+    // it does not exist and may not be created. Throws ERegistryException for
+    // a key name the store cannot hold.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey();
+    // The open key's path from the root without the leading "\"; empty for
+    // the root itself.
+    const std::string& GetCurrentPath() const { return FCurrentPath; }
+
+    bool KeyExists(const std::string& key) const;
+    bool HasSubKeys() const;
+    std::vector<std::string> GetKeyNames() const;
+    std::vector<std::string> GetValueNames() const;
+    // Deletes the key with everything below it; false when it did not exist.
+    bool DeleteKey(const std::string& key);
+
+    bool ValueExists(const std::string& name) const;
+    TRegDataType GetDataType(const std::string& name) const;
+    // A missing value reads as empty; a value of another type throws.
+    std::string ReadString(const std::string& name) const;
+    // A missing value or one of another type throws.
+    int ReadInteger(const std::string& name) const;
+    bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
+    void WriteString(const std::string& name, const std::string& value);
+    void WriteInteger(const std::string& name, int value);
+    void WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+    bool DeleteValue(const std::string& name);
+
+    // The absolute path of key as OpenKey would take it.
+    std::string ResolvePath(const std::string& key) const;
+
+private:
+    bool FindValue(const std::string& name, TRegDataType& type, std::string& data) const;
+    void WriteValue(const std::string& name, const std::string& stored);
+
+    std::string FCurrentPath;
+};
+
+// Settings kept as sections (subkeys of FileName, the empty section being the
+// key itself) and values, integers stored as decimal text. Creating the
+// object creates its key. A value of another type than the one read throws.
+class TRegIniFile final : public TRegistry {
+public:
+    explicit TRegIniFile(const std::string& fileName);
+
+    const std::string& GetFileName() const { return FFileName; }
+
+    std::string ReadString(const std::string& section, const std::string& ident, const std::string& deflt);
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    // Text that is no integer gives the default; a stored integer reads too.
+    int ReadInteger(const std::string& section, const std::string& ident, int deflt);
+    void WriteInteger(const std::string& section, const std::string& ident, int value);
+    bool ReadBool(const std::string& section, const std::string& ident, bool deflt);
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    void DeleteKey(const std::string& section, const std::string& ident);
+    void EraseSection(const std::string& section);
+    std::vector<std::string> ReadSection(const std::string& section);
+
+private:
+    // Opens the section's key; false when it is missing and may not be made.
+    bool OpenSection(const std::string& section, bool canCreate);
+
+    std::string FFileName;
+};
+
+// The ini-file view of the registry used for values that may have been
+// stored either as integers or as text: an integer is written as such unless
+// a text value of that name exists (then it stays text), and either form is
+// read back. A value of the other type reads as the default.
+class TRegistryIniFile final {
+public:
+    explicit TRegistryIniFile(const std::string& fileName);
+
+    std::string ReadString(const std::string& section, const std::string& ident, const std::string& deflt);
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    int ReadInteger(const std::string& section, const std::string& ident, int deflt);
+    void WriteInteger(const std::string& section, const std::string& ident, int value);
+
+private:
+    std::string KeyOf(const std::string& section) const;
+
+    TRegistry FRegistry;
+    std::string FFileName;
+};

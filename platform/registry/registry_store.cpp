@@ -1,0 +1,144 @@
+#include "platform/registry/registry_store.h"
+
+#include "platform/ini/atomic_file.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char Hex[] = "0123456789ABCDEF";
+
+std::string PercentEncode(const std::string& text, bool (*plain)(unsigned char c, size_t at, size_t size))
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (plain(c, i, text.size())) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += Hex[c >> 4];
+            out += Hex[c & 15];
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+bool PlainText(unsigned char c, size_t at, size_t size)
+{
+    if (c == '%' || c < 0x20 || c == 0x7F)
+        return false;
+    // The ini reader trims blanks around a value.
+    return !((c == ' ' || c == '\t') && (at == 0 || at + 1 == size));
+}
+
+bool PlainName(unsigned char c, size_t at, size_t size)
+{
+    if (c == '=' || c == '[' || c == ';')
+        return false;
+    return PlainText(c, at, size);
+}
+
+// Releases the lock when the update is done, thrown out of or not.
+class TLockFile final {
+public:
+    explicit TLockFile(const std::string& path)
+    {
+        FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (FFd < 0)
+            throw ERegistryException("Cannot open the registry lock \"" + path + "\": " + std::strerror(errno));
+        while (::flock(FFd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                int error = errno;
+                ::close(FFd);
+                throw ERegistryException("Cannot lock the registry \"" + path + "\": " + std::strerror(error));
+            }
+        }
+    }
+    ~TLockFile() { ::close(FFd); }
+    TLockFile(const TLockFile&) = delete;
+    TLockFile& operator=(const TLockFile&) = delete;
+
+private:
+    int FFd { -1 };
+};
+
+}
+
+std::string TRegistryStore::FileName()
+{
+    if (const char* path = std::getenv("VESKCFG_REGISTRY"); path && *path)
+        return path;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg == '/')
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = ".";
+    return base + "/veskcfg/registry.ini";
+}
+
+TIniDocument TRegistryStore::Read()
+{
+    std::string path = FileName();
+    std::string bytes;
+    if (ReadWholeFile(path, bytes))
+        return TIniDocument(bytes);
+    // Missing is an empty registry; present but unreadable must not be
+    // mistaken for empty, or the next write would wipe it.
+    if (::access(path.c_str(), F_OK) == 0)
+        throw ERegistryException("Cannot read the registry \"" + path + "\": " + std::strerror(errno));
+    return TIniDocument();
+}
+
+void TRegistryStore::Update(const std::function<void(TIniDocument&)>& change)
+{
+    std::string path = FileName();
+    try {
+        MakeFolders(FolderOf(path), TFilePrivacy::Private);
+        TLockFile lock(path + ".lock");
+        TIniDocument doc = Read();
+        change(doc);
+        WriteFileAtomically(path, doc.Text(), TFilePrivacy::Private);
+    } catch (const EFileWriteError& e) {
+        throw ERegistryException(e.Message());
+    }
+}
+
+std::string TRegistryStore::EncodeName(const std::string& name) { return PercentEncode(name, PlainName); }
+
+std::string TRegistryStore::EncodeText(const std::string& text) { return PercentEncode(text, PlainText); }
+
+std::string TRegistryStore::DecodeName(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hi = -1;
+        int lo = -1;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = HexDigit(text[i + 1])) >= 0
+            && (lo = HexDigit(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

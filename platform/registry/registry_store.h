@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "platform/ini/ini_document.h"
+
+#include <functional>
+#include <string>
+
+// A registry operation failed: the key or value is missing or of another
+// type, or the store cannot be read or written.
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The current user's registry: one file of keys (sections named by their
+// path below the root, "Software\Kormeth\VESKCfg2") and typed values
+// ("Name=sz:text", "Format=dword:1"). Every read looks at the file as it is
+// now and every change is a locked read-modify-write that replaces the file
+// at once, so two running programs see each other's settings and a crash
+// never leaves half a file. The file and its temporary file are 0600 and a
+// folder made for it 0700: it holds the controller password.
+//
+// Value names and texts are percent-encoded where a byte would break the
+// line format ("%", "=", control characters, blanks at either end).
+class TRegistryStore final {
+public:
+    // VESKCFG_REGISTRY when set, else $XDG_CONFIG_HOME/veskcfg/registry.ini,
+    // else ~/.config/veskcfg/registry.ini.
+    static std::string FileName();
+    static TIniDocument Read();
+    // Runs change on the current contents under the store's lock and writes
+    // the result.
+    static void Update(const std::function<void(TIniDocument&)>& change);
+
+    static std::string EncodeName(const std::string& name);
+    static std::string DecodeName(const std::string& text);
+    static std::string EncodeText(const std::string& text);
+};

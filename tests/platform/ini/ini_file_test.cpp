@@ -1,0 +1,136 @@
+#include "platform/ini/atomic_file.h"
+#include "platform/ini/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A private folder per test, removed afterwards.
+class IniFileTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FDir = "/tmp/veskcfg-ini-XXXXXX";
+        ASSERT_NE(mkdtemp(FDir.data()), nullptr);
+    }
+    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + FDir + "'").c_str()), 0); }
+
+    std::string Path(const std::string& name) const { return FDir + "/" + name; }
+    std::string Put(const std::string& name, const std::string& text) const
+    {
+        WriteFileAtomically(Path(name), text, TFilePrivacy::Shared);
+        return Path(name);
+    }
+    static std::string Contents(const std::string& path)
+    {
+        std::string bytes;
+        EXPECT_TRUE(ReadWholeFile(path, bytes));
+        return bytes;
+    }
+
+    std::string FDir;
+};
+
+}
+
+TEST_F(IniFileTest, SectionsAndKeysIgnoreCaseAndTheFirstOccurrenceWins)
+{
+    TIniFile ini(Put("a.ini", "; comment\n[Main]\nKey = first \nkey=second\n[main]\nKey=third\nOther=x\n"));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "Main", "Key", "first" },
+        { "MAIN", "kEY", "first" },
+        // Only the first section of a name is looked at.
+        { "main", "Other", "default" },
+        { "Missing", "Key", "default" },
+        { "Main", "Missing", "default" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "default"), c.expected) << c.section << "/" << c.key;
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string> { "Main" }));
+    EXPECT_EQ(ini.ReadSection("main"), (std::vector<std::string> { "Key" }));
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansFallBackToTheDefaultOnText)
+{
+    TIniFile ini(Put("n.ini", "[N]\nDec=-42\nHex=$1F\nCHex=0x10\nBad=12x\nBig=2147483648\nEmpty=\nT=1\nF=0\n"));
+    struct Case {
+        const char* key;
+        int expected;
+    };
+    const Case cases[] = {
+        { "Dec", -42 }, { "Hex", 31 }, { "CHex", 16 }, { "Bad", 7 }, { "Big", 7 }, { "Empty", 7 }, { "None", 7 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadInteger("N", c.key, 7), c.expected) << c.key;
+    EXPECT_TRUE(ini.ReadBool("N", "T", false));
+    EXPECT_FALSE(ini.ReadBool("N", "F", true));
+    EXPECT_TRUE(ini.ReadBool("N", "Bad", true));
+}
+
+TEST_F(IniFileTest, WritingOneValueKeepsEveryOtherLine)
+{
+    std::string path = Put("w.ini", "; keep me\r\n[A]\r\nx=1\r\nx=dup\r\n\r\n[B]\r\ny=2\r\n");
+    TIniFile ini(path);
+    ini.WriteString("a", "X", "changed");
+    ini.WriteInteger("A", "z", 5);
+    ini.WriteBool("C", "flag", true);
+    EXPECT_EQ(Contents(path), "; keep me\r\n[A]\r\nX=changed\r\nx=dup\r\nz=5\r\n\r\n[B]\r\ny=2\r\n[C]\r\nflag=1\r\n");
+    // A second object on the same file sees the values at once.
+    TIniFile other(path);
+    EXPECT_EQ(other.ReadInteger("a", "Z", 0), 5);
+}
+
+TEST_F(IniFileTest, DeletingAKeyOrSectionRemovesEveryOccurrence)
+{
+    std::string path = Put("d.ini", "[A]\nx=1\ny=2\nx=3\n[B]\nq=1\n[a]\nr=1\n");
+    TIniFile ini(path);
+    ini.DeleteKey("A", "x");
+    EXPECT_FALSE(ini.ValueExists("A", "x"));
+    EXPECT_EQ(ini.ReadSectionValues("A"), (std::vector<std::string> { "y=2" }));
+    ini.EraseSection("a");
+    EXPECT_FALSE(ini.SectionExists("A"));
+    EXPECT_EQ(Contents(path), "[B]\nq=1\n");
+}
+
+TEST_F(IniFileTest, MemoryFileWritesOnlyOnUpdate)
+{
+    std::string path = Put("m.ini", "[Lang]\nTitle=old\n");
+    TMemIniFile ini(path);
+    ini.WriteString("Lang", "Title", "new");
+    EXPECT_EQ(ini.ReadString("Lang", "Title", ""), "new");
+    EXPECT_EQ(Contents(path), "[Lang]\nTitle=old\n");
+    ini.UpdateFile();
+    EXPECT_EQ(Contents(path), "[Lang]\nTitle=new\n");
+}
+
+TEST_F(IniFileTest, AMissingFileReadsAsEmptyAndIsCreatedByTheFirstWrite)
+{
+    std::string path = Path("sub/new.ini");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "K", "d"), "d");
+    EXPECT_TRUE(ini.ReadSections().empty());
+    ini.WriteString("S", "K", "v");
+    EXPECT_EQ(Contents(path), "[S]\nK=v\n");
+}
+
+TEST_F(IniFileTest, AFailedWriteThrowsAndLeavesNoTemporaryFileBehind)
+{
+    // A folder in the file's place makes the final rename fail.
+    std::string path = Path("busy.ini");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    Put("busy.ini/inside", "kept");
+    TIniFile ini(path);
+    EXPECT_THROW(ini.WriteString("S", "K", "v"), EFileWriteError);
+    EXPECT_EQ(Contents(Path("busy.ini/inside")), "kept");
+    ASSERT_EQ(std::system(("test \"$(ls -A '" + FDir + "')\" = busy.ini").c_str()), 0);
+}

@@ -1,0 +1,245 @@
+#include "platform/ini/atomic_file.h"
+#include "platform/registry/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Points the store at a fresh file in a fresh folder for one test.
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FOld = std::getenv("VESKCFG_REGISTRY") ? std::getenv("VESKCFG_REGISTRY") : "";
+        FDir = "/tmp/veskcfg-reg-XXXXXX";
+        ASSERT_NE(mkdtemp(FDir.data()), nullptr);
+        setenv("VESKCFG_REGISTRY", (FDir + "/store/registry.ini").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("VESKCFG_REGISTRY", FOld.c_str(), 1);
+        ASSERT_EQ(std::system(("rm -rf '" + FDir + "'").c_str()), 0);
+    }
+    static std::string Contents()
+    {
+        std::string bytes;
+        ReadWholeFile(TRegistryStore::FileName(), bytes);
+        return bytes;
+    }
+    // Runs body in a child process and returns its exit status.
+    template<typename F>
+    static int InChild(F body)
+    {
+        pid_t pid = fork();
+        if (pid == 0)
+            _exit(body());
+        int status = -1;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string FDir;
+    std::string FOld;
+};
+
+const char AppKey[] = "\\Software\\Kormeth\\VESKCfg2\\";
+
+}
+
+TEST_F(RegistryTest, ValuesKeepTheirTypeAndAWrongTypeIsAReadError)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, true));
+    reg.WriteString("Lang", "ru");
+    reg.WriteInteger("Format", -2);
+    EXPECT_EQ(reg.GetDataType("lang"), TRegDataType::rdString);
+    EXPECT_EQ(reg.GetDataType("FORMAT"), TRegDataType::rdInteger);
+    EXPECT_EQ(reg.GetDataType("none"), TRegDataType::rdUnknown);
+    EXPECT_EQ(reg.ReadString("LANG"), "ru");
+    EXPECT_EQ(reg.ReadInteger("format"), -2);
+    EXPECT_EQ(reg.ReadString("none"), "");
+    EXPECT_THROW(reg.ReadString("Format"), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger("Lang"), ERegistryException);
+    EXPECT_THROW(reg.ReadInteger("none"), ERegistryException);
+    EXPECT_EQ(reg.GetValueNames(), (std::vector<std::string> { "Lang", "Format" }));
+    EXPECT_TRUE(reg.DeleteValue("lang"));
+    EXPECT_FALSE(reg.DeleteValue("lang"));
+    EXPECT_FALSE(reg.ValueExists("Lang"));
+}
+
+TEST_F(RegistryTest, NamesAndTextsWithAwkwardCharactersRoundTrip)
+{
+    const std::string texts[] = { "a=b", " lead and trail ", "100%", "two\nlines\r", "[x]", ";semi", "Пароль", "" };
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Test", true));
+    for (const auto& t : texts)
+        reg.WriteString("n" + t, t);
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("\\software\\TEST", false));
+    for (const auto& t : texts)
+        EXPECT_EQ(again.ReadString("n" + t), t) << t;
+    EXPECT_EQ(again.GetValueNames().size(), std::size(texts));
+}
+
+TEST_F(RegistryTest, KeysOpenRelativeOrFromTheRootAndDeleteWithTheirSubkeys)
+{
+    TRegistry reg;
+    EXPECT_FALSE(reg.OpenKey("\\Software\\Kormeth", false));
+    EXPECT_FALSE(reg.KeyExists("\\Software"));
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kormeth\\VESKCfg2\\OverPrint\\", true));
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\Kormeth\\VESKCfg2\\OverPrint");
+    // Parents exist as soon as a child does.
+    EXPECT_TRUE(reg.KeyExists("\\SOFTWARE\\kormeth"));
+    ASSERT_TRUE(reg.OpenKey("\\Software", false));
+    ASSERT_TRUE(reg.OpenKey("Other", true));
+    EXPECT_EQ(reg.GetCurrentPath(), "Software\\Other");
+    reg.OpenKey("\\Software", false);
+    EXPECT_EQ(reg.GetKeyNames(), (std::vector<std::string> { "Kormeth", "Other" }));
+    EXPECT_TRUE(reg.DeleteKey("kormeth"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Kormeth\\VESKCfg2\\OverPrint"));
+    EXPECT_TRUE(reg.KeyExists("\\Software\\Other"));
+    EXPECT_FALSE(reg.DeleteKey("Kormeth"));
+    EXPECT_THROW(reg.OpenKey("bad]name", true), ERegistryException);
+}
+
+TEST_F(RegistryTest, TheStoreIsPrivateToTheUser)
+{
+    TRegistry reg;
+    reg.OpenKey(AppKey, true);
+    reg.WriteString("Pass", "secret");
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(stat(TRegistryStore::FileName().c_str(), &file), 0);
+    ASSERT_EQ(stat((FDir + "/store").c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegistryTest, ValuesRoundTripAcrossTwoProcesses)
+{
+    int wrote = InChild([] {
+        TRegistry reg;
+        reg.OpenKey(AppKey, true);
+        reg.WriteString("Name", "admin");
+        reg.WriteInteger("Poll", 55);
+        return 0;
+    });
+    ASSERT_EQ(wrote, 0);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(AppKey, false));
+    EXPECT_EQ(reg.ReadString("Name"), "admin");
+    EXPECT_EQ(reg.ReadInteger("Poll"), 55);
+    reg.WriteString("Name", "changed");
+    int read = InChild([] {
+        TRegistry child;
+        return child.OpenKey(AppKey, false) && child.ReadString("Name") == "changed" ? 0 : 1;
+    });
+    EXPECT_EQ(read, 0);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersFromTwoProcessesLoseNothing)
+{
+    constexpr int Values = 40;
+    pid_t pid = fork();
+    auto writeMany = [](const char* prefix) {
+        TRegistry reg;
+        reg.OpenKey(AppKey, true);
+        for (int i = 0; i < Values; ++i)
+            reg.WriteInteger(prefix + std::to_string(i), i);
+    };
+    if (pid == 0) {
+        writeMany("child");
+        _exit(0);
+    }
+    writeMany("parent");
+    int status = -1;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    TRegistry reg;
+    reg.OpenKey(AppKey, false);
+    EXPECT_EQ(reg.GetValueNames().size(), 2u * Values);
+    EXPECT_EQ(reg.ReadInteger("child39"), 39);
+    EXPECT_EQ(reg.ReadInteger("parent0"), 0);
+}
+
+TEST_F(RegistryTest, RegIniFileStoresIntegersAsTextAndCreatesItsKey)
+{
+    {
+        TRegIniFile ini(AppKey);
+        EXPECT_TRUE(TRegistry().KeyExists(AppKey));
+        EXPECT_EQ(ini.ReadInteger("", "Poll", 55), 55);
+        ini.WriteInteger("", "Poll", 100);
+        ini.WriteString("", "Addr", "300x");
+        ini.WriteBool("Sub", "On", true);
+    }
+    TRegistry reg;
+    reg.OpenKey(AppKey, false);
+    EXPECT_EQ(reg.GetDataType("Poll"), TRegDataType::rdString);
+    EXPECT_EQ(reg.ReadString("Poll"), "100");
+    TRegIniFile ini(AppKey);
+    EXPECT_EQ(ini.ReadInteger("", "Poll", 55), 100);
+    // Text that is no number gives the caller's default.
+    EXPECT_EQ(ini.ReadInteger("", "Addr", 0), 0);
+    EXPECT_TRUE(ini.ReadBool("sub", "on", false));
+    EXPECT_EQ(ini.ReadSection("Sub"), (std::vector<std::string> { "On" }));
+    ini.EraseSection("Sub");
+    EXPECT_FALSE(TRegistry().KeyExists(std::string(AppKey) + "Sub"));
+}
+
+TEST_F(RegistryTest, AWrongTypedValueIsAReadErrorThatTheCallersDefaultCovers)
+{
+    TRegistry reg;
+    reg.OpenKey(AppKey, true);
+    reg.WriteInteger("Name", 5);
+    TRegIniFile ini(AppKey);
+    EXPECT_THROW(ini.ReadString("", "Name", "dflt"), ERegistryException);
+    // How a settings reader keeps going: the default stands in.
+    std::string name = "dflt";
+    try {
+        name = ini.ReadString("", "Name", "dflt");
+    } catch (const ERegistryException&) {
+    }
+    EXPECT_EQ(name, "dflt");
+    // An integer stored as such still reads as an integer.
+    EXPECT_EQ(ini.ReadInteger("", "Name", 0), 5);
+}
+
+TEST_F(RegistryTest, RegistryIniFileKeepsAnExistingTextValueAsText)
+{
+    std::string key = std::string(AppKey) + "OverPrint";
+    TRegistry reg;
+    reg.OpenKey(key, true);
+    reg.WriteString("Format", "1");
+    TRegistryIniFile ini(AppKey);
+    EXPECT_EQ(ini.ReadInteger("OverPrint", "Format", 0), 1);
+    ini.WriteInteger("OverPrint", "Format", 0);
+    ini.WriteInteger("OverPrint", "Fresh", 1);
+    reg.OpenKey(key, false);
+    EXPECT_EQ(reg.GetDataType("Format"), TRegDataType::rdString);
+    EXPECT_EQ(reg.ReadString("Format"), "0");
+    EXPECT_EQ(reg.GetDataType("Fresh"), TRegDataType::rdInteger);
+    EXPECT_EQ(ini.ReadInteger("OverPrint", "Fresh", 0), 1);
+    // A value of the other type reads as the default.
+    EXPECT_EQ(ini.ReadString("OverPrint", "Fresh", "none"), "none");
+    ini.WriteString("OverPrint", "FC", "12");
+    EXPECT_EQ(ini.ReadString("OverPrint", "FC", ""), "12");
+    EXPECT_EQ(ini.ReadString("Missing", "FC", "d"), "d");
+}
+
+TEST_F(RegistryTest, AnUnreadableStoreIsAnErrorAndIsNotOverwritten)
+{
+    // A folder where the file should be cannot be read as a file.
+    ASSERT_EQ(mkdir((FDir + "/store").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(TRegistryStore::FileName().c_str(), 0700), 0);
+    TRegistry reg;
+    EXPECT_THROW(reg.OpenKey(AppKey, true), ERegistryException);
+    struct stat st {};
+    ASSERT_EQ(stat(TRegistryStore::FileName().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
