@@ -1,6 +1,7 @@
 // One request through its whole road: build, escape for the line, receive
 // as a reply, unescape and parse.
 #include "protocol/vesk_frame.h"
+#include "tests/support/vesk_frames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,30 +9,10 @@
 
 namespace {
 
-// Turns an escaped request into the escaped reply a controller would send
-// with the same data (start byte and code changed, check recomputed).
+// The escaped reply a controller would send with the request's data.
 std::vector<uint8_t> AsReplyLine(const TVeskRequest& request, uint8_t code)
 {
-    std::vector<uint8_t> frame(static_cast<size_t>(request.GetDataLen()) + 4);
-    frame[0] = VeskReplyStart;
-    frame[1] = request.GetBuf(1);
-    frame[2] = request.GetBuf(2);
-    frame[3] = code;
-    for (int i = 0; i < request.GetDataLen(); ++i)
-        frame[static_cast<size_t>(4 + i)] = request.GetBuf(4 + i);
-    uint16_t fcs = static_cast<uint16_t>(~VeskFcs16(0xFFFF, frame.data(), static_cast<int>(frame.size())));
-    frame.push_back(static_cast<uint8_t>(fcs & 0xFF));
-    frame.push_back(static_cast<uint8_t>(fcs >> 8));
-    std::vector<uint8_t> line { frame[0] };
-    for (size_t i = 1; i < frame.size(); ++i) {
-        if (VeskNeedsEscape(frame[i])) {
-            line.push_back(VeskEscape);
-            line.push_back(static_cast<uint8_t>(~frame[i]));
-        } else {
-            line.push_back(frame[i]);
-        }
-    }
-    return line;
+    return Escape(MakeFrame(VeskReplyStart, request.GetBuf(1), code, RequestData(request)));
 }
 
 void BM_CellRunRoundTrip(benchmark::State& state)

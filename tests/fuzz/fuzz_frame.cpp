@@ -4,6 +4,7 @@
 // valid frames of every shape.
 #include "platform/core/exception.h"
 #include "protocol/vesk_frame.h"
+#include "tests/support/vesk_frames.h"
 
 #include <vector>
 
@@ -46,20 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (size == 0 || size > VeskMaxData + 1)
         return 0;
-    std::vector<uint8_t> frame { VeskReplyStart, 1, static_cast<uint8_t>(size - 1), data[0] };
-    frame.insert(frame.end(), data + 1, data + size);
-    uint16_t fcs = static_cast<uint16_t>(~VeskFcs16(0xFFFF, frame.data(), static_cast<int>(frame.size())));
-    frame.push_back(static_cast<uint8_t>(fcs & 0xFF));
-    frame.push_back(static_cast<uint8_t>(fcs >> 8));
-    std::vector<uint8_t> line { frame[0] };
-    for (size_t i = 1; i < frame.size(); ++i) {
-        if (VeskNeedsEscape(frame[i])) {
-            line.push_back(VeskEscape);
-            line.push_back(static_cast<uint8_t>(~frame[i]));
-        } else {
-            line.push_back(frame[i]);
-        }
-    }
+    TBytes line = Escape(MakeFrame(VeskReplyStart, 1, data[0], TBytes(data + 1, data + size)));
     TVeskReply framed;
     framed.Acquire(line.data(), static_cast<int>(line.size()));
     ParseAll(framed, size);
