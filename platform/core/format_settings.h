@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/core/date_time.h"
+
+#include <string>
+
+// The one table of number and date formats the program writes and reads
+// texts with. It starts as the Russian table; the application may replace it
+// from the user's locale, tests pin it with TFormatSettingsGuard.
+struct TFormatSettings {
+    std::string DecimalSeparator { "," };
+    std::string ThousandSeparator { "\u00A0" };
+    std::string DateSeparator { "." };
+    std::string TimeSeparator { ":" };
+    std::string ShortDateFormat { "dd.MM.yyyy" };
+    std::string LongTimeFormat { "H:mm:ss" };
+};
+
+TFormatSettings& FormatSettings();
+
+// Replaces the table for its lifetime and puts the previous one back.
+class TFormatSettingsGuard final {
+public:
+    explicit TFormatSettingsGuard(const TFormatSettings& settings);
+    ~TFormatSettingsGuard();
+    TFormatSettingsGuard(const TFormatSettingsGuard&) = delete;
+    TFormatSettingsGuard& operator=(const TFormatSettingsGuard&) = delete;
+
+private:
+    TFormatSettings FPrevious;
+};
+
+// Formats a date and time by a pattern of these tokens, everything else
+// copied as it stands ('...' or "..." quote literal text):
+//   d dd  day      M MM  month    yy yyyy  year
+//   H HH h hh  hour (24-hour)     m mm n nn  minute    s ss  second
+//   z zzz  milliseconds
+// A value that is no date of the years 1 to 9999 formats as 30.12.1899 0:00.
+std::string FormatDateTime(const std::string& format, TDateTime value);
+
+// The date and time in the short date and long time formats, joined by one
+// blank: the form in which dates travel as text (filters, for instance).
+std::string DateTimeToStr(TDateTime value);
+
+// Reads "date[ time]" written in the short date format, the time in the long
+// time format (seconds and milliseconds may be left out). False for anything
+// else, including a day or time that does not exist.
+bool TryStrToDateTime(const std::string& text, TDateTime& value);

@@ -1,0 +1,478 @@
+#include "platform/data/data_set.h"
+
+#include "platform/data/filter_expression.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+const TFieldValue NullValue {};
+
+// Puts the data set's state back when a calculated-fields handler throws.
+class TStateRestorer final {
+public:
+    TStateRestorer(TDataSetState& state, TDataSetState temporary)
+        : FState(state)
+        , FSaved(state)
+    {
+        FState = temporary;
+    }
+    ~TStateRestorer() { FState = FSaved; }
+    TStateRestorer(const TStateRestorer&) = delete;
+    TStateRestorer& operator=(const TStateRestorer&) = delete;
+
+private:
+    TDataSetState& FState;
+    TDataSetState FSaved;
+};
+
+}
+
+TDataLink::~TDataLink()
+{
+    SetDataSet(nullptr);
+}
+
+void TDataLink::SetDataSet(TDataSet* dataSet)
+{
+    if (FDataSet == dataSet)
+        return;
+    if (FDataSet) {
+        auto& links = FDataSet->FLinks;
+        links.erase(std::remove(links.begin(), links.end(), this), links.end());
+    }
+    FDataSet = dataSet;
+    if (FDataSet)
+        FDataSet->FLinks.push_back(this);
+}
+
+TDataSet::TDataSet(TComponent* AOwner)
+    : TComponent(AOwner)
+{
+}
+
+TDataSet::~TDataSet()
+{
+    for (TDataLink* link : FLinks)
+        link->FDataSet = nullptr;
+}
+
+void TDataSet::AddFieldDef(const std::string& name, TFieldType type, int size, TFieldKind kind)
+{
+    if (GetActive())
+        throw EDatabaseError("Cannot change the fields of an open data set");
+    for (const TFieldDef& def : FFieldDefs)
+        if (SameName(def.Name, name))
+            throw EDatabaseError("Duplicate field name '" + name + "'");
+    FFieldDefs.push_back({ name, type, size, kind });
+}
+
+void TDataSet::ClearFieldDefs()
+{
+    if (GetActive())
+        throw EDatabaseError("Cannot change the fields of an open data set");
+    FFieldDefs.clear();
+    FFields.clear();
+}
+
+void TDataSet::CreateDataSet()
+{
+    if (FFieldDefs.empty())
+        throw EDatabaseError("Cannot create a data set without fields");
+    Close();
+    FFields.clear();
+    for (const TFieldDef& def : FFieldDefs)
+        FFields.push_back(std::make_unique<TField>(this, static_cast<int>(FFields.size()), def.Name, def.Type, def.Size, def.Kind));
+    Open();
+}
+
+void TDataSet::Open()
+{
+    if (GetActive())
+        return;
+    if (FFields.empty())
+        throw EDatabaseError("Data set has no fields: create it first");
+    if (FFiltered && !FFilter.empty())
+        SetFilter(FFilter);
+    FState = TDataSetState::dsBrowse;
+    FRecords.clear();
+    FView.clear();
+    FCurrent = -1;
+    FBof = FEof = true;
+    FCalc = BlankValues();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::Close()
+{
+    if (!GetActive())
+        return;
+    FState = TDataSetState::dsInactive;
+    FRecords.clear();
+    FView.clear();
+    FBuffer.clear();
+    FCalc.clear();
+    FCurrent = -1;
+    FBof = FEof = true;
+    Notify(TDataEvent::deDataSetChange);
+}
+
+TField* TDataSet::GetField(int index) const
+{
+    if (index < 0 || index >= GetFieldCount())
+        throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
+    return FFields[static_cast<size_t>(index)].get();
+}
+
+TField* TDataSet::FindField(const std::string& name) const
+{
+    for (const auto& field : FFields)
+        if (SameName(field->GetFieldName(), name))
+            return field.get();
+    return nullptr;
+}
+
+TField* TDataSet::FieldByName(const std::string& name) const
+{
+    TField* field = FindField(name);
+    if (!field)
+        throw EDatabaseError("Field '" + name + "' not found");
+    return field;
+}
+
+std::vector<TFieldValue> TDataSet::BlankValues() const
+{
+    return std::vector<TFieldValue>(FFields.size());
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!GetActive())
+        throw EDatabaseError("Cannot perform this operation on a closed data set");
+}
+
+void TDataSet::CheckBrowse(const char* operation) const
+{
+    CheckActive();
+    if (FState == TDataSetState::dsCalcFields)
+        throw EDatabaseError(std::string("Cannot ") + operation + " while fields are calculated");
+}
+
+const TFieldValue& TDataSet::ReadValue(const TField& field) const
+{
+    size_t i = static_cast<size_t>(field.GetIndex());
+    if (field.GetFieldKind() == TFieldKind::fkCalculated)
+        return i < FCalc.size() ? FCalc[i] : NullValue;
+    if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
+        return FBuffer[i];
+    if (FCurrent < 0 || FState == TDataSetState::dsInactive)
+        return NullValue;
+    return FRecords[FView[static_cast<size_t>(FCurrent)]].Values[i];
+}
+
+void TDataSet::WriteValue(const TField& field, TFieldValue value)
+{
+    size_t i = static_cast<size_t>(field.GetIndex());
+    if (field.GetFieldKind() == TFieldKind::fkCalculated) {
+        if (FState != TDataSetState::dsCalcFields)
+            throw EDatabaseError("Field '" + field.GetFieldName() + "' is calculated and can only be set while fields are calculated");
+        FCalc[i] = std::move(value);
+        return;
+    }
+    if (FState != TDataSetState::dsInsert && FState != TDataSetState::dsEdit)
+        throw EDatabaseError("Data set not in edit or insert mode: cannot set field '" + field.GetFieldName() + "'");
+    FBuffer[i] = std::move(value);
+    Notify(TDataEvent::deRecordChange);
+}
+
+void TDataSet::StartNewRecord()
+{
+    CheckBrowse("insert");
+    if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
+        Post();
+    FBuffer = BlankValues();
+    FCalc = BlankValues();
+    FState = TDataSetState::dsInsert;
+    Notify(TDataEvent::deUpdateState);
+}
+
+void TDataSet::Insert()
+{
+    StartNewRecord();
+}
+
+void TDataSet::Append()
+{
+    StartNewRecord();
+}
+
+void TDataSet::Edit()
+{
+    CheckBrowse("edit");
+    if (FState == TDataSetState::dsEdit || FState == TDataSetState::dsInsert)
+        return;
+    if (FCurrent < 0)
+        throw EDatabaseError("Cannot edit: the data set has no current record");
+    FBuffer = FRecords[FView[static_cast<size_t>(FCurrent)]].Values;
+    FState = TDataSetState::dsEdit;
+    Notify(TDataEvent::deUpdateState);
+}
+
+void TDataSet::Post()
+{
+    CheckBrowse("post");
+    if (FState == TDataSetState::dsInsert) {
+        FRecords.push_back({ FNextId++, std::move(FBuffer) });
+        FState = TDataSetState::dsBrowse;
+        if (Accepts(FRecords.back())) {
+            FView.push_back(FRecords.size() - 1);
+            FCurrent = static_cast<int>(FView.size()) - 1;
+        }
+    } else if (FState == TDataSetState::dsEdit) {
+        size_t record = FView[static_cast<size_t>(FCurrent)];
+        FRecords[record].Values = std::move(FBuffer);
+        FState = TDataSetState::dsBrowse;
+        if (!Accepts(FRecords[record])) {
+            FView.erase(FView.begin() + FCurrent);
+            if (FCurrent >= static_cast<int>(FView.size()))
+                FCurrent = static_cast<int>(FView.size()) - 1;
+        }
+    } else {
+        return;
+    }
+    FBuffer.clear();
+    FBof = FEof = FView.empty();
+    CalculateFields();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::Cancel()
+{
+    CheckActive();
+    if (FState != TDataSetState::dsInsert && FState != TDataSetState::dsEdit)
+        return;
+    FState = TDataSetState::dsBrowse;
+    FBuffer.clear();
+    CalculateFields();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::Delete()
+{
+    CheckBrowse("delete");
+    if (FState == TDataSetState::dsInsert) {
+        Cancel();
+        return;
+    }
+    if (FState == TDataSetState::dsEdit)
+        Cancel();
+    if (FCurrent < 0)
+        throw EDatabaseError("Cannot delete: the data set has no current record");
+    size_t record = FView[static_cast<size_t>(FCurrent)];
+    FRecords.erase(FRecords.begin() + static_cast<ptrdiff_t>(record));
+    FView.erase(FView.begin() + FCurrent);
+    for (size_t& index : FView)
+        if (index > record)
+            --index;
+    // The following row becomes current, or the last one when the deleted
+    // row was the last.
+    if (FCurrent >= static_cast<int>(FView.size()))
+        FCurrent = static_cast<int>(FView.size()) - 1;
+    FBof = FEof = FView.empty();
+    CalculateFields();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::EmptyDataSet()
+{
+    CheckBrowse("empty the data set");
+    FState = TDataSetState::dsBrowse;
+    FBuffer.clear();
+    FRecords.clear();
+    FView.clear();
+    FCurrent = -1;
+    FBof = FEof = true;
+    FCalc = BlankValues();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::SetCurrent(int position)
+{
+    FCurrent = position;
+    CalculateFields();
+    Notify(TDataEvent::deDataSetScroll);
+}
+
+void TDataSet::First()
+{
+    CheckBrowse("move");
+    Post();
+    FBof = true;
+    FEof = FView.empty();
+    SetCurrent(FView.empty() ? -1 : 0);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowse("move");
+    Post();
+    FEof = true;
+    FBof = FView.empty();
+    SetCurrent(static_cast<int>(FView.size()) - 1);
+}
+
+void TDataSet::Next()
+{
+    CheckBrowse("move");
+    Post();
+    if (FCurrent + 1 < static_cast<int>(FView.size())) {
+        FBof = false;
+        SetCurrent(FCurrent + 1);
+    } else {
+        FEof = true;
+    }
+}
+
+void TDataSet::Prior()
+{
+    CheckBrowse("move");
+    Post();
+    if (FCurrent > 0) {
+        FEof = false;
+        SetCurrent(FCurrent - 1);
+    } else {
+        FBof = true;
+    }
+}
+
+int TDataSet::GetRecNo() const
+{
+    return FCurrent + 1;
+}
+
+TBookmark TDataSet::GetBookmark() const
+{
+    if (FCurrent < 0 || !GetActive())
+        return NoBookmark;
+    return FRecords[FView[static_cast<size_t>(FCurrent)]].Id;
+}
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const
+{
+    if (bookmark == NoBookmark)
+        return false;
+    return std::any_of(FView.begin(), FView.end(), [&](size_t index) { return FRecords[index].Id == bookmark; });
+}
+
+void TDataSet::GotoBookmark(TBookmark bookmark)
+{
+    CheckBrowse("move");
+    Post();
+    // Ids grow with the posting order, as do the shown rows' indexes.
+    auto it = std::lower_bound(FView.begin(), FView.end(), bookmark, [&](size_t index, TBookmark id) { return FRecords[index].Id < id; });
+    if (bookmark == NoBookmark || it == FView.end() || FRecords[*it].Id != bookmark)
+        throw EDatabaseError("Record not found: it was deleted or is filtered out");
+    FBof = FEof = false;
+    SetCurrent(static_cast<int>(it - FView.begin()));
+}
+
+void TDataSet::DisableControls()
+{
+    ++FDisableCount;
+}
+
+void TDataSet::EnableControls()
+{
+    if (FDisableCount == 0)
+        return;
+    if (--FDisableCount == 0 && FChangedWhileDisabled) {
+        FChangedWhileDisabled = false;
+        Notify(TDataEvent::deDataSetChange);
+    }
+}
+
+void TDataSet::Notify(TDataEvent event)
+{
+    if (FDisableCount > 0) {
+        FChangedWhileDisabled = true;
+        return;
+    }
+    // A control may detach itself (or another) while it is told.
+    std::vector<TDataLink*> links = FLinks;
+    for (TDataLink* link : links)
+        if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+            link->DataEvent(event);
+}
+
+void TDataSet::SetFilter(const std::string& filter)
+{
+    std::unique_ptr<TFilterExpression> expression;
+    if (FFiltered && filter.find_first_not_of(" \t\r\n") != std::string::npos) {
+        expression = TFilterExpression::Compile(filter, [this](const std::string& name, TFilterExpression::TFieldInfo& info) {
+            TField* field = FindField(name);
+            if (!field)
+                return false;
+            if (field->GetFieldKind() == TFieldKind::fkCalculated)
+                throw EDatabaseError("Filter expression error: field \"" + name + "\" is calculated and cannot be filtered on");
+            info = { field->GetIndex(), field->GetDataType() };
+            return true;
+        });
+    }
+    FFilter = filter;
+    FExpression = std::move(expression);
+    if (GetActive())
+        Rebuild();
+}
+
+void TDataSet::SetFiltered(bool filtered)
+{
+    if (FFiltered == filtered)
+        return;
+    FFiltered = filtered;
+    try {
+        SetFilter(FFilter);
+    } catch (...) {
+        FFiltered = !filtered;
+        throw;
+    }
+}
+
+bool TDataSet::Accepts(const TRecord& record) const
+{
+    return !FExpression || FExpression->Matches(record.Values);
+}
+
+void TDataSet::Rebuild()
+{
+    if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
+        Post();
+    FView.clear();
+    for (size_t i = 0; i < FRecords.size(); ++i)
+        if (Accepts(FRecords[i]))
+            FView.push_back(i);
+    FBof = true;
+    FEof = FView.empty();
+    FCurrent = FView.empty() ? -1 : 0;
+    CalculateFields();
+    Notify(TDataEvent::deDataSetChange);
+}
+
+void TDataSet::CalculateFields()
+{
+    FCalc = BlankValues();
+    if (!OnCalcFields || FCurrent < 0)
+        return;
+    bool any = std::any_of(FFields.begin(), FFields.end(), [](const auto& f) { return f->GetFieldKind() == TFieldKind::fkCalculated; });
+    if (!any)
+        return;
+    TStateRestorer restore(FState, TDataSetState::dsCalcFields);
+    OnCalcFields(this);
+}

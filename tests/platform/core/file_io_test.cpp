@@ -1,0 +1,99 @@
+#include "platform/core/exception.h"
+#include "platform/core/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileIo : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vesk-fileio-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override
+    {
+        chmod(Dir.c_str(), 0700);
+        std::string cmd = "rm -rf '" + Dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    int EntryCount() const
+    {
+        int n = 0;
+        DIR* d = opendir(Dir.c_str());
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                ++n;
+        closedir(d);
+        return n;
+    }
+    std::string Dir;
+};
+
+}
+
+TEST_F(FileIo, WritesReplacesAndReadsBack)
+{
+    std::string path = Dir + "/a.vsk";
+    WriteFileAtomic(path, std::string("first\0bytes", 11));
+    EXPECT_EQ(ReadFileBytes(path, 100), std::string("first\0bytes", 11));
+    WriteFileAtomic(path, "second");
+    EXPECT_EQ(ReadFileBytes(path, 100), "second");
+    EXPECT_EQ(EntryCount(), 1);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    WriteFileAtomic(path, "secret", 0600);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(FileIo, FailedWriteKeepsTheOriginalAndLeavesNoTemporaryFile)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    std::string path = Dir + "/a.vsk";
+    WriteFileAtomic(path, "original");
+    ASSERT_EQ(chmod(Dir.c_str(), 0500), 0);
+    try {
+        WriteFileAtomic(path, "replacement");
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+    }
+    chmod(Dir.c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(path, 100), "original");
+    EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(FileIo, RenameOntoAFolderFailsAndRemovesTheTemporaryFile)
+{
+    // A folder in the target's place makes the last step fail after the
+    // temporary file was written: it must not stay behind.
+    std::string path = Dir + "/taken";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((path + "/inner").c_str(), 0700), 0);
+    EXPECT_THROW(WriteFileAtomic(path, "bytes"), Exception);
+    EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(FileIo, ReadingRefusesMissingFoldersAndOversizedFiles)
+{
+    EXPECT_FALSE(FileExists(Dir + "/none"));
+    EXPECT_FALSE(FileExists(Dir));
+    EXPECT_THROW(ReadFileBytes(Dir + "/none", 10), Exception);
+    EXPECT_THROW(ReadFileBytes(Dir, 10), Exception);
+    WriteFileAtomic(Dir + "/big", std::string(11, 'x'));
+    EXPECT_TRUE(FileExists(Dir + "/big"));
+    EXPECT_THROW(ReadFileBytes(Dir + "/big", 10), Exception);
+    EXPECT_EQ(ReadFileBytes(Dir + "/big", 11).size(), 11u);
+    EXPECT_THROW(WriteFileAtomic(Dir + "/no/such/folder/f", "x"), Exception);
+}

@@ -1,0 +1,254 @@
+#include "platform/core/format_settings.h"
+#include "platform/data/data_set.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class TRecordingLink final : public TDataLink {
+public:
+    void DataEvent(TDataEvent event) override { Events.push_back(event); }
+    std::vector<TDataEvent> Events;
+};
+
+class DataSet : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Table.AddFieldDef("Name", TFieldType::ftString, 5);
+        Table.AddFieldDef("Count", TFieldType::ftInteger);
+        Table.AddFieldDef("When", TFieldType::ftDateTime);
+        Table.AddFieldDef("Odd", TFieldType::ftBoolean, 0, TFieldKind::fkCalculated);
+        Table.OnCalcFields = [this](TDataSet* ds) {
+            ++Calculations;
+            ds->FieldByName("Odd")->SetAsBoolean(ds->GetRecNo() % 2 == 1);
+        };
+        Table.CreateDataSet();
+    }
+
+    void Add(const std::string& name, int count)
+    {
+        Table.Insert();
+        Table.FieldByName("Name")->SetAsString(name);
+        Table.FieldByName("Count")->SetAsInteger(count);
+        Table.Post();
+    }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (Table.First(); !Table.GetEof(); Table.Next())
+            names.push_back(Table.FieldByName("Name")->GetAsString());
+        return names;
+    }
+
+    TDataSet Table { nullptr };
+    int Calculations { 0 };
+};
+
+}
+
+TEST_F(DataSet, RowsAreWalkedInTheOrderTheyWerePostedWhateverTheCursor)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Table.First();
+    Add("c", 3);
+    Table.Append();
+    Table.FieldByName("Name")->SetAsString("d");
+    Table.Post();
+    EXPECT_EQ(Names(), (std::vector<std::string> { "a", "b", "c", "d" }));
+    EXPECT_EQ(Table.GetRecordCount(), 4);
+    Table.Last();
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "d");
+    Table.Prior();
+    Table.Prior();
+    Table.Prior();
+    EXPECT_FALSE(Table.GetBof());
+    Table.Prior();
+    EXPECT_TRUE(Table.GetBof());
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "a");
+}
+
+TEST_F(DataSet, EmptyTableIsAtBothEnds)
+{
+    Table.First();
+    EXPECT_TRUE(Table.GetBof());
+    EXPECT_TRUE(Table.GetEof());
+    EXPECT_TRUE(Table.IsEmpty());
+    EXPECT_TRUE(Table.FieldByName("Name")->GetIsNull());
+    EXPECT_THROW(Table.Edit(), EDatabaseError);
+    EXPECT_THROW(Table.Delete(), EDatabaseError);
+}
+
+TEST_F(DataSet, FieldsConvertTruncateAndRefuseWhatTheyCannotHold)
+{
+    Table.Insert();
+    TField* name = Table.FieldByName("name");
+    TField* count = Table.FieldByName("COUNT");
+    EXPECT_TRUE(name->GetIsNull());
+    name->SetAsString("Привет, мир");
+    EXPECT_EQ(name->GetAsString(), "Приве") << "five characters, not five bytes";
+    count->SetAsString("-42");
+    EXPECT_EQ(count->GetAsInteger(), -42);
+    EXPECT_THROW(count->SetAsString("12a"), EDatabaseError);
+    EXPECT_THROW(count->SetAsString("4294967296"), EDatabaseError);
+    EXPECT_THROW(count->SetAsFloat(1e12), EDatabaseError);
+    EXPECT_EQ(count->GetAsInteger(), -42);
+    Table.FieldByName("When")->SetAsDateTime(EncodeDateTime(2024, 3, 5, 7, 8, 9, 0));
+    {
+        TFormatSettingsGuard pin { TFormatSettings {} };
+        EXPECT_EQ(Table.FieldByName("When")->GetDisplayText(), "05.03.2024 7:08:09");
+    }
+    Table.Post();
+    EXPECT_THROW(Table.FieldByName("Nope"), EDatabaseError);
+    EXPECT_EQ(Table.FindField("Nope"), nullptr);
+    EXPECT_THROW(count->SetAsInteger(1), EDatabaseError) << "not in edit mode";
+    EXPECT_THROW(Table.FieldByName("Odd")->SetAsBoolean(true), EDatabaseError) << "calculated outside calculation";
+}
+
+TEST_F(DataSet, EditCancelAndDeleteKeepTheCursorSensible)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Add("c", 3);
+    Table.First();
+    Table.Next();
+    Table.Edit();
+    Table.FieldByName("Count")->SetAsInteger(20);
+    Table.Cancel();
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 2);
+    Table.Edit();
+    Table.FieldByName("Count")->SetAsInteger(20);
+    Table.Post();
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 20);
+    Table.Delete();
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "c") << "the following row becomes current";
+    Table.Delete();
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "a") << "after the last row, the new last one";
+    Table.Insert();
+    Table.Cancel();
+    EXPECT_EQ(Names(), (std::vector<std::string> { "a" }));
+    Table.EmptyDataSet();
+    EXPECT_EQ(Table.GetRecordCount(), 0);
+    EXPECT_TRUE(Table.GetEof());
+}
+
+TEST_F(DataSet, BookmarksSurviveInsertsDeletesAndFilters)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Add("c", 3);
+    Table.First();
+    Table.Next();
+    TBookmark b = Table.GetBookmark();
+    Table.First();
+    Table.Delete();
+    Add("d", 4);
+    ASSERT_TRUE(Table.BookmarkValid(b));
+    Table.GotoBookmark(b);
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "b");
+    Table.SetFilter("Count > 2");
+    Table.SetFiltered(true);
+    EXPECT_FALSE(Table.BookmarkValid(b));
+    EXPECT_THROW(Table.GotoBookmark(b), EDatabaseError);
+    Table.SetFiltered(false);
+    Table.GotoBookmark(b);
+    Table.Delete();
+    EXPECT_FALSE(Table.BookmarkValid(b));
+    EXPECT_FALSE(Table.BookmarkValid(NoBookmark));
+}
+
+TEST_F(DataSet, CalculatedFieldFollowsThePositionAmongShownRowsHoweverOftenRead)
+{
+    for (int i = 1; i <= 5; ++i)
+        Add("r" + std::to_string(i), i);
+    std::vector<bool> first, again;
+    for (Table.First(); !Table.GetEof(); Table.Next())
+        first.push_back(Table.FieldByName("Odd")->GetAsBoolean());
+    Table.Last();
+    Table.Prior();
+    Table.Next();
+    for (Table.First(); !Table.GetEof(); Table.Next())
+        again.push_back(Table.FieldByName("Odd")->GetAsBoolean());
+    EXPECT_EQ(first, (std::vector<bool> { true, false, true, false, true }));
+    EXPECT_EQ(again, first);
+    Table.SetFilter("Count <> 2");
+    Table.SetFiltered(true);
+    std::vector<bool> filtered;
+    for (Table.First(); !Table.GetEof(); Table.Next())
+        filtered.push_back(Table.FieldByName("Odd")->GetAsBoolean());
+    EXPECT_EQ(filtered, (std::vector<bool> { true, false, true, false }));
+    EXPECT_GT(Calculations, 0);
+}
+
+TEST_F(DataSet, PostedRowsOutsideTheFilterStayHidden)
+{
+    Table.SetFilter("Count >= 10");
+    Table.SetFiltered(true);
+    Add("a", 5);
+    Add("b", 15);
+    EXPECT_EQ(Names(), (std::vector<std::string> { "b" }));
+    Table.First();
+    Table.Edit();
+    Table.FieldByName("Count")->SetAsInteger(1);
+    Table.Post();
+    EXPECT_EQ(Table.GetRecordCount(), 0);
+    Table.SetFiltered(false);
+    EXPECT_EQ(Names(), (std::vector<std::string> { "a", "b" }));
+}
+
+TEST_F(DataSet, BadFilterTextChangesNothing)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Table.SetFilter("Count = 2");
+    Table.SetFiltered(true);
+    EXPECT_THROW(Table.SetFilter("Count = "), EDatabaseError);
+    EXPECT_EQ(Table.GetFilter(), "Count = 2");
+    EXPECT_EQ(Names(), (std::vector<std::string> { "b" }));
+    Table.SetFiltered(false);
+    Table.SetFilter("Odd = 1");
+    EXPECT_THROW(Table.SetFiltered(true), EDatabaseError) << "calculated fields are not filtered on";
+    EXPECT_FALSE(Table.GetFiltered());
+    EXPECT_EQ(Table.GetRecordCount(), 2);
+}
+
+TEST_F(DataSet, ControlsHearOfChangesOnlyWhileEnabled)
+{
+    TRecordingLink link;
+    link.SetDataSet(&Table);
+    Add("a", 1);
+    EXPECT_FALSE(link.Events.empty());
+    link.Events.clear();
+    Table.DisableControls();
+    Table.DisableControls();
+    Add("b", 2);
+    Table.First();
+    Table.EnableControls();
+    EXPECT_TRUE(link.Events.empty());
+    Table.EnableControls();
+    EXPECT_EQ(link.Events, (std::vector<TDataEvent> { TDataEvent::deDataSetChange }));
+    link.Events.clear();
+    Table.Next();
+    EXPECT_EQ(link.Events, (std::vector<TDataEvent> { TDataEvent::deDataSetScroll }));
+    link.SetDataSet(nullptr);
+    link.Events.clear();
+    Table.First();
+    EXPECT_TRUE(link.Events.empty());
+}
+
+TEST_F(DataSet, RecreatingEmptiesAndClosedTableRefusesWork)
+{
+    Add("a", 1);
+    Table.Close();
+    EXPECT_FALSE(Table.GetActive());
+    EXPECT_THROW(Table.Insert(), EDatabaseError);
+    EXPECT_THROW(Table.AddFieldDef("Name", TFieldType::ftString), EDatabaseError) << "duplicate name";
+    Table.CreateDataSet();
+    EXPECT_TRUE(Table.GetActive());
+    EXPECT_EQ(Table.GetRecordCount(), 0);
+    EXPECT_EQ(Table.GetFieldCount(), 4);
+}
