@@ -1,0 +1,132 @@
+#pragma once
+
+#include "config/base.h"
+
+#include <map>
+
+// The block version every collection writes.
+constexpr uint8_t VskCollectionVersion = 3;
+
+// A collection of items of one kind, held by id in ascending order, with one
+// iteration cursor shared by all its users: a walk is First, then while not
+// Eof use the item and call Next. The cursor stands past the last item until
+// the first First and after Clear and Load; Next there stays there; erasing
+// the item under the cursor moves the cursor to the following item. Adding
+// or erasing other items leaves the cursor where it is.
+template <typename T>
+class TCache final : public TBase {
+public:
+    explicit TCache(uint8_t typeId)
+        : TBase(typeId)
+    {
+    }
+    TCache(const TCache&) = delete;
+    TCache& operator=(const TCache&) = delete;
+
+    T* First()
+    {
+        FCursor = FItems.begin();
+        return Current();
+    }
+    T* Next()
+    {
+        if (FCursor != FItems.end())
+            ++FCursor;
+        return Current();
+    }
+    bool Eof() const { return FCursor == FItems.end(); }
+
+    // Inserts a copy under its id; an id already present keeps its item.
+    void Add(const T& item) { FItems.emplace(item.FId, item); }
+    T* Find(uint32_t id)
+    {
+        auto it = FItems.find(id);
+        return it == FItems.end() ? nullptr : &it->second;
+    }
+    int Delete(uint32_t id)
+    {
+        auto it = FItems.find(id);
+        if (it == FItems.end())
+            return 0;
+        if (it == FCursor)
+            FCursor = FItems.erase(it);
+        else
+            FItems.erase(it);
+        return 1;
+    }
+    void Clear()
+    {
+        FItems.clear();
+        FCursor = FItems.end();
+    }
+    int Count() const { return static_cast<int>(FItems.size()); }
+
+    // The block: header (version 3, payload size, item count), then every
+    // item's record in ascending id order; no trailer.
+    void Save(TVskWriter* stream) const override
+    {
+        if (!stream)
+            return;
+        size_t sizeAt = WriteBlockHeader(*stream, GetTypeId(), VskCollectionVersion, static_cast<uint32_t>(FItems.size()));
+        size_t start = stream->Position();
+        for (const auto& [id, item] : FItems)
+            item.Write(*stream);
+        stream->PatchLong(sizeAt, static_cast<uint32_t>(stream->Position() - start));
+    }
+
+    // Replaces the contents by the block read. A block of another type is
+    // left for the next object and the collection stays empty. Every record
+    // must lie within the block's declared size; bytes after the last record
+    // are skipped. A repeated id keeps its first record.
+    void Load(TVskReader* stream) override
+    {
+        if (!stream)
+            return;
+        Clear();
+        TVskBlockHeader header;
+        if (!ReadBlockHeader(*stream, GetTypeId(), header))
+            return;
+        size_t end = stream->Position() + header.Size;
+        size_t outer = stream->LimitTo(end);
+        // Each record takes at least one byte, so the count cannot make this
+        // loop outrun the bytes: a record past the end throws.
+        for (uint32_t i = 0; i < header.Count; ++i) {
+            T item;
+            item.Read(header.Version, *stream);
+            Add(item);
+        }
+        stream->RestoreLimit(outer);
+        stream->Seek(end);
+    }
+
+private:
+    T* Current() { return FCursor == FItems.end() ? nullptr : &FCursor->second; }
+
+    std::map<uint32_t, T> FItems;
+    typename std::map<uint32_t, T>::iterator FCursor { FItems.end() };
+};
+
+// Brings a collection to exactly the ids first to last: items within stay,
+// missing ids get default items, items outside are deleted (ids compared as
+// unsigned 32-bit numbers). One walk with the collection's cursor.
+template <typename T>
+void BringToRange(TCache<T>& cache, uint32_t first, uint32_t last)
+{
+    uint64_t expected = first;
+    T* item = cache.First();
+    while (item) {
+        uint32_t id = item->FId;
+        if (id < first || id > last) {
+            T* following = cache.Next();
+            cache.Delete(id);
+            item = following;
+            continue;
+        }
+        for (; expected < id; ++expected)
+            cache.Add(T(static_cast<uint32_t>(expected)));
+        expected = static_cast<uint64_t>(id) + 1;
+        item = cache.Next();
+    }
+    for (; expected <= last; ++expected)
+        cache.Add(T(static_cast<uint32_t>(expected)));
+}

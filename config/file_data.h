@@ -1,0 +1,97 @@
+#pragma once
+
+#include "config/cache.h"
+#include "config/card_item.h"
+#include "config/controller_item.h"
+#include "config/holiday_item.h"
+#include "config/link_item.h"
+#include "config/operator_item.h"
+#include "config/reader_item.h"
+#include "config/reader_mode.h"
+#include "config/time_zone_item.h"
+#include "platform/core/component.h"
+#include "platform/data/data_set.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// Requests queued for one controller, in the order they are to be sent.
+using TVeskRequestList = std::vector<std::unique_ptr<TVeskRequest>>;
+
+// The ".vsk" file: "Vostrelian!" and the file version, then the blocks.
+constexpr char VskMagic[] = "Vostrelian!";
+constexpr size_t VskMagicSize = 11;
+constexpr uint8_t VskFileVersion = 1;
+// The largest file accepted: far above what any configuration needs (about
+// 2.8 MB with every card holder's name at its longest), so that a wrong
+// file is refused before it is read into memory.
+constexpr size_t VskMaxFileSize = 64u << 20;
+
+// The configuration of one controller and the events table: one instance,
+// FileData, lives for the whole run. Editors, frames and dialogs hold
+// pointers to items, valid until the next New or successful load.
+class TFileData final : public TComponent {
+public:
+    explicit TFileData(TComponent* AOwner);
+    ~TFileData() override;
+
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    // A new configuration: every object recreated with its defaults (every
+    // modified flag 0) and the events table emptied.
+    void New();
+
+    // Writes the whole file atomically: on any failure the old file stays
+    // as it was and Exception says why.
+    void SaveToFile(const std::string& FileName);
+    // The configuration as the file holds it. False, with the configuration
+    // untouched and GetLoadError saying why, for a missing, unreadable,
+    // foreign or damaged file.
+    bool LoadFromFile(const std::string& FileName);
+    const std::string& GetLoadError() const { return FLoadError; }
+    // The whole file's bytes, as SaveToFile writes them.
+    std::string SaveToBytes() const;
+    // Loads from bytes already read; FileName only names them in messages.
+    bool LoadFromBytes(const std::string& bytes, const std::string& FileName);
+
+    // Requests of a whole upload (All) or of the changed items only, and of
+    // a download, for the controller at address Addr.
+    void BuildUploadList(uint8_t Addr, bool All, TVeskRequestList& List) const;
+    void BuildDownloadList(uint8_t Addr, TVeskRequestList& List) const;
+
+    // Records received from the controller, stored without touching any
+    // modified flag; an index without an item is ignored.
+    void StoreCfg(const TVeskCfgData& cfg);
+    void StoreCell(int index, const TVeskCellData& cell);
+    void StoreRdrCfg(int index, const TVeskRdrCfgData& cfg);
+    void StoreRdrModes(const TVeskRdrModes& modes);
+    void StoreTimeZone(int index, const TVeskTzData& tz);
+    void StoreHoliday(int index, int flags, TDateTime date);
+    void StoreLink(int index, const TVeskLinkData& link);
+    void StoreOperator(int index, int rights, const std::string& name, const std::string& password);
+
+    // Shades every other row: Line is true for the odd positions among the
+    // rows the current filter shows, the same however often a row is read.
+    void cdsEventsCalcFields(TDataSet* DataSet);
+
+    // The events table: DateTime, Event, EventString, DeviceType, Device,
+    // DeviceString, Card, User and the calculated Line. Owned by the module.
+    TDataSet* cdsEvents { nullptr };
+
+    // The eight configuration objects, in file order (operators last).
+    std::unique_ptr<TCache<TCardsCacheItem>> FCards;
+    std::unique_ptr<TCache<TReadersCacheItem>> FReaders;
+    std::unique_ptr<TCache<TTZCacheItem>> FTimeZones;
+    std::unique_ptr<TCache<THolidaysCacheItem>> FHolidays;
+    std::unique_ptr<TCache<TIVCacheItem>> FLinks;
+    std::unique_ptr<TControllerItem> FController;
+    std::unique_ptr<TReaderMode> FReaderModes;
+    std::unique_ptr<TCache<TOperatorsCacheItem>> FOperators;
+
+private:
+    std::string FLoadError;
+};
+
+// The one configuration of the program, created at start-up.
+extern TFileData* FileData;

@@ -1,0 +1,147 @@
+#include "config/file_data.h"
+
+#include "platform/core/file_io.h"
+
+#include <cstring>
+
+// The ".vsk" file (little-endian, packed):
+//
+//   offset  size  content
+//   0       11    "Vostrelian!"
+//   11      1     file version: 1 is written; 0 (without the operators
+//                 block) and 1 are read
+//   12            blocks of cards, readers, time zones, holidays, event
+//                 links, controller settings, reader modes, operators
+//
+// A file is read whole into copies of the objects and the copies replace
+// the configuration only when everything was read, so a refused file leaves
+// the configuration as it was.
+
+namespace {
+
+constexpr size_t VskHeaderSize = 12;
+
+// The objects read from one file before they replace the configuration.
+struct TLoadedConfig {
+    std::unique_ptr<TCache<TCardsCacheItem>> Cards { std::make_unique<TCache<TCardsCacheItem>>(btCards) };
+    std::unique_ptr<TCache<TReadersCacheItem>> Readers { std::make_unique<TCache<TReadersCacheItem>>(btReaders) };
+    std::unique_ptr<TCache<TTZCacheItem>> TimeZones { std::make_unique<TCache<TTZCacheItem>>(btTimeZones) };
+    std::unique_ptr<TCache<THolidaysCacheItem>> Holidays { std::make_unique<TCache<THolidaysCacheItem>>(btHolidays) };
+    std::unique_ptr<TCache<TIVCacheItem>> Links { std::make_unique<TCache<TIVCacheItem>>(btLinks) };
+    std::unique_ptr<TControllerItem> Controller;
+    std::unique_ptr<TReaderMode> ReaderModes;
+    std::unique_ptr<TCache<TOperatorsCacheItem>> Operators;
+};
+
+template <typename T>
+void LoadBlock(T& object, TVskReader& reader, const char* name)
+{
+    reader.SetContext(name);
+    object.Load(&reader);
+}
+
+}
+
+std::string TFileData::SaveToBytes() const
+{
+    TVskWriter writer;
+    for (size_t i = 0; i < VskMagicSize; ++i)
+        writer.PutByte(static_cast<uint8_t>(VskMagic[i]));
+    writer.PutByte(VskFileVersion);
+    FCards->Save(&writer);
+    FReaders->Save(&writer);
+    FTimeZones->Save(&writer);
+    FHolidays->Save(&writer);
+    FLinks->Save(&writer);
+    FController->Save(&writer);
+    FReaderModes->Save(&writer);
+    FOperators->Save(&writer);
+    return writer.TakeBytes();
+}
+
+void TFileData::SaveToFile(const std::string& FileName)
+{
+    WriteFileAtomic(FileName, SaveToBytes());
+}
+
+bool TFileData::LoadFromFile(const std::string& FileName)
+{
+    FLoadError.clear();
+    if (!FileExists(FileName)) {
+        FLoadError = "Error load file. File not found " + FileName + "!";
+        return false;
+    }
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(FileName, VskMaxFileSize);
+    } catch (const Exception& e) {
+        FLoadError = "Error load file. " + e.Message();
+        return false;
+    }
+    return LoadFromBytes(bytes, FileName);
+}
+
+bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
+{
+    FLoadError.clear();
+    // The magic is read as text up to its first zero byte, from a zeroed
+    // header when the file is shorter.
+    char header[VskHeaderSize] {};
+    std::memcpy(header, bytes.data(), std::min(bytes.size(), VskHeaderSize));
+    if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
+        FLoadError = "Error load file. Mistaked file format " + FileName + "!";
+        return false;
+    }
+    uint8_t version = static_cast<uint8_t>(header[VskMagicSize]);
+    if (version != 0 && version != 1) {
+        FLoadError = "Error load file. Unknown file format " + FileName + "!";
+        return false;
+    }
+
+    if (bytes.size() < VskHeaderSize) {
+        FLoadError = "Error load file. Damaged file " + FileName + ": the file is cut short: its header needs "
+            + std::to_string(VskHeaderSize) + " bytes, the file has " + std::to_string(bytes.size());
+        return false;
+    }
+
+    TLoadedConfig loaded;
+    loaded.Controller = std::make_unique<TControllerItem>(*FController);
+    loaded.ReaderModes = std::make_unique<TReaderMode>(*FReaderModes);
+    try {
+        TVskReader reader(bytes);
+        reader.Seek(VskHeaderSize);
+        LoadBlock(*loaded.Cards, reader, "cards block");
+        LoadBlock(*loaded.Readers, reader, "readers block");
+        LoadBlock(*loaded.TimeZones, reader, "time zones block");
+        LoadBlock(*loaded.Holidays, reader, "holidays block");
+        LoadBlock(*loaded.Links, reader, "event links block");
+        LoadBlock(*loaded.Controller, reader, "controller block");
+        LoadBlock(*loaded.ReaderModes, reader, "reader modes block");
+        if (version == 1) {
+            loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
+            LoadBlock(*loaded.Operators, reader, "operators block");
+        }
+    } catch (const EVskFormatError& e) {
+        FLoadError = "Error load file. Damaged file " + FileName + ": " + e.Message();
+        return false;
+    }
+
+    BringToRange(*loaded.Cards, 1, CardCount);
+    BringToRange(*loaded.Readers, 0, ReaderCount - 1);
+    BringToRange(*loaded.TimeZones, 0, TimeZoneCount - 1);
+    BringToRange(*loaded.Holidays, 0, HolidayCount - 1);
+    BringToRange(*loaded.Links, 0, LinkCount - 1);
+    if (loaded.Operators)
+        BringToRange(*loaded.Operators, 0, OperatorCount - 1);
+
+    FCards = std::move(loaded.Cards);
+    FReaders = std::move(loaded.Readers);
+    FTimeZones = std::move(loaded.TimeZones);
+    FHolidays = std::move(loaded.Holidays);
+    FLinks = std::move(loaded.Links);
+    FController = std::move(loaded.Controller);
+    FReaderModes = std::move(loaded.ReaderModes);
+    if (loaded.Operators)
+        FOperators = std::move(loaded.Operators);
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "config/vsk_stream.h"
+
+#include "platform/core/text_codec.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool IsAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}
+
+std::string VskEncodeString(const std::string& text)
+{
+    // Most names are plain ASCII, the same in both encodings: skip the codec.
+    std::string bytes = IsAscii(text) ? text : Utf8ToCp1251(text);
+    if (bytes.size() > VskMaxString)
+        bytes.resize(VskMaxString);
+    return bytes;
+}
+
+void TVskWriter::PutWord(uint16_t w)
+{
+    PutByte(static_cast<uint8_t>(w & 0xFF));
+    PutByte(static_cast<uint8_t>(w >> 8));
+}
+
+void TVskWriter::PutLong(uint32_t l)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        PutByte(static_cast<uint8_t>((l >> shift) & 0xFF));
+}
+
+void TVskWriter::PutDate(TDateTime date)
+{
+    double days = std::isfinite(date) ? std::trunc(date) : 0;
+    if (days < VskMinDay || days > VskMaxDay)
+        days = 0;
+    PutLong(static_cast<uint32_t>(static_cast<int32_t>(days)));
+}
+
+void TVskWriter::PutString(const std::string& text)
+{
+    std::string bytes = VskEncodeString(text);
+    PutByte(static_cast<uint8_t>(bytes.size()));
+    FBytes += bytes;
+}
+
+void TVskWriter::PatchLong(size_t offset, uint32_t l)
+{
+    for (int i = 0; i < 4; ++i)
+        FBytes.at(offset + static_cast<size_t>(i)) = static_cast<char>((l >> (8 * i)) & 0xFF);
+}
+
+TVskReader::TVskReader(std::string_view bytes)
+    : FBytes(bytes)
+    , FLimit(bytes.size())
+{
+}
+
+void TVskReader::Fail(const std::string& what) const
+{
+    throw EVskFormatError((FContext.empty() ? std::string() : FContext + ": ") + what);
+}
+
+void TVskReader::Need(size_t n) const
+{
+    if (n <= FLimit - FPos)
+        return;
+    if (FBlockDepth > 0)
+        Fail("a record at offset " + std::to_string(FPos) + " crosses the end of its block at offset " + std::to_string(FLimit));
+    Fail("the file is cut short: " + std::to_string(n) + " bytes needed at offset " + std::to_string(FPos) + ", the file ends at " + std::to_string(FBytes.size()));
+}
+
+uint8_t TVskReader::GetByte()
+{
+    Need(1);
+    return static_cast<uint8_t>(FBytes[FPos++]);
+}
+
+uint16_t TVskReader::GetWord()
+{
+    Need(2);
+    uint16_t w = static_cast<uint16_t>(static_cast<uint8_t>(FBytes[FPos]) | static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
+    FPos += 2;
+    return w;
+}
+
+uint32_t TVskReader::GetLong()
+{
+    Need(4);
+    uint32_t l = 0;
+    for (int i = 3; i >= 0; --i)
+        l = l << 8 | static_cast<uint8_t>(FBytes[FPos + static_cast<size_t>(i)]);
+    FPos += 4;
+    return l;
+}
+
+TDateTime TVskReader::GetDate()
+{
+    int32_t days = static_cast<int32_t>(GetLong());
+    if (days < VskMinDay || days > VskMaxDay)
+        return NullDate;
+    return days;
+}
+
+std::string TVskReader::GetString()
+{
+    size_t n = GetByte();
+    Need(n);
+    std::string_view bytes = FBytes.substr(FPos, n);
+    FPos += n;
+    return IsAscii(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
+}
+
+void TVskReader::Seek(size_t position)
+{
+    if (position > FLimit)
+        Fail("offset " + std::to_string(position) + " lies beyond the end at " + std::to_string(FLimit));
+    FPos = position;
+}
+
+size_t TVskReader::LimitTo(size_t end)
+{
+    size_t previous = FLimit;
+    FLimit = std::min(end, FLimit);
+    ++FBlockDepth;
+    return previous;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/core/date_time.h"
+#include "platform/core/exception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The bounded reader and writer of the ".vsk" configuration file. Numbers
+// are little-endian; a string is a length byte and that many bytes of
+// Windows-1251 text (UTF-8 in memory); a date is a signed 32-bit count of
+// whole days since 1899-12-30, 0 meaning "no date".
+
+// A file that cannot be read as a configuration: cut short, a record
+// crossing its block's end, a block reaching past the file.
+class EVskFormatError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Strings keep their length in one byte.
+constexpr size_t VskMaxString = 255;
+
+// Whole days that the date routines can represent (the years 1 to 9999).
+constexpr int32_t VskMinDay = -693593;
+constexpr int32_t VskMaxDay = 2958465;
+
+// The text as it is stored: Windows-1251, cut to 255 bytes.
+std::string VskEncodeString(const std::string& text);
+
+class TVskWriter final {
+public:
+    void PutByte(uint8_t b) { FBytes.push_back(static_cast<char>(b)); }
+    void PutWord(uint16_t w);
+    void PutLong(uint32_t l);
+    // Days of the date, truncated toward zero; a value that is no date of
+    // the years 1 to 9999 is written as "no date".
+    void PutDate(TDateTime date);
+    void PutString(const std::string& text);
+    void PatchLong(size_t offset, uint32_t l);
+
+    size_t Position() const { return FBytes.size(); }
+    const std::string& Bytes() const { return FBytes; }
+    std::string TakeBytes() { return std::move(FBytes); }
+
+private:
+    std::string FBytes;
+};
+
+// Reads within a limit: the end of the file, or while a block is read, the
+// end the block declares. A read past the limit throws EVskFormatError
+// saying which and where; nothing is ever read outside the bytes.
+class TVskReader final {
+public:
+    explicit TVskReader(std::string_view bytes);
+
+    uint8_t GetByte();
+    uint16_t GetWord();
+    uint32_t GetLong();
+    // Day counts the date routines cannot represent read as "no date".
+    TDateTime GetDate();
+    std::string GetString();
+
+    size_t Position() const { return FPos; }
+    size_t Size() const { return FBytes.size(); }
+    size_t Remaining() const { return FLimit - FPos; }
+    void Seek(size_t position);
+    // Limits reads to end (not beyond the current limit) and returns the
+    // limit it replaces, for RestoreLimit.
+    size_t LimitTo(size_t end);
+    void RestoreLimit(size_t limit)
+    {
+        FLimit = limit;
+        --FBlockDepth;
+    }
+
+    // Names what is being read, for the messages: "cards block".
+    void SetContext(std::string context) { FContext = std::move(context); }
+    [[noreturn]] void Fail(const std::string& what) const;
+
+private:
+    void Need(size_t n) const;
+
+    std::string_view FBytes;
+    size_t FPos { 0 };
+    size_t FLimit;
+    int FBlockDepth { 0 }; // limits set by LimitTo and not yet restored
+    std::string FContext;
+};

@@ -1,0 +1,417 @@
+#include "config/file_data.h"
+#include "platform/core/file_io.h"
+#include "tests/config/vsk_fixture.h"
+#include "tests/support/fake_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+uint32_t Long(const std::string& b, size_t at)
+{
+    uint32_t l = 0;
+    for (int i = 3; i >= 0; --i)
+        l = l << 8 | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
+    return l;
+}
+
+// The controller and reader-modes blocks of new objects.
+std::string Singles()
+{
+    TVskWriter w;
+    TControllerItem().Save(&w);
+    TReaderMode().Save(&w);
+    return w.Bytes();
+}
+
+// A version-0 file whose controller block declares 5 of its record's 6 bytes.
+std::string ControllerShort()
+{
+    TVskFixture f(0);
+    f.Empty(btCards).Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks);
+    f.Block(btController, 0, 1, [](TVskWriter& w) { w.PutLong(0), w.PutWord(0); }, -1);
+    TVskWriter modes;
+    TReaderMode().Save(&modes);
+    return f.Raw(modes.Bytes()).Bytes();
+}
+
+class VskFile : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vesk-vsk-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Dir = pattern;
+    }
+    void TearDown() override
+    {
+        std::string cmd = "rm -rf '" + Dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    // A small configuration of every item kind with edge values.
+    void Edit(TFileData& data)
+    {
+        TCardsCacheItem* card = data.FCards->Find(1);
+        card->FFlags = 0xF7;
+        card->FNumber = 0xFFFFFFFFu;
+        card->FActivation = EncodeDateTime(2024, 2, 29, 12, 0, 0, 0);
+        card->FDeactivation = NullDate;
+        card->FPIN = 65535;
+        card->FTZRdr[0] = tzAlways;
+        card->FTZRdr[3] = 15;
+        card->FLimit = 0;
+        card->FName = "Иванова О'Брайен";
+        data.FCards->Find(10000)->FName = std::string(255, 'n');
+        TReadersCacheItem* reader = data.FReaders->Find(3);
+        reader->FFlags = 0xFF;
+        reader->FAreaExit = 200;
+        TTZCacheItem* tz = data.FTimeZones->Find(15);
+        tz->FStartH[3] = 23;
+        tz->FFinishM[3] = 59;
+        tz->FWeekMask[3] = 0x7F;
+        tz->FHolidayMask[3] = 3;
+        THolidaysCacheItem* holiday = data.FHolidays->Find(31);
+        holiday->FFlags = 0x07;
+        holiday->FDate = EncodeDate(2025, 1, 7);
+        TIVCacheItem* link = data.FLinks->Find(99);
+        link->FMsg = 41;
+        link->FObj = 255;
+        data.FController->FFC = 0xABCD;
+        data.FController->FCN2 = 32;
+        data.FReaderModes->FModes[2] = rmCardRead;
+        TOperatorsCacheItem* op = data.FOperators->Find(31);
+        op->FRights = 0xFF;
+        op->FName = "Оператор";
+        op->FPassword = "пароль12";
+    }
+
+    std::string Dir;
+    TFakeClock Clock { EncodeDateTime(2024, 6, 1, 10, 0, 0, 0) };
+};
+
+}
+
+TEST_F(VskFile, NewConfigurationHasTheKnownLayout)
+{
+    TFileData data(nullptr);
+    std::string path = Dir + "/new.vsk";
+    data.SaveToFile(path);
+    std::string b = ReadFileBytes(path, VskMaxFileSize);
+    ASSERT_EQ(b.size(), 252016u);
+    EXPECT_EQ(b.substr(0, 12), std::string("Vostrelian!\x01"));
+    struct Block {
+        uint8_t Type, Version;
+        uint32_t Size, Count;
+    } expected[] = {
+        { btCards, 3, 250000, 10000 }, { btReaders, 3, 48, 4 }, { btTimeZones, 3, 448, 16 }, { btHolidays, 3, 288, 32 },
+        { btLinks, 3, 900, 100 }, { btController, 3, 12, 1 }, { btReaderModes, 0, 4, 1 }, { btOperators, 3, 224, 32 },
+    };
+    size_t at = 12;
+    for (const Block& e : expected) {
+        ASSERT_LE(at + 10, b.size());
+        EXPECT_EQ(static_cast<uint8_t>(b[at]), e.Type);
+        EXPECT_EQ(static_cast<uint8_t>(b[at + 1]), e.Version) << int(e.Type);
+        EXPECT_EQ(Long(b, at + 2), e.Size) << int(e.Type);
+        EXPECT_EQ(Long(b, at + 6), e.Count) << int(e.Type);
+        at += 10 + Long(b, at + 2);
+    }
+    EXPECT_EQ(at, b.size());
+    // The first card record: id 1, free, no dates, no access, unlimited.
+    EXPECT_EQ(b.substr(22, 25), std::string("\x01\0\0\0" "\0" "\0\0\0\0" "\0\0\0\0" "\0\0\0\0" "\0\0" "\xFF\xFF\xFF\xFF" "\xFF" "\0", 25));
+}
+
+TEST_F(VskFile, RoundTripKeepsEveryKindOfItem)
+{
+    TFileData data(nullptr);
+    Edit(data);
+    std::string path = Dir + "/edited.vsk";
+    data.SaveToFile(path);
+    TFileData back(nullptr);
+    ASSERT_TRUE(back.LoadFromFile(path)) << back.GetLoadError();
+    EXPECT_EQ(back.SaveToBytes(), data.SaveToBytes());
+    TCardsCacheItem* card = back.FCards->Find(1);
+    EXPECT_EQ(card->FName, "Иванова О'Брайен");
+    EXPECT_EQ(card->FFlags, 0xF7);
+    EXPECT_EQ(card->FNumber, 0xFFFFFFFFu);
+    EXPECT_EQ(card->FActivation, EncodeDate(2024, 2, 29)) << "dates keep whole days only";
+    EXPECT_EQ(card->FTZRdr[0], tzAlways);
+    EXPECT_EQ(back.FCards->Find(10000)->FName, std::string(255, 'n'));
+    EXPECT_EQ(back.FOperators->Find(31)->FPassword, "пароль12");
+    EXPECT_EQ(back.FHolidays->Find(31)->FDate, EncodeDate(2025, 1, 7));
+    EXPECT_EQ(back.FController->FFC, 0xABCD);
+    EXPECT_EQ(back.FReaderModes->FModes[2], rmCardRead);
+    EXPECT_EQ(back.FTimeZones->Find(15)->FWeekMask[3], 0x7F);
+    EXPECT_EQ(back.FCards->Count(), 10000);
+}
+
+TEST_F(VskFile, LongNamesAreClampedToTheirLengthByte)
+{
+    TFileData data(nullptr);
+    data.FCards->Find(5)->FName = std::string(300, 'x');
+    data.FOperators->Find(0)->FName = std::string(256, 'y');
+    EXPECT_EQ(data.FCards->Find(5)->Size(3), 25u + 255u);
+    TFileData back(nullptr);
+    ASSERT_TRUE(back.LoadFromBytes(data.SaveToBytes(), "clamped.vsk")) << back.GetLoadError();
+    EXPECT_EQ(back.FCards->Find(5)->FName, std::string(255, 'x'));
+    EXPECT_EQ(back.FOperators->Find(0)->FName, std::string(255, 'y'));
+    EXPECT_EQ(back.FCards->Find(6)->FName, "") << "the next record was read from the right place";
+}
+
+TEST_F(VskFile, DatesOutsideTheCalendarAreNoDate)
+{
+    TFileData data(nullptr);
+    data.FCards->Find(1)->FActivation = 1e12;
+    data.FCards->Find(1)->FDeactivation = -1e9;
+    data.FHolidays->Find(0)->FDate = std::nan("");
+    TFileData back(nullptr);
+    ASSERT_TRUE(back.LoadFromBytes(data.SaveToBytes(), "dates.vsk"));
+    EXPECT_EQ(back.FCards->Find(1)->FActivation, NullDate);
+    EXPECT_EQ(back.FCards->Find(1)->FDeactivation, NullDate);
+    EXPECT_EQ(back.FHolidays->Find(0)->FDate, NullDate);
+
+    auto card = [](TVskWriter& w, int32_t activation) {
+        w.PutLong(1), w.PutByte(1), w.PutLong(7), w.PutLong(static_cast<uint32_t>(activation)), w.PutLong(0);
+        w.PutWord(0), w.PutLong(0xFFFFFFFF), w.PutByte(255), w.PutByte(0);
+    };
+    for (int32_t days : { VskMaxDay + 1, VskMinDay - 1, INT32_MIN, INT32_MAX }) {
+        TVskFixture f(0);
+        f.Block(btCards, 3, 1, [&](TVskWriter& w) { card(w, days); });
+        f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles());
+        ASSERT_TRUE(back.LoadFromBytes(f.Bytes(), "days.vsk")) << back.GetLoadError();
+        EXPECT_EQ(back.FCards->Find(1)->FActivation, NullDate) << days;
+        EXPECT_EQ(back.FCards->Find(1)->FNumber, 7u);
+    }
+}
+
+TEST_F(VskFile, OlderBlockVersionsLoadAsTheyWereWritten)
+{
+    TFileData data(nullptr);
+    data.FController->FFC = 0x7777;
+    data.FController->FTryCount = 9;
+    data.FController->FFC1 = 1, data.FController->FFC2 = 2, data.FController->FCN1 = 3, data.FController->FCN2 = 4;
+    data.FOperators->Find(0)->FName = "kept";
+    data.FOperators->Find(0)->FModified = 1;
+    data.FController->FModified = 1;
+    TVskFixture f(0);
+    // Cards of versions 0 and 1 carry a 16-bit number, version 0 no name.
+    f.Block(btCards, 1, 2, [](TVskWriter& w) {
+        w.PutLong(3), w.PutByte(3), w.PutWord(0xBEEF), w.PutLong(45000), w.PutLong(46000), w.PutWord(12);
+        w.PutByte(0), w.PutByte(1), w.PutByte(0xFE), w.PutByte(0xFF), w.PutByte(7), w.PutString("Петров");
+        w.PutLong(4), w.PutByte(1), w.PutWord(5), w.PutLong(0), w.PutLong(0), w.PutWord(0), w.PutLong(0), w.PutByte(1), w.PutString("");
+    });
+    f.Block(btReaders, 2, 1, [](TVskWriter& w) {
+        w.PutLong(1);
+        for (int i = 0; i < 8; ++i)
+            w.PutByte(static_cast<uint8_t>(10 + i));
+        w.PutString("Склад");
+    });
+    f.Block(btTimeZones, 1, 1, [](TVskWriter& w) {
+        w.PutLong(2);
+        for (int n = 0; n < 4; ++n)
+            for (uint8_t b : { uint8_t(24), uint8_t(60), uint8_t(8), uint8_t(30), uint8_t(0x81), uint8_t(4) })
+                w.PutByte(b);
+    });
+    f.Empty(btHolidays, 0).Empty(btLinks, 2);
+    f.Block(btController, 0, 1, [](TVskWriter& w) {
+        for (uint8_t b : { uint8_t(0x42), uint8_t(6), uint8_t(3), uint8_t(0x0F), uint8_t(0x0F), uint8_t(0x01) })
+            w.PutByte(b);
+    });
+    f.Block(btReaderModes, 0, 1, [](TVskWriter& w) { w.PutByte(1), w.PutByte(2), w.PutByte(3), w.PutByte(4); });
+    ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "old.vsk")) << data.GetLoadError();
+
+    TCardsCacheItem* card = data.FCards->Find(3);
+    EXPECT_EQ(card->FNumber, 0xBEEFu);
+    EXPECT_EQ(card->FActivation, 45000);
+    EXPECT_EQ(card->FPIN, 12);
+    EXPECT_EQ(card->FTZRdr[2], -2);
+    EXPECT_EQ(card->FName, "Петров");
+    EXPECT_EQ(data.FCards->Find(4)->FNumber, 5u);
+    EXPECT_EQ(data.FCards->Count(), 10000);
+    EXPECT_EQ(data.FReaders->Find(1)->FName, "Склад");
+    EXPECT_EQ(data.FReaders->Find(1)->FAreaExit, 17);
+    EXPECT_EQ(data.FReaders->Find(0)->FType, 1) << "a missing reader gets its defaults";
+    TTZCacheItem* tz = data.FTimeZones->Find(2);
+    EXPECT_EQ(tz->FStartH[0] + tz->FStartM[0] + tz->FWeekMask[0] + tz->FHolidayMask[0], 0) << "bounded as from the controller";
+    EXPECT_EQ(tz->FFinishH[0], 8);
+    EXPECT_EQ(tz->FFinishM[0], 30);
+    // The version-0 controller record: the facility code's low byte with a
+    // high byte of 0, five settings; the rest keeps its values.
+    EXPECT_EQ(data.FController->FFC, 0x42);
+    EXPECT_EQ(data.FController->FPINDigits, 6);
+    EXPECT_EQ(data.FController->FInputTypes, 0x01);
+    EXPECT_EQ(data.FController->FTryCount, 9);
+    EXPECT_EQ(data.FController->FFC1 + data.FController->FFC2 + data.FController->FCN1 + data.FController->FCN2, 10);
+    EXPECT_EQ(data.FController->FModified, 1) << "loading leaves the single objects' flags";
+    EXPECT_EQ(data.FReaderModes->FModes[3], 4);
+    EXPECT_EQ(data.FOperators->Find(0)->FName, "kept") << "a version-0 file has no operators";
+    EXPECT_EQ(data.FOperators->Find(0)->FModified, 1);
+
+    std::string saved = data.SaveToBytes();
+    TFileData back(nullptr);
+    ASSERT_TRUE(back.LoadFromBytes(saved, "resaved.vsk"));
+    EXPECT_EQ(back.FReaders->Find(1)->FName, "") << "version 3 writes no reader names";
+}
+
+TEST_F(VskFile, ControllerBlocksOfEveryVersion)
+{
+    struct Case {
+        uint8_t Version;
+        std::vector<uint8_t> Record;
+        uint16_t FC;
+        uint8_t TryCount, FC1;
+    } cases[] = {
+        { 1, { 0x99, 4, 5, 0, 0xF0, 0, 7, 0xAA, 0xBB }, 0x99, 7, 16 },
+        { 2, { 0x34, 0x12, 4, 5, 0, 0xF0, 0, 7, 0xAA, 0xBB, 21, 22, 23, 24 }, 0x1234, 7, 21 },
+        { 3, { 0x34, 0x12, 4, 5, 0, 0xF0, 0, 7, 21, 22, 23, 24 }, 0x1234, 7, 21 },
+        { 4, { 1, 2, 3 }, 0xFFFF, 0, 16 }, // a version not known reads nothing
+    };
+    for (const Case& c : cases) {
+        TFileData data(nullptr);
+        data.FController->FFC = 0xFFFF;
+        TVskFixture f(0);
+        f.Empty(btCards).Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks);
+        f.Block(btController, c.Version, 1, [&](TVskWriter& w) {
+            for (uint8_t b : c.Record)
+                w.PutByte(b);
+        });
+        f.Block(btReaderModes, 0, 1, [](TVskWriter& w) { w.PutLong(0x01010101); });
+        ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "c.vsk")) << data.GetLoadError();
+        EXPECT_EQ(data.FController->FFC, c.FC) << int(c.Version);
+        EXPECT_EQ(data.FController->FTryCount, c.TryCount) << int(c.Version);
+        EXPECT_EQ(data.FController->FFC1, c.FC1) << int(c.Version);
+        EXPECT_EQ(data.FReaderModes->FModes[0], 1) << "the next block read from the right place";
+    }
+}
+
+TEST_F(VskFile, RangesAreRestoredAfterLoading)
+{
+    TFileData data(nullptr);
+    data.FCards->Find(50)->FModified = 1;
+    TVskFixture f(1);
+    f.Block(btCards, 3, 3, [](TVskWriter& w) {
+        for (uint32_t id : { 0u, 100u, 10001u }) {
+            w.PutLong(id), w.PutByte(1), w.PutLong(id + 1), w.PutLong(0), w.PutLong(0), w.PutWord(0);
+            w.PutLong(0xFFFFFFFF), w.PutByte(255), w.PutByte(0);
+        }
+    });
+    // A foreign block between blocks: every object steps back over it, so
+    // the remaining collections come back with their defaults.
+    f.Block(7, 0, 0, [](TVskWriter& w) { w.PutLong(0); });
+    ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "ranges.vsk")) << data.GetLoadError();
+    EXPECT_EQ(data.FCards->Count(), 10000);
+    EXPECT_EQ(data.FCards->Find(0), nullptr) << "card 0 is dropped";
+    EXPECT_EQ(data.FCards->Find(10001), nullptr);
+    EXPECT_EQ(data.FCards->Find(100)->FNumber, 101u);
+    EXPECT_FALSE(data.FCards->Find(99)->GetUsed());
+    EXPECT_EQ(data.FCards->Find(50)->FModified, 0) << "loading recreates the items";
+    EXPECT_EQ(data.FReaders->Count(), 4);
+    EXPECT_EQ(data.FTimeZones->Count(), 16);
+    EXPECT_EQ(data.FHolidays->Count(), 32);
+    EXPECT_EQ(data.FLinks->Count(), 100);
+    EXPECT_EQ(data.FOperators->Count(), 32);
+}
+
+TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
+{
+    TFileData data(nullptr);
+    Edit(data);
+    std::string before = data.SaveToBytes();
+    std::string good = before;
+    std::string fresh = TFileData(nullptr).SaveToBytes();
+    std::string noOperators = fresh.substr(0, fresh.size() - 234);
+    std::string crossing = good;
+    crossing[12 + 2] = 24; // the cards block declares 24 bytes: card 1 crosses its end
+    crossing[12 + 3] = crossing[12 + 4] = crossing[12 + 5] = 0;
+    struct Case {
+        std::string Name, Bytes, Message;
+    } cases[] = {
+        { "magic in another case", "vostrelian!" + good.substr(11), "Error load file. Mistaked file format f.vsk!" },
+        { "empty file", "", "Error load file. Mistaked file format f.vsk!" },
+        { "version 2", good.substr(0, 11) + "\x02" + good.substr(12), "Error load file. Unknown file format f.vsk!" },
+        { "version 1 without operators", noOperators, "Error load file. Damaged file f.vsk: operators block: the file is cut short" },
+        { "record crossing its block", crossing, "Error load file. Damaged file f.vsk: cards block: a record at offset" },
+        { "magic alone", "Vostrelian!", "Error load file. Damaged file f.vsk: the file is cut short" },
+        { "controller record longer than its block", ControllerShort(), "Error load file. Damaged file f.vsk: controller block: a record at offset" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(data.LoadFromBytes(c.Bytes, "f.vsk")) << c.Name;
+        EXPECT_EQ(data.GetLoadError().substr(0, c.Message.size()), c.Message) << c.Name << ": " << data.GetLoadError();
+        EXPECT_EQ(data.SaveToBytes(), before) << c.Name;
+    }
+    EXPECT_FALSE(data.LoadFromFile(Dir + "/missing.vsk"));
+    EXPECT_EQ(data.GetLoadError(), "Error load file. File not found " + Dir + "/missing.vsk!");
+    EXPECT_FALSE(data.LoadFromFile(Dir));
+    EXPECT_EQ(data.SaveToBytes(), before);
+}
+
+TEST_F(VskFile, EveryCutAndRandomDamageIsRefusedOrLoadedSoundly)
+{
+    // A version-1 file of the smallest blocks, so every cut can be tried.
+    TFileData data(nullptr);
+    Edit(data);
+    TVskFixture f(1);
+    f.Block(btCards, 3, 2, [&](TVskWriter& w) { data.FCards->Find(1)->Write(w), data.FCards->Find(10000)->Write(w); });
+    f.Block(btReaders, 2, 1, [&](TVskWriter& w) { data.FReaders->Find(3)->Write(w), w.PutString("R"); });
+    f.Block(btTimeZones, 3, 1, [&](TVskWriter& w) { data.FTimeZones->Find(15)->Write(w); });
+    f.Block(btHolidays, 3, 1, [&](TVskWriter& w) { data.FHolidays->Find(31)->Write(w); });
+    f.Block(btLinks, 3, 1, [&](TVskWriter& w) { data.FLinks->Find(99)->Write(w); });
+    TVskWriter rest;
+    data.FController->Save(&rest);
+    data.FReaderModes->Save(&rest);
+    f.Raw(rest.Bytes());
+    f.Block(btOperators, 3, 1, [&](TVskWriter& w) { data.FOperators->Find(31)->Write(w); });
+    const std::string file = f.Bytes();
+
+    TFileData target(nullptr);
+    ASSERT_TRUE(target.LoadFromBytes(file, "small.vsk")) << target.GetLoadError();
+    EXPECT_EQ(target.FCards->Find(1)->FName, "Иванова О'Брайен");
+    std::string loaded = target.SaveToBytes();
+    for (size_t cut = 0; cut < file.size(); ++cut) {
+        ASSERT_FALSE(target.LoadFromBytes(file.substr(0, cut), "cut.vsk")) << "cut at " << cut;
+        ASSERT_FALSE(target.GetLoadError().empty());
+    }
+    EXPECT_EQ(target.SaveToBytes(), loaded);
+
+    std::mt19937 random(1234);
+    int refused = 0, accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string damaged = file;
+        int changes = 1 + static_cast<int>(random() % 4);
+        for (int i = 0; i < changes; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        std::string previous = target.SaveToBytes();
+        if (target.LoadFromBytes(damaged, "damaged.vsk")) {
+            ++accepted;
+            EXPECT_EQ(target.FCards->Count(), 10000);
+            EXPECT_EQ(target.FOperators->Count(), 32);
+            EXPECT_EQ(target.FLinks->Count(), 100);
+        } else {
+            ++refused;
+            ASSERT_EQ(target.SaveToBytes(), previous) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(accepted, 0);
+}
+
+TEST_F(VskFile, FailedSaveKeepsTheOldFile)
+{
+    TFileData data(nullptr);
+    std::string path = Dir + "/keep.vsk";
+    data.SaveToFile(path);
+    std::string old = ReadFileBytes(path, VskMaxFileSize);
+    data.FCards->Find(1)->FName = "changed";
+    EXPECT_THROW(data.SaveToFile(Dir + "/no/such/folder/x.vsk"), Exception);
+    ASSERT_EQ(mkdir((Dir + "/dir.vsk").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((Dir + "/dir.vsk/inner").c_str(), 0700), 0);
+    EXPECT_THROW(data.SaveToFile(Dir + "/dir.vsk"), Exception);
+    EXPECT_EQ(ReadFileBytes(path, VskMaxFileSize), old);
+    data.SaveToFile(path);
+    EXPECT_NE(ReadFileBytes(path, VskMaxFileSize), old);
+}
