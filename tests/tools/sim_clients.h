@@ -177,6 +177,9 @@ public:
         return result;
     }
 
+    // Puts bytes read with ReadNow back in front of what Response reads.
+    void Unread(const std::string& bytes) { FPending = bytes + FPending; }
+
     // The body of a response.
     static std::string Body(const std::string& response)
     {
@@ -239,4 +242,10 @@ inline TBytes Request(uint8_t addr, uint8_t code, const TBytes& data = {})
 inline TBytes ReplyLine(uint8_t addr, uint8_t code, const TBytes& data)
 {
     return Escape(MakeFrame(VeskReplyStart, addr, code, data));
+}
+
+// The bytes a response's hex body stands for.
+inline TBytes HexBody(const std::string& response)
+{
+    return Hex(THttpClient::Body(response));
 }

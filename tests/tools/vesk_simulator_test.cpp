@@ -13,11 +13,6 @@ namespace {
 const TDateTime ClockTime = EncodeDateTime(2009, 3, 7, 14, 5, 9, 0);
 const TBytes ClockRead = Hex("F1 01 00 0A C8 62");
 
-TBytes HexBody(const std::string& response)
-{
-    return Hex(THttpClient::Body(response));
-}
-
 }
 
 TEST(VeskSimulator, EveryTransportAnswersAClockRead)

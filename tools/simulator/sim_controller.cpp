@@ -48,17 +48,22 @@ TSimController::TSimController()
 
 void TSimController::Clear()
 {
-    Restart(2);
+    ClearMemory();
     FClockOffset = 0;
-    FEvents.assign(SimEventSlots, TSimEvent {});
-    FEventFirst = FEventNext = 0;
-    FState = {};
     FInputMasks = {};
     FRelay = {};
     FAccess = -1;
+    DefaultRights();
+}
+
+void TSimController::ClearMemory()
+{
+    Restart(2);
+    FEvents.assign(SimEventSlots, TSimEvent {});
+    FEventFirst = FEventNext = 0;
+    FState = {};
     FLocatValue = FLocatByte = 0;
     FMemory.assign(SimMemorySize, 0);
-    DefaultRights();
 }
 
 void TSimController::Restart(int mode)

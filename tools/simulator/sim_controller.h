@@ -130,15 +130,17 @@ public:
     // simulator never draws from the random source a test has scripted.
     void SetSeed(uint32_t seed) { FRandom.seed(seed); }
 
-    // The memory as text, one record a line, and back. LoadFromFile starts
-    // from a fresh controller and throws Exception naming the file and line
-    // of the first bad line, leaving the memory untouched.
+    // The memory as text, one record a line, and back. Loading starts from
+    // a fresh controller and throws Exception naming the file and line of
+    // the first bad line, leaving the memory untouched. The file is written
+    // atomically and private to the user (it holds passwords).
     std::string SaveToText() const;
     void LoadFromText(const std::string& text, const std::string& source);
     void SaveToFile(const std::string& fileName) const;
     void LoadFromFile(const std::string& fileName);
 
 private:
+    void ClearMemory();
     TSimAnswer Error(uint8_t code) const;
     bool Allowed(uint8_t code, const TSimSession* session) const;
     TSimAnswer GetCells(const TSimBytes& d) const;

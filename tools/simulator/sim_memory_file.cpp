@@ -13,16 +13,18 @@
 #include "tools/simulator/sim_controller.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/file_io.h"
 #include "platform/core/text_codec.h"
 #include "tools/simulator/sim_frame.h"
 
-#include <cstdio>
-#include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
 
 constexpr int MemoryRow = 32;
+// Every record of a full memory, written out, stays well below this.
+constexpr size_t MaxMemoryFile = 16u << 20;
 
 std::string CredentialHex(const std::string& text)
 {
@@ -153,7 +155,9 @@ std::string TSimController::SaveToText() const
 
 void TSimController::LoadFromText(const std::string& text, const std::string& source)
 {
-    TSimController next;
+    // Every line is checked before the memory is touched; the records are
+    // then put into a fresh memory in file order.
+    std::vector<std::function<void(TSimController&)>> apply;
     std::istringstream in(text);
     std::string line;
     int number = 0;
@@ -174,96 +178,81 @@ void TSimController::LoadFromText(const std::string& text, const std::string& so
             int used = 0;
             if (!SimGetCell(b.data(), static_cast<int>(b.size()), c, used) || used != static_cast<int>(b.size()))
                 r.Fail("a used cell takes 18 bytes, a free one 1");
-            next.FCells[static_cast<size_t>(i - 1)] = c;
+            apply.push_back([i, c](TSimController& m) { m.SetCell(i, c); });
         } else if (kind == "reader") {
             int i = static_cast<int>(r.Number("reader index", 0, SimReaderCount - 1));
-            next.FReaders[static_cast<size_t>(i)] = SimGetReader(r.Bytes("reader bytes", SimReaderSize, SimReaderSize).data());
+            TSimReader v = SimGetReader(r.Bytes("reader bytes", SimReaderSize, SimReaderSize).data());
+            apply.push_back([i, v](TSimController& m) { m.SetReader(i, v); });
         } else if (kind == "timezone") {
             int i = static_cast<int>(r.Number("time zone index", 0, SimTimeZoneCount - 1));
-            next.FTimeZones[static_cast<size_t>(i)] = SimGetTimeZone(r.Bytes("time zone bytes", SimTimeZoneSize, SimTimeZoneSize).data());
+            TSimTimeZone v = SimGetTimeZone(r.Bytes("time zone bytes", SimTimeZoneSize, SimTimeZoneSize).data());
+            apply.push_back([i, v](TSimController& m) { m.SetTimeZone(i, v); });
         } else if (kind == "holiday") {
             int i = static_cast<int>(r.Number("holiday index", 0, SimHolidayCount - 1));
             TSimBytes b = r.Bytes("holiday bytes", 4, 4);
-            next.FHolidays[static_cast<size_t>(i)] = { b[0], { b[1], b[2], b[3] } };
+            TSimHoliday v { b[0], { b[1], b[2], b[3] } };
+            apply.push_back([i, v](TSimController& m) { m.SetHoliday(i, v); });
         } else if (kind == "link") {
             int i = static_cast<int>(r.Number("link index", 0, SimLinkCount - 1));
-            next.FLinks[static_cast<size_t>(i)] = SimGetLink(r.Bytes("link bytes", SimLinkSize, SimLinkSize).data());
+            TSimLink v = SimGetLink(r.Bytes("link bytes", SimLinkSize, SimLinkSize).data());
+            apply.push_back([i, v](TSimController& m) { m.SetLink(i, v); });
         } else if (kind == "config") {
-            next.FConfig = SimGetConfig(r.Bytes("config bytes", SimConfigSize, SimConfigSize).data());
+            TSimConfig v = SimGetConfig(r.Bytes("config bytes", SimConfigSize, SimConfigSize).data());
+            apply.push_back([v](TSimController& m) { m.SetConfig(v); });
         } else if (kind == "modes") {
             TSimBytes b = r.Bytes("reader modes", 4, 4);
-            std::copy(b.begin(), b.end(), next.FModes.begin());
+            TSimReaderModes v { b[0], b[1], b[2], b[3] };
+            apply.push_back([v](TSimController& m) { m.SetReaderModes(v); });
         } else if (kind == "operator") {
             int i = static_cast<int>(r.Number("operator index", 0, SimOperatorCount - 1));
-            TSimOperator& op = next.FOperators[static_cast<size_t>(i)];
+            TSimOperator op;
             op.Rights = r.Bytes("operator rights", 1, 1)[0];
             op.Name = r.Credential("operator name");
             op.Password = r.Credential("operator password");
+            apply.push_back([i, op](TSimController& m) { m.SetOperator(i, op); });
         } else if (kind == "events") {
-            next.FEventFirst = static_cast<uint16_t>(r.Number("first event", 0, SimEventSlots - 1));
-            next.FEventNext = static_cast<uint16_t>(r.Number("next event", 0, SimEventSlots - 1));
+            auto first = static_cast<uint16_t>(r.Number("first event", 0, SimEventSlots - 1));
+            auto next = static_cast<uint16_t>(r.Number("next event", 0, SimEventSlots - 1));
+            apply.push_back([first, next](TSimController& m) { m.SetEventPointers(first, next); });
         } else if (kind == "event") {
-            int i = static_cast<int>(r.Number("event index", 0, SimEventSlots - 1));
-            next.FEvents[static_cast<size_t>(i)] = SimGetEvent(r.Bytes("event bytes", SimEventSize, SimEventSize).data());
+            auto i = static_cast<uint16_t>(r.Number("event index", 0, SimEventSlots - 1));
+            TSimEvent v = SimGetEvent(r.Bytes("event bytes", SimEventSize, SimEventSize).data());
+            apply.push_back([i, v](TSimController& m) { m.SetEvent(i, v); });
         } else if (kind == "state") {
             TSimBytes b = r.Bytes("state bytes", 4, 4);
-            std::copy(b.begin(), b.end(), next.FState.begin());
+            TState v { b[0], b[1], b[2], b[3] };
+            apply.push_back([v](TSimController& m) { m.SetState(v); });
         } else if (kind == "locat") {
-            next.FLocatValue = static_cast<int>(r.Number("locat value", 0, 65535));
-            next.FLocatByte = static_cast<int>(r.Number("locat byte", 0, 255));
+            int value = static_cast<int>(r.Number("locat value", 0, 65535));
+            int b = static_cast<int>(r.Number("locat byte", 0, 255));
+            apply.push_back([value, b](TSimController& m) {
+                m.FLocatValue = value;
+                m.FLocatByte = b;
+            });
         } else if (kind == "memory") {
             int a = static_cast<int>(r.Number("memory address", 0, SimMemorySize - 1));
             TSimBytes b = r.Bytes("memory bytes", 1, MemoryRow);
             if (a + static_cast<int>(b.size()) > SimMemorySize)
                 r.Fail("memory row runs past the end of memory");
-            std::copy(b.begin(), b.end(), next.FMemory.begin() + a);
+            apply.push_back([a, b](TSimController& m) { m.SetMemory(a, b); });
         } else {
             r.Fail("unknown record kind \"" + kind + "\"");
         }
         r.End();
     }
     // Only the memory comes from the file; the clock and the knobs stay.
-    FCells = std::move(next.FCells);
-    FReaders = next.FReaders;
-    FTimeZones = next.FTimeZones;
-    FHolidays = next.FHolidays;
-    FLinks = next.FLinks;
-    FConfig = next.FConfig;
-    FModes = next.FModes;
-    FOperators = next.FOperators;
-    FEvents = std::move(next.FEvents);
-    FEventFirst = next.FEventFirst;
-    FEventNext = next.FEventNext;
-    FState = next.FState;
-    FLocatValue = next.FLocatValue;
-    FLocatByte = next.FLocatByte;
-    FMemory = std::move(next.FMemory);
+    ClearMemory();
+    for (const auto& put : apply)
+        put(*this);
 }
 
 void TSimController::SaveToFile(const std::string& fileName) const
 {
-    // Written beside the target and renamed over it, so that a failed save
-    // never leaves a half-written memory file.
-    std::string temp = fileName + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << SaveToText();
-        out.flush();
-        if (!out)
-            throw Exception("Simulator: cannot write the memory file " + temp);
-    }
-    if (std::rename(temp.c_str(), fileName.c_str()) != 0) {
-        std::remove(temp.c_str());
-        throw Exception("Simulator: cannot replace the memory file " + fileName);
-    }
+    // The file holds the operators' passwords: private to the user.
+    WriteFileAtomic(fileName, SaveToText(), 0600);
 }
 
 void TSimController::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw Exception("Simulator: cannot open the memory file " + fileName);
-    std::ostringstream text;
-    text << in.rdbuf();
-    LoadFromText(text.str(), fileName);
+    LoadFromText(ReadFileBytes(fileName, MaxMemoryFile), fileName);
 }
