@@ -15,14 +15,6 @@ std::string Reason(int error)
     return std::strerror(error);
 }
 
-std::string FolderOf(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
@@ -63,15 +55,49 @@ private:
     bool FKept { false };
 };
 
+void CreateFolders(const std::string& folder, mode_t mode)
+{
+    struct stat st {};
+    if (stat(folder.c_str(), &st) == 0)
+        return;
+    std::string parent = FolderOf(folder);
+    if (parent != folder && parent != "." && parent != "/")
+        CreateFolders(parent, mode);
+    if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
+        throw EFileWriteError("Cannot create the folder " + folder + " (" + Reason(errno) + ")");
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode)
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void MakeFolders(const std::string& folder, TFilePrivacy privacy)
+{
+    CreateFolders(folder, privacy == TFilePrivacy::Private ? 0700 : 0777);
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePrivacy privacy)
 {
     auto fail = [&](const std::string& what, int error) {
-        throw Exception("Cannot write file " + path + ": " + what + " (" + Reason(error) + ")");
+        throw EFileWriteError("Cannot write file " + path + ": " + what + " (" + Reason(error) + ")");
     };
     if (path.empty() || path.back() == '/')
-        throw Exception("Cannot write file \"" + path + "\": no file name");
+        throw EFileWriteError("Cannot write file \"" + path + "\": no file name");
+    mode_t mode = 0600;
+    if (privacy == TFilePrivacy::Private) {
+        MakeFolders(FolderOf(path), privacy);
+    } else {
+        struct stat st {};
+        mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    }
+    // mkstemp creates the temporary file 0600, so a secret is never readable
+    // by others, not even for a moment.
     TTempFile temp(FolderOf(path) + "/." + BaseOf(path) + ".XXXXXX");
     if (temp.Handle() < 0)
         fail("cannot create a temporary file in its folder", errno);
@@ -86,7 +112,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode)
         data += n;
         left -= static_cast<size_t>(n);
     }
-    if (fchmod(temp.Handle(), static_cast<mode_t>(mode)) != 0)
+    if (fchmod(temp.Handle(), mode) != 0)
         fail("cannot set its permissions", errno);
     if (fsync(temp.Handle()) != 0)
         fail("flushing failed", errno);
@@ -103,39 +129,60 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string ReadFileBytes(const std::string& path, size_t maxSize)
+namespace {
+
+// Reads a regular file of at most maxSize bytes; on failure returns false
+// with errno saying why (EFBIG for a file over the limit).
+bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
 {
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Exception("Cannot open file " + path + " (" + Reason(errno) + ")");
+        return false;
+    auto fail = [fd](int error) {
+        close(fd);
+        errno = error;
+        return false;
+    };
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        throw Exception("Cannot read file " + path + ": not a regular file");
-    }
-    if (static_cast<unsigned long long>(st.st_size) > maxSize) {
-        close(fd);
-        throw Exception("Cannot read file " + path + ": it is larger than " + std::to_string(maxSize) + " bytes");
-    }
-    std::string bytes;
+    if (fstat(fd, &st) != 0)
+        return fail(errno);
+    if (!S_ISREG(st.st_mode))
+        return fail(EISDIR);
+    if (static_cast<unsigned long long>(st.st_size) > maxSize)
+        return fail(EFBIG);
+    bytes.clear();
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            int error = errno;
-            close(fd);
-            throw Exception("Cannot read file " + path + " (" + Reason(error) + ")");
-        }
+        if (n < 0)
+            return fail(errno);
         if (n == 0)
             break;
-        if (bytes.size() + static_cast<size_t>(n) > maxSize) {
-            close(fd);
-            throw Exception("Cannot read file " + path + ": it is larger than " + std::to_string(maxSize) + " bytes");
-        }
+        if (bytes.size() + static_cast<size_t>(n) > maxSize)
+            return fail(EFBIG);
         bytes.append(buffer, static_cast<size_t>(n));
     }
     close(fd);
-    return bytes;
+    return true;
+}
+
+}
+
+std::string ReadFileBytes(const std::string& path, size_t maxSize)
+{
+    std::string bytes;
+    if (ReadLimited(path, maxSize, bytes))
+        return bytes;
+    if (errno == EFBIG)
+        throw Exception("Cannot read file " + path + ": it is larger than " + std::to_string(maxSize) + " bytes");
+    if (errno == EISDIR)
+        throw Exception("Cannot read file " + path + ": not a regular file");
+    throw Exception("Cannot read file " + path + " (" + Reason(errno) + ")");
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
+{
+    return ReadLimited(path, maxSize, bytes);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/exception.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,12 +11,28 @@
 // disk and then renamed over the target, so the target holds either its old
 // or its new contents whatever fails on the way.
 
-constexpr int DefaultFileMode = 0644;
+// A file could not be written; the message names it and says why.
+class EFileWriteError : public Exception {
+public:
+    using Exception::Exception;
+};
 
-// Writes bytes to path atomically with the given permission bits (the
-// process's umask does not reduce them). Throws Exception naming the file
-// and the reason; the target is then as it was and no temporary file stays.
-void WriteFileAtomic(const std::string& path, std::string_view bytes, int mode = DefaultFileMode);
+// How private a written file is. A Shared file keeps the mode the target
+// had (0644 for a new one). A Private file, such as the settings store that
+// holds the controller password, is 0600 from the moment it exists, and its
+// missing folders are created 0700.
+enum class TFilePrivacy { Shared, Private };
+
+// A Shared file's folder must exist. Throws EFileWriteError naming the file and the reason; the target is then
+// as it was and no temporary file stays.
+void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePrivacy privacy = TFilePrivacy::Shared);
+
+// Creates the folder and its missing parents (0700 when Private). Existing
+// folders keep their modes.
+void MakeFolders(const std::string& folder, TFilePrivacy privacy);
+
+// The folder part of a path ("." when there is none).
+std::string FolderOf(const std::string& path);
 
 bool FileExists(const std::string& path);
 
@@ -22,3 +40,7 @@ bool FileExists(const std::string& path);
 // the reason when it cannot be read or is larger than maxSize bytes, so a
 // reader never allocates more than its format can need.
 std::string ReadFileBytes(const std::string& path, size_t maxSize);
+
+// The same for callers to whom a missing or unreadable file is no error:
+// false then, with errno saying why (ENOENT for a missing file).
+bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = size_t(1) << 30);

@@ -1,6 +1,6 @@
 #include "platform/ini/ini_file.h"
 
-#include "platform/ini/atomic_file.h"
+#include "platform/core/file_io.h"
 
 namespace {
 
@@ -25,7 +25,18 @@ TIniDocument& TIniFile::Document()
     return FDocument;
 }
 
-void TIniFile::Commit() { WriteFileAtomically(FFileName, FDocument.Text(), TFilePrivacy::Shared); }
+namespace {
+
+// A profile file is created with its folder, as settings files are.
+void WriteProfile(const std::string& path, const std::string& text)
+{
+    MakeFolders(FolderOf(path), TFilePrivacy::Shared);
+    WriteFileAtomic(path, text, TFilePrivacy::Shared);
+}
+
+}
+
+void TIniFile::Commit() { WriteProfile(FFileName, FDocument.Text()); }
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
 {
@@ -108,6 +119,6 @@ void TMemIniFile::UpdateFile()
 {
     if (!FDirty)
         return;
-    WriteFileAtomically(GetFileName(), FMemory.Text(), TFilePrivacy::Shared);
+    WriteProfile(GetFileName(), FMemory.Text());
     FDirty = false;
 }

@@ -1,6 +1,6 @@
 #include "platform/registry/registry_store.h"
 
-#include "platform/ini/atomic_file.h"
+#include "platform/core/file_io.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -102,8 +102,10 @@ TIniDocument TRegistryStore::Read()
     if (ReadWholeFile(path, bytes))
         return TIniDocument(bytes);
     // Missing is an empty registry; present but unreadable must not be
-    // mistaken for empty, or the next write would wipe it.
-    if (::access(path.c_str(), F_OK) == 0)
+    // mistaken for empty, or the next write would wipe it. The reason is the
+    // failed read's own: asking again could see a file another process has
+    // just written.
+    if (errno != ENOENT)
         throw ERegistryException("Cannot read the registry \"" + path + "\": " + std::strerror(errno));
     return TIniDocument();
 }
@@ -116,7 +118,7 @@ void TRegistryStore::Update(const std::function<void(TIniDocument&)>& change)
         TLockFile lock(path + ".lock");
         TIniDocument doc = Read();
         change(doc);
-        WriteFileAtomically(path, doc.Text(), TFilePrivacy::Private);
+        WriteFileAtomic(path, doc.Text(), TFilePrivacy::Private);
     } catch (const EFileWriteError& e) {
         throw ERegistryException(e.Message());
     }

@@ -249,7 +249,7 @@ void TSimController::LoadFromText(const std::string& text, const std::string& so
 void TSimController::SaveToFile(const std::string& fileName) const
 {
     // The file holds the operators' passwords: private to the user.
-    WriteFileAtomic(fileName, SaveToText(), 0600);
+    WriteFileAtomic(fileName, SaveToText(), TFilePrivacy::Private);
 }
 
 void TSimController::LoadFromFile(const std::string& fileName)

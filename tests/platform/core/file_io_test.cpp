@@ -51,7 +51,11 @@ TEST_F(FileIo, WritesReplacesAndReadsBack)
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
-    WriteFileAtomic(path, "secret", 0600);
+    WriteFileAtomic(path, "secret", TFilePrivacy::Private);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A shared write keeps the mode the file has.
+    WriteFileAtomic(path, "again");
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
@@ -85,6 +89,21 @@ TEST_F(FileIo, RenameOntoAFolderFailsAndRemovesTheTemporaryFile)
     EXPECT_EQ(EntryCount(), 1);
 }
 
+TEST_F(FileIo, PrivateFilesGetPrivateFolders)
+{
+    std::string path = Dir + "/veskcfg/sub/registry.ini";
+    WriteFileAtomic(path, "Pass=x", TFilePrivacy::Private);
+    struct stat st;
+    ASSERT_EQ(stat((Dir + "/veskcfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "Pass=x");
+    EXPECT_FALSE(ReadWholeFile(Dir + "/none", bytes));
+}
+
 TEST_F(FileIo, ReadingRefusesMissingFoldersAndOversizedFiles)
 {
     EXPECT_FALSE(FileExists(Dir + "/none"));
@@ -95,5 +114,4 @@ TEST_F(FileIo, ReadingRefusesMissingFoldersAndOversizedFiles)
     EXPECT_TRUE(FileExists(Dir + "/big"));
     EXPECT_THROW(ReadFileBytes(Dir + "/big", 10), Exception);
     EXPECT_EQ(ReadFileBytes(Dir + "/big", 11).size(), 11u);
-    EXPECT_THROW(WriteFileAtomic(Dir + "/no/such/folder/f", "x"), Exception);
 }

@@ -1,4 +1,4 @@
-#include "platform/ini/atomic_file.h"
+#include "platform/core/file_io.h"
 #include "platform/ini/ini_file.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
     std::string Path(const std::string& name) const { return FDir + "/" + name; }
     std::string Put(const std::string& name, const std::string& text) const
     {
-        WriteFileAtomically(Path(name), text, TFilePrivacy::Shared);
+        WriteFileAtomic(Path(name), text, TFilePrivacy::Shared);
         return Path(name);
     }
     static std::string Contents(const std::string& path)

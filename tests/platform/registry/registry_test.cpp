@@ -1,4 +1,4 @@
-#include "platform/ini/atomic_file.h"
+#include "platform/core/file_io.h"
 #include "platform/registry/registry.h"
 
 #include <gtest/gtest.h>
