@@ -37,7 +37,15 @@ public:
     bool Eof() const { return FCursor == FItems.end(); }
 
     // Inserts a copy under its id; an id already present keeps its item.
-    void Add(const T& item) { FItems.emplace(item.FId, item); }
+    void Add(const T& item)
+    {
+        // Collections are filled in ascending id order: appending at the end
+        // then costs no search.
+        if (FItems.empty() || FItems.rbegin()->first < item.FId)
+            FItems.emplace_hint(FItems.end(), item.FId, item);
+        else
+            FItems.emplace(item.FId, item);
+    }
     T* Find(uint32_t id)
     {
         auto it = FItems.find(id);
