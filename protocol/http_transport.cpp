@@ -1,0 +1,281 @@
+#include "protocol/http_transport.h"
+
+#include "platform/loop/event_loop.h"
+#include "platform/net/client_socket.h"
+#include "platform/net/host_lookup.h"
+#include "platform/net/socket_error.h"
+#include "protocol/http_message.h"
+
+#include <algorithm>
+
+namespace {
+
+// One read from the socket; responses are a few hundred bytes.
+constexpr int ReadChunk = 4096;
+
+const char* ErrorName(int event)
+{
+    switch (event) {
+    case eeSend: return "send";
+    case eeReceive: return "receive";
+    case eeConnect: return "connect";
+    case eeDisconnect: return "disconnect";
+    default: return "socket";
+    }
+}
+
+}
+
+THTTP::THTTP(TComponent* AOwner)
+    : TComponent(AOwner)
+{
+    EnsureEventLoop();
+}
+
+THTTP::~THTTP()
+{
+    *FAlive = false;
+    if (FSocket)
+        FSocket->Close();
+}
+
+void THTTP::SetActive(bool active)
+{
+    FActive = active;
+    FConnecting = false;
+    FPause = false;
+    FConnectWatch.Reset();
+    TimerTick();
+}
+
+void THTTP::SetAddress(const std::string& address)
+{
+    FAddress = address;
+    if (!FSocket)
+        return;
+    TIPv4 unused;
+    if (ParseIPv4(address, unused))
+        FSocket->SetAddress(address);
+    else
+        FSocket->SetHost(address);
+}
+
+void THTTP::SetDelay(int delay)
+{
+    FDelay = std::clamp(delay, MinDelay, MaxDelay);
+}
+
+int THTTP::GetOutBytes() const
+{
+    return FConnected ? static_cast<int>(FPending.size()) : 0;
+}
+
+void THTTP::DebugPrint(const std::string& text)
+{
+    FLog.Write(text);
+}
+
+int THTTP::SendBuffer(const uint8_t* bytes, int count)
+{
+    if (!bytes || count <= 0)
+        return 0;
+    if (FPending.size() >= HttpAreaSize) {
+        DebugPrint("SEND: request dropped, " + std::to_string(FPending.size()) + " bytes still unsent");
+        return 0;
+    }
+    FPending += HttpRequestText(bytes, count, FAddress, FPort);
+    FAnswerWatch.Reset();
+    return count;
+}
+
+int THTTP::ReadBuffer(uint8_t* buffer, int max, int& count)
+{
+    int n = std::min({ count, max, static_cast<int>(FOutput.size()) });
+    if (n < 0 || !buffer)
+        n = 0;
+    std::copy_n(FOutput.begin(), n, buffer);
+    FOutput.erase(FOutput.begin(), FOutput.begin() + n);
+    count = n;
+    return count;
+}
+
+void THTTP::ClearAreas()
+{
+    FReceive.clear();
+    FOutput.clear();
+    FReceivedBytes = 0;
+    FResync = false;
+}
+
+void THTTP::DropSocket()
+{
+    if (!FSocket)
+        return;
+    FSocket->Close();
+    FDropped.push_back(std::move(FSocket));
+    PostDeferred([this, alive = FAlive] {
+        if (*alive)
+            FreeDroppedSockets();
+    });
+}
+
+void THTTP::FreeDroppedSockets()
+{
+    FDropped.clear();
+}
+
+void THTTP::TimerTick()
+{
+    if (!FActive) {
+        DropSocket();
+        FConnecting = false;
+        FPause = false;
+        return;
+    }
+    if (FPause) {
+        if (FConnectWatch.FTime_s() < static_cast<uint32_t>(FDelay))
+            return;
+        FPause = false;
+    }
+    if (!FSocket) {
+        Connect();
+        return;
+    }
+    if (FConnected) {
+        FConnecting = false;
+        DecodeReplies();
+        if (FPending.empty())
+            return;
+        int n = FSocket->SendBuf(FPending.data(), static_cast<int>(FPending.size()));
+        if (n > 0) {
+            FPending.erase(0, static_cast<size_t>(n));
+            FAnswerWatch.Reset();
+        } else if (n == 0 && FAnswerWatch.FTime_s() >= static_cast<uint32_t>(FDelay)) {
+            LoseConnection("request unsent for " + std::to_string(FAnswerWatch.FTime_s()) + " sec");
+        }
+        return;
+    }
+    if (FConnecting && FSocket->GetActive()) {
+        if (FConnectWatch.FTime_s() < static_cast<uint32_t>(FDelay))
+            return;
+        DebugPrint("Connect: time-out after " + std::to_string(FConnectWatch.FTime_s()) + " sec");
+        LoseConnection("connect time-out");
+        return;
+    }
+    // Closed without a word yet (its error is on the way): a lost connection.
+    LoseConnection("socket closed");
+}
+
+void THTTP::Connect()
+{
+    FreeDroppedSockets();
+    FSocket = std::make_unique<TClientSocket>(nullptr);
+    SetAddress(FAddress);
+    FSocket->SetPort(FPort);
+    FSocket->OnConnect = [this](TObject*) { SocketConnected(); };
+    FSocket->OnRead = [this](TObject*) { SocketRead(); };
+    FSocket->OnDisconnect = [this](TObject*) { SocketDisconnected(); };
+    FSocket->OnError = [this](TObject*, TErrorEvent e, int& code) { SocketError(e, code); };
+    FConnecting = true;
+    FConnectWatch.Reset();
+    FSocket->Open();
+}
+
+void THTTP::SocketConnected()
+{
+    // Nothing from an earlier connection may pass for an answer on this one.
+    ClearAreas();
+    FConnected = true;
+    FConnecting = false;
+    FAnswerWatch.Reset();
+    DebugPrint("Connect: 1");
+    if (OnConnect)
+        OnConnect(this, true);
+}
+
+void THTTP::SocketRead()
+{
+    char chunk[ReadChunk];
+    while (FSocket && FSocket->ReceiveLength() > 0) {
+        int n = FSocket->ReceiveBuf(chunk, ReadChunk);
+        if (n <= 0)
+            break;
+        DebugPrint("RCV: " + std::string(chunk, static_cast<size_t>(n)));
+        AppendChunk(chunk, static_cast<size_t>(n));
+        FAnswerWatch.Reset();
+    }
+}
+
+void THTTP::AppendChunk(const char* data, size_t n)
+{
+    std::string_view chunk(data, n);
+    if (FResync) {
+        size_t start = NextHttpStart(chunk, 0);
+        chunk.remove_prefix(start);
+        FResync = chunk.substr(0, 5) != "HTTP/";
+    }
+    if (chunk.size() > HttpAreaSize) {
+        DebugPrint("RCV: " + std::to_string(chunk.size()) + " bytes do not fit, skipped to the next response");
+        FReceive.clear();
+        FResync = true;
+        return;
+    }
+    // Make room from the front, a whole response at a time.
+    while (!FReceive.empty() && FReceive.size() + chunk.size() > HttpAreaSize) {
+        size_t next = NextHttpStart(FReceive, 1);
+        DebugPrint("RCV: area full, " + std::to_string(next) + " bytes dropped");
+        FReceive.erase(0, next);
+    }
+    FReceive.append(chunk);
+}
+
+void THTTP::DecodeReplies()
+{
+    for (;;) {
+        THttpResponse r = TakeHttpResponse(FReceive);
+        if (r.Result == THttpTake::NeedMore)
+            return;
+        FReceive.erase(0, r.Consumed);
+        if (r.Result == THttpTake::Dropped) {
+            DebugPrint("DROP: " + r.Reason);
+            continue;
+        }
+        if (FOutput.size() + r.Bytes.size() > HttpAreaSize) {
+            DebugPrint("DROP: " + std::to_string(FOutput.size()) + " reply bytes still unread");
+            continue;
+        }
+        FOutput.insert(FOutput.end(), r.Bytes.begin(), r.Bytes.end());
+        FReceivedBytes += static_cast<uint32_t>(r.Bytes.size());
+        FAnswerWatch.Reset();
+    }
+}
+
+void THTTP::SocketDisconnected()
+{
+    DebugPrint("Connect: 0");
+    LoseConnection("closed by the controller");
+}
+
+void THTTP::SocketError(int event, int& code)
+{
+    DebugPrint(std::string("Error: ") + ErrorName(event) + " " + std::to_string(code) + " " + SocketErrorText(code));
+    code = 0;
+    LoseConnection(std::string(ErrorName(event)) + " error");
+}
+
+void THTTP::LoseConnection(const std::string& why)
+{
+    // Replies that arrived before the loss still answer their requests.
+    DecodeReplies();
+    FReceive.clear();
+    FResync = false;
+    bool wasConnected = FConnected;
+    FConnected = false;
+    FConnecting = false;
+    FPause = true;
+    FConnectWatch.Reset();
+    DropSocket();
+    DebugPrint("Lost: " + why);
+    if (wasConnected && OnConnect)
+        OnConnect(this, false);
+}
