@@ -128,6 +128,7 @@ void THTTP::TimerTick()
 {
     if (!FActive) {
         DropSocket();
+        FConnected = false;
         FConnecting = false;
         FPause = false;
         return;
@@ -189,8 +190,10 @@ void THTTP::SocketConnected()
     FConnecting = false;
     FAnswerWatch.Reset();
     DebugPrint("Connect: 1");
-    if (OnConnect)
-        OnConnect(this, true);
+    // Handlers run from a copy: one may free this transport, and with it the
+    // closure that is running.
+    if (THttpConnectEvent handler = OnConnect)
+        handler(this, true);
 }
 
 void THTTP::SocketRead()
@@ -276,6 +279,6 @@ void THTTP::LoseConnection(const std::string& why)
     FConnectWatch.Reset();
     DropSocket();
     DebugPrint("Lost: " + why);
-    if (wasConnected && OnConnect)
-        OnConnect(this, false);
+    if (THttpConnectEvent handler = OnConnect; wasConnected && handler)
+        handler(this, false);
 }

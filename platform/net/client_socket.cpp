@@ -74,7 +74,7 @@ void TClientSocket::SetActive(bool active)
         Close();
 }
 
-void TClientSocket::CloseSocket()
+void TClientSocket::ReleaseFd()
 {
     FImpl->Lookup.Cancel();
     DisposeNotifier(FImpl->ReadNotifier, *FImpl->State);
@@ -82,6 +82,11 @@ void TClientSocket::CloseSocket()
     if (FImpl->Fd >= 0)
         ::close(FImpl->Fd);
     FImpl->Fd = -1;
+}
+
+void TClientSocket::CloseSocket()
+{
+    ReleaseFd();
     ++FImpl->Generation;
     FActive = false;
     FConnected = false;
@@ -169,15 +174,17 @@ void TClientSocket::ConnectDone()
         TNotifyScope scope(state);
         CallGuarded([&] { ReadReady(); });
     });
-    if (OnConnect)
-        OnConnect(this);
+    // Handlers run from a copy: one may free this socket, and with it the
+    // closure that is running.
+    if (TNotifyEvent handler = OnConnect)
+        handler(this);
 }
 
 void TClientSocket::ReadReady()
 {
     if (ReceiveLength() > 0) {
-        if (OnRead)
-            OnRead(this);
+        if (TNotifyEvent handler = OnRead)
+            handler(this);
         return;
     }
     // Readable with nothing to read: the peer closed, or the connection broke.
@@ -190,8 +197,8 @@ void TClientSocket::ReadReady()
         return;
     }
     CloseSocket();
-    if (OnDisconnect)
-        OnDisconnect(this);
+    if (TNotifyEvent handler = OnDisconnect)
+        handler(this);
 }
 
 int TClientSocket::ReceiveLength() const
@@ -230,18 +237,23 @@ int TClientSocket::SendBuf(const void* buffer, int count)
 
 void TClientSocket::Fail(TErrorEvent event, int code)
 {
-    // The socket is closed at once; the owner hears of it from the loop, so
-    // that its handler never runs inside one of its own calls.
-    CloseSocket();
+    // The connection is released at once; the owner hears of it from the
+    // loop, so that its handler never runs inside one of its own calls, and
+    // the socket stays active until then, so that the owner waits for the
+    // reason instead of finding it closed without one.
+    ReleaseFd();
+    FConnected = false;
     std::shared_ptr<TNotifyState> state = FImpl->State;
     unsigned generation = FImpl->Generation;
     PostDeferred([this, state, generation, event, code] {
         if (!state->Alive || generation != FImpl->Generation)
             return;
+        ++FImpl->Generation;
+        FActive = false;
         TNotifyScope scope(state);
         int errorCode = code;
-        if (OnError)
-            OnError(this, event, errorCode);
+        if (TSocketErrorEvent handler = OnError)
+            handler(this, event, errorCode);
         if (errorCode != 0)
             throw ESocketError(std::string("Socket ") + ErrorEventName(event) + " error: " + SocketErrorText(errorCode)
                                + " (" + std::to_string(errorCode) + ")");

@@ -19,7 +19,8 @@ using TSocketErrorEvent = std::function<void(TObject* Sender, TErrorEvent ErrorE
 //   OnDisconnect  the peer closed the connection (after every byte it sent
 //                 has been offered through OnRead);
 //   OnError       connecting, sending or receiving failed.
-// After a disconnect or an error the socket is closed (GetActive false). An
+// After a disconnect or an error the socket is closed (GetActive false once
+// the notification is delivered). An
 // error whose code the handler leaves non-zero is raised as ESocketError
 // into the loop's exception barrier. Notifications never run from inside a
 // call of the owner (Open, SendBuf, ReceiveBuf), and a handler may free the
@@ -65,6 +66,7 @@ private:
     void ConnectDone();
     void ReadReady();
     void Fail(TErrorEvent event, int code);
+    void ReleaseFd();
     void CloseSocket();
 
     std::string FAddress;

@@ -95,8 +95,10 @@ int TNMUDP::GetPendingBytes() const
 
 void TNMUDP::Status(const std::string& text)
 {
-    if (OnStatus)
-        OnStatus(this, text);
+    // Handlers run from a copy: one may free this component, and with it the
+    // closure that is running.
+    if (TUdpStatusEvent handler = OnStatus)
+        handler(this, text);
 }
 
 void TNMUDP::Bind()
@@ -154,16 +156,18 @@ void TNMUDP::ReadDatagrams()
             continue;
         if (FImpl->Held.size() + static_cast<size_t>(n) > static_cast<size_t>(HoldLimit)) {
             bool handled = false;
-            if (OnBufferInvalid)
-                OnBufferInvalid(handled);
+            if (THandledEvent handler = OnBufferInvalid)
+                handler(handled);
+            if (!state->Alive)
+                return;
             if (!handled)
                 throw ESocketError("UDP datagram of " + std::to_string(n) + " bytes dropped: "
                                    + std::to_string(FImpl->Held.size()) + " bytes are still unread");
             continue;
         }
         FImpl->Held.insert(FImpl->Held.end(), FImpl->Datagram.begin(), FImpl->Datagram.begin() + n);
-        if (OnDataReceived)
-            OnDataReceived(this, static_cast<int>(n), IPv4ToString(from.sin_addr.s_addr), ntohs(from.sin_port));
+        if (TUdpDataEvent handler = OnDataReceived)
+            handler(this, static_cast<int>(n), IPv4ToString(from.sin_addr.s_addr), ntohs(from.sin_port));
     }
 }
 
@@ -180,10 +184,11 @@ void TNMUDP::ReadBuffer(uint8_t* buffer, int max, int& count)
 void TNMUDP::InvalidHost()
 {
     bool handled = false;
-    if (OnInvalidHost)
-        OnInvalidHost(handled);
+    std::string host = FRemoteHost;
+    if (THandledEvent handler = OnInvalidHost)
+        handler(handled);
     if (!handled)
-        throw ESocketError("Invalid UDP host \"" + FRemoteHost + "\"");
+        throw ESocketError("Invalid UDP host \"" + host + "\"");
 }
 
 void TNMUDP::SendBuffer(const uint8_t* data, int count)
@@ -256,6 +261,6 @@ void TNMUDP::SendNow(const std::string& datagram)
         return;
     }
     FLastError.clear();
-    if (OnDataSend)
-        OnDataSend(this);
+    if (TNotifyEvent handler = OnDataSend)
+        handler(this);
 }
