@@ -128,6 +128,16 @@ TEST(SimController, CellRunsAreStoredAndReadInRuns)
     EXPECT_EQ(cells[1].Limit, 255);
 }
 
+TEST(SimController, AnswersACellReadAsInTheProtocolsExample)
+{
+    // Cell 5 used and cell 6 free: 05 00, 18 bytes, 00.
+    TSimController c;
+    c.SetCell(5, UsedCell(42));
+    TSimAnswer a = c.Handle(scGetCell, Hex("05 00 02"), nullptr);
+    TBytes expected = Hex("05 00 01 2A 00 00 00 01 02 09 1F 0C 0A D2 04 FE FF 00 0F 07 00");
+    EXPECT_EQ(a.Data, expected);
+}
+
 TEST(SimController, CellReadsAreLimitedToThirteenAndToTheLastCell)
 {
     TSimController c;

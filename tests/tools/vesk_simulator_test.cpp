@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/time.h>
 
 namespace {
@@ -185,6 +186,61 @@ TEST(VeskSimulator, ListeningWhereItCannotIsAClearError)
     TVeskSimulator other;
     EXPECT_THROW(other.ListenHttp("127.0.0.1", 70000), Exception);
     EXPECT_NE(port, 0);
+    EXPECT_THROW(sim.ListenUdp("127.0.0.1", 0), EInvalidOperation);
+    sim.OpenSerial();
+    EXPECT_THROW(sim.OpenSerial(), EInvalidOperation);
+}
+
+TEST(VeskSimulator, TheLargestRequestsOfTheConfiguratorArriveWhole)
+{
+    // Values full of bytes that are escaped on the line, so that the
+    // frames grow towards twice their length.
+    std::vector<TVeskCellData> used(20);
+    for (size_t i = 0; i < used.size(); ++i) {
+        used[i].Flags = 0x01;
+        used[i].Number = 0xF1F2F311u + static_cast<uint32_t>(i);
+        used[i].PIN = 0x2B13;
+        used[i].Limit = 0x11;
+    }
+    std::vector<TVeskCellData> freeCells(250);
+    std::vector<TVeskLinkData> links(45, TVeskLinkData { 0xF1, 0xF2, 0xF3, 0x11, 0x13 });
+    struct TCase {
+        const char* Name;
+        std::function<int(TVeskRequest&)> Build;
+        int DataLength;
+    };
+    const TCase cases[] = {
+        { "13 used cells", [&](TVeskRequest& r) { return r.SetCellSeq(1, 0x13, used.data(), 20); }, 236 },
+        { "244 free cells", [&](TVeskRequest& r) { return r.SetCellSeq(1, 0x2B, freeCells.data(), 250); }, 246 },
+        { "40 links", [&](TVeskRequest& r) { return r.SetLinkSeq(1, 0x11, links.data(), 45); }, 240 },
+        { "no links", [&](TVeskRequest& r) { return r.SetLinkSeq(1, 0x11, links.data(), 0); }, 0 },
+    };
+    TVeskSimulator sim;
+    sim.Controller().SetCell(0x2B, TSimCell { 0x01, 5 });
+    TUdpClient udp("127.0.0.1", sim.ListenUdp("127.0.0.1", 0));
+    TPtyClient serial(sim.OpenSerial());
+    for (const TCase& k : cases) {
+        TVeskRequest r;
+        k.Build(r);
+        ASSERT_EQ(r.GetDataLen(), k.DataLength) << k.Name;
+        TBytes data = RequestData(r);
+        r.SetPacked(true);
+        TBytes line(r.GetPtr(), r.GetPtr() + r.GetLen());
+        sim.ClearRequestLog();
+        udp.Send(line);
+        serial.Send(line);
+        ASSERT_TRUE(sim.WaitForRequests(2, SimTestWaitMs)) << k.Name;
+        for (const TSimLogEntry& e : sim.GetRequestLog())
+            EXPECT_EQ(e.Data, data) << k.Name;
+        TBytes reply = udp.Datagram();
+        ASSERT_GT(reply.size(), 3u) << k.Name;
+        EXPECT_NE(reply[3], 15) << k.Name;
+    }
+    EXPECT_EQ(sim.Controller().GetCell(0x13 + 12).Number, 0xF1F2F311u + 12);
+    EXPECT_EQ(sim.Controller().GetCell(0x13 + 12).Limit, 0x11);
+    EXPECT_FALSE(sim.Controller().GetCell(0x2B).Used());
+    EXPECT_EQ(sim.Controller().GetLink(0x11 + 39), (TSimLink { 0xF1, 0xF2, 0xF3, 0x11, 0x13 }));
+    EXPECT_EQ(sim.Controller().GetLink(0x11 + 40), TSimLink {});
 }
 
 TEST(VeskSimulator, APresentedCardBecomesEventFortyAtTheControllersClock)

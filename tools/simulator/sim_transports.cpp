@@ -252,8 +252,12 @@ bool TSimHttp::ProcessOne(const TConnPtr& c)
                 ? std::stoul(value)
                 : MaxHttpPending + 1;
     }
+    if (bodyLength > MaxHttpPending) {
+        Close(c);
+        return false;
+    }
     if (c->In.size() < headEnd + 4 + bodyLength)
-        return bodyLength <= MaxHttpPending ? false : (Close(c), false);
+        return false;
     c->In.erase(0, headEnd + 4 + bodyLength);
     if (!keepAlive)
         c->CloseWhenSent = true;

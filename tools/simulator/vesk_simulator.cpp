@@ -55,7 +55,9 @@ std::unique_lock<std::recursive_mutex> TVeskSimulator::Lock() const
 int TVeskSimulator::ListenUdp(const std::string& host, int port)
 {
     auto lock = Lock();
-    FUdp.reset();
+    // Replies still to come hold on to the transport they go out by.
+    if (FUdp)
+        throw EInvalidOperation("Simulator: UDP is already listening");
     FUdp = std::make_unique<TSimUdp>(*this, host, port);
     return FUdp->Port();
 }
@@ -63,7 +65,9 @@ int TVeskSimulator::ListenUdp(const std::string& host, int port)
 int TVeskSimulator::ListenHttp(const std::string& host, int port)
 {
     auto lock = Lock();
-    FHttp.reset();
+    // Replies still to come hold on to the transport they go out by.
+    if (FHttp)
+        throw EInvalidOperation("Simulator: HTTP is already listening");
     FHttp = std::make_unique<TSimHttp>(*this, host, port);
     return FHttp->Port();
 }
@@ -71,7 +75,9 @@ int TVeskSimulator::ListenHttp(const std::string& host, int port)
 std::string TVeskSimulator::OpenSerial()
 {
     auto lock = Lock();
-    FSerial.reset();
+    // Replies still to come hold on to the transport they go out by.
+    if (FSerial)
+        throw EInvalidOperation("Simulator: the pseudo-terminal is already open");
     FSerial = std::make_unique<TSimSerial>(*this);
     return FSerial->Path();
 }

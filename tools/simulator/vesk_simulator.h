@@ -81,7 +81,7 @@ public:
 
     // Transports. host is a loopback IPv4 address such as "127.0.0.5"; port
     // 0 takes a free port. Each returns the port bound and throws Exception
-    // when it cannot listen.
+    // when it cannot listen; each transport opens once.
     int ListenUdp(const std::string& host, int port);
     int ListenHttp(const std::string& host, int port);
     // Opens a pseudo-terminal and returns the path of its slave side, which
