@@ -12,8 +12,8 @@ namespace {
 
 const TSimBytes DefaultGarbage { 0x00, 0x7A, 0x55, 0xAA };
 
-// Codes of the requests whose every answer the configurator pairs, used to
-// pick a reply code that answers nothing it asked.
+// A reply code that does not answer the command: 13 answers only command
+// 26, so 26 itself gets 0.
 uint8_t UnpairedCode(uint8_t command)
 {
     return command == scInfo ? srcDone : srcInfo;
