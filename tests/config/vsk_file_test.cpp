@@ -431,3 +431,60 @@ TEST_F(VskFile, FailedSaveKeepsTheOldFile)
     data.SaveToFile(path);
     EXPECT_NE(ReadFileBytes(path, VskMaxFileSize), old);
 }
+
+TEST_F(VskFile, CardAndReaderRecordsOfEveryVersion)
+{
+    // One card record of each layout: id 2, flags 0x81, number 0x12345678
+    // (16 bits in versions 0 and 1), PIN 9, name "Ли" where the layout has one.
+    auto card = [](TVskWriter& w, uint8_t version) {
+        w.PutLong(2), w.PutByte(0x81);
+        if (version >= 2)
+            w.PutLong(0x12345678);
+        else
+            w.PutWord(0x5678);
+        w.PutLong(45000), w.PutLong(0), w.PutWord(9), w.PutLong(0x0302FFFE), w.PutByte(4);
+        if (version >= 1)
+            w.PutString("Ли");
+    };
+    auto reader = [](TVskWriter& w, uint8_t version) {
+        w.PutLong(1);
+        for (int i = 0; i < 8; ++i)
+            w.PutByte(static_cast<uint8_t>(i + 1));
+        if (version == 1 || version == 2)
+            w.PutString("Двор");
+    };
+    struct Case {
+        uint8_t Version;
+        uint32_t Number;
+        const char* CardName;
+        const char* ReaderName;
+        uint32_t CardSize, ReaderSize;
+    } cases[] = {
+        { 0, 0x5678, "", "", 22, 12 },
+        { 1, 0x5678, "Ли", "Двор", 25, 17 },
+        { 2, 0x12345678, "Ли", "Двор", 27, 17 },
+        { 3, 0x12345678, "Ли", "", 27, 12 },
+        { 7, 0x12345678, "Ли", "", 27, 12 },
+    };
+    for (const Case& c : cases) {
+        TVskFixture f(0);
+        f.Block(btCards, c.Version, 1, [&](TVskWriter& w) { card(w, c.Version); });
+        f.Block(btReaders, c.Version, 1, [&](TVskWriter& w) { reader(w, c.Version); });
+        f.Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles());
+        TFileData data(nullptr);
+        ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "v.vsk")) << int(c.Version) << ": " << data.GetLoadError();
+        TCardsCacheItem* loaded = data.FCards->Find(2);
+        EXPECT_EQ(loaded->FNumber, c.Number) << int(c.Version);
+        EXPECT_EQ(loaded->FFlags, 0x81);
+        EXPECT_EQ(loaded->FPIN, 9);
+        EXPECT_EQ(loaded->FTZRdr[0], tzAlways);
+        EXPECT_EQ(loaded->FTZRdr[3], 3);
+        EXPECT_EQ(loaded->FLimit, 4);
+        EXPECT_EQ(loaded->FName, c.CardName) << int(c.Version);
+        EXPECT_EQ(loaded->Size(c.Version), c.CardSize) << int(c.Version);
+        TReadersCacheItem* r = data.FReaders->Find(1);
+        EXPECT_EQ(r->FAreaExit, 8) << int(c.Version);
+        EXPECT_EQ(r->FName, c.ReaderName) << int(c.Version);
+        EXPECT_EQ(r->Size(c.Version), c.ReaderSize) << int(c.Version);
+    }
+}
