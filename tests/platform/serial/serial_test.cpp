@@ -1,0 +1,175 @@
+#include "platform/serial/serial_device.h"
+#include "platform/serial/serial_port_map.h"
+#include "platform/serial/serial_termios.h"
+
+#include "tests/support/pseudo_terminal.h"
+
+#include <gtest/gtest.h>
+
+TEST(SerialPortMap, ComNIsTtySNMinusOneUnlessTheRegistryNamesADevice)
+{
+    EXPECT_EQ(SerialDeviceName(1), "/dev/ttyS0");
+    EXPECT_EQ(SerialDeviceName(8), "/dev/ttyS7");
+    {
+        TPortMapping usb(1, "/dev/ttyUSB0");
+        EXPECT_EQ(SerialDeviceName(1), "/dev/ttyUSB0");
+        EXPECT_EQ(SerialDeviceName(2), "/dev/ttyS1");
+    }
+    EXPECT_EQ(SerialDeviceName(1), "/dev/ttyS0");
+    TPortMapping empty(3, "");
+    EXPECT_EQ(SerialDeviceName(3), "/dev/ttyS2");
+    TRegistry reg;
+    reg.OpenKey(SerialPortsKey, true);
+    reg.WriteInteger("COM4", 7);
+    EXPECT_EQ(SerialDeviceName(4), "/dev/ttyS3");
+    reg.DeleteValue("COM4");
+}
+
+TEST(SerialDevice, OpensRawAndExclusive)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    termios t = pty.Settings();
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK), 0u);
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cflag & (CREAD | CLOCAL), static_cast<tcflag_t>(CREAD | CLOCAL));
+
+    std::string second;
+    EXPECT_EQ(TSerialDevice::Open(pty.SlavePath, second), nullptr);
+    EXPECT_NE(second.find(pty.SlavePath), std::string::npos) << second;
+    device.reset();
+    EXPECT_NE(TSerialDevice::Open(pty.SlavePath, second), nullptr) << second;
+}
+
+TEST(SerialDevice, RefusesWhatIsNoSerialDevice)
+{
+    const struct { const char* Path; const char* Says; } cases[] = {
+        { "/dev/no-such-port", "No such file" }, { "/dev/null", "not a serial device" },
+    };
+    for (auto c : cases) {
+        std::string error;
+        EXPECT_EQ(TSerialDevice::Open(c.Path, error), nullptr);
+        EXPECT_NE(error.find(c.Path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+    }
+}
+
+namespace {
+
+const TSerialState States[] = {
+    { 9600, 8, TSerialParity::Even, TSerialStopBits::One, true, false, false, false },
+    { 115200, 7, TSerialParity::Odd, TSerialStopBits::Two, false, true, true, true },
+    { 19200, 8, TSerialParity::Mark, TSerialStopBits::One, false, false, true, false },
+    { 1200, 5, TSerialParity::Space, TSerialStopBits::Two, true, false, false, true },
+    { 57600, 6, TSerialParity::None, TSerialStopBits::One, false, false, false, false },
+};
+
+void ExpectSame(const TSerialState& a, const TSerialState& b, bool sizeAndParityEnable = true)
+{
+    EXPECT_EQ(a.BaudRate, b.BaudRate);
+    if (sizeAndParityEnable) {
+        EXPECT_EQ(a.ByteSize, b.ByteSize);
+        EXPECT_EQ(a.Parity, b.Parity);
+    }
+    EXPECT_EQ(a.StopBits, b.StopBits);
+    EXPECT_EQ(a.ParityCheck, b.ParityCheck);
+    EXPECT_EQ(a.CtsFlow, b.CtsFlow);
+    EXPECT_EQ(a.XonXoffOut, b.XonXoffOut);
+    EXPECT_EQ(a.XonXoffIn, b.XonXoffIn);
+}
+
+}
+
+TEST(SerialTermios, StatesMapToTheTerminalFlagsAndBack)
+{
+    for (const TSerialState& s : States) {
+        termios t {};
+        t.c_iflag = IGNBRK | IMAXBEL;
+        std::string why;
+        ASSERT_TRUE(StateToTermios(s, t, why)) << why;
+        ExpectSame(StateFromTermios(t), s);
+        EXPECT_EQ(t.c_iflag & (IGNBRK | IMAXBEL), static_cast<tcflag_t>(IGNBRK | IMAXBEL)); // others untouched
+    }
+    termios t {};
+    std::string why;
+    ASSERT_TRUE(StateToTermios(States[0], t, why));
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | PARODD | CMSPAR), static_cast<tcflag_t>(CS8 | PARENB));
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+}
+
+TEST(SerialTermios, UnknownRatesAndSizesAreRefused)
+{
+    const struct { int Baud, Size; const char* Why; } cases[] = {
+        { 12345, 8, "12345 baud" }, { 9600, 4, "4 data bits" }, { 9600, 9, "9 data bits" }, { 0, 8, "0 baud" },
+    };
+    for (auto c : cases) {
+        TSerialState s;
+        s.BaudRate = c.Baud;
+        s.ByteSize = c.Size;
+        termios t {};
+        std::string why;
+        EXPECT_FALSE(StateToTermios(s, t, why));
+        EXPECT_NE(why.find(c.Why), std::string::npos) << why;
+    }
+}
+
+TEST(SerialDevice, WritesItsStateToTheDevice)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    for (const TSerialState& s : States) {
+        ASSERT_TRUE(device->SetState(s)) << device->GetLastError();
+        TSerialState back;
+        ASSERT_TRUE(device->GetState(back));
+        // A pseudo-terminal keeps everything but the size and parity enable.
+        ExpectSame(back, s, false);
+        ExpectSame(StateFromTermios(pty.Settings()), s, false);
+    }
+    TSerialState odd = States[0];
+    odd.BaudRate = 12345;
+    EXPECT_FALSE(device->SetState(odd));
+    EXPECT_NE(device->GetLastError().find(pty.SlavePath), std::string::npos);
+    TSerialState kept;
+    device->GetState(kept);
+    EXPECT_EQ(kept.BaudRate, 57600);
+}
+
+TEST(SerialDevice, EveryByteValuePassesBothWays)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    TSerialState noFlowControl;
+    ASSERT_TRUE(device->SetState(noFlowControl));
+    std::vector<uint8_t> all = EveryByte();
+    EXPECT_EQ(device->Write(all.data(), 256, 1000), 256);
+    EXPECT_EQ(pty.Read(256), all);
+
+    pty.Write(all);
+    ASSERT_TRUE(pty.WaitSlaveInput());
+    std::vector<uint8_t> got(256);
+    EXPECT_EQ(device->Read(got.data(), 256, 2000, 200), 256);
+    EXPECT_EQ(got, all);
+    EXPECT_EQ(device->InQueue(), 0);
+}
+
+TEST(SerialDevice, QueueCountsAndPurge)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    pty.Write({ 1, 2, 3, 4, 5 });
+    ASSERT_TRUE(pty.WaitSlaveInput());
+    EXPECT_EQ(device->InQueue(), 5);
+    device->Purge(true, false);
+    EXPECT_EQ(device->InQueue(), 0);
+    uint8_t b;
+    EXPECT_EQ(device->Read(&b, 1, 0, 0), 0);
+}
