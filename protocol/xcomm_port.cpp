@@ -239,7 +239,13 @@ bool TXCommPort::WriteWithMark(const uint8_t* buffer, int length, int position)
     };
     if (position < 0 || position >= length)
         return part(0, length, ptySpace);
-    return part(0, position, ptySpace) && part(position, position + 1, ptyMark) && part(position + 1, length, ptySpace);
+    bool ok = part(0, position, ptySpace) && part(position, position + 1, ptyMark)
+        && part(position + 1, length, ptySpace);
+    // Back to space parity even when the marked byte was the last, so the
+    // next block does not go out marked.
+    if (FParity != ptySpace)
+        SetParity(ptySpace);
+    return ok;
 }
 
 std::string TXCommPort::GetBuf()
