@@ -426,9 +426,11 @@ void TDataSet::SetFilter(const std::string& filter)
             return true;
         });
     }
+    // Only a change of what is shown moves the cursor to the first row.
+    bool wasFiltering = FExpression != nullptr;
     FFilter = filter;
     FExpression = std::move(expression);
-    if (GetActive())
+    if (GetActive() && (wasFiltering || FExpression))
         Rebuild();
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <dirent.h>
+#include <csignal>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,6 +76,31 @@ TEST_F(FileIo, FailedWriteKeepsTheOriginalAndLeavesNoTemporaryFile)
         EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
     }
     chmod(Dir.c_str(), 0700);
+    EXPECT_EQ(ReadFileBytes(path, 100), "original");
+    EXPECT_EQ(EntryCount(), 1);
+}
+
+TEST_F(FileIo, ShortWriteKeepsTheOriginalEvenForRoot)
+{
+    // A file-size limit makes the write itself fail part-way, whoever runs
+    // the test.
+    std::string path = Dir + "/a.vsk";
+    WriteFileAtomic(path, "original");
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        WriteFileAtomic(path, std::string(1000, 'x'));
+    } catch (const Exception& e) {
+        message = e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(message.find("writing failed"), std::string::npos) << message;
     EXPECT_EQ(ReadFileBytes(path, 100), "original");
     EXPECT_EQ(EntryCount(), 1);
 }

@@ -210,7 +210,9 @@ TEST_F(DataSet, BadFilterTextChangesNothing)
     EXPECT_EQ(Table.GetFilter(), "Count = 2");
     EXPECT_EQ(Names(), (std::vector<std::string> { "b" }));
     Table.SetFiltered(false);
+    Table.Last();
     Table.SetFilter("Odd = 1");
+    EXPECT_EQ(Table.GetRecNo(), 2) << "a filter text alone, not switched on, moves nothing";
     EXPECT_THROW(Table.SetFiltered(true), EDatabaseError) << "calculated fields are not filtered on";
     EXPECT_FALSE(Table.GetFiltered());
     EXPECT_EQ(Table.GetRecordCount(), 2);
