@@ -10,8 +10,10 @@
 
 namespace {
 
-// One read from the socket; responses are a few hundred bytes.
+// One read from the socket; responses are a few hundred bytes. A chunk is
+// always smaller than the receive area, so it always finds room.
 constexpr int ReadChunk = 4096;
+static_assert(ReadChunk < static_cast<int>(HttpAreaSize));
 
 const char* ErrorName(int event)
 {
@@ -104,7 +106,6 @@ void THTTP::ClearAreas()
     FReceive.clear();
     FOutput.clear();
     FReceivedBytes = 0;
-    FResync = false;
 }
 
 void THTTP::DropSocket()
@@ -211,25 +212,15 @@ void THTTP::SocketRead()
 
 void THTTP::AppendChunk(const char* data, size_t n)
 {
-    std::string_view chunk(data, n);
-    if (FResync) {
-        size_t start = NextHttpStart(chunk, 0);
-        chunk.remove_prefix(start);
-        FResync = chunk.substr(0, 5) != "HTTP/";
-    }
-    if (chunk.size() > HttpAreaSize) {
-        DebugPrint("RCV: " + std::to_string(chunk.size()) + " bytes do not fit, skipped to the next response");
-        FReceive.clear();
-        FResync = true;
-        return;
-    }
-    // Make room from the front, a whole response at a time.
-    while (!FReceive.empty() && FReceive.size() + chunk.size() > HttpAreaSize) {
+    // Make room from the front, a whole response at a time: what does not
+    // fit is an oversized or runaway response, and reading resumes at the
+    // next response start.
+    while (!FReceive.empty() && FReceive.size() + n > HttpAreaSize) {
         size_t next = NextHttpStart(FReceive, 1);
         DebugPrint("RCV: area full, " + std::to_string(next) + " bytes dropped");
         FReceive.erase(0, next);
     }
-    FReceive.append(chunk);
+    FReceive.append(data, n);
 }
 
 void THTTP::DecodeReplies()
@@ -271,7 +262,6 @@ void THTTP::LoseConnection(const std::string& why)
     // Replies that arrived before the loss still answer their requests.
     DecodeReplies();
     FReceive.clear();
-    FResync = false;
     bool wasConnected = FConnected;
     FConnected = false;
     FConnecting = false;

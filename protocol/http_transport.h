@@ -95,9 +95,6 @@ private:
     bool FConnecting { false };
     bool FPause { false };
     bool FConnected { false };
-    // Set when a chunk could not be stored: bytes are then skipped up to the
-    // next response start, so no response is glued to another's remains.
-    bool FResync { false };
     uint32_t FReceivedBytes { 0 };
     std::string FReceive;       // received response bytes, any value
     std::vector<uint8_t> FOutput; // decoded reply bytes not yet read

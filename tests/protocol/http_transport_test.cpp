@@ -357,3 +357,25 @@ TEST(HttpTransport, DeactivationClosesTheConnection)
     ASSERT_TRUE(WaitReadable(f.Peer));
     EXPECT_EQ(recv(f.Peer, &c, 1, 0), 0);
 }
+
+TEST(HttpTransport, RepliesThatDoNotFitTheUnreadBytesAreDroppedAndNotCounted)
+{
+    THttpFixture f;
+    f.Connect();
+    std::string body = "F2" + std::string(60000, 'A'); // 30001 bytes decoded
+    SendAll(f.Peer, Ok(body));
+    ASSERT_TRUE(f.TickUntil([&] { return f.Http->GetReceivedBytes() == 30001; }));
+    SendAll(f.Peer, Ok(body));
+    ASSERT_TRUE(f.TickUntil([&] { return f.Http->GetReceivedBytes() == 60002; }));
+    SendAll(f.Peer, Ok(body));
+    ASSERT_TRUE(f.TickUntil([&] { return f.Log().find("DROP: 60002 reply bytes still unread") != std::string::npos; }));
+    EXPECT_EQ(f.Http->GetReceivedBytes(), 60002u);
+    uint8_t area[512];
+    int total = 0, count;
+    do {
+        count = 512;
+        f.Http->ReadBuffer(area, 512, count);
+        total += count;
+    } while (count > 0);
+    EXPECT_EQ(total, 60002);
+}
