@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "platform/gdi/canvas.h"
+
+#include <memory>
+#include <string>
+
+class QImage;
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+
+// An off-screen picture with a canvas. Pixels are kept at 32 bits whatever
+// the pixel format; the format is the colour depth its canvas reports, which
+// is what drawing code consults to choose between rich and plain painting.
+class TBitmap final : public TObject {
+public:
+    TBitmap();
+    TBitmap(int width, int height);
+    ~TBitmap() override;
+
+    int GetWidth() const;
+    int GetHeight() const;
+    void SetWidth(int width) { SetSize(width, GetHeight()); }
+    void SetHeight(int height) { SetSize(GetWidth(), height); }
+    // New pixels are white; pixels inside both sizes are kept.
+    void SetSize(int width, int height);
+    TPixelFormat GetPixelFormat() const { return FPixelFormat; }
+    void SetPixelFormat(TPixelFormat format) { FPixelFormat = format; }
+    bool Empty() const { return GetWidth() == 0 || GetHeight() == 0; }
+
+    TCanvas& GetCanvas() { return FCanvas; }
+    // The plain colour at (x, y); clNone outside the picture.
+    TColor GetPixel(int x, int y);
+
+    // The format follows the name's extension (".png", ".bmp", ".jpg").
+    // Throw EInvalidOperation with the file's name on failure.
+    void SaveToFile(const std::string& fileName);
+    void LoadFromFile(const std::string& fileName);
+
+    // The finished picture, drawing flushed.
+    const QImage& Image();
+    void Assign(const QImage& image);
+
+private:
+    void Attach(TCanvas& canvas);
+
+    std::unique_ptr<QImage> FImage;
+    TPixelFormat FPixelFormat { pfDevice };
+    TCanvas FCanvas;
+};

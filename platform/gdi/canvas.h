@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/gdi/graphics_objects.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPaintDevice;
+class QPainter;
+class QFont;
+class QColor;
+class TBitmap;
+
+// Drawing on a window or a bitmap with the current pen, brush and font.
+// Coordinates are pixels; rectangles exclude their right and bottom edges,
+// and a line excludes its end point, as the windows' drawing code expects.
+// Measuring works at any time; drawing needs a device, which the control
+// being painted or the bitmap supplies.
+class TCanvas final : public TObject {
+public:
+    TCanvas();
+    ~TCanvas() override;
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen& GetPen() { return FPen; }
+    TBrush& GetBrush() { return FBrush; }
+    TFont& GetFont() { return FFont; }
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    TPoint GetPenPos() const { return FPenPos; }
+    // Outline in the pen, inside filled with the brush.
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void FillRect(const TRect& r);
+    // A one-pixel frame in the brush colour.
+    void FrameRect(const TRect& r);
+    void TextOut(int x, int y, const std::string& text);
+    // Text in rect with the DT_ flags; with DT_CALCRECT nothing is drawn and
+    // rect grows or shrinks to the text. Returns the text's height.
+    int DrawText(const std::string& text, TRect& rect, unsigned flags);
+    void Draw(int x, int y, TBitmap& bitmap);
+    void StretchDraw(const TRect& r, TBitmap& bitmap);
+
+    int TextWidth(const std::string& text);
+    int TextHeight(const std::string& text);
+    TSize TextExtent(const std::string& text);
+
+    // Bits per pixel of the device drawn on (the screen's for a window).
+    int GetColorDepth();
+
+    // Drawing goes to device until EndPaint; the device outlives the call.
+    void BeginPaint(QPaintDevice* device, int colorDepth = 0);
+    void EndPaint();
+    bool IsPainting() const { return FPainter != nullptr; }
+    // Called when drawing starts without a device, to supply one (a bitmap
+    // attaches its image this way).
+    std::function<void(TCanvas&)> OnNeedDevice;
+
+    // The platform's view of the tools, for controls drawn by Qt.
+    static QFont ToQFont(const TFont& font);
+    static QColor ToQColor(TColor color);
+
+private:
+    QPainter& Painter();
+    void ApplyPen();
+    void FillSpan(int x, int y, int w, int h, TColor color);
+
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+    TPoint FPenPos;
+    std::unique_ptr<QPainter> FPainter;
+    int FColorDepth { 0 };
+};
+
+// A 3-D frame width pixels wide on the edge of rect: the top and left edges
+// in topColor, the right and bottom edges (and the two corners they meet
+// the others at) in bottomColor. rect shrinks by the frame.
+void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
