@@ -23,36 +23,40 @@ int TBitmap::GetWidth() const { return FImage->width(); }
 
 int TBitmap::GetHeight() const { return FImage->height(); }
 
-void TBitmap::Attach(TCanvas& canvas)
+int TBitmap::Depth() const
 {
-    // An empty picture has nothing to draw on; the canvas then refuses.
-    if (FImage->isNull())
-        return;
-    int depth = 32;
     switch (FPixelFormat) {
     case pf1bit:
-        depth = 1;
-        break;
+        return 1;
     case pf4bit:
-        depth = 4;
-        break;
+        return 4;
     case pf8bit:
-        depth = 8;
-        break;
+        return 8;
     case pf15bit:
-        depth = 15;
-        break;
+        return 15;
     case pf16bit:
-        depth = 16;
-        break;
+        return 16;
     case pf24bit:
-        depth = 24;
-        break;
+        return 24;
     case pfDevice:
     case pf32bit:
         break;
     }
-    canvas.BeginPaint(FImage.get(), depth);
+    return 32;
+}
+
+void TBitmap::Attach(TCanvas& canvas)
+{
+    // An empty picture has nothing to draw on; the canvas then refuses.
+    if (!FImage->isNull())
+        canvas.BeginPaint(FImage.get(), Depth());
+}
+
+QImage* TBitmap::PaintDevice(int& colorDepth)
+{
+    FCanvas.EndPaint();
+    colorDepth = Depth();
+    return FImage.get();
 }
 
 void TBitmap::SetSize(int width, int height)

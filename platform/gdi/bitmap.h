@@ -38,12 +38,16 @@ public:
     void SaveToFile(const std::string& fileName);
     void LoadFromFile(const std::string& fileName);
 
+    // The picture to paint on directly, drawing through the canvas flushed,
+    // with the colour depth of the pixel format.
+    QImage* PaintDevice(int& colorDepth);
     // The finished picture, drawing flushed.
     const QImage& Image();
     void Assign(const QImage& image);
 
 private:
     void Attach(TCanvas& canvas);
+    int Depth() const;
 
     std::unique_ptr<QImage> FImage;
     TPixelFormat FPixelFormat { pfDevice };

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/gdi/graphics.h"
+
+#include <string>
+
+class TForm;
+class TControl;
+
+// The program's application object: its title, its main form and the event
+// loop it runs. It is made once, before the first window and before anything
+// starts the event loop, by InitApplication; from then on every exception
+// that escapes an event handler is shown in an error box captioned with the
+// title, and the program goes on.
+class TApplication final : public TComponent {
+public:
+    TApplication();
+
+    const std::string& GetTitle() const { return FTitle; }
+    void SetTitle(const std::string& title) { FTitle = title; }
+    // The program file's full path.
+    std::string GetExeName() const;
+
+    TForm* GetMainForm() const { return FMainForm; }
+    void SetMainForm(TForm* form) { FMainForm = form; }
+    // Creates a form owned by the application; the first becomes the main form.
+    template<typename T>
+    void CreateForm(T*& form)
+    {
+        form = new T(this);
+        if (!FMainForm)
+            FMainForm = form;
+    }
+
+    // Shows the main form and handles events until Terminate (closing the
+    // main form terminates).
+    void Run();
+    // Handles the pending events and returns.
+    void ProcessMessages();
+    // Waits for at least one event and handles what is pending.
+    void HandleMessage();
+    void Terminate();
+    bool GetTerminated() const { return FTerminated; }
+
+    void ShowException(const std::string& message);
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+protected:
+    void Notification(TComponent* component) override;
+
+private:
+    std::string FTitle;
+    TForm* FMainForm { nullptr };
+    bool FTerminated { false };
+};
+
+extern TApplication* Application;
+
+// Makes the application (and Qt's) once and returns it. Throws
+// EInvalidOperation when an event loop without windows was started first.
+TApplication& InitApplication();
+
+// The screen the windows are shown on.
+class TScreen final {
+public:
+    int GetWidth() const;
+    int GetHeight() const;
+    // Bits per pixel.
+    int GetColorDepth() const;
+    // All screens together.
+    TRect GetDesktopRect() const;
+};
+
+extern TScreen* Screen;
+
+// Renders a window (a form, or any control) into a PNG file; for tests and
+// for looking at what the user sees. Throws EInvalidOperation on failure.
+void GrabToPng(TControl& control, const std::string& fileName);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/gui/controls.h"
+#include "platform/loop/event_loop.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QResizeEvent>
+#include <QWidget>
+
+// What every window of a control knows: the control it shows. The control
+// clears it before the window is deleted, so no late event reaches a
+// control that is gone.
+class IControlWindow {
+public:
+    virtual ~IControlWindow() = default;
+    TControl* Control { nullptr };
+};
+
+// A Qt window class made to report its events to its control, each inside
+// the exception barrier: no exception ever reaches Qt.
+template<typename Base>
+class TControlWindow : public Base, public IControlWindow {
+public:
+    using Base::Base;
+
+    // Set for windows whose control paints itself.
+    bool PaintsItself { false };
+    // Set for windows whose click is a mouse release inside them (panels,
+    // labels); buttons report clicks through their own signal.
+    bool ClicksOnRelease { false };
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (PaintsItself && Control) {
+            CallGuarded([this] { Control->WidgetPainted(); });
+            return;
+        }
+        Base::paintEvent(event);
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        Base::resizeEvent(event);
+        if (Control)
+            CallGuarded([this] { Control->WidgetResized(); });
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        Base::mouseReleaseEvent(event);
+        if (ClicksOnRelease && Control && event->button() == Qt::LeftButton
+            && this->rect().contains(event->position().toPoint()))
+            CallGuarded([this] { Control->Click(); });
+    }
+};

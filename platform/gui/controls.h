@@ -1,0 +1,198 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/gdi/bitmap.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TWinControl;
+class TForm;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// Keys as the windows' handlers see them.
+using WORD = unsigned short;
+constexpr WORD VK_BACK = 0x08;
+constexpr WORD VK_TAB = 0x09;
+constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_ESCAPE = 0x1B;
+constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_PRIOR = 0x21;
+constexpr WORD VK_NEXT = 0x22;
+constexpr WORD VK_END = 0x23;
+constexpr WORD VK_HOME = 0x24;
+constexpr WORD VK_LEFT = 0x25;
+constexpr WORD VK_UP = 0x26;
+constexpr WORD VK_RIGHT = 0x27;
+constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_INSERT = 0x2D;
+constexpr WORD VK_DELETE = 0x2E;
+constexpr WORD VK_F1 = 0x70;
+
+enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
+using TShiftState = unsigned;
+
+using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+
+// The base of everything placed on a form. A control is a TComponent (its
+// Owner frees it) shown inside its Parent; a parent frees the controls it
+// holds when it goes, and a control freed earlier leaves its parent by
+// itself. Its Name is the object name of its window, so that tests and the
+// translation find it. Every notification reaches its handler through the
+// exception barrier.
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    void SetName(const std::string& name) override;
+
+    TWinControl* GetParent() const { return FParent; }
+    virtual void SetParent(TWinControl* parent);
+
+    int GetLeft() const { return FLeft; }
+    int GetTop() const { return FTop; }
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    void SetLeft(int left) { SetBounds(left, FTop, FWidth, FHeight); }
+    void SetTop(int top) { SetBounds(FLeft, top, FWidth, FHeight); }
+    void SetWidth(int width) { SetBounds(FLeft, FTop, width, FHeight); }
+    void SetHeight(int height) { SetBounds(FLeft, FTop, FWidth, height); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect GetBoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+    virtual int GetClientWidth() const { return FWidth; }
+    virtual int GetClientHeight() const { return FHeight; }
+    TRect GetClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }
+
+    TAlign GetAlign() const { return FAlign; }
+    void SetAlign(TAlign align);
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Visible here and in every parent.
+    bool IsShowing() const;
+    bool GetEnabled() const { return FEnabled; }
+    virtual void SetEnabled(bool enabled);
+    const std::string& GetCaption() const { return FCaption; }
+    void SetCaption(const std::string& caption);
+    TFont& GetFont() { return FFont; }
+    void SetFont(const TFont& font) { FFont.Assign(font); }
+    TColor GetColor() const { return FColor; }
+    void SetColor(TColor color);
+    const std::string& GetHint() const { return FHint; }
+    void SetHint(const std::string& hint);
+    bool GetShowHint() const { return FShowHint; }
+    void SetShowHint(bool show);
+
+    // Asks for a repaint from the event loop; Repaint paints at once.
+    void Invalidate();
+    void Repaint();
+    // Runs the click event as a user's click would.
+    virtual void Click();
+
+    // The form this control sits on, top-level (null when none).
+    TForm* GetParentForm() const;
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnResize;
+
+    // The window that shows this control (for the platform layer and tests).
+    QWidget* GetWidget() const { return FWidget; }
+    // The control a window shows, null for windows of no control.
+    static TControl* FromWidget(const QWidget* widget);
+
+    // Called by the window on the platform's events: the window was resized
+    // from outside (a form by the user), or wants painting.
+    virtual void WidgetResized();
+    virtual void WidgetPainted() {}
+
+protected:
+    // widget becomes this control's window; the control deletes it.
+    TControl(TComponent* AOwner, QWidget* widget);
+    virtual void CaptionChanged() {}
+    virtual void ColorChanged();
+    virtual void FontChanged();
+    // Moves the window to the control's bounds.
+    virtual void PlaceWidget();
+    // Shows or hides the window as Visible and the parent say.
+    virtual void UpdateWidgetVisibility();
+    // The size changed: OnResize (a container realigns first).
+    virtual void SizeChanged();
+    // Sets the bounds without asking the parent to realign (alignment itself
+    // uses it).
+    void SetBoundsQuiet(int left, int top, int width, int height);
+    void StoreSize(int width, int height);
+
+private:
+    friend class TWinControl;
+
+    QWidget* FWidget { nullptr };
+    TWinControl* FParent { nullptr };
+    int FLeft { 0 };
+    int FTop { 0 };
+    int FWidth { 0 };
+    int FHeight { 0 };
+    TAlign FAlign { alNone };
+    bool FVisible { true };
+    bool FEnabled { true };
+    std::string FCaption;
+    TFont FFont;
+    TColor FColor { clBtnFace };
+    std::string FHint;
+    bool FShowHint { false };
+};
+
+// A control that holds other controls and lays out the aligned ones: top
+// and bottom ones first, in the order of their positions, then left and
+// right ones in what remains, then the client-aligned one in the rest.
+class TWinControl : public TControl {
+public:
+    ~TWinControl() override;
+
+    int GetControlCount() const { return static_cast<int>(FControls.size()); }
+    TControl* GetControl(int index) const { return FControls.at(static_cast<size_t>(index)); }
+    void SetFocus();
+    bool Focused() const;
+
+    virtual void AlignControls();
+    // True for containers whose extent follows every child (a scroll box).
+    virtual bool TracksChildBounds() const { return false; }
+    // Where aligned children go, in client coordinates.
+    virtual TRect GetAlignRect() const { return GetClientRect(); }
+    // The window children are placed in.
+    virtual QWidget* GetClientWidget() const { return GetWidget(); }
+
+protected:
+    TWinControl(TComponent* AOwner, QWidget* widget);
+    void SizeChanged() override;
+
+private:
+    friend class TControl;
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+
+    std::vector<TControl*> FControls;
+    bool FAligning { false };
+};
+
+// A control that paints itself on its Canvas in Paint.
+class TCustomControl : public TWinControl {
+public:
+    TCanvas& GetCanvas() { return FCanvas; }
+    // Paints the control into bitmap, which takes the control's size; the
+    // bitmap's pixel format is the colour depth the painting sees.
+    void PaintTo(TBitmap& bitmap);
+    void WidgetPainted() override;
+
+protected:
+    explicit TCustomControl(TComponent* AOwner);
+    virtual void Paint() = 0;
+
+private:
+    void PaintOn(TCanvas& canvas);
+
+    TCanvas FCanvas;
+};

@@ -1,0 +1,132 @@
+#include "platform/gui/dialogs.h"
+
+#include "platform/gui/qt_dialogs.h"
+
+TMessageBoxLayout MessageBoxLayout(unsigned flags)
+{
+    TMessageBoxLayout layout;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        layout.Buttons = { IDOK, IDCANCEL };
+        layout.ClosedAnswer = IDCANCEL;
+        break;
+    case MB_ABORTRETRYIGNORE:
+        layout.Buttons = { IDABORT, IDRETRY, IDIGNORE };
+        layout.ClosedAnswer = IDABORT;
+        break;
+    case MB_YESNOCANCEL:
+        layout.Buttons = { IDYES, IDNO, IDCANCEL };
+        layout.ClosedAnswer = IDCANCEL;
+        break;
+    case MB_YESNO:
+        layout.Buttons = { IDYES, IDNO };
+        layout.ClosedAnswer = IDNO;
+        break;
+    case MB_RETRYCANCEL:
+        layout.Buttons = { IDRETRY, IDCANCEL };
+        layout.ClosedAnswer = IDCANCEL;
+        break;
+    default:
+        // MB_OK, and any unknown set: a box must always have a way out.
+        layout.Buttons = { IDOK };
+        layout.ClosedAnswer = IDOK;
+        break;
+    }
+    size_t which = (flags & 0xF00) >> 8;
+    layout.DefaultButton = layout.Buttons[which < layout.Buttons.size() ? which : 0];
+    switch (flags & 0xF0) {
+    case MB_ICONERROR:
+        layout.Icon = miError;
+        break;
+    case MB_ICONQUESTION:
+        layout.Icon = miQuestion;
+        break;
+    case MB_ICONWARNING:
+        layout.Icon = miWarning;
+        break;
+    case MB_ICONINFORMATION:
+        layout.Icon = miInformation;
+        break;
+    default:
+        layout.Icon = miNone;
+        break;
+    }
+    return layout;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= filter.size() && !filter.empty()) {
+        size_t bar = filter.find('|', start);
+        if (bar == std::string::npos) {
+            parts.push_back(filter.substr(start));
+            break;
+        }
+        parts.push_back(filter.substr(start, bar - start));
+        start = bar + 1;
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        pairs.emplace_back(parts[i], parts[i + 1]);
+    return pairs;
+}
+
+namespace {
+
+TQtDialogService RealDialogs;
+IDialogService* Current = &RealDialogs;
+
+}
+
+IDialogService& DialogService() { return *Current; }
+
+IDialogService* SetDialogService(IDialogService* service)
+{
+    IDialogService* old = Current == &RealDialogs ? nullptr : Current;
+    Current = service ? service : &RealDialogs;
+    return old;
+}
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return DialogService().MessageBox(text, caption, flags);
+}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner)
+    : TOpenDialog(AOwner, fdOpen)
+{
+}
+
+TOpenDialog::TOpenDialog(TComponent* AOwner, TFileDialogKind kind)
+    : TComponent(AOwner)
+    , FKind(kind)
+{
+}
+
+bool TOpenDialog::Execute()
+{
+    TFileDialogRequest request;
+    request.Kind = FKind;
+    request.Title = Title;
+    request.Filter = Filter;
+    request.FilterIndex = FilterIndex;
+    request.DefaultExt = DefaultExt;
+    request.InitialDir = InitialDir;
+    request.FileName = FileName;
+    request.Options = Options;
+    std::string chosen;
+    int index = FilterIndex;
+    if (!DialogService().ExecuteFileDialog(request, chosen, index))
+        return false;
+    FileName = chosen;
+    FilterIndex = index;
+    return true;
+}
+
+TSaveDialog::TSaveDialog(TComponent* AOwner)
+    : TOpenDialog(AOwner, fdSave)
+{
+    Options = ofHideReadOnly | ofEnableSizing;
+}

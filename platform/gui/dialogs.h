@@ -1,0 +1,132 @@
+#pragma once
+
+#include "platform/core/component.h"
+
+#include <string>
+#include <vector>
+
+// Message boxes and the file dialogs go through one service: the real one
+// shows Qt's boxes; tests install a scripted double
+// (tests/support/fake_dialogs.h) that records each box and answers it, so
+// that no test ever waits on a real modal box.
+
+// MessageBox flags: one button set, one icon and the default button.
+constexpr unsigned MB_OK = 0x00;
+constexpr unsigned MB_OKCANCEL = 0x01;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x02;
+constexpr unsigned MB_YESNOCANCEL = 0x03;
+constexpr unsigned MB_YESNO = 0x04;
+constexpr unsigned MB_RETRYCANCEL = 0x05;
+constexpr unsigned MB_ICONHAND = 0x10;
+constexpr unsigned MB_ICONSTOP = 0x10;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONASTERISK = 0x40;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_DEFBUTTON1 = 0x000;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+
+// What MessageBox returns: the button pressed.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+enum TMsgIcon { miNone, miError, miQuestion, miWarning, miInformation };
+
+// The buttons a flag set shows, left to right, as the codes they return; the
+// one Enter presses; the answer when the box is closed without a button
+// (Esc or the window's close box): Cancel where there is one, OK for a lone
+// OK, else the answer that goes on least (No, Abort).
+struct TMessageBoxLayout {
+    std::vector<int> Buttons;
+    int DefaultButton { IDOK };
+    int ClosedAnswer { IDOK };
+    TMsgIcon Icon { miNone };
+};
+TMessageBoxLayout MessageBoxLayout(unsigned flags);
+
+// Options of the open and save dialogs, as a set of bits.
+enum TOpenOption : unsigned {
+    ofOverwritePrompt = 0x01,
+    ofHideReadOnly = 0x02,
+    ofPathMustExist = 0x04,
+    ofFileMustExist = 0x08,
+    ofEnableSizing = 0x10,
+    ofNoChangeDir = 0x20,
+};
+using TOpenOptions = unsigned;
+
+enum TFileDialogKind { fdOpen, fdSave };
+
+// Everything a file dialog is asked with.
+struct TFileDialogRequest {
+    TFileDialogKind Kind { fdOpen };
+    std::string Title;
+    // "description|mask|description|mask"; masks separated by ";".
+    std::string Filter;
+    // 1-based, as the filter pairs are counted.
+    int FilterIndex { 1 };
+    // Without the dot; added to a chosen name that has no extension.
+    std::string DefaultExt;
+    std::string InitialDir;
+    std::string FileName;
+    TOpenOptions Options { 0 };
+};
+
+// The (description, mask list) pairs of a filter; a trailing description
+// without a mask is dropped.
+std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
+
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // True with the chosen path and 1-based filter index; false when the user
+    // cancelled.
+    virtual bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) = 0;
+};
+
+IDialogService& DialogService();
+// Installs a replacement and returns the one it replaces; null restores the
+// real service. The caller keeps ownership.
+IDialogService* SetDialogService(IDialogService* service);
+
+int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+// An OK box captioned with the application's title.
+void ShowMessage(const std::string& text);
+
+// The open dialog component: set its properties, Execute, read FileName.
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* AOwner);
+
+    // True when the user chose a file (FileName and FilterIndex then hold
+    // the choice); false when cancelled (both unchanged).
+    bool Execute();
+
+    std::string Filter;
+    int FilterIndex { 1 };
+    std::string DefaultExt;
+    std::string FileName;
+    std::string InitialDir;
+    std::string Title;
+    TOpenOptions Options { ofHideReadOnly | ofEnableSizing };
+
+protected:
+    TOpenDialog(TComponent* AOwner, TFileDialogKind kind);
+
+private:
+    TFileDialogKind FKind;
+};
+
+class TSaveDialog final : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* AOwner);
+};

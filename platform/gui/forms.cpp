@@ -1,0 +1,466 @@
+#include "platform/gui/forms.h"
+
+#include "platform/core/exception.h"
+#include "platform/gui/application.h"
+#include "platform/gui/control_bridge.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+#include <climits>
+
+namespace {
+
+// A form's window: closing it from the window manager asks the form, and
+// keys no control took go to the form (Enter, Esc, its OnKeyDown).
+class TFormWindow final : public TControlWindow<QWidget> {
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (auto* form = static_cast<TForm*>(Control))
+            CallGuarded([form] { form->Close(); });
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        auto* form = static_cast<TForm*>(Control);
+        bool used = false;
+        if (form)
+            CallGuarded([&] { used = form->WidgetKeyPressed(VirtualKeyOf(event->key()), ShiftStateOf(event->modifiers())); });
+        if (used)
+            event->accept();
+        else
+            event->ignore();
+    }
+};
+
+QWidget* MakeFormWindow()
+{
+    // A form may be the first thing a program makes.
+    InitApplication();
+    auto* window = new TFormWindow();
+    window->setWindowFlag(Qt::Window);
+    return window;
+}
+
+void CollectButtons(const TWinControl& container, std::vector<TButton*>& buttons)
+{
+    for (int i = 0; i < container.GetControlCount(); ++i) {
+        TControl* c = container.GetControl(i);
+        if (auto* button = dynamic_cast<TButton*>(c))
+            buttons.push_back(button);
+        if (auto* inner = dynamic_cast<TWinControl*>(c))
+            CollectButtons(*inner, buttons);
+    }
+}
+
+QRect CentredIn(const QRect& area, int width, int height)
+{
+    return QRect(area.left() + (area.width() - width) / 2, area.top() + (area.height() - height) / 2, width, height);
+}
+
+}
+
+WORD VirtualKeyOf(int qtKey)
+{
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<WORD>('A' + (qtKey - Qt::Key_A));
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return static_cast<WORD>('0' + (qtKey - Qt::Key_0));
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12)
+        return static_cast<WORD>(VK_F1 + (qtKey - Qt::Key_F1));
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_Insert:
+        return VK_INSERT;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    default:
+        return 0;
+    }
+}
+
+TShiftState ShiftStateOf(unsigned qtModifiers)
+{
+    TShiftState shift = 0;
+    if (qtModifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (qtModifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (qtModifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    return shift;
+}
+
+TForm::TForm(TComponent* AOwner)
+    : TWinControl(AOwner, MakeFormWindow())
+{
+    SetVisible(false);
+    ApplyWindowFlags();
+    SetBounds(0, 0, 320, 240);
+}
+
+TForm::~TForm()
+{
+    *FAlive = false;
+    if (Application && Application->GetMainForm() == this)
+        Application->SetMainForm(nullptr);
+}
+
+void TForm::FinishCreate()
+{
+    if (OnCreate)
+        CallGuarded([this] { OnCreate(this); });
+}
+
+void TForm::CaptionChanged() { GetWidget()->setWindowTitle(QString::fromStdString(GetCaption())); }
+
+void TForm::ApplyWindowFlags()
+{
+    if (GetParent())
+        return;
+    QWidget* w = GetWidget();
+    bool wasVisible = w->isVisible();
+    Qt::WindowFlags flags = Qt::Window;
+    switch (FBorderStyle) {
+    case bsNone:
+        flags |= Qt::FramelessWindowHint;
+        break;
+    case bsDialog:
+        flags = Qt::Dialog;
+        break;
+    case bsToolWindow:
+    case bsSizeToolWin:
+        flags = Qt::Tool;
+        break;
+    case bsSingle:
+    case bsSizeable:
+        break;
+    }
+    if (FBorderStyle != bsNone) {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        // Minimise and maximise come only with the system menu.
+        if (FBorderIcons & biSystemMenu) {
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if ((FBorderIcons & biMinimize) && FBorderStyle != bsDialog)
+                flags |= Qt::WindowMinimizeButtonHint;
+            if ((FBorderIcons & biMaximize) && FBorderStyle != bsDialog)
+                flags |= Qt::WindowMaximizeButtonHint;
+            if (FBorderIcons & biHelp)
+                flags |= Qt::WindowContextHelpButtonHint;
+        }
+    }
+    w->setWindowFlags(flags);
+    if (wasVisible)
+        w->show();
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (style == FBorderStyle)
+        return;
+    FBorderStyle = style;
+    ApplyWindowFlags();
+    PlaceWidget();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
+    if (icons == FBorderIcons)
+        return;
+    FBorderIcons = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::SetConstraints(const TSizeConstraints& constraints)
+{
+    FConstraints = constraints;
+    SetBounds(GetLeft(), GetTop(), GetWidth(), GetHeight());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height)
+{
+    if (FConstraints.MinWidth > 0)
+        width = std::max(width, FConstraints.MinWidth);
+    if (FConstraints.MaxWidth > 0)
+        width = std::min(width, FConstraints.MaxWidth);
+    if (FConstraints.MinHeight > 0)
+        height = std::max(height, FConstraints.MinHeight);
+    if (FConstraints.MaxHeight > 0)
+        height = std::min(height, FConstraints.MaxHeight);
+    TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::PlaceWidget()
+{
+    QWidget* w = GetWidget();
+    if (GetParent()) {
+        w->setMinimumSize(0, 0);
+        w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        TWinControl::PlaceWidget();
+        return;
+    }
+    bool sizeable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
+    if (sizeable) {
+        w->setMinimumSize(FConstraints.MinWidth, FConstraints.MinHeight);
+        w->setMaximumSize(FConstraints.MaxWidth > 0 ? FConstraints.MaxWidth : QWIDGETSIZE_MAX,
+            FConstraints.MaxHeight > 0 ? FConstraints.MaxHeight : QWIDGETSIZE_MAX);
+    } else {
+        w->setFixedSize(GetWidth(), GetHeight());
+    }
+    w->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
+}
+
+void TForm::UpdateWidgetVisibility() { GetWidget()->setVisible(GetVisible()); }
+
+void TForm::SetIcon(TBitmap& icon) { GetWidget()->setWindowIcon(QIcon(QPixmap::fromImage(icon.Image()))); }
+
+void TForm::ApplyPosition()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect area = screen->geometry();
+    auto centreOn = [&](const TForm* form) {
+        if (form && form != this && form->GetVisible())
+            area = form->GetWidget()->frameGeometry();
+    };
+    switch (FPosition) {
+    case poDesigned:
+        return;
+    case poScreenCenter:
+        break;
+    case poDesktopCenter:
+        area = screen->virtualGeometry();
+        break;
+    case poMainFormCenter:
+        centreOn(Application ? Application->GetMainForm() : nullptr);
+        break;
+    case poOwnerFormCenter: {
+        auto* owner = dynamic_cast<TForm*>(GetOwner());
+        centreOn(owner && owner->GetVisible() ? owner : (Application ? Application->GetMainForm() : nullptr));
+        break;
+    }
+    }
+    QRect placed = CentredIn(area, GetWidth(), GetHeight());
+    SetBounds(placed.left(), placed.top(), GetWidth(), GetHeight());
+}
+
+void TForm::SetVisible(bool visible)
+{
+    if (visible == GetVisible())
+        return;
+    if (visible) {
+        if (!GetParent())
+            ApplyPosition();
+        if (OnShow)
+            OnShow(this);
+        TWinControl::SetVisible(true);
+        // The offscreen platform of tests has no stacking to change.
+        if (!GetParent() && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            GetWidget()->raise();
+            GetWidget()->activateWindow();
+        }
+        return;
+    }
+    TWinControl::SetVisible(false);
+    if (OnHide)
+        OnHide(this);
+}
+
+void TForm::ManualDock(TWinControl* host) { SetParent(host); }
+
+void TForm::SetParent(TWinControl* parent)
+{
+    if (parent == GetParent())
+        return;
+    TWinControl::SetParent(parent);
+    if (!parent) {
+        // Back to a window of its own.
+        GetWidget()->setParent(nullptr);
+        ApplyWindowFlags();
+        PlaceWidget();
+        UpdateWidgetVisibility();
+    }
+}
+
+void TForm::SetModalResult(TModalResult result) { FModalResult = result; }
+
+bool TForm::CloseQuery()
+{
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+bool TForm::CloseModal()
+{
+    // A handler that fails keeps the form open: its data is not lost.
+    bool canClose = false;
+    TCloseAction action = caNone;
+    CallGuarded([&] {
+        if (!CloseQuery())
+            return;
+        action = caHide;
+        if (OnClose)
+            OnClose(this, action);
+        canClose = action != caNone;
+    });
+    if (!canClose) {
+        FModalResult = mrNone;
+        return false;
+    }
+    FModalCloseAction = action;
+    return true;
+}
+
+TModalResult TForm::ShowModal()
+{
+    if (FModal || GetVisible() || GetParent())
+        throw EInvalidOperation("Cannot make a visible window modal");
+    std::shared_ptr<bool> alive = FAlive;
+    FModal = true;
+    FModalResult = mrNone;
+    FModalCloseAction = caHide;
+    GetWidget()->setWindowModality(Qt::ApplicationModal);
+    Show();
+    for (;;) {
+        if (Application && Application->GetTerminated() && FModalResult == mrNone)
+            FModalResult = mrCancel;
+        if (FModalResult != mrNone && CloseModal())
+            break;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // A handler freed the form while it was shown.
+        if (!*alive)
+            return mrCancel;
+    }
+    TModalResult result = FModalResult;
+    Hide();
+    GetWidget()->setWindowModality(Qt::NonModal);
+    FModal = false;
+    if (FModalCloseAction == caFree)
+        Release();
+    else if (FModalCloseAction == caMinimize)
+        GetWidget()->showMinimized();
+    return result;
+}
+
+void TForm::Close()
+{
+    if (FModal) {
+        FModalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    if (OnClose)
+        OnClose(this, action);
+    if (action == caNone)
+        return;
+    if (Application && Application->GetMainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        GetWidget()->showMinimized();
+        break;
+    case caFree:
+        Release();
+        break;
+    case caNone:
+        break;
+    }
+}
+
+void TForm::Release()
+{
+    Hide();
+    std::weak_ptr<bool> alive = FAlive;
+    PostDeferred([this, alive] {
+        if (auto flag = alive.lock(); flag && *flag)
+            delete this;
+    });
+}
+
+TButton* TForm::FindButton(bool wantDefault) const
+{
+    std::vector<TButton*> buttons;
+    CollectButtons(*this, buttons);
+    for (TButton* b : buttons)
+        if ((wantDefault ? b->GetDefault() : b->GetCancel()) && b->GetEnabled() && b->IsShowing())
+            return b;
+    return nullptr;
+}
+
+TButton* TForm::FindDefaultButton() const { return FindButton(true); }
+
+TButton* TForm::FindCancelButton() const { return FindButton(false); }
+
+bool TForm::PreviewKey(WORD& key, TShiftState shift)
+{
+    if (!OnKeyDown)
+        return false;
+    OnKeyDown(this, key, shift);
+    return key == 0;
+}
+
+bool TForm::WidgetKeyPressed(WORD key, TShiftState shift)
+{
+    if (key == 0)
+        return false;
+    if (!FKeyPreview && OnKeyDown) {
+        OnKeyDown(this, key, shift);
+        if (key == 0)
+            return true;
+    }
+    TButton* target = nullptr;
+    if (key == VK_RETURN) {
+        // A focused button takes Enter itself.
+        target = dynamic_cast<TButton*>(TControl::FromWidget(QApplication::focusWidget()));
+        if (!target || !target->GetEnabled() || target->GetParentForm() != GetParentForm())
+            target = FindDefaultButton();
+    } else if (key == VK_ESCAPE) {
+        target = FindCancelButton();
+    }
+    if (!target)
+        return false;
+    target->Click();
+    return true;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/gui/std_controls.h"
+
+#include <memory>
+
+class QKeyEvent;
+
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
+
+// Where a form appears each time it is shown.
+enum TPosition { poDesigned, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
+using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
+
+// Limits of a form's size; 0 leaves that side free.
+struct TSizeConstraints {
+    int MinWidth { 0 };
+    int MinHeight { 0 };
+    int MaxWidth { 0 };
+    int MaxHeight { 0 };
+};
+
+// A window. Forms are built in code: the constructor of a form places its
+// controls, assigns its handlers and then calls FinishCreate, which runs
+// OnCreate. A form is either a window of its own or, docked into a control
+// of another form (ManualDock), shown and hidden there.
+//
+// Width and Height are the client size: the window manager's frame lies
+// outside it.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* AOwner);
+    ~TForm() override;
+
+    void SetVisible(bool visible) override;
+    // Shows the form as the only window taking input and returns when its
+    // ModalResult is set and it may close: the result. Throws when the form
+    // is visible or docked.
+    TModalResult ShowModal();
+    bool IsModal() const { return FModal; }
+    TModalResult GetModalResult() const { return FModalResult; }
+    void SetModalResult(TModalResult result);
+    // Asks OnCloseQuery, runs OnClose and does what it says: hide (the
+    // default), minimise, free or nothing. A modal form's Close sets
+    // ModalResult to mrCancel and its loop closes it; closing the main form
+    // ends the application.
+    void Close();
+    bool CloseQuery();
+    // Frees the form once the handler that asks it has returned.
+    void Release();
+
+    void ManualDock(TWinControl* host);
+    TWinControl* GetHostDockSite() const { return GetParent(); }
+    void SetParent(TWinControl* parent) override;
+
+    TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TBorderIcons GetBorderIcons() const { return FBorderIcons; }
+    void SetBorderIcons(TBorderIcons icons);
+    TPosition GetPosition() const { return FPosition; }
+    void SetPosition(TPosition position) { FPosition = position; }
+    const TSizeConstraints& GetConstraints() const { return FConstraints; }
+    void SetConstraints(const TSizeConstraints& constraints);
+    void SetClientWidth(int width) { SetWidth(width); }
+    void SetClientHeight(int height) { SetHeight(height); }
+    void SetIcon(TBitmap& icon);
+    bool GetKeyPreview() const { return FKeyPreview; }
+    void SetKeyPreview(bool preview) { FKeyPreview = preview; }
+    void SetBounds(int left, int top, int width, int height) override;
+
+    // The enabled, showing button of this form (docked forms included) that
+    // answers Enter or Esc; null when there is none.
+    TButton* FindDefaultButton() const;
+    TButton* FindCancelButton() const;
+
+    // Called by the window: a key no control took; true when the form used it.
+    bool WidgetKeyPressed(WORD key, TShiftState shift);
+    // Called by the application for every key, before the control with the
+    // focus, when KeyPreview is set; true when a handler cleared the key.
+    bool PreviewKey(WORD& key, TShiftState shift);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+    TKeyEvent OnKeyDown;
+
+protected:
+    void FinishCreate();
+    void CaptionChanged() override;
+    void PlaceWidget() override;
+    void UpdateWidgetVisibility() override;
+
+private:
+    void ApplyWindowFlags();
+    void ApplyPosition();
+    bool CloseModal();
+    TButton* FindButton(bool wantDefault) const;
+
+    TFormBorderStyle FBorderStyle { bsSizeable };
+    TBorderIcons FBorderIcons { biSystemMenu | biMinimize | biMaximize };
+    TPosition FPosition { poDesigned };
+    TSizeConstraints FConstraints;
+    bool FKeyPreview { false };
+    bool FModal { false };
+    TModalResult FModalResult { mrNone };
+    TCloseAction FModalCloseAction { caHide };
+    // Cleared by the destructor: a modal loop notices that its form is gone.
+    std::shared_ptr<bool> FAlive { std::make_shared<bool>(true) };
+};
+
+// The key code of a Qt key, 0 for keys the windows never ask about.
+WORD VirtualKeyOf(int qtKey);
+TShiftState ShiftStateOf(unsigned qtModifiers);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/gui/dialogs.h"
+
+#include <QMessageBox>
+#include <QString>
+
+// The real boxes and dialogs, on Qt Widgets.
+class TQtDialogService final : public IDialogService {
+public:
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
+    bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override;
+};
+
+// The Qt button that stands for a MessageBox answer, and back.
+QMessageBox::StandardButton QtButtonFor(int answer);
+int AnswerFor(QMessageBox::StandardButton button);
+QMessageBox::Icon QtIconFor(TMsgIcon icon);
+
+// A filter as Qt's file dialogs take it: "desc (*.a *.b);;desc (*.c)".
+QString QtFilter(const std::string& filter);

@@ -1,0 +1,149 @@
+#include "platform/gui/forms.h"
+#include "tests/support/gui_support.h"
+
+#include <QFontMetrics>
+#include <QTest>
+
+#include <memory>
+
+TEST(Controls, AlignedChildrenFillTheirParentInsideBevelsAndBorder)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 200, 100);
+    panel->SetBorderWidth(2);
+    struct Case {
+        TAlign align;
+        int width;
+        int height;
+        TRect expected;
+    };
+    // Children are listed in the order the rule places them.
+    const Case cases[] = {
+        { alTop, 0, 10, Rect(3, 3, 197, 13) },
+        { alBottom, 0, 20, Rect(3, 77, 197, 97) },
+        { alLeft, 30, 0, Rect(3, 13, 33, 77) },
+        { alRight, 40, 0, Rect(157, 13, 197, 77) },
+        { alClient, 0, 0, Rect(33, 13, 157, 77) },
+    };
+    std::vector<TControl*> children;
+    for (const auto& c : cases) {
+        auto* child = new TPanel(&form);
+        child->SetBounds(0, 0, c.width, c.height);
+        child->SetAlign(c.align);
+        child->SetParent(panel);
+        children.push_back(child);
+    }
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i]->GetBoundsRect(), cases[i].expected) << cases[i].align;
+    // Hiding the top one gives its room to the rest.
+    children[0]->Hide();
+    EXPECT_EQ(children[4]->GetBoundsRect(), Rect(33, 3, 157, 77));
+    EXPECT_EQ(children[0]->GetWidget()->geometry(), QRect(3, 3, 194, 10));
+}
+
+TEST(Controls, OwnersAndParentsFreeWhatTheyHoldAndAnEarlyFreeLeavesBoth)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    // Owned by nobody: the parent frees it, like an item frame.
+    auto* orphan = new TPanel(nullptr);
+    orphan->SetParent(panel);
+    auto* label = new TLabel(form.get());
+    label->SetParent(panel);
+    EXPECT_EQ(panel->GetControlCount(), 2);
+    delete label;
+    EXPECT_EQ(panel->GetControlCount(), 1);
+    EXPECT_EQ(form->GetComponentCount(), 1);
+    QPointer<QWidget> orphanWindow = orphan->GetWidget();
+    delete panel;
+    EXPECT_TRUE(orphanWindow.isNull());
+    EXPECT_EQ(form->GetControlCount(), 0);
+    EXPECT_EQ(form->GetComponentCount(), 0);
+}
+
+TEST(Controls, NamesAreObjectNamesAndCommonPropertiesReachTheWindow)
+{
+    TForm form(nullptr);
+    auto* label = new TLabel(&form);
+    label->SetName("Label4");
+    label->SetParent(&form);
+    label->SetCaption("www.kormeth.test");
+    label->GetFont().SetColor(clHighlight);
+    label->SetHint("Сайт");
+    label->SetShowHint(true);
+    label->SetEnabled(false);
+    QWidget* w = form.GetWidget()->findChild<QWidget*>("Label4");
+    ASSERT_EQ(w, label->GetWidget());
+    EXPECT_EQ(w->toolTip().toStdString(), "Сайт");
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    QFontMetrics metrics(TCanvas::ToQFont(label->GetFont()));
+    EXPECT_EQ(label->GetWidth(), metrics.horizontalAdvance("www.kormeth.test"));
+    EXPECT_EQ(label->GetHeight(), metrics.height());
+}
+
+TEST(Controls, LabelAndPanelClicksReachOnClick)
+{
+    TForm form(nullptr);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("click me");
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 40, 100, 30);
+    form.Show();
+    std::vector<TObject*> senders;
+    label->OnClick = [&](TObject* s) { senders.push_back(s); };
+    panel->OnClick = [&](TObject* s) { senders.push_back(s); };
+    QTest::mouseClick(label->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(panel->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(panel->GetWidget(), Qt::RightButton);
+    EXPECT_EQ(senders, (std::vector<TObject*> { label, panel }));
+}
+
+TEST(Controls, FramesStackInAScrollBoxWhoseRangeGrowsWithThem)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* box = new TScrollBox(&form);
+    box->SetName("ScrollBox1");
+    box->SetParent(&form);
+    box->SetBorderStyle(bsNone);
+    box->SetBounds(0, 0, 300, 100);
+    box->GetVertScrollBar().SetTracking(true);
+    std::vector<TFrame*> frames;
+    // Added in order with tops that grow past the ones already stacked, the
+    // way the editors stack their item frames.
+    for (int i = 0; i < 30; ++i) {
+        auto* frame = new TFrame(nullptr);
+        frame->SetBounds(0, i * 1000, 50, 20);
+        frame->SetAlign(alTop);
+        frame->SetParent(box);
+        frames.push_back(frame);
+    }
+    // A frame placed above the others goes first.
+    auto* first = new TFrame(nullptr);
+    first->SetBounds(0, -1, 50, 20);
+    first->SetAlign(alTop);
+    first->SetParent(box);
+    EXPECT_EQ(first->GetTop(), 0);
+    EXPECT_EQ(frames[0]->GetTop(), 20);
+    delete first;
+    form.Show();
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(frames[static_cast<size_t>(i)]->GetTop(), i * 20) << i;
+    EXPECT_EQ(frames[0]->GetWidth(), box->GetClientWidth());
+    EXPECT_LT(box->GetClientWidth(), 300);
+    TControlScrollBar& bar = box->GetVertScrollBar();
+    EXPECT_EQ(bar.GetRange(), 600);
+    bar.SetPosition(250);
+    EXPECT_EQ(bar.GetPosition(), 250);
+    bar.SetPosition(100000);
+    EXPECT_EQ(bar.GetPosition(), 600 - box->GetClientHeight());
+    // The box frees its frames.
+    delete box;
+    EXPECT_EQ(form.GetControlCount(), 0);
+}

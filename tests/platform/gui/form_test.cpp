@@ -1,0 +1,399 @@
+#include "platform/gui/forms.h"
+#include "platform/loop/timer.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A dialog with OK (Default, mrOk), Cancel (Cancel, mrCancel) and another
+// button, built the way the program's forms are.
+class TTestDialog final : public TForm {
+public:
+    explicit TTestDialog(TComponent* AOwner, bool withCancel = true)
+        : TForm(AOwner)
+    {
+        SetName("frmTest");
+        SetCaption("Тест");
+        SetBounds(0, 0, 300, 120);
+        butOk = AddButton("butOk", "OK", 10);
+        butOk->SetDefault(true);
+        butOk->SetModalResult(mrOk);
+        if (withCancel) {
+            butCancel = AddButton("butCancel", "Отмена", 100);
+            butCancel->SetCancel(true);
+            butCancel->SetModalResult(mrCancel);
+        }
+        butOther = AddButton("butOther", "Другая", 190);
+        for (TButton* b : { butOk, butCancel, butOther })
+            if (b)
+                b->OnClick = [this](TObject* sender) { Clicked.push_back(static_cast<TButton*>(sender)); };
+        OnCreate = [this](TObject*) { ++Created; };
+        FinishCreate();
+    }
+
+    TButton* AddButton(const char* name, const char* caption, int left)
+    {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetCaption(caption);
+        b->SetParent(this);
+        b->SetBounds(left, 80, 80, 25);
+        return b;
+    }
+
+    TButton* butOk { nullptr };
+    TButton* butCancel { nullptr };
+    TButton* butOther { nullptr };
+    std::vector<TButton*> Clicked;
+    int Created { 0 };
+};
+
+void Key(TControl& target, Qt::Key key) { QTest::keyClick(target.GetWidget(), key); }
+
+}
+
+TEST(Form, OnCreateRunsOnceAndControlsAreFoundByName)
+{
+    TTestDialog form(nullptr);
+    EXPECT_EQ(form.Created, 1);
+    EXPECT_EQ(form.GetWidget()->objectName(), "frmTest");
+    EXPECT_EQ(form.GetWidget()->findChild<QWidget*>("butCancel"), form.butCancel->GetWidget());
+    EXPECT_EQ(form.FindComponent("BUTOK"), form.butOk);
+    EXPECT_EQ(form.GetWidget()->windowTitle().toStdString(), "Тест");
+}
+
+TEST(Form, EnterAndEscapeGoToTheDefaultAndCancelButtons)
+{
+    struct Case {
+        const char* name;
+        bool withCancel;
+        Qt::Key key;
+        bool disableOk;
+        bool preview;
+        const char* clicked;
+    };
+    const Case cases[] = {
+        { "enter", true, Qt::Key_Return, false, false, "butOk" },
+        { "keypad enter", true, Qt::Key_Enter, false, false, "butOk" },
+        { "escape", true, Qt::Key_Escape, false, false, "butCancel" },
+        { "escape without cancel", false, Qt::Key_Escape, false, false, "" },
+        { "disabled default", true, Qt::Key_Return, true, false, "" },
+        { "preview clears enter", true, Qt::Key_Return, false, true, "" },
+        { "other key", true, Qt::Key_A, false, false, "" },
+    };
+    for (const auto& c : cases) {
+        TTestDialog form(nullptr, c.withCancel);
+        form.butOk->SetEnabled(!c.disableOk);
+        WORD seen = 0;
+        if (c.preview) {
+            form.SetKeyPreview(true);
+            form.OnKeyDown = [&](TObject*, WORD& key, TShiftState) {
+                seen = key;
+                key = 0;
+            };
+        }
+        form.Show();
+        Key(form, c.key);
+        std::string clicked = form.Clicked.empty() ? "" : form.Clicked.front()->GetName();
+        EXPECT_EQ(clicked, c.clicked) << c.name;
+        EXPECT_LE(form.Clicked.size(), 1u) << c.name;
+        if (c.preview)
+            EXPECT_EQ(seen, VK_RETURN) << c.name;
+    }
+}
+
+TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControlOnce)
+{
+    TTestDialog form(nullptr);
+    std::vector<WORD> keys;
+    form.SetKeyPreview(true);
+    form.OnKeyDown = [&](TObject*, WORD& key, TShiftState shift) {
+        keys.push_back(key);
+        EXPECT_EQ(shift, ssCtrl);
+    };
+    form.Show();
+    QTest::keyClick(form.butOther->GetWidget(), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(form.butOther->GetWidget(), Qt::Key_F5, Qt::ControlModifier);
+    EXPECT_EQ(keys, (std::vector<WORD> { 'F', VK_F1 + 4 }));
+}
+
+TEST(Form, AFocusedButtonTakesEnterItself)
+{
+    TTestDialog form(nullptr);
+    form.Show();
+    form.GetWidget()->activateWindow();
+    form.butOther->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == form.butOther->GetWidget(); }));
+    Key(*form.butOther, Qt::Key_Return);
+    ASSERT_EQ(form.Clicked.size(), 1u);
+    EXPECT_EQ(form.Clicked[0], form.butOther);
+}
+
+TEST(Form, ShowModalEndsWithTheButtonsModalResult)
+{
+    struct Case {
+        Qt::Key key;
+        TModalResult expected;
+    };
+    for (const Case& c : { Case { Qt::Key_Return, mrOk }, Case { Qt::Key_Escape, mrCancel } }) {
+        TTestDialog form(nullptr);
+        PostDeferred([&] { Key(form, c.key); });
+        EXPECT_EQ(form.ShowModal(), c.expected);
+        EXPECT_FALSE(form.GetVisible());
+        EXPECT_FALSE(form.IsModal());
+    }
+    TTestDialog form(nullptr);
+    // The window's close box cancels.
+    PostDeferred([&] { form.GetWidget()->close(); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    form.Show();
+    EXPECT_THROW(form.ShowModal(), EInvalidOperation);
+}
+
+TEST(Form, CloseQueryAndOnCloseCanKeepAModalFormOpen)
+{
+    TTestDialog form(nullptr);
+    int queries = 0;
+    bool allow = false;
+    TCloseAction action = caNone;
+    form.OnCloseQuery = [&](TObject*, bool& canClose) {
+        ++queries;
+        canClose = allow;
+    };
+    form.OnClose = [&](TObject*, TCloseAction& a) { a = action; };
+    PostDeferred([&] {
+        form.butOk->Click();
+        PostDeferred([&] {
+            EXPECT_TRUE(form.GetVisible());
+            EXPECT_EQ(form.GetModalResult(), mrNone);
+            allow = true;
+            form.butOk->Click();
+            PostDeferred([&] {
+                EXPECT_TRUE(form.GetVisible());
+                action = caHide;
+                form.butCancel->Click();
+            });
+        });
+    });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(queries, 3);
+}
+
+TEST(Form, ModalityNestsAMessageBoxFromATimerReturnsToTheDialogsLoop)
+{
+    TScriptedDialogs dialogs;
+    TTestDialog outer(nullptr);
+    TTestDialog inner(nullptr);
+    TTimer timer(&outer);
+    timer.SetInterval(1);
+    int ticks = 0;
+    bool innerRanInsideBox = false;
+    bool outerModalDuringInner = false;
+    // The "user" keeps the box open while the loop goes on: the inner dialog
+    // runs its own modal loop from inside the box, and Yes is pressed after.
+    dialogs.AnswerWith([&] {
+        PostDeferred([&] { Key(inner, Qt::Key_Return); });
+        outerModalDuringInner = outer.IsModal();
+        innerRanInsideBox = inner.ShowModal() == mrOk;
+        return IDYES;
+    });
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        timer.SetEnabled(false);
+        if (MessageBox("Продолжить?", "Вопрос", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            outer.SetModalResult(mrYes);
+    };
+    EXPECT_EQ(outer.ShowModal(), mrYes);
+    EXPECT_EQ(ticks, 1);
+    EXPECT_TRUE(innerRanInsideBox);
+    EXPECT_TRUE(outerModalDuringInner);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+}
+
+TEST(Form, AnExceptionInAClickHandlerShowsABoxAndTheDialogGoesOn)
+{
+    TScriptedDialogs dialogs;
+    TTestDialog form(nullptr);
+    Application->SetTitle("Конфигуратор");
+    int clicks = 0;
+    form.butOther->OnClick = [&](TObject*) {
+        if (++clicks == 1)
+            throw EConvertError("'x' is not a valid integer value");
+    };
+    PostDeferred([&] {
+        QTest::mouseClick(form.butOther->GetWidget(), Qt::LeftButton);
+        QTest::mouseClick(form.butOther->GetWidget(), Qt::LeftButton);
+        PostDeferred([&] { QTest::mouseClick(form.butOk->GetWidget(), Qt::LeftButton); });
+    });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(clicks, 2);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "'x' is not a valid integer value");
+    EXPECT_EQ(dialogs.Boxes[0].Caption, "Конфигуратор");
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+}
+
+TEST(Form, CloseActionsOfAWindow)
+{
+    struct Case {
+        TCloseAction action;
+        bool visibleAfter;
+        bool freed;
+    };
+    const Case cases[] = { { caHide, false, false }, { caNone, true, false }, { caFree, false, true } };
+    for (const auto& c : cases) {
+        bool freed = false;
+        struct TWatched final : TForm {
+            TWatched(bool& flag)
+                : TForm(nullptr)
+                , Flag(flag)
+            {
+            }
+            ~TWatched() override { Flag = true; }
+            bool& Flag;
+        };
+        auto* form = new TWatched(freed);
+        form->OnClose = [&](TObject*, TCloseAction& a) { a = c.action; };
+        form->Show();
+        form->GetWidget()->close();
+        if (c.freed) {
+            EXPECT_TRUE(PumpUntil([&] { return freed; }));
+            continue;
+        }
+        ProcessMessages();
+        EXPECT_FALSE(freed);
+        EXPECT_EQ(form->GetVisible(), c.visibleAfter);
+        delete form;
+    }
+}
+
+TEST(Form, ShowAndHideEventsAndResize)
+{
+    TTestDialog form(nullptr);
+    std::vector<std::string> events;
+    form.OnShow = [&](TObject*) { events.push_back("show"); };
+    form.OnHide = [&](TObject*) { events.push_back("hide"); };
+    form.OnResize = [&](TObject*) { events.push_back("resize " + std::to_string(form.GetWidth())); };
+    form.Show();
+    form.Show();
+    form.SetClientWidth(400);
+    form.SetClientWidth(400);
+    form.Hide();
+    EXPECT_EQ(events, (std::vector<std::string> { "show", "resize 400", "hide" }));
+}
+
+TEST(Form, PositionCentresOnTheScreenOrTheMainForm)
+{
+    QRect screen = QGuiApplication::primaryScreen()->geometry();
+    TTestDialog main(nullptr);
+    main.SetBounds(40, 30, 500, 400);
+    main.Show();
+    TForm* oldMain = Application->GetMainForm();
+    Application->SetMainForm(&main);
+    struct Case {
+        TPosition position;
+        int left;
+        int top;
+    };
+    const Case cases[] = {
+        { poDesigned, 7, 9 },
+        { poScreenCenter, screen.left() + (screen.width() - 300) / 2, screen.top() + (screen.height() - 120) / 2 },
+        { poMainFormCenter, 40 + (500 - 300) / 2, 30 + (400 - 120) / 2 },
+    };
+    for (const auto& c : cases) {
+        TTestDialog form(nullptr);
+        form.SetBounds(7, 9, 300, 120);
+        form.SetPosition(c.position);
+        form.Show();
+        EXPECT_EQ(form.GetLeft(), c.left) << c.position;
+        EXPECT_EQ(form.GetTop(), c.top) << c.position;
+    }
+    Application->SetMainForm(oldMain);
+}
+
+TEST(Form, ConstraintsBorderStylesAndIcons)
+{
+    TTestDialog form(nullptr);
+    form.SetConstraints(TSizeConstraints { 720, 480, 720, 600 });
+    form.SetBounds(0, 0, 500, 700);
+    EXPECT_EQ(form.GetWidth(), 720);
+    EXPECT_EQ(form.GetHeight(), 600);
+    EXPECT_EQ(form.GetWidget()->minimumWidth(), 720);
+    EXPECT_EQ(form.GetWidget()->maximumHeight(), 600);
+    form.SetBorderIcons(biSystemMenu | biMinimize);
+    Qt::WindowFlags flags = form.GetWidget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    form.SetBorderStyle(bsSingle);
+    EXPECT_EQ(form.GetWidget()->minimumSize(), form.GetWidget()->maximumSize());
+    form.SetBorderStyle(bsNone);
+    EXPECT_TRUE(form.GetWidget()->windowFlags() & Qt::FramelessWindowHint);
+    form.SetBorderStyle(bsDialog);
+    EXPECT_EQ(form.GetWidget()->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    TBitmap icon(16, 16);
+    icon.GetCanvas().GetBrush().SetColor(clRed);
+    icon.GetCanvas().FillRect(Rect(0, 0, 16, 16));
+    form.SetIcon(icon);
+    EXPECT_FALSE(form.GetWidget()->windowIcon().isNull());
+}
+
+TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
+{
+    TTestDialog host(nullptr);
+    host.SetBorderStyle(bsSizeable);
+    auto* panDock = new TPanel(&host);
+    panDock->SetName("panDock");
+    panDock->SetBevelOuter(bvNone);
+    panDock->SetParent(&host);
+    panDock->SetAlign(alClient);
+    int dockResizes = 0;
+    panDock->OnResize = [&](TObject*) { ++dockResizes; };
+    TTestDialog page(nullptr);
+    page.ManualDock(panDock);
+    page.SetAlign(alClient);
+    EXPECT_EQ(page.GetHostDockSite(), panDock);
+    EXPECT_FALSE(page.GetWidget()->isWindow());
+    host.Show();
+    page.Show();
+    EXPECT_TRUE(page.GetWidget()->isVisibleTo(host.GetWidget()));
+    host.SetBounds(0, 0, 400, 300);
+    EXPECT_GT(dockResizes, 0);
+    EXPECT_EQ(page.GetBoundsRect(), Rect(0, 0, 400, 300));
+    // Enter in the docked page goes to the first default button of the
+    // window, Esc likewise.
+    Key(page, Qt::Key_Escape);
+    ASSERT_EQ(page.Clicked.size() + host.Clicked.size(), 1u);
+    page.Close();
+    EXPECT_FALSE(page.GetVisible());
+    EXPECT_FALSE(page.GetWidget()->isVisibleTo(host.GetWidget()));
+    page.SetParent(nullptr);
+    EXPECT_TRUE(page.GetWidget()->isWindow());
+}
+
+TEST(Form, RunAndTerminate)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // In a process of its own: the application ends only once.
+    EXPECT_EXIT(
+        {
+            auto* main = new TTestDialog(Application);
+            Application->SetMainForm(main);
+            bool shown = false;
+            main->OnShow = [&](TObject*) {
+                shown = true;
+                // Closing the main form ends the run.
+                PostDeferred([main] { main->Close(); });
+            };
+            Application->Run();
+            std::exit(shown && Application->GetTerminated() && !main->GetVisible() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}

@@ -1,0 +1,133 @@
+#include "platform/gui/qt_dialogs.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+
+#include <gtest/gtest.h>
+
+TEST(MessageBoxFlags, MapToButtonsIconsAndAnswers)
+{
+    struct Case {
+        unsigned flags;
+        std::vector<int> buttons;
+        int defaultButton;
+        int closed;
+        TMsgIcon icon;
+        QMessageBox::Icon qtIcon;
+    };
+    const Case cases[] = {
+        { MB_OK, { IDOK }, IDOK, IDOK, miNone, QMessageBox::NoIcon },
+        { 0x10, { IDOK }, IDOK, IDOK, miError, QMessageBox::Critical },
+        { MB_OKCANCEL | MB_ICONWARNING, { IDOK, IDCANCEL }, IDOK, IDCANCEL, miWarning, QMessageBox::Warning },
+        { MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, { IDABORT, IDRETRY, IDIGNORE }, IDIGNORE, IDABORT, miNone,
+            QMessageBox::NoIcon },
+        // 0x33: Yes, No, Cancel with the exclamation icon.
+        { 0x33, { IDYES, IDNO, IDCANCEL }, IDYES, IDCANCEL, miWarning, QMessageBox::Warning },
+        // 0x24: Yes, No with the question icon; closing answers No.
+        { 0x24, { IDYES, IDNO }, IDYES, IDNO, miQuestion, QMessageBox::Question },
+        { MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2, { IDYES, IDNO }, IDNO, IDNO, miInformation,
+            QMessageBox::Information },
+        { MB_RETRYCANCEL | MB_ICONERROR, { IDRETRY, IDCANCEL }, IDRETRY, IDCANCEL, miError, QMessageBox::Critical },
+        // 0x40: OK with the information icon.
+        { 0x40, { IDOK }, IDOK, IDOK, miInformation, QMessageBox::Information },
+        // A default past the last button falls back to the first; an unknown
+        // button set still has a way out.
+        { MB_OK | MB_DEFBUTTON3, { IDOK }, IDOK, IDOK, miNone, QMessageBox::NoIcon },
+        { 0x0E, { IDOK }, IDOK, IDOK, miNone, QMessageBox::NoIcon },
+    };
+    for (const auto& c : cases) {
+        TMessageBoxLayout layout = MessageBoxLayout(c.flags);
+        EXPECT_EQ(layout.Buttons, c.buttons) << std::hex << c.flags;
+        EXPECT_EQ(layout.DefaultButton, c.defaultButton) << std::hex << c.flags;
+        EXPECT_EQ(layout.ClosedAnswer, c.closed) << std::hex << c.flags;
+        EXPECT_EQ(layout.Icon, c.icon) << std::hex << c.flags;
+        EXPECT_EQ(QtIconFor(layout.Icon), c.qtIcon) << std::hex << c.flags;
+    }
+}
+
+TEST(MessageBoxFlags, EveryAnswerHasItsQtButtonAndBack)
+{
+    struct Case {
+        int answer;
+        QMessageBox::StandardButton button;
+    };
+    const Case cases[] = {
+        { IDOK, QMessageBox::Ok }, { IDCANCEL, QMessageBox::Cancel }, { IDABORT, QMessageBox::Abort },
+        { IDRETRY, QMessageBox::Retry }, { IDIGNORE, QMessageBox::Ignore }, { IDYES, QMessageBox::Yes },
+        { IDNO, QMessageBox::No },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QtButtonFor(c.answer), c.button) << c.answer;
+        EXPECT_EQ(AnswerFor(c.button), c.answer) << c.answer;
+    }
+    EXPECT_EQ(QtButtonFor(0), QMessageBox::NoButton);
+    EXPECT_EQ(AnswerFor(QMessageBox::Help), 0);
+}
+
+TEST(FileDialogFilter, PairsBecomeQtFilters)
+{
+    struct Case {
+        std::string filter;
+        std::string qt;
+        size_t pairs;
+    };
+    const Case cases[] = {
+        { "*.csv|*.csv", "*.csv (*.csv)", 1 },
+        { "Конфигурация (*.vsk)|*.vsk|Все файлы|*.*", "Конфигурация (*.vsk) (*.vsk);;Все файлы (*.*)", 2 },
+        { "Pictures|*.png;*.bmp", "Pictures (*.png *.bmp)", 1 },
+        { "Dangling", "", 0 },
+        { "", "", 0 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QtFilter(c.filter).toStdString(), c.qt) << c.filter;
+        EXPECT_EQ(ParseFilter(c.filter).size(), c.pairs) << c.filter;
+    }
+}
+
+TEST(FileDialogs, ExecuteAsksTheServiceAndKeepsTheChoiceOnlyWhenMade)
+{
+    TScriptedDialogs dialogs;
+    TSaveDialog save(nullptr);
+    save.DefaultExt = "csv";
+    save.Filter = "*.csv|*.csv";
+    save.FileName = "/tmp/old.csv";
+    save.Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+    dialogs.CancelFileDialog();
+    EXPECT_FALSE(save.Execute());
+    EXPECT_EQ(save.FileName, "/tmp/old.csv");
+    dialogs.ChooseFile("/tmp/events.csv");
+    EXPECT_TRUE(save.Execute());
+    EXPECT_EQ(save.FileName, "/tmp/events.csv");
+    ASSERT_EQ(dialogs.FileDialogs.size(), 2u);
+    const TFileDialogRequest& asked = dialogs.FileDialogs[1];
+    EXPECT_EQ(asked.Kind, fdSave);
+    EXPECT_EQ(asked.DefaultExt, "csv");
+    EXPECT_EQ(asked.Filter, "*.csv|*.csv");
+    EXPECT_EQ(asked.FileName, "/tmp/old.csv");
+    EXPECT_EQ(asked.Options, ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing);
+
+    TOpenDialog open(nullptr);
+    open.Filter = "A|*.a|B|*.b";
+    open.Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+    dialogs.ChooseFile("/tmp/x.b", 2);
+    EXPECT_TRUE(open.Execute());
+    EXPECT_EQ(open.FilterIndex, 2);
+    EXPECT_EQ(dialogs.FileDialogs.back().Kind, fdOpen);
+    // Nothing scripted: the user cancelled.
+    EXPECT_FALSE(open.Execute());
+}
+
+TEST(MessageBoxService, TheDoubleRecordsBoxesAndAnswersInOrder)
+{
+    TScriptedDialogs dialogs;
+    dialogs.Answer(IDNO);
+    EXPECT_EQ(MessageBox("Сохранить изменения?", "Конфигуратор", 0x33), IDNO);
+    EXPECT_EQ(MessageBox("Second", "Caption", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageBox("Third", "Caption", MB_OKCANCEL), IDOK);
+    Application->SetTitle("Конфигуратор VESK.41");
+    ShowMessage("Done");
+    ASSERT_EQ(dialogs.Boxes.size(), 4u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Сохранить изменения?");
+    EXPECT_EQ(dialogs.Boxes[0].Flags, 0x33u);
+    EXPECT_EQ(dialogs.Boxes[3].Caption, "Конфигуратор VESK.41");
+    EXPECT_EQ(dialogs.Boxes[3].Flags, MB_OK);
+}

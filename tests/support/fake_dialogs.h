@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/gui/dialogs.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+// Records every message box and file dialog and answers it from a script,
+// installed for its lifetime. An answer may be a function: it runs while
+// the box "is open", so a test can pump events there, as a real box's loop
+// would. A box with no scripted answer gets its default button (as if the
+// user pressed Enter); a file dialog with none is cancelled.
+class TScriptedDialogs final : public IDialogService {
+public:
+    struct TBox {
+        std::string Text;
+        std::string Caption;
+        unsigned Flags { 0 };
+    };
+
+    TScriptedDialogs()
+        : FPrevious(SetDialogService(this))
+    {
+    }
+    ~TScriptedDialogs() override { SetDialogService(FPrevious); }
+
+    void Answer(int answer)
+    {
+        FAnswers.push_back([answer] { return answer; });
+    }
+    void AnswerWith(std::function<int()> answer) { FAnswers.push_back(std::move(answer)); }
+    // filterIndex 0 keeps the one asked with.
+    void ChooseFile(const std::string& path, int filterIndex = 0) { FFiles.push_back({ true, path, filterIndex }); }
+    void CancelFileDialog() { FFiles.push_back({ false, "", 0 }); }
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
+    {
+        Boxes.push_back({ text, caption, flags });
+        if (FAnswers.empty())
+            return MessageBoxLayout(flags).DefaultButton;
+        auto answer = std::move(FAnswers.front());
+        FAnswers.pop_front();
+        return answer();
+    }
+
+    bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override
+    {
+        FileDialogs.push_back(request);
+        if (FFiles.empty())
+            return false;
+        TFile file = FFiles.front();
+        FFiles.pop_front();
+        if (!file.Chosen)
+            return false;
+        fileName = file.Path;
+        filterIndex = file.FilterIndex > 0 ? file.FilterIndex : request.FilterIndex;
+        return true;
+    }
+
+    std::vector<TBox> Boxes;
+    std::vector<TFileDialogRequest> FileDialogs;
+
+private:
+    struct TFile {
+        bool Chosen;
+        std::string Path;
+        int FilterIndex;
+    };
+    std::deque<std::function<int()>> FAnswers;
+    std::deque<TFile> FFiles;
+    IDialogService* FPrevious;
+};
