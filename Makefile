@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 ifeq ($(SAN),1)
 BUILD_DIR := build-san
 CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
 BUILD_DIR := build
 CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/gdi/graphics.h"
+#include "platform/loop/event_loop.h"
 
 #include <string>
 
@@ -56,6 +57,10 @@ private:
 };
 
 extern TApplication* Application;
+
+// Blocks for ms milliseconds without handling events, between the passes of
+// a dialog's message pumping.
+inline void Sleep(int ms) { SleepMs(ms); }
 
 // Makes the application (and Qt's) once and returns it. Throws
 // EInvalidOperation when an event loop without windows was started first.

@@ -12,7 +12,6 @@ TEST(Application, IsMadeOnceWithTheProgramsPathAndTitle)
     EXPECT_EQ(&app, Application);
     EXPECT_EQ(&InitApplication(), Application);
     EXPECT_EQ(app.GetExeName(), ProgramFileName());
-    EXPECT_EQ(app.GetTitle(), "test_platform_gui");
 }
 
 TEST(Application, ExceptionsEscapingHandlersAreShownAndTheProgramGoesOn)

@@ -103,8 +103,7 @@ TEST(Form, EnterAndEscapeGoToTheDefaultAndCancelButtons)
         std::string clicked = form.Clicked.empty() ? "" : form.Clicked.front()->GetName();
         EXPECT_EQ(clicked, c.clicked) << c.name;
         EXPECT_LE(form.Clicked.size(), 1u) << c.name;
-        if (c.preview)
-            EXPECT_EQ(seen, VK_RETURN) << c.name;
+        EXPECT_EQ(seen, c.preview ? VK_RETURN : 0) << c.name;
     }
 }
 
@@ -305,6 +304,7 @@ TEST(Form, PositionCentresOnTheScreenOrTheMainForm)
     const Case cases[] = {
         { poDesigned, 7, 9 },
         { poScreenCenter, screen.left() + (screen.width() - 300) / 2, screen.top() + (screen.height() - 120) / 2 },
+        { poDesktopCenter, screen.left() + (screen.width() - 300) / 2, screen.top() + (screen.height() - 120) / 2 },
         { poMainFormCenter, 40 + (500 - 300) / 2, 30 + (400 - 120) / 2 },
     };
     for (const auto& c : cases) {
@@ -392,8 +392,10 @@ TEST(Form, RunAndTerminate)
                 // Closing the main form ends the run.
                 PostDeferred([main] { main->Close(); });
             };
+            // A fresh process: the title is still the program file's name.
+            bool titled = Application->GetTitle() == "test_platform_gui";
             Application->Run();
-            std::exit(shown && Application->GetTerminated() && !main->GetVisible() ? 0 : 1);
+            std::exit(titled && shown && Application->GetTerminated() && !main->GetVisible() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }
