@@ -71,12 +71,6 @@ TApplication::TApplication()
 
 std::string TApplication::GetExeName() const { return ProgramFileName(); }
 
-void TApplication::Notification(TComponent* component)
-{
-    if (component == FMainForm)
-        FMainForm = nullptr;
-}
-
 void TApplication::Run()
 {
     if (FMainForm)

@@ -47,9 +47,6 @@ public:
     void ShowException(const std::string& message);
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
-protected:
-    void Notification(TComponent* component) override;
-
 private:
     std::string FTitle;
     TForm* FMainForm { nullptr };

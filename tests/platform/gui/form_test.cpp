@@ -378,6 +378,48 @@ TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
     EXPECT_TRUE(page.GetWidget()->isWindow());
 }
 
+TEST(Form, AFormReleasedWhileModalEndsItsLoopWithCancel)
+{
+    auto* form = new TTestDialog(nullptr);
+    form->butOther->OnClick = [form](TObject*) { form->Release(); };
+    PostDeferred([form] { form->butOther->Click(); });
+    EXPECT_EQ(form->ShowModal(), mrCancel);
+}
+
+TEST(Form, AUsersResizeReachesOnResizeAndTheAlignedControls)
+{
+    TTestDialog form(nullptr);
+    auto* strip = new TPanel(&form);
+    strip->SetParent(&form);
+    strip->SetBounds(0, 0, 10, 21);
+    strip->SetAlign(alTop);
+    int resizes = 0;
+    form.OnResize = [&](TObject*) { ++resizes; };
+    form.Show();
+    form.GetWidget()->resize(500, 260);
+    ASSERT_TRUE(PumpUntil([&] { return form.GetWidth() == 500; }));
+    EXPECT_EQ(form.GetHeight(), 260);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(strip->GetBoundsRect(), Rect(0, 0, 500, 21));
+}
+
+TEST(Application, CreateFormMakesTheFirstFormTheMainForm)
+{
+    TForm* old = Application->GetMainForm();
+    Application->SetMainForm(nullptr);
+    TTestDialog* first = nullptr;
+    TTestDialog* second = nullptr;
+    Application->CreateForm(first);
+    Application->CreateForm(second);
+    EXPECT_EQ(Application->GetMainForm(), first);
+    EXPECT_EQ(first->GetOwner(), Application);
+    EXPECT_EQ(second->GetOwner(), Application);
+    delete first;
+    EXPECT_EQ(Application->GetMainForm(), nullptr);
+    delete second;
+    Application->SetMainForm(old);
+}
+
 TEST(Form, RunAndTerminate)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
