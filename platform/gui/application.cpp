@@ -69,6 +69,12 @@ TApplication::TApplication()
     FTitle = slash == std::string::npos ? exe : exe.substr(slash + 1);
 }
 
+void TApplication::Created(TComponent* component)
+{
+    if (auto* form = dynamic_cast<TForm*>(component); form && !FMainForm)
+        FMainForm = form;
+}
+
 std::string TApplication::GetExeName() const { return ProgramFileName(); }
 
 void TApplication::Run()

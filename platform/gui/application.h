@@ -25,13 +25,13 @@ public:
 
     TForm* GetMainForm() const { return FMainForm; }
     void SetMainForm(TForm* form) { FMainForm = form; }
-    // Creates a form owned by the application; the first becomes the main form.
+    // Creates a form (or a data module) owned by the application; the first
+    // form becomes the main form.
     template<typename T>
-    void CreateForm(T*& form)
+    void CreateForm(T*& component)
     {
-        form = new T(this);
-        if (!FMainForm)
-            FMainForm = form;
+        component = new T(this);
+        Created(component);
     }
 
     // Shows the main form and handles events until Terminate (closing the
@@ -48,6 +48,8 @@ public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
 private:
+    void Created(TComponent* component);
+
     std::string FTitle;
     TForm* FMainForm { nullptr };
     bool FTerminated { false };

@@ -407,8 +407,17 @@ TEST(Application, CreateFormMakesTheFirstFormTheMainForm)
 {
     TForm* old = Application->GetMainForm();
     Application->SetMainForm(nullptr);
+    // A component that is no form (a data module) is made but never main.
+    struct TDataModule final : TComponent {
+        using TComponent::TComponent;
+    };
+    TDataModule* data = nullptr;
     TTestDialog* first = nullptr;
     TTestDialog* second = nullptr;
+    Application->CreateForm(data);
+    EXPECT_EQ(Application->GetMainForm(), nullptr);
+    EXPECT_EQ(data->GetOwner(), Application);
+    delete data;
     Application->CreateForm(first);
     Application->CreateForm(second);
     EXPECT_EQ(Application->GetMainForm(), first);
