@@ -22,7 +22,7 @@ int argcStore = 1;
 char argv0[] = "veskcfg";
 char* argvStore[] = { argv0, nullptr };
 
-// Qt's application, with one addition: before a key reaches the control
+// Qt's application, with two additions: before a key reaches the control
 // with the focus, the forms around that control with KeyPreview see it,
 // outermost first, and may clear it. notify runs once per event (the
 // propagation to parents happens inside it), so each form sees each key once.
@@ -34,7 +34,12 @@ public:
     {
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && PreviewKey(receiver, event))
             return true;
-        return QApplication::notify(receiver, event);
+        // The last barrier: every handler of ours has its own, but an
+        // exception from code connected to Qt without one must still end
+        // here, shown, and not inside Qt.
+        bool result = false;
+        CallGuarded([&] { result = QApplication::notify(receiver, event); });
+        return result;
     }
 
 private:

@@ -5,6 +5,7 @@
 #include "tests/support/gui_support.h"
 
 #include <QTest>
+#include <QTimer>
 
 TEST(Application, IsMadeOnceWithTheProgramsPathAndTitle)
 {
@@ -33,6 +34,17 @@ TEST(Application, ExceptionsEscapingHandlersAreShownAndTheProgramGoesOn)
     EXPECT_EQ(dialogs.Boxes[0].Caption, "Конфигуратор");
     EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(dialogs.Boxes[1].Text, "deferred");
+}
+
+TEST(Application, AnExceptionFromCodeConnectedToQtStopsAtTheApplication)
+{
+    TScriptedDialogs dialogs;
+    bool after = false;
+    QTimer::singleShot(0, [] { throw Exception("unguarded"); });
+    QTimer::singleShot(1, [&] { after = true; });
+    ASSERT_TRUE(PumpUntil([&] { return after; }));
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "unguarded");
 }
 
 TEST(Application, ProcessMessagesRunsWhatIsPending)
