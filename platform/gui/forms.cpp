@@ -130,6 +130,8 @@ TForm::TForm(TComponent* AOwner)
     SetVisible(false);
     ApplyWindowFlags();
     SetBounds(0, 0, 320, 240);
+    // A form shows its Color between its controls.
+    ColorChanged();
 }
 
 TForm::~TForm()
