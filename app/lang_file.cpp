@@ -1,22 +1,18 @@
 #include "app/lang_file.h"
 
+#include "platform/core/file_io.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
 
-#include <fstream>
-#include <sstream>
-
 TLangFile::TLangFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad())
+    // A folder, a device or an oversized file under the language file's name
+    // is no language file: it reads as missing, so the user is told.
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, MaxLangFileSize))
         return;
     FExists = true;
-    Parse(bytes.str());
+    Parse(bytes);
 }
 
 TLangFile TLangFile::FromBytes(std::string_view bytes)

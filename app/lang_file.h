@@ -13,6 +13,10 @@
 // that files written with CR LF read the same.
 class TLangFile final {
 public:
+    // Far beyond the few hundred texts of the program in any language; a
+    // larger file is not read into memory.
+    static constexpr size_t MaxLangFileSize = size_t(16) << 20;
+
     TLangFile() = default;
     // Reads the file; a missing or unreadable file gives an empty reader and
     // GetExists() false.

@@ -80,7 +80,7 @@ void TApplication::Created(TComponent* component)
         FMainForm = form;
 }
 
-std::string TApplication::GetExeName() const { return ProgramFileName(); }
+std::string TApplication::GetExeName() const { return FExeName.empty() ? ProgramFileName() : FExeName; }
 
 void TApplication::Run()
 {

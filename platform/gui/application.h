@@ -20,8 +20,10 @@ public:
 
     const std::string& GetTitle() const { return FTitle; }
     void SetTitle(const std::string& title) { FTitle = title; }
-    // The program file's full path.
+    // The program file's full path. Files kept next to the program (the
+    // language files) are found by it, so a test points it at its fixtures.
     std::string GetExeName() const;
+    void SetExeName(const std::string& path) { FExeName = path; }
 
     TForm* GetMainForm() const { return FMainForm; }
     void SetMainForm(TForm* form) { FMainForm = form; }
@@ -51,6 +53,7 @@ private:
     void Created(TComponent* component);
 
     std::string FTitle;
+    std::string FExeName;
     TForm* FMainForm { nullptr };
     bool FTerminated { false };
 };
