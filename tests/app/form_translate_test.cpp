@@ -4,12 +4,11 @@
 #include "platform/gui/application.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/lang_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -35,38 +34,16 @@ const std::string EnglishFile = "; VESK.41 configurator, English\r\n"
                                 "[]\r\n"
                                 "5=Loading\r\n";
 
-// A folder of its own per test, holding the program's stand-in path, so that
-// each test's language files are its own, as is the once-per-run report of
-// a missing one.
 class FormTranslateTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        FDir = fs::temp_directory_path() / ("veskcfg-translate-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::create_directories(FDir);
-        FPreviousExe = Application->GetExeName();
-        Application->SetExeName((FDir / "veskcfg").string());
-        owner.SetName("frmCfg");
-    }
-    void TearDown() override
-    {
-        Application->SetExeName(FPreviousExe);
-        fs::remove_all(FDir);
-    }
+    void SetUp() override { owner.SetName("frmCfg"); }
 
-    void WriteLangFile(const std::string& term, const std::string& bytes)
-    {
-        std::ofstream(FDir / ("veskcfg." + term), std::ios::binary) << bytes;
-    }
-    std::string PathOf(const std::string& term) const { return (FDir / ("veskcfg." + term)).string(); }
+    void WriteLangFile(const std::string& term, const std::string& bytes) { folder.Write(term, bytes); }
+    std::string PathOf(const std::string& term) const { return folder.PathOf(term); }
 
+    TLangFolder folder;
     TScriptedDialogs dialogs;
     TComponent owner { nullptr };
-
-private:
-    fs::path FDir;
-    std::string FPreviousExe;
 };
 
 }
