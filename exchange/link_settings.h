@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The program's settings key under the current user. Every setting of the
+// program lives below it: the language ("Lang"), the controller link below,
+// and the printed-card-number dialog's subkey "OverPrint".
+constexpr char AppRegKey[] = "\\Software\\Kormeth\\VESKCfg2\\";
+
+// The stored controller link. Each value is written as decimal text and kept
+// here in one byte, as the link's fields are bytes.
+//
+//   value    meaning                                default   accepted
+//   ConType  0 no link, 1 serial, 2 UDP, 3 HTTP     0         0..3
+//   Port     serial port index, 0 is COM1           0         0..7
+//   Addr1-3  first three octets of the IPv4 address 192.168.0 modulo 256
+//   Addr     bus address, also the fourth octet     0         modulo 256
+//   Poll     tick interval of the poll timer, ms    55        modulo 256
+//   Name     HTTP login name                        empty
+//   Pass     HTTP password                          empty
+struct TLinkSettings {
+    uint8_t ConType { 0 };
+    uint8_t Port { 0 };
+    uint8_t Addr1 { 192 };
+    uint8_t Addr2 { 168 };
+    uint8_t Addr3 { 0 };
+    uint8_t Addr { 0 };
+    uint8_t Poll { 55 };
+    std::string Name;
+    std::string Pass;
+};
+
+constexpr int MaxStoredConType = 3;
+constexpr int MaxStoredPort = 7;
+
+// Reads the stored link, creating the settings key when it is missing. A
+// value that is missing, not a number, stored as another kind than text, or
+// (for ConType and Port) out of range reads as its default, and the other
+// values are read all the same: the registry never stops a window from
+// opening. Name and Pass are read only when withLogin.
+TLinkSettings ReadLinkSettings(bool withLogin);
