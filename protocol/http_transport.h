@@ -51,6 +51,13 @@ public:
     void SetReceivedBytes(uint32_t n) { FReceivedBytes = n; }
     // Request text not yet handed to the connection; 0 while not connected.
     int GetOutBytes() const;
+    // Request text waiting for a connection, connected or not.
+    int GetUnsentBytes() const { return static_cast<int>(FPending.size()); }
+    // Forgets the request text not yet sent: what was asked of a connection
+    // that is gone must not reach the next one.
+    void DropUnsent() { FPending.clear(); }
+    // Bytes received and not yet read by the poller, decoded or not.
+    int GetUnreadBytes() const { return static_cast<int>(FReceive.size() + FOutput.size()); }
     bool GetConnected() const { return FConnected; }
 
     // Queues the GET that carries count bytes; returns count, or 0 when the

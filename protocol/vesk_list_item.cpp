@@ -82,9 +82,18 @@ void TVeskListItem::NextRequest()
     }
 }
 
+void TVeskListItem::ReturnRequest()
+{
+    if (!FRequest)
+        return;
+    TVeskQueue& queue = GoesToEvents(FRequest->GetCode()) ? *FEvents : *FCommands;
+    queue.AddFirst(std::make_unique<TVeskQueueItem>(std::move(FRequest)));
+}
+
 void TVeskListItem::Reset()
 {
     FAttempts = 0;
+    FSkipped = 0;
     FErrors = 0;
     FIdleCount = 0;
     FState = -1;

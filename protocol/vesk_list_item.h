@@ -49,6 +49,10 @@ public:
     // state reads, then a clock read).
     void NextRequest();
 
+    // Puts the request in flight back at the head of its queue, so that it
+    // goes out again as the next one of its queue; nothing stays in flight.
+    void ReturnRequest();
+
     // Back to the state after creation: counters 0, state undetermined, login
     // needed, nothing in flight, queues empty but for one clock read.
     void Reset();
@@ -81,6 +85,10 @@ public:
     int FErrors { 0 };
     int FAttempts { 0 };
     int FIdleCount { 0 };
+    // Commands dropped without a good answer (a reply that did not pair or
+    // did not parse) since the last reset: the exchange reports a transfer
+    // that lost some as incomplete.
+    int FSkipped { 0 };
     int FTurn { 0 };         // 0: the events queue has the next turn, 1: commands
     int FMaxQueueCount { 1 };
     bool FNeedLogin { true };

@@ -43,6 +43,12 @@ void TVeskQueue::Add(std::unique_ptr<TVeskQueueItem> item)
         FItems.push_back(std::move(item));
 }
 
+void TVeskQueue::AddFirst(std::unique_ptr<TVeskQueueItem> item)
+{
+    if (item)
+        FItems.push_front(std::move(item));
+}
+
 std::unique_ptr<TVeskQueueItem> TVeskQueue::GetItem()
 {
     if (FItems.empty())

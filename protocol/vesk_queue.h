@@ -32,6 +32,9 @@ public:
 
     // Appends at the tail; a null node is ignored.
     void Add(std::unique_ptr<TVeskQueueItem> item);
+    // Puts a node back at the head, so that it is the next one taken: a
+    // request that a lost connection interrupted goes out again first.
+    void AddFirst(std::unique_ptr<TVeskQueueItem> item);
     // Removes and returns the head, or null when the queue is empty.
     std::unique_ptr<TVeskQueueItem> GetItem();
     // The head without removing it, or null.

@@ -83,6 +83,14 @@ void TNMUDP::SetLocalPort(int port)
     Bind();
 }
 
+std::string TNMUDP::GetRemoteAddress() const
+{
+    if (FImpl->Resolved && FImpl->ResolvedHost == FRemoteHost)
+        return IPv4ToString(FImpl->RemoteAddress);
+    TIPv4 address = 0;
+    return ParseIPv4(FRemoteHost, address) ? IPv4ToString(address) : std::string();
+}
+
 bool TNMUDP::GetBound() const
 {
     return FImpl->Fd >= 0;

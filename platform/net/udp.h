@@ -33,6 +33,9 @@ public:
     const std::string& GetRemoteHost() const { return FRemoteHost; }
     void SetRemoteHost(const std::string& host);
     int GetRemotePort() const { return FRemotePort; }
+    // The remote host's address as dotted text once it is known (a dotted
+    // host at once, a name after its lookup); empty before.
+    std::string GetRemoteAddress() const;
     void SetRemotePort(int port) { FRemotePort = port; }
 
     // The address to bind, all interfaces when empty.

@@ -1,0 +1,425 @@
+// The poller's tick: collect what arrived for the request in flight, judge
+// it, raise its event, count failures, send the next request.
+
+#include "protocol/vesk_poller.h"
+
+#include "platform/net/udp.h"
+#include "protocol/http_transport.h"
+#include "protocol/xcomm_port.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+// What one reply carried, parsed before anything is raised, so that the
+// link only counts as working once the reply is known to be good.
+struct TVeskPoller::TParsed {
+    int Code { -1 };
+    int First { 0 };
+    int Count { 0 };
+    int A { 0 };
+    int B { 0 };
+    TDateTime Time { 0 };
+    TVeskRdrModes Modes;
+    TVeskTzData Zone;
+    TVeskRdrCfgData Reader;
+    TVeskCfgData Cfg;
+    TVeskStateEx State;
+    std::vector<TVeskCellData> Cells;
+    std::vector<TVeskLinkData> Links;
+    std::vector<TVeskEvent> Events;
+    std::array<uint8_t, VeskMaxData> Mem {};
+    std::string Name;
+    std::string Password;
+};
+
+void TVeskPoller::TimerTick()
+{
+    // A handler that runs a message loop of its own may tick again: the
+    // tick below still holds the reply and the entry.
+    if (FTicking || !FActive || !FGroup || FGroup->Count() == 0)
+        return;
+    FTicking = true;
+    try {
+        Step();
+    } catch (...) {
+        FTicking = false;
+        throw;
+    }
+    FTicking = false;
+    if (FStopPending) {
+        FStopPending = false;
+        SetActive(false);
+    }
+}
+
+void TVeskPoller::Step()
+{
+    if (FHttp && FConType == ctHTTP)
+        FHttp->TimerTick();
+    if (TVeskListItem* entry = FGroup->Current()) {
+        if (!entry->FRequest) {
+            FReply.Clear();
+            FTickCount = 0;
+            entry->NextRequest();
+            Send(*entry);
+        } else if (Collect(*entry) == TWait::Done && !Stopping()) {
+            Conclude();
+        }
+    }
+    if (FHttp && FConType == ctHTTP && !Stopping())
+        FHttp->TimerTick();
+}
+
+TVeskPoller::TWait TVeskPoller::Collect(TVeskListItem& entry)
+{
+    if (FComm && FComm->GetOutQueCount() > 0)
+        return TWait::EndTick;
+    if (FHttp && FHttp->GetOutBytes() > 0) {
+        DebugPrint(">> wait while send: " + std::to_string(FHttp->GetOutBytes()));
+        return TWait::EndTick;
+    }
+    std::array<uint8_t, ReadArea> area {};
+    int n = ReadArrived(area.data());
+    if (n > 0) {
+        FReply.Acquire(area.data(), n);
+        return Judge(entry);
+    }
+    if (FReply.GetLen() > 0)
+        return Overdue(entry, FReply.GetAsString() + "not complete on ");
+    return Overdue(entry, FHttp ? "not complete on " : "not answer on ");
+}
+
+int TVeskPoller::ReadArrived(uint8_t* area)
+{
+    // At most one byte short of the area, so that it stays zero-terminated.
+    constexpr int Most = ReadArea - 1;
+    int n = 0;
+    if (FComm) {
+        int waiting = FComm->GetInQueCount();
+        if (waiting > 0 && !FComm->Read(area, std::min(waiting, Most), &n))
+            n = 0;
+    } else if (FUdp) {
+        n = std::min(FUdpPending, Most);
+        std::copy_n(FUdpHeld.begin(), n, area);
+        FUdpHeld.erase(FUdpHeld.begin(), FUdpHeld.begin() + n);
+        FUdpPending -= n;
+    } else if (FHttp) {
+        uint32_t received = FHttp->GetReceivedBytes();
+        if (received > 0) {
+            n = static_cast<int>(std::min<uint32_t>(received, Most));
+            FHttp->ReadBuffer(area, ReadArea, n);
+            FHttp->SetReceivedBytes(received - static_cast<uint32_t>(n));
+        }
+    }
+    return n;
+}
+
+TVeskPoller::TWait TVeskPoller::Judge(TVeskListItem& entry)
+{
+    if (FReply.GetIncomplete())
+        return Overdue(entry, FReply.GetAsString() + "not complete on ");
+    FReply.SetPacked(false);
+    if (!FReply.GetValid()) {
+        FTickCount = 0;
+        DebugPrint(">> " + FReply.GetAsString() + "bad CRC");
+        CheckMaxError(entry);
+        return TWait::Done;
+    }
+    if (FReply.GetAddr() != entry.FRequest->GetAddr()) {
+        DebugPrint(">> " + FReply.GetAsString() + "bad address");
+        CheckMaxError(entry);
+        return TWait::Done;
+    }
+    DebugPrint(">> " + FReply.GetAsString());
+    FTickCount = 0;
+    HandleReply(entry);
+    return TWait::Done;
+}
+
+TVeskPoller::TWait TVeskPoller::Overdue(TVeskListItem& entry, const std::string& what)
+{
+    if (FHttp) {
+        uint32_t seconds = FHttp->GetAnswerWatch().FTime_s();
+        if (seconds < static_cast<uint32_t>(FHttp->GetDelay()))
+            return TWait::EndTick;
+        DebugPrint(">> " + what + std::to_string(seconds) + " sec");
+        FHttp->GetAnswerWatch().Reset();
+    } else {
+        if (++FTickCount < FMaxTick)
+            return TWait::EndTick;
+        DebugPrint(">> " + what + std::to_string(FTickCount) + " tick");
+    }
+    CheckMaxConnect(entry);
+    return TWait::Done;
+}
+
+void TVeskPoller::Conclude()
+{
+    FReply.Clear();
+    FTickCount = 0;
+    FGroup->Next();
+    TVeskListItem* next = FGroup->Current();
+    if (!next)
+        return;
+    if (!next->FRequest)
+        next->NextRequest();
+    Send(*next);
+}
+
+void TVeskPoller::Send(TVeskListItem& entry)
+{
+    if (TVeskRequestEvent handler = FEvents->OnRequest)
+        handler(this, entry.FId, entry.FRequest.get());
+    if (Stopping() || !entry.FRequest)
+        return;
+    TVeskRequest& request = *entry.FRequest;
+    // Escaping an escaped request changes nothing: a resend sends the same
+    // bytes.
+    request.SetPacked(true);
+    Transmit(entry, request);
+    DebugPrint("<< " + request.GetAsString());
+}
+
+void TVeskPoller::Transmit(TVeskListItem& entry, const TVeskRequest& request)
+{
+    const uint8_t* bytes = request.GetPtr();
+    int count = request.GetLen();
+    if (FComm) {
+        int written = 0;
+        if (!FComm->Write(bytes, count, &written) || written != count)
+            DebugPrint("<< COM" + std::to_string(FComm->GetPortNum()) + " wrote " + std::to_string(written)
+                       + " of " + std::to_string(count) + " bytes");
+    } else if (FUdp) {
+        FUdp->SetRemoteHost(entry.FHost);
+        FUdp->SendBuffer(bytes, count);
+    } else if (FHttp && FConType == ctHTTP) {
+        // While the connection is down the text waits in the transport; a
+        // resend then adds nothing, so one copy goes out when it is back.
+        if (FHttp->GetUnsentBytes() > 0) {
+            DebugPrint("<< held: " + std::to_string(FHttp->GetUnsentBytes()) + " bytes still unsent");
+            return;
+        }
+        FHttp->SendBuffer(bytes, count);
+    }
+}
+
+bool TVeskPoller::ValidReply(const TVeskListItem& entry) const
+{
+    if (!entry.FRequest || FReply.GetLen() == 0)
+        return false;
+    TVeskReply reply = FReply;
+    reply.SetPacked(false);
+    return reply.GetValid() && reply.GetAddr() == entry.FRequest->GetAddr()
+        && entry.FRequest->IsAnsweredBy(reply.GetCode());
+}
+
+void TVeskPoller::HandleReply(TVeskListItem& entry)
+{
+    TParsed parsed;
+    if (!ValidReply(entry)) {
+        Skip(entry, "reply does not answer the request");
+        return;
+    }
+    if (!Parse(parsed)) {
+        Skip(entry, "reply not understood");
+        return;
+    }
+    Accept(entry);
+    if (Stopping())
+        return;
+    bool handled = false;
+    if (TVeskReplyEvent handler = FEvents->OnReply)
+        handler(this, entry.FId, &FReply, handled);
+    if (Stopping())
+        return;
+    if (!handled)
+        Dispatch(entry, parsed);
+    if (Stopping())
+        return;
+    entry.NextRequest();
+}
+
+void TVeskPoller::Skip(TVeskListItem& entry, const std::string& why)
+{
+    // The command is dropped, not resent: the controller has answered it,
+    // only not as asked. The count lets the exchange say that the transfer
+    // is incomplete.
+    DebugPrint(">> " + why + ", request skipped");
+    if (!TVeskListItem::GoesToEvents(entry.FRequest->GetCode()))
+        ++entry.FSkipped;
+    CheckMaxError(entry);
+    entry.NextRequest();
+}
+
+bool TVeskPoller::Parse(TParsed& p)
+{
+    p.Code = FReply.GetCode();
+    switch (p.Code) {
+    case vrRdrModes: return FReply.AsRdrModes(p.Modes);
+    case vrCell: return FReply.AsCell(p.First, p.Cells, p.Count);
+    case vrTime: return FReply.AsTime(p.Time);
+    case vrHoliday: return FReply.AsHoliday(p.A, p.B, p.Time);
+    case vrTimeZone: return FReply.AsTimeZone(p.A, p.Zone);
+    case vrRdrCfg: return FReply.AsRdrCfg(p.A, p.Reader);
+    case vrCfg: return FReply.AsCfg(p.Cfg);
+    case vrLink: return FReply.AsLink(p.First, p.Links, p.Count);
+    case vrMem:
+        p.Count = FReply.GetDataLen() - 3;
+        return FReply.AsMem(p.A, p.Mem.data());
+    case vrLocat: return FReply.AsLocat(p.A, p.B);
+    case vrError: return FReply.AsError(p.A);
+    case vrStateEx: return FReply.AsStateEx(p.State);
+    case vrEventSeq: return FReply.AsEventSeq(p.First, p.Events, p.Count);
+    case vrOperator: {
+        int rights = 0;
+        bool ok = FReply.AsOperator(p.A, rights, p.Name, p.Password);
+        p.B = rights;
+        return ok;
+    }
+    default:
+        // Done, info and the rest carry nothing to take apart.
+        return true;
+    }
+}
+
+void TVeskPoller::Accept(TVeskListItem& entry)
+{
+    bool login = entry.FRequest->GetCode() == vcSetLogin;
+    if (FConType != ctHTTP && FConType != ctHTTPProxy) {
+        entry.FAttempts = 0;
+        entry.FErrors = 0;
+        FTickCount = 0;
+        if (entry.FState != 1) {
+            entry.FState = 1;
+            RaiseComm(entry, 1);
+        }
+        return;
+    }
+    entry.FAttempts = 0;
+    entry.FErrors = 0;
+    if (!login)
+        return;
+    // Over HTTP the link is the login: accepted, it is up; refused, it is
+    // down and the login goes again on the entry's next turn.
+    bool accepted = FReply.GetCode() == vrDone;
+    if (accepted) {
+        FTickCount = 0;
+        entry.FNeedLogin = false;
+        if (entry.FState == 1)
+            return;
+        entry.FState = 1;
+    } else {
+        entry.FNeedLogin = true;
+        entry.FState = 0;
+    }
+    RaiseComm(entry, entry.FState);
+}
+
+void TVeskPoller::Dispatch(TVeskListItem& entry, TParsed& p)
+{
+    const TVeskEvents& e = *FEvents;
+    const int id = entry.FId;
+    TVeskRequest* request = entry.FRequest.get();
+    switch (p.Code) {
+    case vrDone:
+        if (request->GetCode() == vcSetLogin)
+            entry.FNeedLogin = false;
+        if (TVeskOkEvent h = e.OnOk)
+            h(this, id, request);
+        break;
+    case vrRdrModes:
+        if (TVeskRdrModesEvent h = e.OnRdrModes)
+            h(this, id, p.Modes);
+        break;
+    case vrCell:
+        for (int i = 0; i < p.Count && !Stopping(); ++i)
+            if (TVeskCellEvent h = e.OnCell)
+                h(this, id, p.First + i, p.Cells[static_cast<size_t>(i)]);
+        break;
+    case vrTime:
+        if (TVeskTimeEvent h = e.OnTime)
+            h(this, id, p.Time);
+        break;
+    case vrHoliday:
+        if (TVeskHolidayEvent h = e.OnHoliday)
+            h(this, id, p.A, p.B, p.Time);
+        break;
+    case vrTimeZone:
+        if (TVeskTimeZoneEvent h = e.OnTimeZone)
+            h(this, id, p.A, p.Zone);
+        break;
+    case vrRdrCfg:
+        if (TVeskRdrCfgEvent h = e.OnRdrCfg)
+            h(this, id, p.A, p.Reader);
+        break;
+    case vrCfg:
+        if (TVeskCfgEvent h = e.OnCfg)
+            h(this, id, p.Cfg);
+        break;
+    case vrLink:
+        for (int i = 0; i < p.Count && !Stopping(); ++i)
+            if (TVeskLinkEvent h = e.OnLink)
+                h(this, id, p.First + i, p.Links[static_cast<size_t>(i)]);
+        break;
+    case vrMem:
+        if (TVeskMemEvent h = e.OnMem)
+            h(this, id, p.A, p.Count, p.Mem.data());
+        break;
+    case vrLocat:
+        if (TVeskLocatEvent h = e.OnLocat)
+            h(this, id, p.A, p.B);
+        break;
+    case vrError:
+        if (TVeskErrorEvent h = e.OnError)
+            h(this, id, p.A, request);
+        break;
+    case vrStateEx:
+        if (TVeskStateExEvent h = e.OnStateEx)
+            h(this, id, p.State);
+        break;
+    case vrEventSeq:
+        // Event indexes wrap with the controller's 16-bit pointers.
+        for (int i = 0; i < p.Count && !Stopping(); ++i)
+            if (TVeskEventEvent h = e.OnEvent)
+                h(this, id, (p.First + i) % 65536, p.Events[static_cast<size_t>(i)]);
+        break;
+    case vrOperator:
+        if (TVeskOperatorEvent h = e.OnOperator)
+            h(this, id, p.A, static_cast<uint8_t>(p.B), p.Name, p.Password);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TVeskPoller::CheckMaxError(TVeskListItem& entry)
+{
+    ++entry.FErrors;
+    if (entry.FErrors <= FMaxError || entry.FState == 0)
+        return true;
+    DebugPrint("************* DISCONNECT BY MAX ERROR " + std::to_string(entry.FErrors) + " ************");
+    entry.Reset();
+    entry.FState = 0;
+    RaiseComm(entry, 0);
+    return false;
+}
+
+bool TVeskPoller::CheckMaxConnect(TVeskListItem& entry)
+{
+    ++entry.FAttempts;
+    if (entry.FAttempts < FMaxConnect)
+        return true;
+    if (entry.FState == 0) {
+        entry.FRetryTimer->Reset();
+        entry.FAttempts = FMaxConnect;
+        return false;
+    }
+    DebugPrint("************* DISCONNECT BY MAX CONNECT " + std::to_string(entry.FAttempts) + " ************");
+    entry.Reset();
+    entry.FState = 0;
+    entry.FRetryTimer->Reset();
+    entry.FAttempts = FMaxConnect;
+    RaiseComm(entry, 0);
+    return false;
+}

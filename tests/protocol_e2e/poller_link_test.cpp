@@ -1,0 +1,283 @@
+// The poller on each of the three transports against the simulator.
+
+#include "tests/protocol_e2e/poller_rig.h"
+
+#include "protocol/xcomm_port.h"
+
+#include <fstream>
+
+namespace {
+
+class PollerLink : public ::testing::TestWithParam<TSimTransport> {};
+
+INSTANTIATE_TEST_SUITE_P(Transports, PollerLink,
+                         ::testing::Values(TSimTransport::stUdp, TSimTransport::stHttp, TSimTransport::stSerial),
+                         [](const auto& info) { return std::string(TransportName(info.param)); });
+
+// Cycles until the simulator has been sent a request with this code; its
+// answer is then waiting for the next tick.
+void CycleUntilSent(TPollerRig& rig, int code)
+{
+    for (int i = 0; i < 40; ++i) {
+        rig.Cycle();
+        if (rig.SimCodes().back() == code)
+            return;
+    }
+    FAIL() << "request " << code << " never sent";
+}
+
+void QueueCfgRead(TVeskListItem& entry)
+{
+    auto r = std::make_unique<TVeskRequest>();
+    r->GetCfg(entry.FAddr);
+    entry.AddRequest(std::move(r));
+}
+
+}
+
+TEST_P(PollerLink, TheLinkComesUpOnTheFirstValidReplyAndDeactivationReportsItDown)
+{
+    TPollerRig rig(GetParam());
+    rig.Activate();
+    rig.Cycle();
+    EXPECT_EQ(rig.Entry->FState, -1);
+    EXPECT_TRUE(rig.Rec.Log.empty()) << "nothing is raised before the reply is checked";
+    rig.Tick();
+    std::vector<std::string> expected { "comm 0 1", rig.Http() ? "ok 46" : "time" };
+    EXPECT_EQ(rig.Rec.Log, expected);
+    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.SimCodes().front(), rig.Http() ? vcSetLogin : vcGetTime);
+    for (TObject* sender : rig.Rec.Senders)
+        EXPECT_EQ(sender, rig.Poller.get());
+
+    rig.Poller->SetActive(false);
+    EXPECT_EQ(rig.Rec.Log.back(), "comm 0 0");
+    EXPECT_EQ(rig.Entry->FState, -1);
+    EXPECT_EQ(rig.Poller->GetComm(), nullptr);
+    EXPECT_EQ(rig.Poller->GetUdp(), nullptr);
+    EXPECT_EQ(rig.Poller->GetHttp(), nullptr);
+}
+
+TEST_P(PollerLink, DeactivationReportsNothingForAnEntryThatNeverCameUp)
+{
+    TPollerRig rig(GetParam());
+    rig.Activate();
+    rig.Cycle();
+    rig.Poller->SetActive(false);
+    EXPECT_TRUE(rig.Rec.Log.empty());
+}
+
+TEST_P(PollerLink, EachTickSettlesOneReplyAndSendsTheNextWithIdlePollsAndAClockReadEveryEleventh)
+{
+    TPollerRig rig(GetParam());
+    rig.Activate();
+    constexpr int Ticks = 30;
+    for (int i = 0; i < Ticks; ++i) {
+        size_t before = rig.Sim.GetRequestLog().size();
+        rig.Cycle();
+        ASSERT_EQ(rig.Sim.GetRequestLog().size(), before + 1) << "one request in flight at tick " << i;
+    }
+    std::vector<int> expected;
+    if (rig.Http())
+        expected.push_back(vcSetLogin);
+    expected.push_back(vcGetTime); // queued by the activation
+    while (expected.size() < static_cast<size_t>(Ticks)) {
+        for (int i = 0; i < TVeskListItem::IdlePollsPerClockRead && expected.size() < Ticks; ++i)
+            expected.push_back(vcGetStateEx);
+        if (expected.size() < Ticks)
+            expected.push_back(vcGetTime);
+    }
+    EXPECT_EQ(rig.SimCodes(), expected);
+    EXPECT_EQ(rig.Rec.Sent, expected) << "every request sent once";
+    // Every tick but the first settled one reply.
+    int settled = rig.Rec.Count("time") + rig.Rec.Count("stateex 0 0") + rig.Rec.Count("ok 46");
+    EXPECT_EQ(settled, Ticks - 1);
+    EXPECT_EQ(rig.Entry->FErrors, 0);
+    EXPECT_EQ(rig.Entry->FAttempts, 0);
+}
+
+TEST_P(PollerLink, CommandsAndEventsQueuesAreServedByTurns)
+{
+    TPollerRig rig(GetParam());
+    rig.BringUp();
+    size_t start = rig.Sim.GetRequestLog().size();
+    for (int i = 0; i < 3; ++i)
+        QueueCfgRead(*rig.Entry);
+    for (int i = 0; i < 2; ++i) {
+        auto r = std::make_unique<TVeskRequest>();
+        r->GetEventSeq(1, 0, 1);
+        rig.Entry->AddRequest(std::move(r));
+    }
+    for (int i = 0; i < 7; ++i)
+        rig.Cycle();
+    std::vector<int> codes = rig.SimCodes();
+    std::vector<int> after(codes.begin() + static_cast<long>(start), codes.end());
+    std::vector<int> expected { vcGetEventSeq, vcGetCfg, vcGetEventSeq, vcGetCfg, vcGetStateEx, vcGetCfg, vcGetStateEx };
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(rig.Rec.Count("cfg 0"), 3);
+}
+
+TEST_P(PollerLink, RepliesSplitAcrossReadsAreAssembled)
+{
+    struct TCase {
+        const char* Name;
+        bool BothPartsBeforeTheTick;
+    };
+    for (TCase c : { TCase { "one part a tick", false }, TCase { "both parts before the tick", true } }) {
+        SCOPED_TRACE(c.Name);
+        TPollerRig rig(GetParam());
+        // Pointers 0x11 and 0x13 are escaped on the line; the cut falls
+        // right after the first escape byte.
+        rig.Sim.Controller().SetEventPointers(0x11, 0x13);
+        rig.Sim.AddFault({ TSimFaultKind::fkSplit, 1, vcGetStateEx, SimHold, -1, {} });
+        rig.Activate();
+        CycleUntilSent(rig, vcGetTime);
+        rig.Tick(); // the clock reply settled, the extended state asked for
+        ASSERT_TRUE(PumpUntil([&] { return rig.Sim.GetHeldCount() == 1; }));
+        size_t sent = rig.Sim.GetRequestLog().size();
+        ASSERT_TRUE(rig.AwaitReply());
+        if (!c.BothPartsBeforeTheTick) {
+            rig.Tick();
+            EXPECT_EQ(rig.Rec.Count("stateex 17 19"), 0);
+            EXPECT_EQ(rig.Sim.GetRequestLog().size(), sent) << "nothing sent while the reply is incomplete";
+        }
+        int partial = rig.Poller->GetArrivedBytes();
+        ASSERT_EQ(rig.Sim.ReleaseHeld(), 1);
+        ASSERT_TRUE(PumpUntil([&] { return rig.Poller->GetArrivedBytes() > partial; }));
+        rig.Tick();
+        EXPECT_EQ(rig.Rec.Count("stateex 17 19"), 1);
+        EXPECT_EQ(rig.Entry->FErrors, 0);
+        EXPECT_TRUE(rig.AwaitRequests(sent + 1)) << "the next request goes out in the same tick";
+    }
+}
+
+TEST_P(PollerLink, ABadReplyCountsAnErrorAndEitherSkipsOrResendsTheCommand)
+{
+    struct TCase {
+        const char* Name;
+        TSimFaultKind Fault;
+        bool Resent;
+    };
+    const TCase cases[] = {
+        { "wrong code", TSimFaultKind::fkWrongCode, false },
+        { "bad frame check", TSimFaultKind::fkBadCheck, true },
+        { "foreign address", TSimFaultKind::fkWrongAddress, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPollerRig rig(GetParam());
+        rig.Sim.AddFault({ c.Fault, 1, vcGetCfg, 0, -1, {} });
+        rig.BringUp();
+        QueueCfgRead(*rig.Entry);
+        CycleUntilSent(rig, vcGetCfg);
+        size_t sent = rig.Sim.GetRequestLog().size();
+        rig.Tick();
+        EXPECT_EQ(rig.Entry->FErrors, 1);
+        EXPECT_EQ(rig.Entry->FSkipped, c.Resent ? 0 : 1);
+        EXPECT_EQ(rig.Rec.Count("cfg 0"), 0);
+        ASSERT_TRUE(rig.AwaitRequests(sent + 1));
+        EXPECT_EQ(rig.SimCodes().back() == vcGetCfg, c.Resent) << "the request goes again in the same tick";
+        ASSERT_TRUE(rig.AwaitReply());
+        for (int i = 0; i < 3; ++i)
+            rig.Cycle();
+        EXPECT_EQ(rig.Rec.Count("cfg 0"), c.Resent ? 1 : 0);
+        EXPECT_EQ(rig.Entry->FErrors, 0) << "a good paired reply clears the count";
+        EXPECT_EQ(rig.Entry->FState, 1);
+    }
+}
+
+TEST_P(PollerLink, MoreThanTenBadRepliesBringTheLinkDown)
+{
+    struct TCase {
+        const char* Name;
+        TSimFaultKind Fault;
+    };
+    // A controller that answers everything with a wrong code counts as
+    // broken: its replies pair with nothing, so they never clear the count.
+    for (TCase c : { TCase { "foreign address", TSimFaultKind::fkWrongAddress },
+                     TCase { "wrong code", TSimFaultKind::fkWrongCode } }) {
+        SCOPED_TRACE(c.Name);
+        TPollerRig rig(GetParam());
+        rig.BringUp(); // the reply settled by the next tick is a good one
+        rig.Sim.AddFault({ c.Fault, -1, -1, 0, -1, {} });
+        rig.Cycle();
+        for (int bad = 1; bad <= 10; ++bad) {
+            rig.Cycle();
+            ASSERT_EQ(rig.Entry->FErrors, bad);
+            ASSERT_EQ(rig.Entry->FState, 1);
+        }
+        rig.Tick();
+        EXPECT_EQ(rig.Entry->FState, 0);
+        EXPECT_EQ(rig.Rec.Count("comm 0 0"), 1);
+        EXPECT_EQ(rig.Entry->FErrors, 0) << "the entry was reset";
+    }
+}
+
+TEST_P(PollerLink, SilenceResendsTheSameRequestAndThreeSilencesBringTheLinkDown)
+{
+    TPollerRig rig(GetParam());
+    rig.BringUp();
+    rig.Sim.AddFault({ TSimFaultKind::fkSilence, -1, -1, 0, -1, {} });
+    size_t sent = rig.Sim.GetRequestLog().size();
+    rig.Tick(); // settles the waiting reply and sends a request that gets no answer
+    ASSERT_TRUE(rig.AwaitRequests(sent + 1));
+    int silent = rig.SimCodes().back();
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        size_t before = rig.Sim.GetRequestLog().size();
+        if (rig.Http()) {
+            rig.Tick();
+            PassHttpDelay(rig);
+        } else {
+            for (int t = 1; t < rig.Poller->GetMaxTick(); ++t)
+                rig.Tick();
+        }
+        EXPECT_EQ(rig.Sim.GetRequestLog().size(), before) << "nothing resent before the time-out";
+        EXPECT_EQ(rig.Entry->FState, 1);
+        rig.Tick();
+        ASSERT_TRUE(rig.AwaitRequests(before + 1));
+        if (attempt < 3) {
+            EXPECT_EQ(rig.SimCodes().back(), silent) << "the same request again";
+            EXPECT_EQ(rig.Entry->FAttempts, attempt);
+        }
+    }
+    EXPECT_EQ(rig.Entry->FState, 0);
+    EXPECT_EQ(rig.Rec.Log.back(), "comm 0 0");
+    // The entry was reset: the clock read it then queued, or the login, goes next.
+    EXPECT_EQ(rig.SimCodes().back(), rig.Http() ? vcSetLogin : vcGetTime);
+    std::vector<int> codes = rig.SimCodes();
+    EXPECT_EQ(std::count(codes.begin() + static_cast<long>(sent), codes.end(), silent), 3);
+}
+
+TEST_P(PollerLink, ARightsErrorIsReportedWithTheRequestAndTheLinkStaysUp)
+{
+    TPollerRig rig(GetParam());
+    rig.Sim.AddFault({ TSimFaultKind::fkError, 1, vcSetCfg, 0, VeskErrorNoRights, {} });
+    rig.BringUp();
+    auto r = std::make_unique<TVeskRequest>();
+    r->SetCfg(1, TVeskCfgData {});
+    rig.Entry->AddRequest(std::move(r));
+    CycleUntilSent(rig, vcSetCfg);
+    rig.Tick();
+    EXPECT_EQ(rig.Rec.Count("error 4 21"), 1);
+    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.Entry->FErrors, 0);
+}
+
+TEST_P(PollerLink, TheDebugLogIsWrittenOnlyWhenItsFileExists)
+{
+    TFakeClock clock(EncodeDateTime(2026, 12, 12, 10, 20, 30, 456));
+    TPollerRig rig(GetParam());
+    std::string name = rig.Dir.Path + "/vesk.log";
+    rig.Activate();
+    rig.Cycle();
+    rig.Tick();
+    EXPECT_FALSE(std::ifstream(name).good()) << "tracing never creates the file";
+
+    std::ofstream(name).flush();
+    rig.Cycle();
+    rig.Tick();
+    std::string text = rig.LogText();
+    EXPECT_NE(text.find("10:20:30:456: << F1 01 00 "), std::string::npos) << text;
+    EXPECT_NE(text.find("10:20:30:456: >> F2 01 "), std::string::npos) << text;
+}
