@@ -86,6 +86,15 @@ void TBitmap::Assign(const QImage& image)
     *FImage = image.convertToFormat(QImage::Format_RGB32);
 }
 
+TColor TBitmap::GetTransparentColor()
+{
+    if (FTransparentColor != clDefault)
+        return FTransparentColor;
+    if (Empty())
+        return clDefault;
+    return GetPixel(0, GetHeight() - 1) | 0x02000000;
+}
+
 TColor TBitmap::GetPixel(int x, int y)
 {
     const QImage& image = Image();

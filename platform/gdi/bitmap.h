@@ -28,6 +28,13 @@ public:
     TPixelFormat GetPixelFormat() const { return FPixelFormat; }
     void SetPixelFormat(TPixelFormat format) { FPixelFormat = format; }
     bool Empty() const { return GetWidth() == 0 || GetHeight() == 0; }
+    // The colour drawn as see-through when Transparent is set. Until one is
+    // set it is the bottom-left pixel's colour marked as taken from the
+    // picture (0x02000000 added), as glyph strips are drawn.
+    TColor GetTransparentColor();
+    void SetTransparentColor(TColor color) { FTransparentColor = color; }
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool transparent) { FTransparent = transparent; }
 
     TCanvas& GetCanvas() { return FCanvas; }
     // The plain colour at (x, y); clNone outside the picture.
@@ -51,5 +58,7 @@ private:
 
     std::unique_ptr<QImage> FImage;
     TPixelFormat FPixelFormat { pfDevice };
+    TColor FTransparentColor { clDefault };
+    bool FTransparent { false };
     TCanvas FCanvas;
 };

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/raster.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TControl;
+
+// The kit's drawing routines: text in grid and list cells, shortened
+// captions, bitmaps with a transparent colour, embossed (disabled) images,
+// the parent's image behind a control, cells cut out of glyph strips and a
+// few fills. Pictures that are masked or combined pixel by pixel are drawn
+// onto bitmaps (controls paint through an off-screen bitmap), so that the
+// raster operations give the same pixels on every display.
+
+enum TVertAlignment { vaTopJustify, vaCenter, vaBottomJustify };
+enum TFillDirection { fdTopToBottom, fdBottomToTop, fdLeftToRight, fdRightToLeft };
+
+inline int WidthOf(const TRect& r) { return r.Right - r.Left; }
+inline int HeightOf(const TRect& r) { return r.Bottom - r.Top; }
+// All four edges count as inside.
+bool PointInRect(const TPoint& p, const TRect& r);
+// Inside the polygon by the winding rule (any non-zero winding number).
+bool PointInPolyRgn(const TPoint& p, const std::vector<TPoint>& points);
+// The colour as RGB, marked as a palette-relative colour.
+TColor PaletteColor(TColor color);
+
+// Cuts cell index (row-major) of source, divided into cols × rows equal
+// cells, into dest, which takes the cell's size and the source's transparent
+// colour and flag. cols and rows below 1 count as 1, an index below 0 as 0;
+// an empty source, a cell smaller than a pixel or an index past the last
+// cell leave dest as it was.
+void AssignBitmapCell(TBitmap* source, TBitmap* dest, int cols, int rows, int index);
+// A copy of bitmap with every pixel of color replaced by newColor.
+std::unique_ptr<TBitmap> ChangeBitmapColor(TBitmap& bitmap, TColor color, TColor newColor);
+// An embossed image of the pixels of outlineColor: those pixels drawn in
+// highlightColor one pixel right and down (when drawHighlight) and then in
+// shadowColor in place, every other pixel backColor.
+std::unique_ptr<TBitmap> CreateDisabledBitmapEx(TBitmap& bitmap, TColor outlineColor, TColor backColor,
+    TColor highlightColor, TColor shadowColor, bool drawHighlight);
+// The same on the button face with the button's highlight and shadow.
+std::unique_ptr<TBitmap> CreateDisabledBitmap(TBitmap& bitmap, TColor outlineColor);
+// An 8 × 8 checkerboard of color1 with color2 where column and row have the
+// same parity, for dithered brushes.
+std::unique_ptr<TBitmap> CreateTwoColorsBrushPattern(TColor color1, TColor color2);
+
+// Copies the source rectangle of source to the destination rectangle of
+// dest, stretched, leaving the pixels of transparentColor out. The masking
+// is done as mask AND destination, NOT mask AND source, then OR.
+void StretchBltTransparent(TBitmap& dest, int dstX, int dstY, int dstW, int dstH, TBitmap& source, int srcX, int srcY,
+    int srcW, int srcH, TColor transparentColor);
+// A destination size below 1 is the source's own size; a source width or
+// height below 1 is the whole bitmap. transparentColor clNone copies
+// plainly, clDefault takes the bottom-left pixel's colour, a monochrome
+// bitmap is always transparent in white. An empty bitmap draws nothing.
+void StretchBitmapRectTransparent(TBitmap& dest, int dstX, int dstY, int dstW, int dstH, const TRect& sourceRect,
+    TBitmap& bitmap, TColor transparentColor);
+void DrawBitmapRectTransparent(TBitmap& dest, int dstX, int dstY, const TRect& sourceRect, TBitmap& bitmap,
+    TColor transparentColor);
+void DrawBitmapTransparent(TBitmap& dest, int dstX, int dstY, TBitmap& bitmap, TColor transparentColor);
+
+// Text clipped to rect, DX from the left (or 3 pixels from the right edge
+// for right alignment) and DY from the top. Wrapped text and text with line
+// breaks is drawn through an off-screen bitmap, so that it never leaks out
+// of the cell.
+void WriteText(TCanvas& canvas, const TRect& rect, int dx, int dy, const std::string& text, TAlignment alignment,
+    bool wordWrap, bool rightToLeft = false);
+// The cell's column and row do not take part in the drawing.
+void DrawCellTextEx(TCanvas& canvas, int aCol, int aRow, const std::string& s, const TRect& rect, TAlignment align,
+    TVertAlignment vertAlign, bool wordWrap, bool rightToLeft = false);
+// Centred text wraps.
+void DrawCellText(TCanvas& canvas, int aCol, int aRow, const std::string& s, const TRect& rect, TAlignment align,
+    TVertAlignment vertAlign, bool rightToLeft = false);
+// The bitmap centred in rect.
+void DrawCellBitmap(TCanvas& canvas, int aCol, int aRow, TBitmap& bitmap, const TRect& rect);
+// text shortened until it fits maxWidth: the first shortening drops two
+// characters and adds "..."; the result may be "..." alone and may still
+// be wider than maxWidth. Characters are UTF-8 sequences, never cut apart.
+std::string MinimizeText(const std::string& text, TCanvas& canvas, int maxWidth);
+TSize GetAveCharSize(TCanvas& canvas);
+
+// Bands of colours from startColor to endColor across rect; colors below 2
+// fill it with startColor.
+void GradientFillRect(TCanvas& canvas, const TRect& rect, TColor startColor, TColor endColor,
+    TFillDirection direction, int colors);
+// Darkens rect with a black diagonal hatch (pattern AND destination).
+void ShadeRect(TBitmap& bitmap, const TRect& rect);
+
+// Paints into dest, which stands for control's own area, what its parent
+// paints behind it (the parent's background and its own painting, not its
+// children) and then the earlier visible windowless siblings that overlap
+// it. Nothing without a control or a parent.
+void CopyParentImage(TControl* control, TBitmap& dest);
