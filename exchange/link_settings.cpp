@@ -1,6 +1,8 @@
 #include "exchange/link_settings.h"
 
+#include "platform/loop/timer.h"
 #include "platform/registry/registry.h"
+#include "protocol/ivesk_http.h"
 
 #include <exception>
 #include <memory>
@@ -73,4 +75,36 @@ TLinkSettings ReadLinkSettings(bool withLogin)
         s.Pass = ReadText(reg.get(), "Pass");
     }
     return s;
+}
+
+void ApplyLinkSettings(TIVeskhttp& component, TTimer& timer, uint8_t port, uint8_t conType, uint8_t poll,
+    uint8_t addr, uint8_t addr3, uint8_t addr2, uint8_t addr1)
+{
+    component.SetActive(false);
+    component.Clear();
+    if (TVeskList* list = component.GetList()) {
+        list->Clear();
+        // Only a serial link has a port number of its own; the transports
+        // of the others choose theirs.
+        if (conType != ctDirect)
+            port = 0;
+        std::string host = std::to_string(addr1) + "." + std::to_string(addr2) + "." + std::to_string(addr3) + "."
+            + std::to_string(addr);
+        auto entry = std::make_unique<TVeskListItem>(LinkEntryId, addr, port, static_cast<TVeskConType>(conType), host);
+        list->Add(entry);
+        component.CreatePollers();
+    }
+    timer.SetInterval(poll >= MinPollInterval && poll <= MaxPollInterval ? poll : DefaultPollInterval);
+}
+
+void LoadLinkSettings(TIVeskhttp& component, TTimer& timer, std::string* loginName, std::string* loginPassword)
+{
+    TLinkSettings s = ReadLinkSettings(loginName || loginPassword);
+    if (loginName)
+        *loginName = s.Name;
+    if (loginPassword)
+        *loginPassword = s.Pass;
+    // The stored port is the index of the list "COM: 1".."COM: 8".
+    ApplyLinkSettings(component, timer, static_cast<uint8_t>(s.Port + 1), s.ConType, s.Poll, s.Addr, s.Addr3, s.Addr2,
+        s.Addr1);
 }

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <string>
 
+class TIVeskhttp;
+class TTimer;
+
 // The program's settings key under the current user. Every setting of the
 // program lives below it: the language ("Lang"), the controller link below,
 // and the printed-card-number dialog's subkey "OverPrint".
@@ -40,3 +43,25 @@ constexpr int MaxStoredPort = 7;
 // values are read all the same: the registry never stops a window from
 // opening. Name and Pass are read only when withLogin.
 TLinkSettings ReadLinkSettings(bool withLogin);
+
+// The one controller entry of every exchange window.
+constexpr int LinkEntryId = 0;
+// The poll timer ticks at the stored period when it lies within these
+// bounds, else at the default.
+constexpr int MinPollInterval = 10;
+constexpr int MaxPollInterval = 100;
+constexpr int DefaultPollInterval = 55;
+
+// Reads the stored link (and, for the out-strings given, the HTTP login) and
+// applies it to the window's protocol component and poll timer.
+void LoadLinkSettings(TIVeskhttp& component, TTimer& timer, std::string* loginName = nullptr,
+    std::string* loginPassword = nullptr);
+
+// Makes the component serve exactly one controller: inactive, its pollers
+// and entries gone, then entry LinkEntryId with the bus address, the serial
+// port number (1..8, kept for a serial link only), the connection type and
+// the host "addr1.addr2.addr3.addr", and the pollers for it (none for no
+// link). The timer's interval becomes poll within 10..100 ms, else 55. The
+// component stays inactive until the window starts an exchange.
+void ApplyLinkSettings(TIVeskhttp& component, TTimer& timer, uint8_t port, uint8_t conType, uint8_t poll,
+    uint8_t addr, uint8_t addr3, uint8_t addr2, uint8_t addr1);

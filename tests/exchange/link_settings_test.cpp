@@ -1,6 +1,11 @@
 #include "exchange/link_settings.h"
 
+#include "platform/loop/timer.h"
 #include "platform/registry/registry.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_frame.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,22 @@ protected:
                 reg.WriteInteger(name, std::get<int>(value));
         }
     }
+};
+
+// An exchange window's part in the link: its protocol component with the
+// list it owns, and its poll timer.
+struct TWindowLink {
+    TWindowLink()
+    {
+        Component.SetList(&List);
+        Timer.SetEnabled(false);
+        Timer.SetInterval(1000);
+    }
+    TVeskListItem* Entry() const { return List.GetCount() == 1 ? List.GetItems(0) : nullptr; }
+
+    TVeskList List;
+    TIVeskhttp Component { nullptr };
+    TTimer Timer { nullptr };
 };
 
 struct TExpected {
@@ -108,4 +129,132 @@ TEST_F(LinkSettingsTest, TheLoginIsReadOnlyWhenAskedFor)
     with = ReadLinkSettings(true);
     EXPECT_EQ(with.Name, "") << "a DWORD is no login name";
     EXPECT_EQ(with.Pass, "secret");
+}
+
+TEST_F(LinkSettingsTest, AnEmptyRegistryGivesOneEntryWithoutALink)
+{
+    TWindowLink w;
+    std::string name = "old", pass = "old";
+    LoadLinkSettings(w.Component, w.Timer, &name, &pass);
+    ASSERT_NE(w.Entry(), nullptr);
+    EXPECT_EQ(w.Entry()->FId, 0);
+    EXPECT_EQ(w.Entry()->FAddr, 0);
+    EXPECT_EQ(w.Entry()->FPort, 0);
+    EXPECT_EQ(w.Entry()->FConType, ctUnknown);
+    EXPECT_EQ(w.Entry()->FHost, "192.168.0.0");
+    EXPECT_EQ(w.Component.GetPollerCount(), 0);
+    EXPECT_FALSE(w.Component.GetActive());
+    EXPECT_EQ(w.Timer.GetInterval(), 55);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(pass, "");
+    TRegistry reg;
+    EXPECT_TRUE(reg.KeyExists(AppRegKey));
+}
+
+TEST_F(LinkSettingsTest, TheEntryAndThePollerFollowTheStoredLink)
+{
+    struct {
+        const char* Name;
+        std::vector<std::pair<std::string, TStored>> Stored;
+        int Addr, Port;
+        TVeskConType ConType;
+        std::string Host, Sign;
+    } table[] = {
+        { "serial: the port index plus one", { { "ConType", "1" }, { "Port", "2" }, { "Addr", "5" } }, 5, 3, ctDirect,
+            "192.168.0.5", "3" },
+        // The UDP poller gives a portless entry the first local port.
+        { "UDP: the stored port is not a serial port", { { "ConType", "2" }, { "Port", "2" }, { "Addr1", "127" }, { "Addr2", "0" } },
+            0, TIVeskhttp::FirstUdpPort, ctUDP, "127.0.0.0", std::to_string(TIVeskhttp::FirstUdpPort) },
+        { "HTTP: one poller per host", { { "ConType", "3" }, { "Port", "2" }, { "Addr3", "7" }, { "Addr", "53" } }, 53, 0, ctHTTP,
+            "192.168.7.53", "192.168.7.53" },
+        { "bus address 300 is 44", { { "ConType", "3" }, { "Addr", "300" } }, 44, 0, ctHTTP, "192.168.0.44", "192.168.0.44" },
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.Name);
+        SetUp();
+        Store(row.Stored);
+        TWindowLink w;
+        LoadLinkSettings(w.Component, w.Timer);
+        ASSERT_NE(w.Entry(), nullptr);
+        EXPECT_EQ(w.Entry()->FId, 0);
+        EXPECT_EQ(w.Entry()->FAddr, row.Addr);
+        EXPECT_EQ(w.Entry()->FPort, row.Port);
+        EXPECT_EQ(w.Entry()->FConType, row.ConType);
+        EXPECT_EQ(w.Entry()->FHost, row.Host);
+        ASSERT_EQ(w.Component.GetPollerCount(), 1);
+        EXPECT_EQ(w.Component.GetPoller(0)->GetControllerType(), row.ConType);
+        EXPECT_EQ(w.Component.GetPoller(0)->GetSign(), row.Sign);
+        EXPECT_FALSE(w.Component.GetActive());
+    }
+}
+
+TEST_F(LinkSettingsTest, SerialPortIndexTwoTalksOnCom3)
+{
+    Store({ { "ConType", "1" }, { "Port", "2" }, { "Addr", "5" } });
+    TPseudoTerminal line;
+    TPortMapping com3(3, line.SlavePath);
+    TWindowLink w;
+    LoadLinkSettings(w.Component, w.Timer);
+    w.Component.SetActive(true);
+    w.Component.TimerTick();
+    // The first request of every exchange is a clock read for the entry's
+    // bus address.
+    std::vector<uint8_t> head = line.Read(2);
+    ASSERT_EQ(head.size(), 2u);
+    EXPECT_EQ(head[0], VeskRequestStart);
+    EXPECT_EQ(head[1], 5);
+    w.Component.SetActive(false);
+}
+
+TEST_F(LinkSettingsTest, TheTimerRunsAtThePollPeriodWithin10To100)
+{
+    struct {
+        const char* Poll;
+        int Interval;
+    } table[] = { { "9", 55 }, { "10", 10 }, { "30", 30 }, { "100", 100 }, { "101", 55 }, { "220", 55 }, { "0", 55 }, { "266", 10 } };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.Poll);
+        Store({ { "Poll", row.Poll } });
+        TWindowLink w;
+        LoadLinkSettings(w.Component, w.Timer);
+        EXPECT_EQ(w.Timer.GetInterval(), row.Interval);
+        EXPECT_FALSE(w.Timer.GetEnabled()) << "the window decides when its timer runs";
+    }
+}
+
+TEST_F(LinkSettingsTest, ApplyingReplacesTheEntryAndStopsTheComponent)
+{
+    TWindowLink w;
+    ApplyLinkSettings(w.Component, w.Timer, 4, ctDirect, 30, 9, 3, 2, 1);
+    ASSERT_NE(w.Entry(), nullptr);
+    EXPECT_EQ(w.Entry()->FPort, 4);
+    EXPECT_EQ(w.Entry()->FHost, "1.2.3.9");
+    ASSERT_EQ(w.Component.GetPollerCount(), 1);
+    EXPECT_EQ(w.Component.GetPoller(0)->GetSign(), "4");
+
+    // Confirming the connection settings again while the component runs.
+    ApplyLinkSettings(w.Component, w.Timer, 1, ctUnknown, 100, 1, 0, 168, 192);
+    w.Component.SetActive(true);
+    ApplyLinkSettings(w.Component, w.Timer, 2, ctHTTP, 101, 200, 10, 0, 10);
+    EXPECT_FALSE(w.Component.GetActive());
+    ASSERT_EQ(w.List.GetCount(), 1);
+    EXPECT_EQ(w.Entry()->FId, 0);
+    EXPECT_EQ(w.Entry()->FAddr, 200);
+    EXPECT_EQ(w.Entry()->FPort, 0);
+    EXPECT_EQ(w.Entry()->FHost, "10.0.10.200");
+    ASSERT_EQ(w.Component.GetPollerCount(), 1);
+    EXPECT_EQ(w.Component.GetPoller(0)->GetControllerType(), ctHTTP);
+    EXPECT_EQ(w.Timer.GetInterval(), 55);
+}
+
+TEST_F(LinkSettingsTest, OnlyTheLoginStringsGivenAreFilled)
+{
+    Store({ { "Name", "admin" }, { "Pass", "secret" } });
+    TWindowLink w;
+    std::string name;
+    LoadLinkSettings(w.Component, w.Timer, &name, nullptr);
+    EXPECT_EQ(name, "admin");
+    std::string pass;
+    LoadLinkSettings(w.Component, w.Timer, nullptr, &pass);
+    EXPECT_EQ(pass, "secret");
 }
