@@ -1,0 +1,183 @@
+// The poller's UDP side against controllers played by the test: replies
+// the simulator would never send, and senders that are not the controller.
+
+#include "platform/net/udp.h"
+#include "protocol/vesk_poller.h"
+#include "tests/protocol_e2e/poller_rig.h"
+#include "tests/support/vesk_frames.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A datagram socket on one loopback address, port chosen by the system.
+class TLoopbackUdp {
+public:
+    explicit TLoopbackUdp(const std::string& host)
+    {
+        Fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        inet_pton(AF_INET, host.c_str(), &a.sin_addr);
+        bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        getsockname(Fd, reinterpret_cast<sockaddr*>(&a), &len);
+        Port = ntohs(a.sin_port);
+    }
+    ~TLoopbackUdp() { close(Fd); }
+    TLoopbackUdp(const TLoopbackUdp&) = delete;
+    TLoopbackUdp& operator=(const TLoopbackUdp&) = delete;
+
+    void SendTo(int port, const TBytes& bytes) const
+    {
+        sockaddr_in to {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+        sendto(Fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    // The next request, pumping the loop while it is on its way.
+    TBytes Receive()
+    {
+        TBytes got;
+        PumpUntil([&] {
+            uint8_t buf[2048];
+            ssize_t n = recv(Fd, buf, sizeof buf, 0);
+            if (n > 0)
+                got.assign(buf, buf + n);
+            return n > 0;
+        });
+        return got;
+    }
+
+    int Fd { -1 };
+    int Port { 0 };
+};
+
+constexpr const char* ControllerHost = "127.0.0.7";
+
+TBytes Reply(uint8_t code, const TBytes& data)
+{
+    return Escape(MakeFrame(VeskReplyStart, 1, code, data));
+}
+
+const TBytes TimeData = Hex("0C 0C 1A 0A 14 1E");
+
+// A poller whose one entry is the controller at ControllerHost.
+struct TUdpRig {
+    TFakeMonotonicClock Mono;
+    TTempDir Dir;
+    TLoopbackUdp Controller { ControllerHost };
+    TVeskList List;
+    TVeskListItem* Entry { nullptr };
+    TRecorder Rec;
+    TVeskPoller Poller { ctUDP, "0", nullptr };
+
+    TUdpRig()
+    {
+        auto entry = std::make_unique<TVeskListItem>(0, 1, 0, ctUDP, ControllerHost);
+        Entry = entry.get();
+        List.Add(entry);
+        Poller.SetList(&List);
+        Poller.SetRemotePort(Controller.Port);
+        std::ofstream(Dir.Path + "/vesk.log").flush();
+        Poller.SetLogFileName(Dir.Path + "/vesk.log");
+        Rec.Hook(Poller);
+        Poller.SetActive(true);
+    }
+    int LocalPort() const { return Poller.GetUdp()->GetLocalPort(); }
+    // Ticks; the request that goes out is returned as the controller got it.
+    TBytes TickAndReceive()
+    {
+        Poller.TimerTick();
+        return Controller.Receive();
+    }
+    void Answer(const TBytes& reply)
+    {
+        int before = Poller.GetArrivedBytes();
+        Controller.SendTo(LocalPort(), reply);
+        ASSERT_TRUE(PumpUntil([&] { return Poller.GetArrivedBytes() >= before + static_cast<int>(reply.size()); }));
+    }
+    std::string LogText() const
+    {
+        std::ifstream in(Dir.Path + "/vesk.log");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+}
+
+TEST(PollerUdp, OnlyTheControllersHostMayAnswerFromAnyPort)
+{
+    TUdpRig rig;
+    ASSERT_EQ(rig.TickAndReceive(), Hex("F1 01 00 0A C8 62"));
+    TLoopbackUdp stranger("127.0.0.9");
+    stranger.SendTo(rig.LocalPort(), Reply(vrTime, TimeData));
+    ASSERT_TRUE(PumpUntil([&] { return rig.LogText().find("from 127.0.0.9 ignored") != std::string::npos; }));
+    EXPECT_EQ(rig.Poller.GetArrivedBytes(), 0);
+
+    // The controller's host answering from another port of its own.
+    TLoopbackUdp otherPort(ControllerHost);
+    TBytes reply = Reply(vrTime, TimeData);
+    otherPort.SendTo(rig.LocalPort(), reply);
+    ASSERT_TRUE(PumpUntil([&] { return rig.Poller.GetArrivedBytes() == static_cast<int>(reply.size()); }));
+    rig.Poller.TimerTick();
+    std::vector<std::string> expected { "comm 0 1", "time" };
+    EXPECT_EQ(rig.Rec.Log, expected);
+}
+
+TEST(PollerUdp, DatagramsWaitingTogetherAreAllKeptForTheTick)
+{
+    TUdpRig rig;
+    rig.TickAndReceive();
+    TBytes reply = Reply(vrTime, TimeData);
+    TBytes first(reply.begin(), reply.begin() + 4);
+    TBytes second(reply.begin() + 4, reply.end());
+    rig.Answer(first);
+    rig.Answer(second);
+    EXPECT_EQ(rig.Poller.GetArrivedBytes(), static_cast<int>(reply.size()));
+    rig.Poller.TimerTick();
+    std::vector<std::string> expected { "comm 0 1", "time" };
+    EXPECT_EQ(rig.Rec.Log, expected);
+}
+
+TEST(PollerUdp, APairedReplyThatDoesNotParseCountsAnErrorAndSkipsTheCommand)
+{
+    TUdpRig rig;
+    auto r = std::make_unique<TVeskRequest>();
+    r->GetCfg(1);
+    rig.Entry->AddRequest(std::move(r));
+    rig.TickAndReceive();
+    rig.Answer(Reply(vrTime, TimeData));
+    TBytes asked = rig.TickAndReceive();
+    ASSERT_EQ(asked.at(3), vcGetCfg);
+    // Pairs with the request, but two bytes are no settings record.
+    rig.Answer(Reply(vrCfg, Hex("01 02")));
+    TBytes next = rig.TickAndReceive();
+    EXPECT_NE(next.at(3), vcGetCfg) << "skipped, not resent";
+    EXPECT_EQ(rig.Entry->FErrors, 1);
+    EXPECT_EQ(rig.Entry->FSkipped, 1);
+    EXPECT_EQ(rig.Entry->FState, 1);
+    std::vector<std::string> expected { "comm 0 1", "time" };
+    EXPECT_EQ(rig.Rec.Log, expected);
+}
+
+TEST(PollerUdp, AControllerThatNeverAnswersSensiblyNeverCountsAsLinkedAndReachesTheErrorLimit)
+{
+    TUdpRig rig;
+    // A state reply cut short: it pairs with nothing at first (a clock
+    // read) and then with the idle polls, and never parses.
+    for (int bad = 0; bad <= TVeskPoller::DefaultMaxError; ++bad) {
+        rig.TickAndReceive();
+        rig.Answer(Reply(vrStateEx, Hex("01")));
+        EXPECT_EQ(rig.Entry->FErrors, bad);
+    }
+    TBytes next = rig.TickAndReceive();
+    EXPECT_EQ(next, Hex("F1 01 00 0A C8 62")) << "reset: the clock read goes first again";
+    std::vector<std::string> expected { "comm 0 0" };
+    EXPECT_EQ(rig.Rec.Log, expected);
+    EXPECT_EQ(rig.Entry->FState, 0);
+}
