@@ -1,4 +1,4 @@
-#include "app/lang_file.h"
+#include "app/base/lang_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/grad_panel.h"
+#include "app/base/grad_panel.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/form_translate.h"
+#include "app/base/form_translate.h"
 
 #include "platform/core/exception.h"
 #include "platform/gui/application.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lang_file.h"
+#include "app/base/lang_file.h"
 #include "platform/core/component.h"
 
 #include <memory>
