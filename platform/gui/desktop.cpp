@@ -14,13 +14,13 @@
 
 namespace {
 
-std::map<TCursor, TCursorShape>& Entries()
+std::map<int, TCursorShape>& Entries()
 {
-    static std::map<TCursor, TCursorShape> entries;
+    static std::map<int, TCursorShape> entries;
     return entries;
 }
 
-TCursor ScreenCursor = crDefault;
+int ScreenCursor = 0;
 
 Qt::CursorShape QtShape(TCursorShape shape)
 {
@@ -45,47 +45,47 @@ Qt::CursorShape QtShape(TCursorShape shape)
     return Qt::ArrowCursor;
 }
 
-Qt::CursorShape QtCursorOf(TCursor cursor)
+Qt::CursorShape QtCursorOf(int cursor)
 {
     if (cursor > 0) {
         auto it = Entries().find(cursor);
         return it == Entries().end() ? Qt::ArrowCursor : QtShape(it->second);
     }
     switch (cursor) {
-    case crNone:
+    case -1: // none
         return Qt::BlankCursor;
-    case crCross:
+    case -3: // cross
         return Qt::CrossCursor;
-    case crIBeam:
+    case -4: // I-beam
         return Qt::IBeamCursor;
-    case crSizeNESW:
+    case -6: // size NE-SW
         return Qt::SizeBDiagCursor;
-    case crSizeNS:
-    case crVSplit:
+    case -7: // size N-S
+    case -15: // vertical split
         return Qt::SizeVerCursor;
-    case crSizeNWSE:
+    case -8: // size NW-SE
         return Qt::SizeFDiagCursor;
-    case crSizeWE:
-    case crHSplit:
+    case -9: // size W-E
+    case -14: // horizontal split
         return Qt::SizeHorCursor;
-    case crUpArrow:
+    case -10: // up arrow
         return Qt::UpArrowCursor;
-    case crHourGlass:
-    case crSQLWait:
+    case -11: // hourglass
+    case -17: // database wait
         return Qt::WaitCursor;
-    case crDrag:
-    case crMultiDrag:
+    case -12: // drag
+    case -16: // multiple drag
         return Qt::DragMoveCursor;
-    case crNoDrop:
-    case crNo:
+    case -13: // no drop
+    case -18: // no
         return Qt::ForbiddenCursor;
-    case crAppStart:
+    case -19: // application start
         return Qt::BusyCursor;
-    case crHelp:
+    case -20: // help
         return Qt::WhatsThisCursor;
-    case crHandPoint:
+    case -21: // pointing hand
         return Qt::PointingHandCursor;
-    case crSizeAll:
+    case -22: // size all
         return Qt::SizeAllCursor;
     default:
         return Qt::ArrowCursor;
@@ -132,35 +132,35 @@ TSize DialogBaseUnits()
 
 void MessageBeep() { QApplication::beep(); }
 
-void SetCursorEntry(TCursor number, TCursorShape shape)
+void SetCursorEntry(int number, TCursorShape shape)
 {
     Entries()[number] = shape;
     if (number == ScreenCursor && QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(QtCursorOf(number)));
 }
 
-void RemoveCursorEntry(TCursor number) { Entries().erase(number); }
+void RemoveCursorEntry(int number) { Entries().erase(number); }
 
-bool HasCursorEntry(TCursor number) { return Entries().count(number) != 0; }
+bool HasCursorEntry(int number) { return Entries().count(number) != 0; }
 
-TCursorShape GetCursorEntry(TCursor number)
+TCursorShape GetCursorEntry(int number)
 {
     auto it = Entries().find(number);
     return it == Entries().end() ? csArrow : it->second;
 }
 
-TCursor GetScreenCursor() { return ScreenCursor; }
+int GetScreenCursor() { return ScreenCursor; }
 
-void SetScreenCursor(TCursor cursor)
+void SetScreenCursor(int cursor)
 {
     if (cursor == ScreenCursor)
         return;
-    bool hadOverride = ScreenCursor != crDefault;
+    bool hadOverride = ScreenCursor != 0;
     ScreenCursor = cursor;
     // The shape shows only with a GUI application; the number is kept either way.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    if (cursor == crDefault) {
+    if (cursor == 0) {
         if (hadOverride)
             QGuiApplication::restoreOverrideCursor();
     } else if (hadOverride)

@@ -25,44 +25,20 @@ TRect ScreenWorkArea();
 TSize DialogBaseUnits();
 void MessageBeep();
 
-// Cursors are numbered: 0 and below are the platform's own (crDefault 0,
-// crArrow -2, crHourGlass -11, crHandPoint -21, ...); positive numbers are
-// entries a program registers, each a picture of one of the platform's
-// shapes. A number without an entry shows the default cursor.
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crNone = -1;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crCross = -3;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crSizeNESW = -6;
-constexpr TCursor crSizeNS = -7;
-constexpr TCursor crSizeNWSE = -8;
-constexpr TCursor crSizeWE = -9;
-constexpr TCursor crUpArrow = -10;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crDrag = -12;
-constexpr TCursor crNoDrop = -13;
-constexpr TCursor crHSplit = -14;
-constexpr TCursor crVSplit = -15;
-constexpr TCursor crMultiDrag = -16;
-constexpr TCursor crSQLWait = -17;
-constexpr TCursor crNo = -18;
-constexpr TCursor crAppStart = -19;
-constexpr TCursor crHelp = -20;
-constexpr TCursor crHandPoint = -21;
-constexpr TCursor crSizeAll = -22;
-
+// Cursors are numbered: 0 and below are the platform's own (0 the default,
+// -2 the arrow, -11 the hourglass, -21 the pointing hand, ...; the controls'
+// cursor constants); positive numbers are entries a program registers, each
+// a picture of one of the platform's shapes. A number without an entry
+// shows the default cursor.
 // The shapes a registered cursor can show.
 enum TCursorShape { csArrow, csHourGlass, csPointingHand, csClosedHand, csOpenHand, csCross, csIBeam, csForbidden };
 
 // Enters shape under number (replacing an entry) / removes it.
-void SetCursorEntry(TCursor number, TCursorShape shape);
-void RemoveCursorEntry(TCursor number);
-bool HasCursorEntry(TCursor number);
-TCursorShape GetCursorEntry(TCursor number);
+void SetCursorEntry(int number, TCursorShape shape);
+void RemoveCursorEntry(int number);
+bool HasCursorEntry(int number);
+TCursorShape GetCursorEntry(int number);
 
-// The cursor shown over all of the program's windows (crDefault: each
-// window's own).
-TCursor GetScreenCursor();
-void SetScreenCursor(TCursor cursor);
+// The cursor shown over all of the program's windows (0: each window's own).
+int GetScreenCursor();
+void SetScreenCursor(int cursor);
