@@ -281,3 +281,43 @@ TEST_P(PollerLink, TheDebugLogIsWrittenOnlyWhenItsFileExists)
     EXPECT_NE(text.find("10:20:30:456: << F1 01 00 "), std::string::npos) << text;
     EXPECT_NE(text.find("10:20:30:456: >> F2 01 "), std::string::npos) << text;
 }
+
+TEST(PollerGroup, AnOfflineEntryAmongOthersIsPolledAgainOnlyAfterAMinute)
+{
+    TFakeMonotonicClock mono;
+    TVeskSimulator sim;
+    int simPort = sim.ListenUdp(SimHost, 0);
+    // Two controllers behind one local port; the second one never answers.
+    TVeskList list;
+    auto a = std::make_unique<TVeskListItem>(0, 1, 0, ctUDP, SimHost);
+    auto b = std::make_unique<TVeskListItem>(1, 2, 0, ctUDP, SimHost);
+    list.Add(a);
+    list.Add(b);
+    TVeskPoller poller(ctUDP, "0", &list);
+    poller.SetRemotePort(simPort);
+    std::vector<int> asked;
+    poller.OnRequest = [&](TObject*, int id, TVeskRequest*) { asked.push_back(id); };
+    poller.SetActive(true);
+    auto tick = [&] {
+        size_t before = asked.size();
+        poller.TimerTick();
+        if (asked.size() > before && asked.back() == 0) {
+            ASSERT_TRUE(PumpUntil([&] { return poller.GetArrivedBytes() > 0; }));
+        }
+    };
+    for (int i = 0; i < 80 && list.FindById(1)->FState != 0; ++i)
+        tick();
+    ASSERT_EQ(list.FindById(1)->FState, 0);
+    EXPECT_EQ(list.FindById(0)->FState, 1);
+    size_t offline = asked.size();
+    for (int i = 0; i < 20; ++i)
+        tick();
+    std::vector<int> since(asked.begin() + static_cast<long>(offline), asked.end());
+    EXPECT_EQ(since, std::vector<int>(20, 0)) << "only the answering controller is polled";
+
+    mono.AdvanceMicroseconds(int64_t { TVeskGroup::RetryAfterSeconds + TVeskGroup::RetrySpreadSeconds } * 1000000);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(std::count(asked.begin() + static_cast<long>(offline), asked.end(), 1), 1)
+        << "after a minute offline it is asked again";
+}

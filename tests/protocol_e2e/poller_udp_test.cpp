@@ -181,3 +181,22 @@ TEST(PollerUdp, AControllerThatNeverAnswersSensiblyNeverCountsAsLinkedAndReaches
     EXPECT_EQ(rig.Rec.Log, expected);
     EXPECT_EQ(rig.Entry->FState, 0);
 }
+
+TEST(PollerUdp, ATickEnteredAgainFromAHandlerDoesNothing)
+{
+    TUdpRig rig;
+    int nestedSends = -1;
+    // A handler that runs a message loop of its own, in which the window
+    // timer ticks the poller again.
+    rig.Poller.OnTime = [&](TObject*, int, TDateTime) {
+        int before = static_cast<int>(rig.Rec.Sent.size());
+        rig.Poller.TimerTick();
+        nestedSends = static_cast<int>(rig.Rec.Sent.size()) - before;
+    };
+    rig.TickAndReceive();
+    rig.Answer(Reply(vrTime, TimeData));
+    TBytes next = rig.TickAndReceive();
+    EXPECT_EQ(nestedSends, 0);
+    EXPECT_EQ(next.at(3), vcGetStateEx);
+    EXPECT_EQ(rig.Rec.Sent.size(), 2u) << "the outer tick sent the next request, once";
+}
