@@ -27,3 +27,13 @@ class EConvertError : public Exception {
 public:
     using Exception::Exception;
 };
+
+// Ends the operation under way without a message: the event-handler
+// barriers swallow it.
+class EAbort : public Exception {
+public:
+    EAbort()
+        : Exception("Operation aborted")
+    {
+    }
+};

@@ -168,3 +168,14 @@ void SetScreenCursor(int cursor)
     else
         QGuiApplication::setOverrideCursor(QCursor(QtCursorOf(cursor)));
 }
+
+void BringWindowToFront(TControl& window, bool restore)
+{
+    QWidget* w = window.GetWidget()->window();
+    if (restore && w->isMinimized())
+        w->showNormal();
+    else if (!w->isVisible())
+        w->show();
+    w->raise();
+    w->activateWindow();
+}

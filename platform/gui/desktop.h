@@ -42,3 +42,7 @@ TCursorShape GetCursorEntry(int number);
 // The cursor shown over all of the program's windows (0: each window's own).
 int GetScreenCursor();
 void SetScreenCursor(int cursor);
+
+// Shows a top-level window, raises it and gives it the input focus;
+// restore brings a minimised one back to its size first.
+void BringWindowToFront(TControl& window, bool restore);

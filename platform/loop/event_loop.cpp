@@ -1,5 +1,7 @@
 #include "platform/loop/event_loop.h"
 
+#include "platform/core/exception.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -68,6 +70,8 @@ void CallGuarded(const std::function<void()>& fn)
 {
     try {
         fn();
+    } catch (const EAbort&) {
+        // The silent end of an operation: nothing to tell.
     } catch (const std::exception& e) {
         Handler()(e.what());
     } catch (...) {

@@ -1,0 +1,230 @@
+#include "widgets/kit_sys_utils.h"
+
+#include "platform/gui/desktop.h"
+#include "platform/gui/forms.h"
+#include "platform/loop/event_loop.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(KitWait, NestedWaitsRestoreTheCursorShownBeforeTheFirst)
+{
+    SetScreenCursor(-21);
+    StartWait();
+    EXPECT_EQ(GetScreenCursor(), WaitCursor);
+    SetScreenCursor(-3); // changed meanwhile
+    StartWait();
+    StopWait();
+    EXPECT_EQ(GetScreenCursor(), -3);
+    StopWait();
+    EXPECT_EQ(GetScreenCursor(), -21);
+    StopWait(); // unmatched: nothing
+    EXPECT_EQ(GetScreenCursor(), -21);
+    SetScreenCursor(0);
+}
+
+TEST(KitCursors, TheKitsTwoCursorsAreThereFromTheStart)
+{
+    ASSERT_TRUE(HasCursorEntry(crKitHand));
+    ASSERT_TRUE(HasCursorEntry(crKitDragHand));
+    EXPECT_EQ(GetCursorEntry(crKitHand), csPointingHand);
+    EXPECT_EQ(GetCursorEntry(crKitDragHand), csClosedHand);
+    EXPECT_EQ(crKitHand, 14000);
+    EXPECT_EQ(crKitDragHand, 14001);
+}
+
+TEST(KitCommandLine, SplitCommandLine)
+{
+    struct TCase {
+        std::string line;
+        std::string executable;
+        std::string parameters;
+    };
+    const TCase cases[] = {
+        { "\"C:\\Program Files\\Vesk\\veskcfg.exe\" /open \"my file.vsk\"", "C:\\Program Files\\Vesk\\veskcfg.exe",
+            "/open \"my file.vsk\"" },
+        { "  prog   a\tb  ", "prog", "a b" },
+        { "", "", "" },
+        { "   ", "", "" },
+        { "prog", "prog", "" },
+        { "\"\" prog x", "prog", "x" }, // an empty pair of quotes is skipped
+        { "prog \"unclosed rest", "prog", "\"unclosed rest\"" },
+        { "prog ab\"c d\"e", "prog", "\"abc de\"" },
+        { "программа параметр", "программа", "параметр" },
+        { std::string("prog a\0b c", 10), "prog", "a" },
+        { "prog \x01\x1F" "x", "prog", "x" },
+    };
+    for (const auto& c : cases) {
+        std::string executable = "old";
+        std::string parameters = "old";
+        SplitCommandLine(c.line, executable, parameters);
+        EXPECT_EQ(executable, c.executable) << c.line;
+        EXPECT_EQ(parameters, c.parameters) << c.line;
+    }
+}
+
+TEST(KitText, NamesAndCase)
+{
+    EXPECT_EQ(DropT("T"), "T");
+    EXPECT_EQ(DropT("TForm"), "Form");
+    EXPECT_EQ(DropT("tag"), "ag");
+    EXPECT_EQ(DropT("Form"), "Form");
+    EXPECT_EQ(DropT(""), "");
+    EXPECT_EQ(AnsiUpperFirstChar("пРИВЕТ мир"), "Привет мир");
+    EXPECT_EQ(AnsiUpperFirstChar("ёж"), "Ёж");
+    EXPECT_EQ(AnsiUpperFirstChar("HELLO"), "Hello");
+    EXPECT_EQ(AnsiUpperFirstChar(""), "");
+    auto copy = StrPAlloc("абв");
+    EXPECT_STREQ(copy.get(), "абв");
+    std::string s = "x";
+    EXPECT_EQ(StringToPChar(s), s.c_str());
+    EXPECT_EQ(ResStr("Текст"), "Текст");
+    setenv("VESK_KIT_TEST_VAR", "значение", 1);
+    EXPECT_EQ(GetEnvVar("VESK_KIT_TEST_VAR"), "значение");
+    EXPECT_EQ(GetEnvVar("VESK_KIT_TEST_UNSET_VAR"), "");
+}
+
+TEST(KitMemory, BlocksAreZeroFilledAndKnowTheirSize)
+{
+    EXPECT_EQ(AllocMemo(0), nullptr);
+    EXPECT_EQ(AllocMemo(-5), nullptr);
+    void* block = AllocMemo(10);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GetMemoSize(block), 10);
+    static const unsigned char zeros[64] = {};
+    EXPECT_TRUE(CompareMem(block, zeros, 10));
+    std::memset(block, 0xAB, 10);
+    block = ReallocMemo(block, 40);
+    EXPECT_EQ(GetMemoSize(block), 40);
+    EXPECT_EQ(static_cast<unsigned char*>(block)[9], 0xAB);
+    EXPECT_TRUE(CompareMem(static_cast<unsigned char*>(block) + 10, zeros, 30));
+    block = ReallocMemo(block, 4);
+    EXPECT_EQ(GetMemoSize(block), 4);
+    FreeMemo(block);
+    EXPECT_EQ(block, nullptr);
+    FreeMemo(block);
+    EXPECT_EQ(GetMemoSize(nullptr), 0);
+}
+
+TEST(KitMemory, CompareAndMove)
+{
+    const char a[] = "abcdefgh";
+    const char b[] = "abcdefgX";
+    EXPECT_TRUE(CompareMem(a, b, 7));
+    EXPECT_FALSE(CompareMem(a, b, 8));
+    EXPECT_TRUE(CompareMem(nullptr, nullptr, 0)); // nothing read
+    EXPECT_TRUE(CompareMem(nullptr, nullptr, -3));
+    int32_t values[] = { 0, 1, 2, 3, 4, 5 };
+    HugeMove(values, 1, 0, 4); // overlapping, upward
+    EXPECT_EQ(values[1], 0);
+    EXPECT_EQ(values[4], 3);
+    EXPECT_EQ(values[5], 5);
+    HugeMove(values, 0, 1, 4); // back down
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[3], 3);
+    char text[] = "0123456789";
+    HMemCpy(text + 2, text, 5);
+    EXPECT_STREQ(text, "0101234789");
+    void* p = text;
+    HugeInc(p, 4);
+    EXPECT_EQ(p, text + 4);
+    HugeDec(p, 3);
+    EXPECT_EQ(p, text + 1);
+    EXPECT_EQ(HugeOffset(text, 9), text + 9);
+}
+
+TEST(KitDialogUnits, ConvertBothWaysThroughTheBaseUnits)
+{
+    TSize base = DialogBaseUnits();
+    ASSERT_GT(base.cx, 0);
+    ASSERT_GT(base.cy, 0);
+    EXPECT_EQ(DialogUnitsToPixelsX(8), 8 * base.cx / 4);
+    EXPECT_EQ(DialogUnitsToPixelsY(16), 16 * base.cy / 8);
+    EXPECT_EQ(PixelsToDialogUnitsX(base.cx * 10), 40);
+    EXPECT_EQ(PixelsToDialogUnitsY(base.cy * 10), 80);
+}
+
+TEST(KitMessages, NotImplementedTellsTheUserAndAbortsSilently)
+{
+    TScriptedDialogs dialogs;
+    SetScreenCursor(-11);
+    EXPECT_THROW(NotImplemented(), EAbort);
+    EXPECT_EQ(GetScreenCursor(), 0);
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Функция не реализована");
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONINFORMATION);
+    // The event barrier shows nothing for it.
+    CallGuarded([] { NotImplemented(); });
+    EXPECT_EQ(dialogs.Boxes.size(), 2u);
+    dialogs.Answer(IDNO);
+    EXPECT_EQ(MsgBox("Заголовок", "Текст", MB_YESNO), IDNO);
+    EXPECT_EQ(dialogs.Boxes[2].Caption, "Заголовок");
+    EXPECT_EQ(dialogs.Boxes[2].Text, "Текст");
+}
+
+TEST(KitSystem, OperatingSystemErrorsCarryTheirCode)
+{
+    EXPECT_NO_THROW(RaiseWin32Error(0));
+    try {
+        RaiseWin32Error(2);
+        FAIL();
+    } catch (const EWin32Error& e) {
+        EXPECT_EQ(e.ErrorCode, 2);
+        EXPECT_EQ(e.Message().rfind("Win32 Error.  Code: 2.\n", 0), 0u);
+        EXPECT_GT(e.Message().size(), std::strlen("Win32 Error.  Code: 2.\n"));
+    }
+    EXPECT_NO_THROW(CheckWin32(true));
+    errno = 13;
+    EXPECT_THROW(CheckWin32(false), EWin32Error);
+    EXPECT_EQ(FindPrevInstance("TfrmMain", "VESK"), nullptr);
+    EXPECT_FALSE(ActivatePrevInstance("TfrmMain", "VESK"));
+}
+
+TEST(KitWindows, CentringKeepsTheSizeAndNeverGoesNegative)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(5, 5, 50, 30);
+    CenterControl(panel);
+    EXPECT_EQ(panel->GetBoundsRect(), Rect(75, 35, 125, 65));
+    panel->SetBounds(0, 0, 300, 30);
+    CenterControl(panel);
+    EXPECT_EQ(panel->GetLeft(), 0);
+    EXPECT_EQ(panel->GetWidth(), 300);
+    CenterWindow(&form);
+    EXPECT_EQ(form.GetLeft(), (Screen->GetWidth() - 200) / 2);
+    EXPECT_EQ(form.GetTop(), (Screen->GetHeight() - 100) / 2);
+    EXPECT_EQ(form.GetWidth(), 200);
+}
+
+TEST(KitWindows, MergeFormEmbedsABorderlessForm)
+{
+    TForm host(nullptr);
+    host.SetBounds(0, 0, 300, 200);
+    auto* container = new TPanel(&host);
+    container->SetParent(&host);
+    container->SetAlign(alClient);
+    auto* guest = new TForm(&host);
+    guest->SetBounds(0, 0, 50, 50);
+    MergeForm(container, guest, alClient, true);
+    EXPECT_EQ(guest->GetParent(), container);
+    EXPECT_EQ(guest->GetBorderStyle(), bsNone);
+    EXPECT_EQ(guest->GetBorderIcons(), 0u);
+    EXPECT_TRUE(guest->GetVisible());
+    EXPECT_EQ(guest->GetBoundsRect(), container->GetAlignRect());
+}
+
+TEST(KitLoop, DelayHandlesEventsUntilTheTimeHasPassed)
+{
+    bool ran = false;
+    PostDeferred([&] { ran = true; });
+    auto start = std::chrono::steady_clock::now();
+    Delay(30);
+    EXPECT_TRUE(ran);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "platform/gdi/graphics.h"
+#include "platform/gui/controls.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TForm;
+
+// The kit's window, cursor, command-line and memory routines. Services the
+// desktop here does not have behave as a program alone on it: there is no
+// earlier instance to find or activate.
+
+// Centres a form on the screen, any other control in its parent's client
+// area (negative positions become 0); the size is kept.
+void CenterControl(TControl* control);
+// Centres a top-level window on the screen, at 0 in a dimension where it is
+// larger.
+void CenterWindow(TControl* window);
+// Embeds form in container: borderless, aligned by align (or placed at the
+// container's client corner), shown when show.
+void MergeForm(TWinControl* container, TForm* form, TAlign align, bool show);
+// Brings the window to the front and gives it the focus; nothing for a
+// disabled window. restore brings a minimised window back.
+void SwitchToWindow(TControl* window, bool restore);
+void ActivateWindow(TControl* window);
+// No earlier instance of the program is ever found here: null and false.
+TControl* FindPrevInstance(const std::string& mainFormClass, const std::string& title);
+bool ActivatePrevInstance(const std::string& mainFormClass, const std::string& title);
+// Handles the program's events until ms milliseconds have passed.
+void Delay(int ms);
+
+// Dialog units of the dialog font; a base unit of 0 gives 0 instead of a
+// division by zero.
+int DialogUnitsToPixelsX(int units);
+int DialogUnitsToPixelsY(int units);
+int PixelsToDialogUnitsX(int pixels);
+int PixelsToDialogUnitsY(int pixels);
+
+int MsgBox(const std::string& caption, const std::string& text, unsigned flags);
+void Beep();
+// Tells the user the function is not available and ends the operation
+// silently (EAbort).
+[[noreturn]] void NotImplemented();
+// Every kit message passes through here before it is shown.
+inline std::string ResStr(const std::string& text) { return text; }
+
+// The cursor StartWait shows: the hourglass (-11) at first.
+extern int WaitCursor;
+// Nested: the outermost StartWait saves the screen cursor and shows
+// WaitCursor, the matching StopWait restores it; an unmatched StopWait
+// does nothing.
+void StartWait();
+void StopWait();
+
+// The first word of a command line (quotes removed) and the rest, each
+// parameter with a blank quoted again. Bytes are unsigned (Cyrillic is
+// text), a NUL ends the line, an unclosed quote runs to its end.
+void SplitCommandLine(const std::string& cmdLine, std::string& executable, std::string& parameters);
+// Empty when not set.
+std::string GetEnvVar(const std::string& name);
+// The text in lower case with its first character in upper case.
+std::string AnsiUpperFirstChar(const std::string& text);
+// A zero-terminated copy.
+std::unique_ptr<char[]> StrPAlloc(const std::string& text);
+inline const char* StringToPChar(const std::string& text) { return text.c_str(); }
+// The type name without its leading T (or t) when longer than one character.
+std::string DropT(const std::string& typeName);
+
+// Zero-filled memory blocks that know their size; null for a size of 0 or
+// below.
+void* AllocMemo(int32_t size);
+// Resized, new bytes zero-filled; a null block is allocated, a size of 0 or
+// below frees it and gives null.
+void* ReallocMemo(void* block, int32_t size);
+void FreeMemo(void*& block);
+int32_t GetMemoSize(const void* block);
+// True when the first size bytes are equal; true without reading for a size
+// of 0 or below.
+bool CompareMem(const void* a, const void* b, int32_t size);
+void HugeInc(void*& pointer, int64_t amount);
+void HugeDec(void*& pointer, int64_t amount);
+void* HugeOffset(void* pointer, int64_t amount);
+// Overlap allowed.
+void HMemCpy(void* dest, const void* source, int64_t amount);
+// Moves size 4-byte elements of the array at base from index src to index
+// dst; overlap allowed.
+void HugeMove(void* base, int32_t dst, int32_t src, int32_t size);
+
+// An operating-system error with its code.
+class EWin32Error : public Exception {
+public:
+    EWin32Error(int code, const std::string& message)
+        : Exception(message)
+        , ErrorCode(code)
+    {
+    }
+    int ErrorCode;
+};
+// Nothing for 0; otherwise EWin32Error with the code and the system's text.
+void RaiseWin32Error(int errorCode);
+// The last operating-system error (errno) unless ok.
+void CheckWin32(bool ok);
+
+// The kit's two cursors, entered at start-up: a pointing hand and a hand
+// dragging.
+constexpr int crKitHand = 14000;
+constexpr int crKitDragHand = 14001;
+void RegisterKitCursors();
