@@ -41,11 +41,19 @@ void TIVeskhttp::SetActive(bool active)
         return;
     FActive = active;
     TCallGuard guard(*this);
-    // By index: a handler raised by a poller's switch-off may clear the
-    // pollers, which then wait in FDropped.
-    unsigned generation = FGeneration;
-    for (size_t i = 0; i < FPollers.size() && generation == FGeneration; ++i)
-        FPollers[i]->SetActive(active);
+    // A handler raised by a poller's switch-off may clear the pollers; they
+    // then wait in FDropped until the guard lets go, so the snapshot stays
+    // good.
+    for (TVeskPoller* p : Snapshot())
+        p->SetActive(active);
+}
+
+std::vector<TVeskPoller*> TIVeskhttp::Snapshot() const
+{
+    std::vector<TVeskPoller*> all;
+    for (const auto& p : FPollers)
+        all.push_back(p.get());
+    return all;
 }
 
 void TIVeskhttp::SetList(TVeskList* list)
@@ -54,9 +62,8 @@ void TIVeskhttp::SetList(TVeskList* list)
         return;
     FList = list;
     TCallGuard guard(*this);
-    unsigned generation = FGeneration;
-    for (size_t i = 0; i < FPollers.size() && generation == FGeneration; ++i)
-        FPollers[i]->SetList(list);
+    for (TVeskPoller* p : Snapshot())
+        p->SetList(list);
 }
 
 TVeskPoller* TIVeskhttp::GetPoller(int i) const
@@ -78,6 +85,9 @@ void TIVeskhttp::Clear()
 {
     TCallGuard guard(*this);
     SetActive(false);
+    // Also those a handler's earlier switch-off or clearing left behind.
+    for (TVeskPoller* p : Snapshot())
+        p->SetActive(false);
     DropPollers();
 }
 
@@ -177,7 +187,6 @@ void TIVeskhttp::SetServerTimeout(int seconds)
 void TIVeskhttp::Reload()
 {
     TCallGuard guard(*this);
-    unsigned generation = FGeneration;
-    for (size_t i = 0; i < FPollers.size() && generation == FGeneration; ++i)
-        FPollers[i]->Reload();
+    for (TVeskPoller* p : Snapshot())
+        p->Reload();
 }

@@ -80,6 +80,7 @@ public:
 private:
     class TCallGuard;
     void DropPollers();
+    std::vector<TVeskPoller*> Snapshot() const;
 
     bool FActive { false };
     TVeskList* FList { nullptr };

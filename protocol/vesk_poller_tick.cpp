@@ -283,6 +283,11 @@ bool TVeskPoller::Parse(TParsed& p)
     }
 }
 
+// The reply answered the request and was understood: only now does the
+// link count as working. Clearing the counters on any well-framed reply would
+// let a controller that answers everything wrongly stay "up" for ever, each
+// command silently skipped. Over HTTP every good reply clears them too, so
+// that time-outs spread over a long session do not add up to a lost link.
 void TVeskPoller::Accept(TVeskListItem& entry)
 {
     bool login = entry.FRequest->GetCode() == vcSetLogin;
@@ -301,7 +306,9 @@ void TVeskPoller::Accept(TVeskListItem& entry)
     if (!login)
         return;
     // Over HTTP the link is the login: accepted, it is up; refused, it is
-    // down and the login goes again on the entry's next turn.
+    // down (also after a reconnection) and the login goes again on the
+    // entry's next turn. Any other answer to a login never gets here, so the
+    // link state reported is always 0 or 1.
     bool accepted = FReply.GetCode() == vrDone;
     if (accepted) {
         FTickCount = 0;
