@@ -1,13 +1,100 @@
 #include "platform/gui/controls.h"
 
+#include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/forms.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QPalette>
 
 #include <algorithm>
+
+namespace {
+
+// The control that last had the focus in each top-level window. OnExit and
+// OnEnter fire when the focus moves between controls of one window; a
+// window losing or regaining the activation moves nothing.
+struct TFocusRecord {
+    QWidget* Window { nullptr };
+    TWinControl* Control { nullptr };
+};
+std::vector<TFocusRecord> focusRecords;
+
+TWinControl* FocusedControlOf(QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (TControl* c = TControl::FromWidget(widget))
+            return dynamic_cast<TForm*>(c) ? nullptr : dynamic_cast<TWinControl*>(c);
+    return nullptr;
+}
+
+void FocusChanged(QWidget*, QWidget* now)
+{
+    if (!now)
+        return;
+    TWinControl* target = FocusedControlOf(now);
+    QWidget* window = now->window();
+    auto it = std::find_if(focusRecords.begin(), focusRecords.end(), [&](const TFocusRecord& r) { return r.Window == window; });
+    if (it == focusRecords.end()) {
+        focusRecords.push_back({ window, nullptr });
+        it = focusRecords.end() - 1;
+    }
+    TWinControl* previous = it->Control;
+    if (previous == target)
+        return;
+    it->Control = target;
+    if (previous && previous->OnExit)
+        CallGuarded([previous] { previous->OnExit(previous); });
+    // The exit handler may have freed the target.
+    auto still = std::find_if(focusRecords.begin(), focusRecords.end(), [&](const TFocusRecord& r) { return r.Control == target; });
+    if (target && still != focusRecords.end() && target->OnEnter)
+        CallGuarded([target] { target->OnEnter(target); });
+}
+
+void WatchFocus()
+{
+    static const bool watching = [] {
+        QObject::connect(qApp, &QApplication::focusChanged, &FocusChanged);
+        return true;
+    }();
+    (void)watching;
+}
+
+void ForgetFocus(TWinControl* control)
+{
+    for (auto& r : focusRecords)
+        if (r.Control == control)
+            r.Control = nullptr;
+}
+
+Qt::CursorShape QtCursor(TCursor cursor)
+{
+    switch (cursor) {
+    case crCross:
+        return Qt::CrossCursor;
+    case crIBeam:
+        return Qt::IBeamCursor;
+    case crSizeNS:
+        return Qt::SizeVerCursor;
+    case crSizeWE:
+        return Qt::SizeHorCursor;
+    case crHourGlass:
+        return Qt::WaitCursor;
+    case crNo:
+        return Qt::ForbiddenCursor;
+    case crAppStart:
+        return Qt::BusyCursor;
+    case crHandPoint:
+        return Qt::PointingHandCursor;
+    default:
+        return Qt::ArrowCursor;
+    }
+}
+
+}
 
 TControl::TControl(TComponent* AOwner, QWidget* widget)
     : TComponent(AOwner)
@@ -15,13 +102,21 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
 {
     if (auto* window = dynamic_cast<IControlWindow*>(FWidget))
         window->Control = this;
-    FFont.OnChange = [this](TObject*) { FontChanged(); };
+    FFont.OnChange = [this](TObject*) {
+        if (!FAdopting)
+            FParentFont = false;
+        FontChanged();
+        if (auto* container = dynamic_cast<TWinControl*>(this))
+            for (TControl* child : container->FControls)
+                child->AdoptParentFont();
+    };
     FontChanged();
     FWidget->hide();
 }
 
 TControl::~TControl()
 {
+    FActionLink.reset();
     if (FParent)
         FParent->RemoveControl(this);
     if (auto* window = dynamic_cast<IControlWindow*>(FWidget))
@@ -51,8 +146,105 @@ void TControl::SetParent(TWinControl* parent)
     FWidget->setParent(parent ? parent->GetClientWidget() : nullptr);
     if (FParent)
         FParent->InsertControl(this);
+    AdoptParentFont();
+    AdoptParentColor();
     PlaceWidget();
     UpdateWidgetVisibility();
+    MeasureAnchors();
+}
+
+void TControl::AdoptParentFont()
+{
+    if (!FParentFont || !FParent)
+        return;
+    FAdopting = true;
+    FFont.Assign(FParent->FFont);
+    FAdopting = false;
+}
+
+void TControl::AdoptParentColor()
+{
+    if (!FParentColor || !FParent)
+        return;
+    FAdopting = true;
+    SetColor(FParent->FColor);
+    FAdopting = false;
+}
+
+void TControl::SetParentFont(bool value)
+{
+    FParentFont = value;
+    AdoptParentFont();
+}
+
+void TControl::SetParentColor(bool value)
+{
+    FParentColor = value;
+    AdoptParentColor();
+}
+
+void TControl::SetAnchors(TAnchors anchors)
+{
+    FAnchors = anchors;
+    MeasureAnchors();
+}
+
+void TControl::MeasureAnchors()
+{
+    if (!FParent)
+        return;
+    FRightGap = FParent->GetClientWidth() - (FLeft + FWidth);
+    FBottomGap = FParent->GetClientHeight() - (FTop + FHeight);
+}
+
+void TControl::ApplyAnchors()
+{
+    if (!FParent || FAlign != alNone || FParent->TracksChildBounds())
+        return;
+    int left = FLeft;
+    int top = FTop;
+    int width = FWidth;
+    int height = FHeight;
+    if (FAnchors & akRight) {
+        if (FAnchors & akLeft)
+            width = FParent->GetClientWidth() - FLeft - FRightGap;
+        else
+            left = FParent->GetClientWidth() - FWidth - FRightGap;
+    }
+    if (FAnchors & akBottom) {
+        if (FAnchors & akTop)
+            height = FParent->GetClientHeight() - FTop - FBottomGap;
+        else
+            top = FParent->GetClientHeight() - FHeight - FBottomGap;
+    }
+    if (left != FLeft || top != FTop || width != FWidth || height != FHeight)
+        SetBoundsQuiet(left, top, width, height);
+}
+
+void TControl::SetCursor(TCursor cursor)
+{
+    FCursor = cursor;
+    if (cursor == crDefault)
+        FWidget->unsetCursor();
+    else
+        FWidget->setCursor(QCursor(QtCursor(cursor)));
+}
+
+TAction* TControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }
+
+void TControl::SetAction(TAction* action)
+{
+    if (!FActionLink)
+        FActionLink = std::make_unique<TActionLink>([this](TAction& a) { ActionChanged(a); });
+    FActionLink->SetAction(action);
+}
+
+void TControl::ActionChanged(TAction& action)
+{
+    SetCaption(action.GetCaption());
+    SetEnabled(action.GetEnabled());
+    SetHint(action.GetHint());
+    SetVisible(action.GetVisible());
 }
 
 void TControl::PlaceWidget() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }
@@ -85,6 +277,7 @@ void TControl::SetBoundsQuiet(int left, int top, int width, int height)
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     SetBoundsQuiet(left, top, width, height);
+    MeasureAnchors();
     // An aligned control keeps the size across its alignment (the height of
     // a top one); the parent decides the rest.
     if (FParent && !FParent->FAligning && (FAlign != alNone || FParent->TracksChildBounds()))
@@ -149,8 +342,13 @@ void TControl::SetColor(TColor color)
 {
     if (color == FColor)
         return;
+    if (!FAdopting)
+        FParentColor = false;
     FColor = color;
     ColorChanged();
+    if (auto* container = dynamic_cast<TWinControl*>(this))
+        for (TControl* child : container->FControls)
+            child->AdoptParentColor();
 }
 
 void TControl::ColorChanged()
@@ -193,6 +391,8 @@ void TControl::Click()
 {
     if (OnClick)
         OnClick(this);
+    else if (TAction* action = GetAction())
+        action->Execute();
 }
 
 TForm* TControl::GetParentForm() const
@@ -206,10 +406,12 @@ TForm* TControl::GetParentForm() const
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget)
     : TControl(AOwner, widget)
 {
+    WatchFocus();
 }
 
 TWinControl::~TWinControl()
 {
+    ForgetFocus(this);
     // Children go first, while this window still holds theirs.
     while (!FControls.empty())
         delete FControls.back();
@@ -218,6 +420,8 @@ TWinControl::~TWinControl()
 void TWinControl::InsertControl(TControl* control)
 {
     FControls.push_back(control);
+    if (auto* windowed = dynamic_cast<TWinControl*>(control))
+        FTabList.push_back(windowed);
     if (control->GetAlign() != alNone)
         AlignControls();
 }
@@ -228,6 +432,7 @@ void TWinControl::RemoveControl(TControl* control)
     if (it == FControls.end())
         return;
     FControls.erase(it);
+    FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
     if (control->GetAlign() != alNone)
         AlignControls();
 }
@@ -238,6 +443,41 @@ void TWinControl::SetFocus()
 }
 
 bool TWinControl::Focused() const { return GetWidget()->hasFocus(); }
+
+int TWinControl::GetTabOrder() const
+{
+    if (!GetParent())
+        return -1;
+    const auto& list = GetParent()->FTabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order)
+{
+    TWinControl* parent = GetParent();
+    if (!parent)
+        return;
+    auto& list = parent->FTabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    order = std::clamp(order, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + order, this);
+    parent->ApplyTabOrder();
+}
+
+void TWinControl::ApplyTabOrder()
+{
+    for (size_t i = 1; i < FTabList.size(); ++i)
+        QWidget::setTabOrder(FTabList[i - 1]->GetWidget(), FTabList[i]->GetWidget());
+}
+
+bool TWinControl::GetTabStop() const { return (GetWidget()->focusPolicy() & Qt::TabFocus) != 0; }
+
+void TWinControl::SetTabStop(bool value)
+{
+    int policy = GetWidget()->focusPolicy();
+    policy = value ? (policy | Qt::TabFocus | Qt::ClickFocus) : (policy & ~Qt::TabFocus);
+    GetWidget()->setFocusPolicy(static_cast<Qt::FocusPolicy>(policy));
+}
 
 void TWinControl::SizeChanged()
 {
@@ -286,6 +526,8 @@ void TWinControl::AlignControls()
     }
     for (TControl* c : take(alClient))
         c->SetBoundsQuiet(r.Left, r.Top, r.Width(), r.Height());
+    for (TControl* c : FControls)
+        c->ApplyAnchors();
     FAligning = false;
 }
 

@@ -4,14 +4,36 @@
 #include "platform/gdi/bitmap.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QWidget;
 class TWinControl;
 class TForm;
+class TAction;
+class TActionLink;
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+// The edges of its parent a control keeps its distance to when the parent
+// is resized: left and top keep it in place, right or bottom move it (or,
+// with left or top too, stretch it).
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+// The mouse pointer over a control.
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHandPoint = -21;
 
 // Keys as the windows' handlers see them.
 using WORD = unsigned short;
@@ -36,6 +58,9 @@ enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
 
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
+// A typed character (backspace is 8, Enter 13): the handler may replace it,
+// or set it to 0 to drop it.
+using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
 
 // The base of everything placed on a form. A control is a TComponent (its
 // Owner frees it) shown inside its Parent; a parent frees the controls it
@@ -78,14 +103,34 @@ public:
     virtual void SetEnabled(bool enabled);
     const std::string& GetCaption() const { return FCaption; }
     void SetCaption(const std::string& caption);
+    // Text and Caption are one property under two names.
+    const std::string& GetText() const { return GetCaption(); }
+    void SetText(const std::string& text) { SetCaption(text); }
+    // Changing the font in any way stops it following the parent's.
     TFont& GetFont() { return FFont; }
     void SetFont(const TFont& font) { FFont.Assign(font); }
+    bool GetParentFont() const { return FParentFont; }
+    void SetParentFont(bool value);
+    // Setting a colour stops it following the parent's.
     TColor GetColor() const { return FColor; }
     void SetColor(TColor color);
+    bool GetParentColor() const { return FParentColor; }
+    void SetParentColor(bool value);
     const std::string& GetHint() const { return FHint; }
     void SetHint(const std::string& hint);
     bool GetShowHint() const { return FShowHint; }
     void SetShowHint(bool show);
+    // Anchors are measured when the bounds or the parent are set: size a
+    // container before placing anchored controls in it.
+    TAnchors GetAnchors() const { return FAnchors; }
+    void SetAnchors(TAnchors anchors);
+    TCursor GetCursor() const { return FCursor; }
+    void SetCursor(TCursor cursor);
+
+    // The action whose caption, enabled state, hint and visibility the
+    // control shows; a click runs the action unless OnClick is assigned.
+    TAction* GetAction() const;
+    void SetAction(TAction* action);
 
     // Asks for a repaint from the event loop; Repaint paints at once.
     void Invalidate();
@@ -109,6 +154,9 @@ public:
     virtual void WidgetResized();
     virtual void WidgetPainted() {}
 
+    // The parent's client size changed: anchored controls follow.
+    void ApplyAnchors();
+
 protected:
     // widget becomes this control's window; the control deletes it.
     TControl(TComponent* AOwner, QWidget* widget);
@@ -125,9 +173,19 @@ protected:
     // uses it).
     void SetBoundsQuiet(int left, int top, int width, int height);
     void StoreSize(int width, int height);
+    // Takes a caption the window already shows (the user typed it), without
+    // CaptionChanged.
+    void StoreCaption(const std::string& caption) { FCaption = caption; }
+    // The linked action changed (or was just linked): show its state. The
+    // base shows caption, enabled state, hint and visibility.
+    virtual void ActionChanged(TAction& action);
+    // The parent's font or colour changed; adopted when following it.
+    void AdoptParentFont();
+    void AdoptParentColor();
 
 private:
     friend class TWinControl;
+    void MeasureAnchors();
 
     QWidget* FWidget { nullptr };
     TWinControl* FParent { nullptr };
@@ -143,6 +201,16 @@ private:
     TColor FColor { clBtnFace };
     std::string FHint;
     bool FShowHint { false };
+    bool FParentFont { true };
+    bool FParentColor { false };
+    // Set while a parent's font or colour is being taken.
+    bool FAdopting { false };
+    TAnchors FAnchors { akLeft | akTop };
+    // Distances to the parent's right and bottom edges when last placed.
+    int FRightGap { 0 };
+    int FBottomGap { 0 };
+    TCursor FCursor { crDefault };
+    std::unique_ptr<TActionLink> FActionLink;
 };
 
 // A control that holds other controls and lays out the aligned ones: top
@@ -156,6 +224,17 @@ public:
     TControl* GetControl(int index) const { return FControls.at(static_cast<size_t>(index)); }
     void SetFocus();
     bool Focused() const;
+    // The place in the parent's Tab order, 0 first; -1 without a parent.
+    int GetTabOrder() const;
+    void SetTabOrder(int order);
+    // Whether Tab stops here; a mouse click focuses it either way.
+    bool GetTabStop() const;
+    void SetTabStop(bool value);
+
+    // The focus came to this control from another of its window, or left
+    // it for another; switching windows fires neither.
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
 
     virtual void AlignControls();
     // True for containers whose extent follows every child (a scroll box).
@@ -173,8 +252,11 @@ private:
     friend class TControl;
     void InsertControl(TControl* control);
     void RemoveControl(TControl* control);
+    void ApplyTabOrder();
 
     std::vector<TControl*> FControls;
+    // The windowed children in Tab order.
+    std::vector<TWinControl*> FTabList;
     bool FAligning { false };
 };
 

@@ -127,6 +127,8 @@ TShiftState ShiftStateOf(unsigned qtModifiers)
 TForm::TForm(TComponent* AOwner)
     : TWinControl(AOwner, MakeFormWindow())
 {
+    // A docked page keeps its own font.
+    SetParentFont(false);
     SetVisible(false);
     ApplyWindowFlags();
     SetBounds(0, 0, 320, 240);

@@ -150,8 +150,30 @@ TLabel::TLabel(TComponent* AOwner)
 {
     Label()->setTextFormat(Qt::PlainText);
     Label()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    SetParentColor(true);
     SetBounds(0, 0, 32, 13);
     AdjustSize();
+}
+
+void TLabel::SetWordWrap(bool wordWrap)
+{
+    if (wordWrap == FWordWrap)
+        return;
+    FWordWrap = wordWrap;
+    Label()->setWordWrap(wordWrap);
+    AdjustSize();
+}
+
+void TLabel::SetTransparent(bool transparent)
+{
+    FTransparent = transparent;
+    ColorChanged();
+}
+
+void TLabel::ColorChanged()
+{
+    TControl::ColorChanged();
+    GetWidget()->setAutoFillBackground(!FTransparent);
 }
 
 QLabel* TLabel::Label() const { return static_cast<QLabel*>(GetWidget()); }
@@ -190,6 +212,11 @@ void TLabel::AdjustSize()
         return;
     QFontMetrics metrics(TCanvas::ToQFont(GetFont()));
     QString text = QString::fromStdString(GetCaption());
+    if (FWordWrap) {
+        QRect wrapped = metrics.boundingRect(QRect(0, 0, std::max(1, GetWidth()), 1 << 20), Qt::TextWordWrap, text);
+        SetBounds(GetLeft(), GetTop(), GetWidth(), std::max(metrics.height(), wrapped.height()));
+        return;
+    }
     int width = 0;
     for (const QString& line : text.split(QLatin1Char('\n')))
         width = std::max(width, metrics.horizontalAdvance(line));

@@ -62,7 +62,9 @@ private:
     TAlignment FAlignment { taCenter };
 };
 
-// One line of text, by default as wide as its text.
+// One line of text, by default as wide as its text. With WordWrap the
+// text breaks into lines at the label's width, and AutoSize fits only the
+// height. A transparent label shows what lies below it.
 class TLabel : public TControl {
 public:
     explicit TLabel(TComponent* AOwner);
@@ -71,10 +73,15 @@ public:
     void SetAutoSize(bool autoSize);
     TAlignment GetAlignment() const { return FAlignment; }
     void SetAlignment(TAlignment alignment);
+    bool GetWordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool wordWrap);
+    bool GetTransparent() const { return FTransparent; }
+    void SetTransparent(bool transparent);
 
 protected:
     void CaptionChanged() override;
     void FontChanged() override;
+    void ColorChanged() override;
 
 private:
     void AdjustSize();
@@ -82,6 +89,8 @@ private:
 
     bool FAutoSize { true };
     TAlignment FAlignment { taLeftJustify };
+    bool FWordWrap { false };
+    bool FTransparent { false };
 };
 
 // A push button. A click sets the form's ModalResult to the button's (which

@@ -1,0 +1,660 @@
+#include "platform/gui/edit_controls.h"
+
+#include "platform/core/format_settings.h"
+#include "platform/core/services.h"
+#include "platform/gui/actions.h"
+#include "platform/gui/application.h"
+#include "platform/gui/control_bridge.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QValidator>
+
+#include <algorithm>
+#include <charconv>
+
+namespace {
+
+// Typing and pasting stop at MaxLength: what goes past it is cut from what
+// was just inserted (before the caret). A text already longer, set in
+// code, may still be shortened.
+class TMaxLengthValidator final : public QValidator {
+public:
+    explicit TMaxLengthValidator(TEdit& edit)
+        : FEdit(edit)
+    {
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        int max = FEdit.GetMaxLength();
+        if (max == 0)
+            return Acceptable;
+        int limit = std::max(max, static_cast<int>(QString::fromStdString(FEdit.GetText()).size()));
+        int excess = static_cast<int>(input.size()) - limit;
+        if (excess <= 0)
+            return Acceptable;
+        int cut = std::min(excess, pos);
+        input.remove(pos - cut, cut);
+        pos -= cut;
+        return input.size() <= limit ? Acceptable : Invalid;
+    }
+
+private:
+    TEdit& FEdit;
+};
+
+class TEditWindow final : public TControlWindow<QLineEdit> {
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        auto* edit = static_cast<TEdit*>(Control);
+        QList<uint> typed = event->text().toUcs4();
+        if (edit && edit->OnKeyPress && typed.size() == 1) {
+            char32_t original = typed.front();
+            char32_t key = original;
+            CallGuarded([&] { edit->OnKeyPress(edit, key); });
+            if (key == 0) {
+                event->accept();
+                return;
+            }
+            if (key != original) {
+                // A replaced printable character is typed in its place.
+                if (key >= 0x20)
+                    insert(QString::fromUcs4(&key, 1));
+                event->accept();
+                return;
+            }
+        }
+        TControlWindow<QLineEdit>::keyPressEvent(event);
+    }
+};
+
+// Watches a window on behalf of a control: clicks inside it, a show, keys.
+class TWatcher final : public QObject {
+public:
+    std::function<bool(QEvent*)> Handle;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        bool used = false;
+        CallGuarded([&] { used = Handle(event); });
+        return used;
+    }
+};
+
+QDateTime ToQDateTime(TDateTime value)
+{
+    TDateTimeParts p = DecodeDateTime(value);
+    return QDateTime(QDate(p.Year, p.Month, p.Day), QTime(p.Hour, p.Minute, p.Second, p.MSec));
+}
+
+TDateTime FromQDateTime(const QDateTime& value)
+{
+    QDate d = value.date();
+    QTime t = value.time();
+    TDateTime result = 0;
+    if (!TryEncodeDateTime(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec(), result))
+        return 0;
+    return result;
+}
+
+// The number in a buddy's text; false for anything else.
+bool ParseInt(const std::string& text, int& value)
+{
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    if (first == std::string::npos)
+        return false;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+')
+        ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && ptr == end;
+}
+
+}
+
+std::string QtDateTimeFormat(const std::string& format)
+{
+    std::string result;
+    for (size_t i = 0; i < format.size(); ++i) {
+        char c = format[i];
+        if (c == '"' || c == '\'') {
+            size_t close = format.find(c, i + 1);
+            if (close == std::string::npos)
+                close = format.size();
+            std::string literal = format.substr(i + 1, close - i - 1);
+            result += '\'';
+            for (char l : literal)
+                result += l == '\'' ? std::string("''") : std::string(1, l);
+            result += '\'';
+            i = close;
+        } else if (c == 'n') {
+            result += 'm';
+        } else if (c == 'h') {
+            // Hours are counted to 24 in every format the program uses.
+            result += 'H';
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+TEdit::TEdit(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        return new TEditWindow();
+    }())
+{
+    Edit()->setValidator(new TMaxLengthValidator(*this));
+    QObject::connect(Edit(), &QLineEdit::textEdited,
+        [this](const QString& text) { CallGuarded([&] { WidgetTextEdited(text.toStdString()); }); });
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 21);
+}
+
+QLineEdit* TEdit::Edit() const { return static_cast<QLineEdit*>(GetWidget()); }
+
+void TEdit::CaptionChanged()
+{
+    Edit()->setText(QString::fromStdString(GetCaption()));
+    Change();
+}
+
+void TEdit::WidgetTextEdited(const std::string& text)
+{
+    if (text == GetText())
+        return;
+    StoreCaption(text);
+    Change();
+}
+
+void TEdit::Change()
+{
+    if (OnChange)
+        OnChange(this);
+}
+
+void TEdit::ColorChanged()
+{
+    QPalette palette = Edit()->palette();
+    palette.setColor(QPalette::Base, TCanvas::ToQColor(GetColor()));
+    Edit()->setPalette(palette);
+}
+
+void TEdit::SetPasswordChar(char32_t ch)
+{
+    FPasswordChar = ch;
+    Edit()->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
+    Edit()->setStyleSheet(ch ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(static_cast<unsigned>(ch)) : QString());
+}
+
+bool TEdit::GetReadOnly() const { return Edit()->isReadOnly(); }
+
+void TEdit::SetReadOnly(bool value) { Edit()->setReadOnly(value); }
+
+int TEdit::GetSelStart() const
+{
+    return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+
+void TEdit::SetSelStart(int start) { Edit()->setCursorPosition(std::max(0, start)); }
+
+int TEdit::GetSelLength() const { return Edit()->hasSelectedText() ? Edit()->selectionLength() : 0; }
+
+void TEdit::SetSelLength(int length)
+{
+    int start = GetSelStart();
+    Edit()->setSelection(start, std::max(0, length));
+}
+
+std::string TEdit::GetSelText() const { return Edit()->selectedText().toStdString(); }
+
+void TEdit::SelectAll() { Edit()->selectAll(); }
+
+TCheckBox::TCheckBox(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        return new TControlWindow<QCheckBox>();
+    }())
+{
+    QObject::connect(Box(), &QCheckBox::clicked, [this](bool checked) { CallGuarded([&] { WidgetClicked(checked); }); });
+    SetParentColor(true);
+    SetBounds(0, 0, 97, 17);
+}
+
+QCheckBox* TCheckBox::Box() const { return static_cast<QCheckBox*>(GetWidget()); }
+
+void TCheckBox::CaptionChanged() { Box()->setText(QString::fromStdString(GetCaption())); }
+
+void TCheckBox::ShowChecked(bool checked)
+{
+    FChecked = checked;
+    QSignalBlocker quiet(Box());
+    Box()->setChecked(checked);
+}
+
+void TCheckBox::SetChecked(bool checked)
+{
+    if (checked == FChecked)
+        return;
+    ShowChecked(checked);
+    Click();
+}
+
+void TCheckBox::WidgetClicked(bool checked)
+{
+    FChecked = checked;
+    Click();
+}
+
+void TCheckBox::ActionChanged(TAction& action)
+{
+    TWinControl::ActionChanged(action);
+    ShowChecked(action.GetChecked());
+}
+
+namespace {
+
+class TUpDownWindow final : public TControlWindow<QWidget> {
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        auto* upDown = static_cast<TUpDown*>(Control);
+        if (upDown && event->button() == Qt::LeftButton) {
+            QPoint p = event->position().toPoint();
+            CallGuarded([&] { upDown->WidgetPressed(p.x(), p.y()); });
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (auto* upDown = static_cast<TUpDown*>(Control))
+            CallGuarded([&] { upDown->WidgetReleased(); });
+    }
+};
+
+}
+
+TUpDown::TUpDown(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        auto* window = new TUpDownWindow();
+        window->PaintsItself = true;
+        return window;
+    }())
+{
+    SetBounds(0, 0, 16, 24);
+}
+
+TUpDown::~TUpDown() { delete FWatcher; }
+
+void TUpDown::SetMin(int value)
+{
+    FMin = value;
+    SetPosition(FPosition);
+}
+
+void TUpDown::SetMax(int value)
+{
+    FMax = value;
+    SetPosition(FPosition);
+}
+
+int TUpDown::GetPosition() const { return FPosition; }
+
+void TUpDown::SetPosition(int value)
+{
+    value = std::max(FMin, std::min(FMax, value));
+    bool changed = value != FPosition;
+    FPosition = value;
+    if (changed || (FAssociate && FAssociate->GetText() != std::to_string(FPosition)))
+        ShowInBuddy();
+}
+
+void TUpDown::ShowInBuddy()
+{
+    if (FAssociate)
+        FAssociate->SetText(std::to_string(FPosition));
+}
+
+void TUpDown::SetAlignButton(TUDAlignButton align)
+{
+    FAlignButton = align;
+}
+
+void TUpDown::SetOrientation(TUDOrientation orientation)
+{
+    FOrientation = orientation;
+    Invalidate();
+}
+
+void TUpDown::SetAssociate(TEdit* edit)
+{
+    if (edit == FAssociate)
+        return;
+    delete FWatcher;
+    FWatcher = nullptr;
+    FAssociate = edit;
+    if (!edit)
+        return;
+    // The buddy gives up the room the arrows take, on the side they sit.
+    int width = GetWidth();
+    SetParent(edit->GetParent());
+    edit->SetWidth(std::max(0, edit->GetWidth() - width));
+    if (FAlignButton == udRight) {
+        SetBounds(edit->GetLeft() + edit->GetWidth(), edit->GetTop(), width, edit->GetHeight());
+    } else {
+        SetBounds(edit->GetLeft(), edit->GetTop(), width, edit->GetHeight());
+        edit->SetLeft(edit->GetLeft() + width);
+    }
+    auto* watcher = new TWatcher();
+    watcher->Handle = [this](QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        return BuddyKeyPressed(static_cast<QKeyEvent*>(event)->key());
+    };
+    edit->GetWidget()->installEventFilter(watcher);
+    FWatcher = watcher;
+    // The buddy may go first: the up-down forgets it then.
+    QObject::connect(edit->GetWidget(), &QObject::destroyed, watcher, [this] {
+        FAssociate = nullptr;
+        FWatcher->deleteLater();
+        FWatcher = nullptr;
+    });
+    QObject::connect(edit->Edit(), &QLineEdit::textChanged, watcher, [this] { BuddyTextChanged(); });
+    ShowInBuddy();
+}
+
+void TUpDown::BuddyTextChanged()
+{
+    int value = 0;
+    if (FAssociate && ParseInt(FAssociate->GetText(), value))
+        FPosition = std::max(FMin, std::min(FMax, value));
+}
+
+bool TUpDown::BuddyKeyPressed(int qtKey)
+{
+    if (!FArrowKeys || !GetEnabled())
+        return false;
+    if (qtKey == Qt::Key_Up)
+        Step(btNext);
+    else if (qtKey == Qt::Key_Down)
+        Step(btPrev);
+    else
+        return false;
+    return true;
+}
+
+void TUpDown::Step(TUDBtnType button)
+{
+    bool allow = true;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (!allow)
+        return;
+    // Computed wide: a step near the ends of int must not overflow.
+    long long next = static_cast<long long>(FPosition) + (button == btNext ? FIncrement : -static_cast<long long>(FIncrement));
+    if (next > FMax)
+        next = FWrap ? FMin : FMax;
+    if (next < FMin)
+        next = FWrap ? FMax : FMin;
+    FPosition = static_cast<int>(next);
+    ShowInBuddy();
+    if (OnClick)
+        OnClick(this, button);
+}
+
+void TUpDown::SetEnabled(bool enabled)
+{
+    TWinControl::SetEnabled(enabled);
+    Invalidate();
+}
+
+void TUpDown::WidgetPressed(int x, int y)
+{
+    bool first = FOrientation == udVertical ? y < GetHeight() / 2 : x >= GetWidth() / 2;
+    TUDBtnType button = first ? btNext : btPrev;
+    FPressed = button;
+    Repaint();
+    Step(button);
+}
+
+void TUpDown::WidgetReleased()
+{
+    FPressed = -1;
+    Invalidate();
+}
+
+void TUpDown::PaintArrow(TCanvas& canvas, const TRect& box, bool towardsStart, bool pressed)
+{
+    TRect r = box;
+    Frame3D(canvas, r, pressed ? clBtnShadow : clBtnHighlight, pressed ? clBtnHighlight : clBtnShadow, 1);
+    canvas.GetBrush().SetColor(clBtnFace);
+    canvas.FillRect(r);
+    // A small solid triangle, one line per row, centred in the button.
+    canvas.GetBrush().SetColor(GetEnabled() ? clBtnText : clBtnShadow);
+    int size = std::max(1, std::min(r.Width(), r.Height()) / 3);
+    int cx = (r.Left + r.Right) / 2 + (pressed ? 1 : 0);
+    int cy = (r.Top + r.Bottom) / 2 + (pressed ? 1 : 0);
+    for (int i = 0; i < size; ++i) {
+        int half = towardsStart ? i : size - 1 - i;
+        if (FOrientation == udVertical) {
+            int row = cy - size / 2 + i;
+            canvas.FillRect(Rect(cx - half - 1, row, cx + half, row + 1));
+        } else {
+            int col = cx - size / 2 + i;
+            canvas.FillRect(Rect(col, cy - half - 1, col + 1, cy + half));
+        }
+    }
+}
+
+void TUpDown::WidgetPainted()
+{
+    FCanvas.BeginPaint(GetWidget(), GetWidget()->depth());
+    struct TSession {
+        TCanvas& Canvas;
+        ~TSession() { Canvas.EndPaint(); }
+    } session { FCanvas };
+    FCanvas.GetBrush().SetStyle(bsSolid);
+    int w = GetWidth();
+    int h = GetHeight();
+    if (FOrientation == udVertical) {
+        PaintArrow(FCanvas, Rect(0, 0, w, h / 2), true, FPressed == btNext);
+        PaintArrow(FCanvas, Rect(0, h / 2, w, h), false, FPressed == btPrev);
+    } else {
+        PaintArrow(FCanvas, Rect(0, 0, w / 2, h), true, FPressed == btPrev);
+        PaintArrow(FCanvas, Rect(w / 2, 0, w, h), false, FPressed == btNext);
+    }
+}
+
+TDateTimePicker::TDateTimePicker(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        auto* window = new TControlWindow<QDateTimeEdit>();
+        window->ClicksOnRelease = true;
+        return window;
+    }())
+{
+    QDateTimeEdit* editor = Editor();
+    editor->setTimeSpec(Qt::LocalTime);
+    QObject::connect(editor, &QDateTimeEdit::dateTimeChanged, [this] { CallGuarded([this] { WidgetDateTimeEdited(); }); });
+    // Clicks on the text land on the box's inner line edit.
+    auto* clicks = new TWatcher();
+    clicks->setParent(editor);
+    clicks->Handle = [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            Click();
+        return false;
+    };
+    if (auto* line = editor->findChild<QLineEdit*>())
+        line->installEventFilter(clicks);
+    SetColor(clWindow);
+    SetMinDate(0);
+    SetBounds(0, 0, 186, 21);
+    FDateTime = DateOf(Now());
+    ApplyFormat();
+}
+
+QDateTimeEdit* TDateTimePicker::Editor() const { return static_cast<QDateTimeEdit*>(GetWidget()); }
+
+void TDateTimePicker::ApplyFormat()
+{
+    QDateTimeEdit* editor = Editor();
+    const std::string& format = FKind == dtkDate ? FormatSettings().ShortDateFormat : FormatSettings().LongTimeFormat;
+    editor->setDisplayFormat(QString::fromStdString(QtDateTimeFormat(format)));
+    editor->setCalendarPopup(FKind == dtkDate);
+    if (FKind == dtkDate) {
+        QCalendarWidget* calendar = editor->calendarWidget();
+        QWidget* popup = calendar->window();
+        const QString watchName = QStringLiteral("openingWatcher");
+        if (!popup->findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly)) {
+            auto* shows = new TWatcher();
+            shows->setObjectName(watchName);
+            shows->setParent(popup);
+            shows->Handle = [this](QEvent* event) {
+                if (event->type() == QEvent::Show)
+                    WidgetDroppedDown();
+                return false;
+            };
+            popup->installEventFilter(shows);
+        }
+    }
+    ShowValue();
+}
+
+void TDateTimePicker::ShowValue()
+{
+    QSignalBlocker quiet(Editor());
+    Editor()->setDateTime(ToQDateTime(FDateTime));
+}
+
+void TDateTimePicker::ColorChanged()
+{
+    QPalette palette = Editor()->palette();
+    palette.setColor(QPalette::Base, TCanvas::ToQColor(GetColor()));
+    Editor()->setPalette(palette);
+}
+
+void TDateTimePicker::SetKind(TDateTimeKind kind)
+{
+    if (kind == FKind)
+        return;
+    FKind = kind;
+    ApplyFormat();
+}
+
+TDateTime TDateTimePicker::Limited(TDateTime value) const
+{
+    if (FMinDate != 0 && DateOf(value) < DateOf(FMinDate))
+        value = DateOf(FMinDate) + TimeOf(value);
+    if (FMaxDate != 0 && DateOf(value) > DateOf(FMaxDate))
+        value = DateOf(FMaxDate) + TimeOf(value);
+    return value;
+}
+
+void TDateTimePicker::SetDateTime(TDateTime value)
+{
+    FDateTime = Limited(value);
+    ShowValue();
+}
+
+TDateTime TDateTimePicker::GetDate() const { return DateOf(FDateTime); }
+
+void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(DateOf(value) + TimeOf(FDateTime)); }
+
+TDateTime TDateTimePicker::GetTime() const { return TimeOf(FDateTime); }
+
+void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(DateOf(FDateTime) + TimeOf(value)); }
+
+void TDateTimePicker::SetMinDate(TDateTime value)
+{
+    FMinDate = value;
+    QSignalBlocker quiet(Editor());
+    Editor()->setMinimumDate(value != 0 ? ToQDateTime(value).date() : QDate(100, 1, 1));
+    SetDateTime(FDateTime);
+}
+
+void TDateTimePicker::SetMaxDate(TDateTime value)
+{
+    FMaxDate = value;
+    QSignalBlocker quiet(Editor());
+    Editor()->setMaximumDate(value != 0 ? ToQDateTime(value).date() : QDate(9999, 12, 31));
+    SetDateTime(FDateTime);
+}
+
+void TDateTimePicker::WidgetDateTimeEdited()
+{
+    TDateTime shown = FromQDateTime(Editor()->dateTime());
+    // The part the box does not show stays as it was.
+    TDateTime value = FKind == dtkDate ? DateOf(shown) + TimeOf(FDateTime) : DateOf(FDateTime) + TimeOf(shown);
+    if (value == FDateTime)
+        return;
+    FDateTime = value;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDateTimePicker::WidgetDroppedDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+TProgressBar::TProgressBar(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        return new TControlWindow<QProgressBar>();
+    }())
+{
+    Bar()->setTextVisible(false);
+    Bar()->setFocusPolicy(Qt::NoFocus);
+    SetBounds(0, 0, 150, 16);
+    ShowPosition();
+}
+
+QProgressBar* TProgressBar::Bar() const { return static_cast<QProgressBar*>(GetWidget()); }
+
+void TProgressBar::ShowPosition()
+{
+    Bar()->setRange(FMin, std::max(FMin, FMax));
+    Bar()->setValue(FPosition);
+}
+
+void TProgressBar::SetMin(int value)
+{
+    FMin = value;
+    FPosition = std::max(FMin, std::min(std::max(FMin, FMax), FPosition));
+    ShowPosition();
+}
+
+void TProgressBar::SetMax(int value)
+{
+    FMax = value;
+    FPosition = std::max(FMin, std::min(std::max(FMin, FMax), FPosition));
+    ShowPosition();
+}
+
+void TProgressBar::SetPosition(int value)
+{
+    FPosition = std::max(FMin, std::min(std::max(FMin, FMax), value));
+    ShowPosition();
+}
+
+void TProgressBar::StepIt()
+{
+    long long next = static_cast<long long>(FPosition) + FStep;
+    long long span = static_cast<long long>(FMax) - FMin;
+    // Past the end the bar starts over from the beginning.
+    if (span > 0 && next > FMax)
+        next = (next - FMin) % span + FMin;
+    if (span > 0 && next < FMin)
+        next = FMax - (FMin - next) % span;
+    FPosition = static_cast<int>(std::max<long long>(FMin, std::min<long long>(std::max(FMin, FMax), next)));
+    ShowPosition();
+}

@@ -1,0 +1,228 @@
+#pragma once
+
+#include "platform/core/date_time.h"
+#include "platform/gdi/canvas.h"
+#include "platform/gui/controls.h"
+
+class QLineEdit;
+class QCheckBox;
+class QDateTimeEdit;
+class QObject;
+class QProgressBar;
+
+// A one-line text box. Its Text is its Caption. OnChange fires on every
+// change of the text, typed or set in code; MaxLength limits typing and
+// pasting only, so a text set in code is kept whole.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* AOwner);
+
+    // In characters; 0 is no limit.
+    int GetMaxLength() const { return FMaxLength; }
+    void SetMaxLength(int length) { FMaxLength = length < 0 ? 0 : length; }
+    // Shown in place of each character; 0 shows the text.
+    char32_t GetPasswordChar() const { return FPasswordChar; }
+    void SetPasswordChar(char32_t ch);
+    bool GetReadOnly() const;
+    void SetReadOnly(bool value);
+    // Positions count characters from 0; the length may be 0 (the caret).
+    int GetSelStart() const;
+    void SetSelStart(int start);
+    int GetSelLength() const;
+    void SetSelLength(int length);
+    std::string GetSelText() const;
+    void SelectAll();
+    void Clear() { SetText(""); }
+
+    TNotifyEvent OnChange;
+    TKeyPressEvent OnKeyPress;
+
+    QLineEdit* Edit() const;
+    // Called by the window with what the user's edit made of the text.
+    void WidgetTextEdited(const std::string& text);
+
+protected:
+    void CaptionChanged() override;
+    void ColorChanged() override;
+    virtual void Change();
+
+private:
+    int FMaxLength { 0 };
+    char32_t FPasswordChar { 0 };
+};
+
+// A box with a tick and a caption. OnClick fires whenever Checked changes:
+// clicked, pressed with Space, or set in code.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent* AOwner);
+
+    bool GetChecked() const { return FChecked; }
+    void SetChecked(bool checked);
+
+    QCheckBox* Box() const;
+    // Called by the window: the user toggled the box.
+    void WidgetClicked(bool checked);
+
+protected:
+    void CaptionChanged() override;
+    void ActionChanged(TAction& action) override;
+
+private:
+    // Shows checked without a click (an action's state).
+    void ShowChecked(bool checked);
+
+    bool FChecked { false };
+};
+
+enum TUDBtnType { btNext, btPrev };
+enum TUDOrientation { udVertical, udHorizontal };
+enum TUDAlignButton { udLeft, udRight };
+using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
+using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
+
+// Two arrow buttons that step a number, shown in its buddy edit
+// (Associate), which it sits against. A user's step (an arrow clicked, or
+// Up and Down in the buddy) asks OnChanging, which may refuse it, then
+// moves Position and runs OnClick; Position set in code fires neither. The
+// buddy shows each new position (which fires the buddy's OnChange); a
+// number typed into the buddy becomes the position, held in Min..Max.
+class TUpDown : public TWinControl {
+public:
+    explicit TUpDown(TComponent* AOwner);
+    ~TUpDown() override;
+
+    int GetMin() const { return FMin; }
+    void SetMin(int value);
+    int GetMax() const { return FMax; }
+    void SetMax(int value);
+    int GetPosition() const;
+    // Held in Min..Max.
+    void SetPosition(int value);
+    int GetIncrement() const { return FIncrement; }
+    void SetIncrement(int value) { FIncrement = value; }
+    // Past one end a step continues from the other.
+    bool GetWrap() const { return FWrap; }
+    void SetWrap(bool value) { FWrap = value; }
+    bool GetArrowKeys() const { return FArrowKeys; }
+    void SetArrowKeys(bool value) { FArrowKeys = value; }
+    TUDAlignButton GetAlignButton() const { return FAlignButton; }
+    void SetAlignButton(TUDAlignButton align);
+    TUDOrientation GetOrientation() const { return FOrientation; }
+    void SetOrientation(TUDOrientation orientation);
+    TEdit* GetAssociate() const { return FAssociate; }
+    void SetAssociate(TEdit* edit);
+
+    // A step as the user makes it.
+    void Step(TUDBtnType button);
+    void SetEnabled(bool enabled) override;
+
+    TUDChangingEvent OnChanging;
+    TUDClickEvent OnClick;
+
+    void WidgetPainted() override;
+    // Called by the window: the user pressed an arrow at (x, y), or let go.
+    void WidgetPressed(int x, int y);
+    void WidgetReleased();
+    // Called by the buddy's watcher: a key the up-down takes.
+    bool BuddyKeyPressed(int qtKey);
+
+private:
+    void ShowInBuddy();
+    void BuddyTextChanged();
+    void PaintArrow(TCanvas& canvas, const TRect& r, bool up, bool pressed);
+
+    int FMin { 0 };
+    int FMax { 100 };
+    int FPosition { 0 };
+    int FIncrement { 1 };
+    bool FWrap { false };
+    bool FArrowKeys { true };
+    TUDAlignButton FAlignButton { udRight };
+    TUDOrientation FOrientation { udVertical };
+    TEdit* FAssociate { nullptr };
+    // Watches the buddy's keys; goes with the buddy's window.
+    QObject* FWatcher { nullptr };
+    TCanvas FCanvas;
+    // The arrow drawn pressed while the mouse holds it; -1 for none.
+    int FPressed { -1 };
+};
+
+enum TDateTimeKind { dtkDate, dtkTime };
+
+// A date or a time of day in a box with a drop-down calendar (dates) or
+// arrows (times), shown in the program's short date or long time format.
+// OnChange fires on the user's changes only; OnDropDown when the user opens
+// the calendar; OnClick on a mouse click in the box.
+class TDateTimePicker : public TWinControl {
+public:
+    explicit TDateTimePicker(TComponent* AOwner);
+
+    TDateTimeKind GetKind() const { return FKind; }
+    void SetKind(TDateTimeKind kind);
+    // Date and time together; Date is its whole days, Time its fraction.
+    TDateTime GetDateTime() const { return FDateTime; }
+    void SetDateTime(TDateTime value);
+    TDateTime GetDate() const;
+    void SetDate(TDateTime value);
+    TDateTime GetTime() const;
+    void SetTime(TDateTime value);
+    // The earliest and latest dates the user can choose; 0 is no limit. A
+    // date set in code outside them is held to them.
+    TDateTime GetMinDate() const { return FMinDate; }
+    void SetMinDate(TDateTime value);
+    TDateTime GetMaxDate() const { return FMaxDate; }
+    void SetMaxDate(TDateTime value);
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+
+    QDateTimeEdit* Editor() const;
+    // Called by the window.
+    void WidgetDateTimeEdited();
+    void WidgetDroppedDown();
+
+protected:
+    void ColorChanged() override;
+
+private:
+    void ApplyFormat();
+    void ShowValue();
+    TDateTime Limited(TDateTime value) const;
+
+    TDateTimeKind FKind { dtkDate };
+    TDateTime FDateTime { 0 };
+    TDateTime FMinDate { 0 };
+    TDateTime FMaxDate { 0 };
+};
+
+// A bar showing how far a long piece of work has gone.
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* AOwner);
+
+    int GetMin() const { return FMin; }
+    void SetMin(int value);
+    int GetMax() const { return FMax; }
+    void SetMax(int value);
+    // Held in Min..Max.
+    int GetPosition() const { return FPosition; }
+    void SetPosition(int value);
+    int GetStep() const { return FStep; }
+    void SetStep(int value) { FStep = value; }
+    // Advances Position by Step; past Max it starts again from Min.
+    void StepIt();
+
+    QProgressBar* Bar() const;
+
+private:
+    void ShowPosition();
+
+    int FMin { 0 };
+    int FMax { 100 };
+    int FPosition { 0 };
+    int FStep { 10 };
+};
+
+// The Qt display format of one of the program's date and time formats.
+std::string QtDateTimeFormat(const std::string& format);

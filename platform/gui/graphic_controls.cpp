@@ -1,0 +1,180 @@
+#include "platform/gui/graphic_controls.h"
+
+#include "platform/gui/application.h"
+#include "platform/gui/control_bridge.h"
+
+#include <QImage>
+
+#include <algorithm>
+
+TGraphicControl::TGraphicControl(TComponent* AOwner)
+    : TControl(AOwner, [] {
+        InitApplication();
+        auto* w = new TControlWindow<QWidget>();
+        w->PaintsItself = true;
+        w->ClicksOnRelease = true;
+        return w;
+    }())
+{
+    SetParentColor(true);
+}
+
+void TGraphicControl::SetParent(TWinControl* parent)
+{
+    TControl::SetParent(parent);
+    GetWidget()->lower();
+}
+
+void TGraphicControl::WidgetPainted()
+{
+    FCanvas.BeginPaint(GetWidget(), GetWidget()->depth());
+    struct TSession {
+        TCanvas& Canvas;
+        ~TSession() { Canvas.EndPaint(); }
+    } session { FCanvas };
+    FCanvas.GetFont().Assign(GetFont());
+    FCanvas.GetPen().SetStyle(psSolid);
+    FCanvas.GetPen().SetWidth(1);
+    FCanvas.GetBrush().SetStyle(bsSolid);
+    FCanvas.GetBrush().SetColor(GetColor());
+    Paint();
+}
+
+TBevel::TBevel(TComponent* AOwner)
+    : TGraphicControl(AOwner)
+{
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape shape)
+{
+    FShape = shape;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle style)
+{
+    FStyle = style;
+    Invalidate();
+}
+
+void TBevel::Paint()
+{
+    TCanvas& canvas = GetCanvas();
+    TColor dark = FStyle == bsLowered ? clBtnShadow : clBtnHighlight;
+    TColor light = FStyle == bsLowered ? clBtnHighlight : clBtnShadow;
+    int w = GetWidth();
+    int h = GetHeight();
+    auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
+        canvas.GetPen().SetColor(color);
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    switch (FShape) {
+    case bsBox: {
+        TRect r = GetClientRect();
+        Frame3D(canvas, r, dark, light, 1);
+        break;
+    }
+    case bsFrame: {
+        // Two offset frames make the etched look.
+        TRect outer = Rect(1, 1, w, h);
+        Frame3D(canvas, outer, light, light, 1);
+        TRect inner = Rect(0, 0, w - 1, h - 1);
+        Frame3D(canvas, inner, dark, dark, 1);
+        break;
+    }
+    case bsTopLine:
+        line(dark, 0, 0, w, 0);
+        line(light, 0, 1, w, 1);
+        break;
+    case bsBottomLine:
+        line(dark, 0, h - 2, w, h - 2);
+        line(light, 0, h - 1, w, h - 1);
+        break;
+    case bsLeftLine:
+        line(dark, 0, 0, 0, h);
+        line(light, 1, 0, 1, h);
+        break;
+    case bsRightLine:
+        line(dark, w - 2, 0, w - 2, h);
+        line(light, w - 1, 0, w - 1, h);
+        break;
+    case bsSpacer:
+        break;
+    }
+}
+
+TShape::TShape(TComponent* AOwner)
+    : TGraphicControl(AOwner)
+{
+    FPen.OnChange = [this](TObject*) { Invalidate(); };
+    FBrush.OnChange = [this](TObject*) { Invalidate(); };
+    SetBounds(0, 0, 65, 65);
+}
+
+void TShape::SetShape(TShapeType shape)
+{
+    FShape = shape;
+    Invalidate();
+}
+
+void TShape::Paint()
+{
+    TCanvas& canvas = GetCanvas();
+    canvas.GetPen().SetColor(FPen.GetColor());
+    canvas.GetPen().SetWidth(FPen.GetWidth());
+    canvas.GetPen().SetStyle(FPen.GetStyle());
+    canvas.GetBrush().SetColor(FBrush.GetColor());
+    canvas.GetBrush().SetStyle(FBrush.GetStyle());
+    int w = GetWidth();
+    int h = GetHeight();
+    if (FShape == stSquare) {
+        int side = std::min(w, h);
+        int x = (w - side) / 2;
+        int y = (h - side) / 2;
+        canvas.Rectangle(x, y, x + side, y + side);
+        return;
+    }
+    canvas.Rectangle(0, 0, w, h);
+}
+
+TImage::TImage(TComponent* AOwner)
+    : TGraphicControl(AOwner)
+{
+    SetBounds(0, 0, 105, 105);
+}
+
+void TImage::SetPicture(TBitmap& picture)
+{
+    FPicture.Assign(picture.Image());
+    PictureChanged();
+}
+
+void TImage::PictureChanged()
+{
+    if (FAutoSize && !FPicture.Empty())
+        SetBounds(GetLeft(), GetTop(), FPicture.GetWidth(), FPicture.GetHeight());
+    Invalidate();
+}
+
+void TImage::SetAutoSize(bool value)
+{
+    FAutoSize = value;
+    PictureChanged();
+}
+
+void TImage::SetCenter(bool value)
+{
+    FCenter = value;
+    Invalidate();
+}
+
+void TImage::Paint()
+{
+    if (FPicture.Empty())
+        return;
+    int x = FCenter ? (GetWidth() - FPicture.GetWidth()) / 2 : 0;
+    int y = FCenter ? (GetHeight() - FPicture.GetHeight()) / 2 : 0;
+    GetCanvas().Draw(x, y, FPicture);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/gui/controls.h"
+
+// A control painted on its parent: it paints itself on Canvas in Paint,
+// lets the parent show through wherever it paints nothing, and lies below
+// the parent's windowed controls.
+class TGraphicControl : public TControl {
+public:
+    TCanvas& GetCanvas() { return FCanvas; }
+    void WidgetPainted() override;
+    void SetParent(TWinControl* parent) override;
+
+protected:
+    explicit TGraphicControl(TComponent* AOwner);
+    virtual void Paint() = 0;
+    // The colour is the canvas's brush; nothing is filled behind the paint.
+    void ColorChanged() override { Invalidate(); }
+
+private:
+    TCanvas FCanvas;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+// A sunken or raised line or frame that parts a window into areas.
+class TBevel : public TGraphicControl {
+public:
+    explicit TBevel(TComponent* AOwner);
+
+    TBevelShape GetShape() const { return FShape; }
+    void SetShape(TBevelShape shape);
+    TBevelStyle GetStyle() const { return FStyle; }
+    void SetStyle(TBevelStyle style);
+
+protected:
+    void Paint() override;
+
+private:
+    TBevelShape FShape { bsBox };
+    TBevelStyle FStyle { bsLowered };
+};
+
+enum TShapeType { stRectangle, stSquare };
+
+// An outline drawn with Pen and filled with Brush (a clear brush leaves
+// the inside showing what lies below), such as a selection frame.
+class TShape : public TGraphicControl {
+public:
+    explicit TShape(TComponent* AOwner);
+
+    TShapeType GetShape() const { return FShape; }
+    void SetShape(TShapeType shape);
+    TPen& GetPen() { return FPen; }
+    TBrush& GetBrush() { return FBrush; }
+
+protected:
+    void Paint() override;
+
+private:
+    TShapeType FShape { stRectangle };
+    TPen FPen;
+    TBrush FBrush;
+};
+
+// A picture. AutoSize makes the control the picture's size each time a
+// picture is set; Center places it in the middle, else at the top left.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* AOwner);
+
+    // Drawing on the picture shows on the next paint; SetPicture (or
+    // PictureChanged after loading into it) also applies AutoSize.
+    TBitmap& GetPicture() { return FPicture; }
+    void SetPicture(TBitmap& picture);
+    void PictureChanged();
+    bool GetAutoSize() const { return FAutoSize; }
+    void SetAutoSize(bool value);
+    bool GetCenter() const { return FCenter; }
+    void SetCenter(bool value);
+
+protected:
+    void Paint() override;
+
+private:
+    TBitmap FPicture;
+    bool FAutoSize { false };
+    bool FCenter { false };
+};

@@ -1,0 +1,500 @@
+#include "platform/gui/list_controls.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/text_case.h"
+#include "platform/gui/application.h"
+#include "platform/gui/control_bridge.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace {
+
+// Up to this many columns of buttons in a radio group.
+constexpr int MaxColumns = 16;
+
+template<typename Base>
+TControlWindow<Base>* MakeWindow(bool clicksOnRelease = false)
+{
+    InitApplication();
+    auto* window = new TControlWindow<Base>();
+    window->ClicksOnRelease = clicksOnRelease;
+    return window;
+}
+
+class TComboWindow final : public TControlWindow<QComboBox> {
+public:
+    void showPopup() override
+    {
+        if (auto* combo = static_cast<TComboBox*>(Control))
+            CallGuarded([combo] { combo->WidgetDroppedDown(); });
+        TControlWindow<QComboBox>::showPopup();
+    }
+};
+
+// The height of a group box's caption strip: the frame starts halfway down it.
+int CaptionHeight(const QWidget* box) { return QFontMetrics(box->font()).height(); }
+
+}
+
+const std::string& TItemList::GetString(int index) const
+{
+    CheckIndex(index);
+    return FItems[static_cast<size_t>(index)].Text;
+}
+
+TObject* TItemList::GetObject(int index) const
+{
+    CheckIndex(index);
+    return FItems[static_cast<size_t>(index)].Object;
+}
+
+void TItemList::CheckIndex(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EInvalidOperation("List index " + std::to_string(index) + " is outside the " + std::to_string(GetCount()) + " items");
+}
+
+void TItemList::Changed(TItemChange change, int index)
+{
+    if (OnChange)
+        OnChange(change, index);
+}
+
+void TItemList::SetString(int index, const std::string& text)
+{
+    CheckIndex(index);
+    if (FSorted) {
+        // The retitled item moves to its place.
+        TObject* object = FItems[static_cast<size_t>(index)].Object;
+        Delete(index);
+        AddObject(text, object);
+        return;
+    }
+    FItems[static_cast<size_t>(index)].Text = text;
+    Changed(icChanged, index);
+}
+
+void TItemList::SetObject(int index, TObject* object)
+{
+    CheckIndex(index);
+    FItems[static_cast<size_t>(index)].Object = object;
+}
+
+int TItemList::AddObject(const std::string& text, TObject* object)
+{
+    int index = GetCount();
+    if (FSorted) {
+        auto it = std::upper_bound(FItems.begin(), FItems.end(), text,
+            [](const std::string& t, const TItem& item) { return AnsiCompareText(t, item.Text) < 0; });
+        index = static_cast<int>(it - FItems.begin());
+    }
+    FItems.insert(FItems.begin() + index, TItem { text, object });
+    Changed(icInserted, index);
+    return index;
+}
+
+void TItemList::Insert(int index, const std::string& text, TObject* object)
+{
+    if (FSorted)
+        throw EInvalidOperation("Cannot insert into a sorted list");
+    if (index < 0 || index > GetCount())
+        throw EInvalidOperation("List index " + std::to_string(index) + " is outside 0.." + std::to_string(GetCount()));
+    FItems.insert(FItems.begin() + index, TItem { text, object });
+    Changed(icInserted, index);
+}
+
+void TItemList::Delete(int index)
+{
+    CheckIndex(index);
+    FItems.erase(FItems.begin() + index);
+    Changed(icDeleted, index);
+}
+
+void TItemList::Clear()
+{
+    FItems.clear();
+    Changed(icCleared, -1);
+}
+
+void TItemList::Assign(const TItemList& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    for (const TItem& item : source.FItems)
+        AddObject(item.Text, item.Object);
+}
+
+int TItemList::IndexOf(const std::string& text) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (SameText(FItems[static_cast<size_t>(i)].Text, text))
+            return i;
+    return -1;
+}
+
+int TItemList::IndexOfObject(const TObject* object) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[static_cast<size_t>(i)].Object == object)
+            return i;
+    return -1;
+}
+
+void TItemList::SetSorted(bool sorted)
+{
+    if (sorted == FSorted)
+        return;
+    FSorted = sorted;
+    if (!sorted)
+        return;
+    std::stable_sort(FItems.begin(), FItems.end(), [](const TItem& a, const TItem& b) { return AnsiCompareText(a.Text, b.Text) < 0; });
+    Changed(icCleared, -1);
+}
+
+int ItemIndexAfter(int itemIndex, TItemChange change, int index)
+{
+    if (itemIndex < 0)
+        return -1;
+    switch (change) {
+    case icInserted:
+        return index <= itemIndex ? itemIndex + 1 : itemIndex;
+    case icDeleted:
+        if (index == itemIndex)
+            return -1;
+        return index < itemIndex ? itemIndex - 1 : itemIndex;
+    case icChanged:
+        return itemIndex;
+    case icCleared:
+        break;
+    }
+    return -1;
+}
+
+TComboBox::TComboBox(TComponent* AOwner)
+    : TWinControl(AOwner, [] {
+        InitApplication();
+        return new TComboWindow();
+    }())
+{
+    FItems.OnChange = [this](TItemChange change, int index) { ItemsChanged(change, index); };
+    QObject::connect(Box(), &QComboBox::currentIndexChanged, [this](int index) { CallGuarded([&] { WidgetIndexChanged(index); }); });
+    SetColor(clWindow);
+    SetStyle(csDropDown);
+    SetDropDownCount(FDropDownCount);
+    SetBounds(0, 0, 145, 21);
+}
+
+QComboBox* TComboBox::Box() const { return static_cast<QComboBox*>(GetWidget()); }
+
+void TComboBox::ColorChanged()
+{
+    QPalette palette = Box()->palette();
+    palette.setColor(QPalette::Base, TCanvas::ToQColor(GetColor()));
+    Box()->setPalette(palette);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style)
+{
+    FStyle = style;
+    QSignalBlocker quiet(Box());
+    Box()->setEditable(style == csDropDown);
+    if (QLineEdit* line = Box()->lineEdit()) {
+        QObject::connect(line, &QLineEdit::textEdited, Box(), [this](const QString& text) {
+            CallGuarded([&] { WidgetTextEdited(text.toStdString()); });
+        });
+        line->setText(QString::fromStdString(GetText()));
+    }
+    ShowIndex();
+}
+
+void TComboBox::SetDropDownCount(int count)
+{
+    FDropDownCount = std::max(1, count);
+    Box()->setMaxVisibleItems(FDropDownCount);
+}
+
+void TComboBox::ItemsChanged(TItemChange change, int index)
+{
+    QSignalBlocker quiet(Box());
+    switch (change) {
+    case icInserted:
+        Box()->insertItem(index, QString::fromStdString(FItems.GetString(index)));
+        break;
+    case icDeleted:
+        Box()->removeItem(index);
+        break;
+    case icChanged:
+        Box()->setItemText(index, QString::fromStdString(FItems.GetString(index)));
+        break;
+    case icCleared:
+        Box()->clear();
+        for (int i = 0; i < FItems.GetCount(); ++i)
+            Box()->addItem(QString::fromStdString(FItems.GetString(i)));
+        break;
+    }
+    FItemIndex = ItemIndexAfter(FItemIndex, change, index);
+    ShowIndex();
+}
+
+void TComboBox::ShowIndex()
+{
+    QSignalBlocker quiet(Box());
+    Box()->setCurrentIndex(FItemIndex);
+    if (FItemIndex >= 0)
+        StoreCaption(FItems.GetString(FItemIndex));
+    else if (FStyle == csDropDownList)
+        StoreCaption("");
+    // An editable box keeps what was typed when nothing is chosen.
+    if (FStyle == csDropDown && FItemIndex < 0)
+        Box()->setEditText(QString::fromStdString(GetText()));
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= FItems.GetCount())
+        index = -1;
+    FItemIndex = index;
+    ShowIndex();
+}
+
+void TComboBox::CaptionChanged()
+{
+    if (FStyle == csDropDownList) {
+        // A list shows only its items: the text chooses one, or none.
+        FItemIndex = FItems.IndexOf(GetText());
+        ShowIndex();
+        return;
+    }
+    QSignalBlocker quiet(Box());
+    int match = FItems.IndexOf(GetText());
+    FItemIndex = match >= 0 && FItems.GetString(match) == GetText() ? match : -1;
+    Box()->setCurrentIndex(FItemIndex);
+    Box()->setEditText(QString::fromStdString(GetText()));
+}
+
+void TComboBox::WidgetIndexChanged(int index)
+{
+    if (index == FItemIndex || index < -1 || index >= FItems.GetCount())
+        return;
+    FItemIndex = index;
+    StoreCaption(index >= 0 ? FItems.GetString(index) : "");
+    Click();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TComboBox::WidgetTextEdited(const std::string& text)
+{
+    if (text == GetText())
+        return;
+    StoreCaption(text);
+    int match = FItems.IndexOf(text);
+    FItemIndex = match >= 0 && FItems.GetString(match) == text ? match : -1;
+    if (OnChange)
+        OnChange(this);
+}
+
+void TComboBox::WidgetDroppedDown()
+{
+    if (OnDropDown)
+        OnDropDown(this);
+}
+
+TListBox::TListBox(TComponent* AOwner)
+    : TWinControl(AOwner, MakeWindow<QListWidget>())
+{
+    FItems.OnChange = [this](TItemChange change, int index) { ItemsChanged(change, index); };
+    List()->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(List(), &QListWidget::currentRowChanged, [this](int row) { CallGuarded([&] { WidgetRowChanged(row); }); });
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 97);
+}
+
+QListWidget* TListBox::List() const { return static_cast<QListWidget*>(GetWidget()); }
+
+void TListBox::ColorChanged()
+{
+    QPalette palette = List()->palette();
+    palette.setColor(QPalette::Base, TCanvas::ToQColor(GetColor()));
+    List()->setPalette(palette);
+}
+
+void TListBox::ItemsChanged(TItemChange change, int index)
+{
+    QSignalBlocker quiet(List());
+    switch (change) {
+    case icInserted:
+        List()->insertItem(index, QString::fromStdString(FItems.GetString(index)));
+        break;
+    case icDeleted:
+        delete List()->takeItem(index);
+        break;
+    case icChanged:
+        List()->item(index)->setText(QString::fromStdString(FItems.GetString(index)));
+        break;
+    case icCleared:
+        List()->clear();
+        for (int i = 0; i < FItems.GetCount(); ++i)
+            List()->addItem(QString::fromStdString(FItems.GetString(i)));
+        break;
+    }
+    FItemIndex = ItemIndexAfter(FItemIndex, change, index);
+    ShowIndex();
+}
+
+void TListBox::ShowIndex()
+{
+    QSignalBlocker quiet(List());
+    List()->setCurrentRow(FItemIndex);
+    if (FItemIndex < 0)
+        List()->clearSelection();
+}
+
+void TListBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= FItems.GetCount())
+        index = -1;
+    FItemIndex = index;
+    ShowIndex();
+}
+
+void TListBox::WidgetRowChanged(int row)
+{
+    if (row == FItemIndex || row < -1 || row >= FItems.GetCount())
+        return;
+    FItemIndex = row;
+    Click();
+}
+
+TGroupBox::TGroupBox(TComponent* AOwner)
+    : TWinControl(AOwner, MakeWindow<QGroupBox>(true))
+{
+    SetParentColor(true);
+    SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::CaptionChanged() { static_cast<QGroupBox*>(GetWidget())->setTitle(QString::fromStdString(GetCaption())); }
+
+TRect TGroupBox::GetAlignRect() const
+{
+    TRect r = GetClientRect();
+    r.Top += CaptionHeight(GetWidget());
+    InflateRect(r, -2, -2);
+    return r;
+}
+
+TRadioGroup::TRadioGroup(TComponent* AOwner)
+    : TWinControl(AOwner, MakeWindow<QGroupBox>(true))
+{
+    FGroup = new QButtonGroup(GetWidget());
+    FItems.OnChange = [this](TItemChange change, int) {
+        if (change == icCleared || change == icDeleted || change == icInserted)
+            RebuildButtons();
+        else
+            for (int i = 0; i < FItems.GetCount(); ++i)
+                static_cast<QRadioButton*>(FButtons[static_cast<size_t>(i)])->setText(QString::fromStdString(FItems.GetString(i)));
+    };
+    QObject::connect(FGroup, &QButtonGroup::idClicked, [this](int id) { CallGuarded([&] { WidgetButtonClicked(id); }); });
+    SetParentColor(true);
+    SetBounds(0, 0, 185, 105);
+}
+
+QGroupBox* TRadioGroup::Box() const { return static_cast<QGroupBox*>(GetWidget()); }
+
+QWidget* TRadioGroup::Button(int index) const
+{
+    FItems.GetString(index);
+    return FButtons[static_cast<size_t>(index)];
+}
+
+void TRadioGroup::CaptionChanged() { Box()->setTitle(QString::fromStdString(GetCaption())); }
+
+void TRadioGroup::RebuildButtons()
+{
+    for (QWidget* b : FButtons)
+        delete b;
+    FButtons.clear();
+    for (int i = 0; i < FItems.GetCount(); ++i) {
+        auto* button = new QRadioButton(QString::fromStdString(FItems.GetString(i)), Box());
+        FGroup->addButton(button, i);
+        button->show();
+        FButtons.push_back(button);
+    }
+    // The selection stays while its index still names an item.
+    if (FItemIndex >= FItems.GetCount())
+        FItemIndex = -1;
+    ShowIndex();
+    ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons()
+{
+    int count = static_cast<int>(FButtons.size());
+    if (count == 0)
+        return;
+    int perColumn = (count + FColumns - 1) / FColumns;
+    int top = CaptionHeight(Box()) + 2;
+    int width = std::max(0, (GetWidth() - 16) / FColumns);
+    int height = std::max(1, (GetHeight() - top - 4) / perColumn);
+    for (int i = 0; i < count; ++i) {
+        int left = 8 + (i / perColumn) * width;
+        int y = top + (i % perColumn) * height;
+        FButtons[static_cast<size_t>(i)]->setGeometry(left, y, width, height);
+    }
+}
+
+void TRadioGroup::ShowIndex()
+{
+    QSignalBlocker quiet(FGroup);
+    // An exclusive group cannot clear its last checked button.
+    FGroup->setExclusive(false);
+    for (int i = 0; i < static_cast<int>(FButtons.size()); ++i)
+        static_cast<QRadioButton*>(FButtons[static_cast<size_t>(i)])->setChecked(i == FItemIndex);
+    FGroup->setExclusive(true);
+}
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index < -1 || index >= FItems.GetCount())
+        index = -1;
+    if (index == FItemIndex)
+        return;
+    FItemIndex = index;
+    ShowIndex();
+    Click();
+}
+
+void TRadioGroup::SetColumns(int columns)
+{
+    FColumns = std::clamp(columns, 1, MaxColumns);
+    ArrangeButtons();
+}
+
+void TRadioGroup::SizeChanged()
+{
+    ArrangeButtons();
+    TWinControl::SizeChanged();
+}
+
+void TRadioGroup::FontChanged()
+{
+    TWinControl::FontChanged();
+    ArrangeButtons();
+}
+
+void TRadioGroup::WidgetButtonClicked(int index)
+{
+    if (index == FItemIndex)
+        return;
+    FItemIndex = index;
+    Click();
+}
