@@ -1,43 +1,21 @@
 #include "platform/gui/graphic_controls.h"
 
-#include "platform/gui/application.h"
-#include "platform/gui/control_bridge.h"
-
-#include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 
-TGraphicControl::TGraphicControl(TComponent* AOwner)
-    : TControl(AOwner, [] {
-        InitApplication();
-        auto* w = new TControlWindow<QWidget>();
-        w->PaintsItself = true;
-        w->ClicksOnRelease = true;
-        return w;
-    }())
+namespace {
+
+// The shapes, bevels and pictures lie below the windowed controls they
+// frame or sit beside, and click on a left release inside them.
+void PlaceBelow(TControl& control) { control.GetWidget()->lower(); }
+
+void ClickOnRelease(TControl& control, TMouseButton button, int x, int y)
 {
-    SetParentColor(true);
+    if (button == mbLeft && x >= 0 && y >= 0 && x < control.GetWidth() && y < control.GetHeight())
+        control.Click();
 }
 
-void TGraphicControl::SetParent(TWinControl* parent)
-{
-    TControl::SetParent(parent);
-    GetWidget()->lower();
-}
-
-void TGraphicControl::WidgetPainted()
-{
-    FCanvas.BeginPaint(GetWidget(), GetWidget()->depth());
-    struct TSession {
-        TCanvas& Canvas;
-        ~TSession() { Canvas.EndPaint(); }
-    } session { FCanvas };
-    FCanvas.GetFont().Assign(GetFont());
-    FCanvas.GetPen().SetStyle(psSolid);
-    FCanvas.GetPen().SetWidth(1);
-    FCanvas.GetBrush().SetStyle(bsSolid);
-    FCanvas.GetBrush().SetColor(GetColor());
-    Paint();
 }
 
 TBevel::TBevel(TComponent* AOwner)
@@ -178,3 +156,27 @@ void TImage::Paint()
     int y = FCenter ? (GetHeight() - FPicture.GetHeight()) / 2 : 0;
     GetCanvas().Draw(x, y, FPicture);
 }
+
+void TBevel::SetParent(TWinControl* parent)
+{
+    TGraphicControl::SetParent(parent);
+    PlaceBelow(*this);
+}
+
+void TBevel::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }
+
+void TShape::SetParent(TWinControl* parent)
+{
+    TGraphicControl::SetParent(parent);
+    PlaceBelow(*this);
+}
+
+void TShape::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }
+
+void TImage::SetParent(TWinControl* parent)
+{
+    TGraphicControl::SetParent(parent);
+    PlaceBelow(*this);
+}
+
+void TImage::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }

@@ -1,25 +1,6 @@
 #pragma once
 
-#include "platform/gui/controls.h"
-
-// A control painted on its parent: it paints itself on Canvas in Paint,
-// lets the parent show through wherever it paints nothing, and lies below
-// the parent's windowed controls.
-class TGraphicControl : public TControl {
-public:
-    TCanvas& GetCanvas() { return FCanvas; }
-    void WidgetPainted() override;
-    void SetParent(TWinControl* parent) override;
-
-protected:
-    explicit TGraphicControl(TComponent* AOwner);
-    virtual void Paint() = 0;
-    // The colour is the canvas's brush; nothing is filled behind the paint.
-    void ColorChanged() override { Invalidate(); }
-
-private:
-    TCanvas FCanvas;
-};
+#include "platform/gui/graphic_control.h"
 
 enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
 enum TBevelStyle { bsLowered, bsRaised };
@@ -33,6 +14,10 @@ public:
     void SetShape(TBevelShape shape);
     TBevelStyle GetStyle() const { return FStyle; }
     void SetStyle(TBevelStyle style);
+
+    // Lies below the windowed controls it may frame; a click clicks it.
+    void SetParent(TWinControl* parent) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
     void Paint() override;
@@ -54,6 +39,9 @@ public:
     void SetShape(TShapeType shape);
     TPen& GetPen() { return FPen; }
     TBrush& GetBrush() { return FBrush; }
+
+    void SetParent(TWinControl* parent) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
     void Paint() override;
@@ -79,6 +67,9 @@ public:
     void SetAutoSize(bool value);
     bool GetCenter() const { return FCenter; }
     void SetCenter(bool value);
+
+    void SetParent(TWinControl* parent) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 protected:
     void Paint() override;
