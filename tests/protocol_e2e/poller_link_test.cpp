@@ -321,3 +321,76 @@ TEST(PollerGroup, AnOfflineEntryAmongOthersIsPolledAgainOnlyAfterAMinute)
     EXPECT_EQ(std::count(asked.begin() + static_cast<long>(offline), asked.end(), 1), 1)
         << "after a minute offline it is asked again";
 }
+
+TEST_P(PollerLink, EveryReplyKindRaisesItsEventWithItsIndexes)
+{
+    TPollerRig rig(GetParam());
+    TSimController& c = rig.Sim.Controller();
+    const TDateTime day = EncodeDate(2026, 1, 7);
+    c.SetReaderModes({ 1, 2, 3, 4 });
+    TSimCell used;
+    used.Flags = 1;
+    used.Number = 1001;
+    c.SetCell(1, used);
+    used.Number = 1003;
+    c.SetCell(3, used);
+    c.SetHoliday(5, { 1, SimDateOf(day) });
+    TSimTimeZone tz;
+    tz.Intervals[0].StartH = 8;
+    c.SetTimeZone(2, tz);
+    TSimReader reader;
+    reader.Type = 7;
+    c.SetReader(3, reader);
+    TSimConfig cfg;
+    cfg.FC = 0x1234;
+    c.SetConfig(cfg);
+    c.SetLink(5, { 9, 0, 0, 0, 0 });
+    c.SetLink(6, { 10, 0, 0, 0, 0 });
+    c.SetMemory(256, { 1, 2, 3, 4 });
+    // Events 65535 and 0: the index wraps with the controller's pointers.
+    c.SetEventPointers(65535, 1);
+    c.SetEvent(65535, SimMakeEvent(day, 40, 1, 111));
+    c.SetEvent(0, SimMakeEvent(day, 40, 1, 222));
+    c.SetOperator(2, { 0x40, "Петров", "pw" });
+    rig.BringUp();
+
+    std::vector<std::function<void(TVeskRequest&)>> builds {
+        [](TVeskRequest& r) { r.GetRdrModes(1); },
+        [](TVeskRequest& r) { r.GetCell(1, 1, 3); },
+        [](TVeskRequest& r) { r.GetHoliday(1, 5); },
+        [](TVeskRequest& r) { r.GetTimeZone(1, 2); },
+        [](TVeskRequest& r) { r.GetRdrCfg(1, 3); },
+        [](TVeskRequest& r) { r.GetCfg(1); },
+        [](TVeskRequest& r) { r.GetLink(1, 5, 2); },
+        [](TVeskRequest& r) { r.GetMem(1, 256, 4); },
+        [](TVeskRequest& r) { r.NoDataRequest(1, vcLocat); },
+        [](TVeskRequest& r) { r.GetEventSeq(1, 65535, 2); },
+        [](TVeskRequest& r) { r.GetOperator(1, 2); },
+        [](TVeskRequest& r) { r.NoDataRequest(1, vcInfo); },
+        [](TVeskRequest& r) { r.SetLocat(1, 300, 7); },
+    };
+    rig.Entry->FThrottle = false;
+    for (const auto& build : builds) {
+        auto r = std::make_unique<TVeskRequest>();
+        build(*r);
+        rig.Entry->AddRequest(std::move(r));
+    }
+    size_t logged = rig.Rec.Log.size();
+    for (int i = 0; i < 20 && rig.Rec.Count("ok 28") == 0; ++i)
+        rig.Cycle();
+    rig.Tick();
+    // The event read is on the events queue and goes on the first turn.
+    const std::vector<std::string> expected {
+        "event 65535 111", "event 0 222", "rdrmodes 1 4", "cell 1 1001", "cell 2 0", "cell 3 1003",
+        "holiday 5 1 " + std::to_string(static_cast<int>(day)), "timezone 2 8", "rdrcfg 3 7", "cfg 4660",
+        "link 5 9", "link 6 10", "mem 256 4 1 2 3 4", "locat 0 0",
+        "operator 2 64 Петров pw", "ok 28",
+    };
+    std::vector<std::string> got;
+    for (size_t i = logged; i < rig.Rec.Log.size(); ++i)
+        if (rig.Rec.Log[i].rfind("stateex", 0) != 0 && rig.Rec.Log[i] != "time")
+            got.push_back(rig.Rec.Log[i]);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(rig.Entry->FErrors, 0);
+    EXPECT_EQ(rig.Entry->FSkipped, 0) << "the info reply pairs and carries nothing to raise";
+}

@@ -67,6 +67,43 @@ struct TRecorder {
             from(s);
             Log.push_back("event " + std::to_string(index) + " " + std::to_string(ev.Card));
         };
+        e.OnRdrModes = [this, from](TObject* s, int, const TVeskRdrModes& m) {
+            from(s);
+            Log.push_back("rdrmodes " + std::to_string(m.Modes[0]) + " " + std::to_string(m.Modes[3]));
+        };
+        e.OnHoliday = [this, from](TObject* s, int, int index, int flags, TDateTime date) {
+            from(s);
+            Log.push_back("holiday " + std::to_string(index) + " " + std::to_string(flags) + " "
+                          + std::to_string(static_cast<int>(date)));
+        };
+        e.OnTimeZone = [this, from](TObject* s, int, int index, const TVeskTzData& tz) {
+            from(s);
+            Log.push_back("timezone " + std::to_string(index) + " " + std::to_string(tz.Intervals[0].StartH));
+        };
+        e.OnRdrCfg = [this, from](TObject* s, int, int reader, const TVeskRdrCfgData& cfg) {
+            from(s);
+            Log.push_back("rdrcfg " + std::to_string(reader) + " " + std::to_string(cfg.Type));
+        };
+        e.OnLink = [this, from](TObject* s, int, int index, const TVeskLinkData& l) {
+            from(s);
+            Log.push_back("link " + std::to_string(index) + " " + std::to_string(l.Msg));
+        };
+        e.OnMem = [this, from](TObject* s, int, int address, int count, const uint8_t* bytes) {
+            from(s);
+            std::string line = "mem " + std::to_string(address) + " " + std::to_string(count);
+            for (int i = 0; i < count; ++i)
+                line += " " + std::to_string(bytes[i]);
+            Log.push_back(line);
+        };
+        e.OnLocat = [this, from](TObject* s, int, int value, int b) {
+            from(s);
+            Log.push_back("locat " + std::to_string(value) + " " + std::to_string(b));
+        };
+        e.OnOperator = [this, from](TObject* s, int, int index, uint8_t rights, const std::string& name,
+                                    const std::string& password) {
+            from(s);
+            Log.push_back("operator " + std::to_string(index) + " " + std::to_string(rights) + " " + name + " " + password);
+        };
     }
     int Count(const std::string& line) const
     {

@@ -200,3 +200,20 @@ TEST(PollerUdp, ATickEnteredAgainFromAHandlerDoesNothing)
     EXPECT_EQ(next.at(3), vcGetStateEx);
     EXPECT_EQ(rig.Rec.Sent.size(), 2u) << "the outer tick sent the next request, once";
 }
+
+TEST(PollerUdp, AReplyHandlerThatTakesTheReplyStopsItsTypedEvent)
+{
+    TUdpRig rig;
+    std::vector<int> taken;
+    rig.Poller.OnReply = [&](TObject*, int, TVeskReply* reply, bool& handled) {
+        taken.push_back(reply->GetCode());
+        handled = true;
+    };
+    rig.TickAndReceive();
+    rig.Answer(Reply(vrTime, TimeData));
+    TBytes next = rig.TickAndReceive();
+    EXPECT_EQ(taken, std::vector<int> { vrTime });
+    std::vector<std::string> expected { "comm 0 1" };
+    EXPECT_EQ(rig.Rec.Log, expected) << "no time event";
+    EXPECT_EQ(next.at(3), vcGetStateEx) << "the next request goes as usual";
+}
