@@ -390,3 +390,7 @@ void CopyParentImage(TControl* control, TBitmap& dest)
             SRCCOPY);
     }
 }
+
+void ResourceNotFound(const std::string& name) { throw EResNotFound("Resource " + name + " not found"); }
+
+void ResourceNotFound(int id) { ResourceNotFound(std::to_string(id)); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/exception.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/raster.h"
 
@@ -94,3 +95,13 @@ void ShadeRect(TBitmap& bitmap, const TRect& rect);
 // children) and then the earlier visible windowless siblings that overlap
 // it. Nothing without a control or a parent.
 void CopyParentImage(TControl* control, TBitmap& dest);
+
+// A picture the program looked for by name or number is missing.
+class EResNotFound : public Exception {
+public:
+    using Exception::Exception;
+};
+// Raises EResNotFound with "Resource <name> not found" (the decimal number
+// for a numbered one).
+[[noreturn]] void ResourceNotFound(const std::string& name);
+[[noreturn]] void ResourceNotFound(int id);

@@ -313,6 +313,10 @@ void HugeMove(void* base, int32_t dst, int32_t src, int32_t size)
     std::memmove(bytes + static_cast<int64_t>(dst) * 4, bytes + static_cast<int64_t>(src) * 4, static_cast<size_t>(size) * 4);
 }
 
+bool RegisterServer(const std::string&) { return false; }
+
+int LoadAniCursor(const std::string&, const std::string&) { return 0; }
+
 void RaiseWin32Error(int errorCode)
 {
     if (errorCode == 0)

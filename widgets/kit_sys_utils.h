@@ -100,6 +100,11 @@ public:
     }
     int ErrorCode;
 };
+// There are no component servers to register here: always false.
+bool RegisterServer(const std::string& moduleName);
+// There are no animated cursors here: always 0, the none cursor handle.
+int LoadAniCursor(const std::string& moduleName, const std::string& resourceName);
+
 // Nothing for 0; otherwise EWin32Error with the code and the system's text.
 void RaiseWin32Error(int errorCode);
 // The last operating-system error (errno) unless ok.

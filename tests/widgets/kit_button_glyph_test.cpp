@@ -109,6 +109,14 @@ TEST(KitButtonGlyph, StateImagesComeFromFramesOrAreGenerated)
     }
     TKitButtonGlyph empty;
     EXPECT_EQ(empty.CreateButtonGlyph(rbsUp), -1);
+    // Narrower than its frame count: no frame is a pixel wide.
+    TKitButtonGlyph narrow;
+    narrow.SetNumGlyphs(5);
+    TBitmap thin(3, 16);
+    narrow.SetGlyph(&thin);
+    ASSERT_EQ(narrow.GetNumGlyphs(), 5);
+    EXPECT_EQ(narrow.CreateButtonGlyph(rbsUp), -1);
+    EXPECT_EQ(narrow.GetGlyphList(), nullptr);
     TBitmap dest(4, 4);
     EXPECT_EQ(empty.DrawButtonGlyph(dest, 0, 0, rbsUp), (TPoint { 0, 0 }));
 }

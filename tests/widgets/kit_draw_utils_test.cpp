@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 void Fill(TBitmap& b, TColor color, TRect r = {})
@@ -386,4 +388,24 @@ TEST(KitParentImage, CopiesTheParentsPaintingAndEarlierOverlappingSiblingsOnly)
     TBlock orphan(nullptr, clRed);
     CopyParentImage(&orphan, untouched);
     EXPECT_EQ(untouched.GetPixel(0, 0), clWhite);
+}
+
+TEST(KitResources, MissingResourceNamesItOrItsNumber)
+{
+    struct TCase {
+        std::function<void()> raise;
+        std::string message;
+    };
+    const TCase cases[] = {
+        { [] { ResourceNotFound("KIT_HANDCUR"); }, "Resource KIT_HANDCUR not found" },
+        { [] { ResourceNotFound(61257); }, "Resource 61257 not found" },
+    };
+    for (const auto& c : cases) {
+        try {
+            c.raise();
+            ADD_FAILURE() << c.message;
+        } catch (const EResNotFound& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
 }

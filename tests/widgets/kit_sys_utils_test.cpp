@@ -181,6 +181,8 @@ TEST(KitSystem, OperatingSystemErrorsCarryTheirCode)
     EXPECT_THROW(CheckWin32(false), EWin32Error);
     EXPECT_EQ(FindPrevInstance("TfrmMain", "VESK"), nullptr);
     EXPECT_FALSE(ActivatePrevInstance("TfrmMain", "VESK"));
+    EXPECT_FALSE(RegisterServer("component.so"));
+    EXPECT_EQ(LoadAniCursor("", "BUSY"), 0);
 }
 
 TEST(KitWindows, CentringKeepsTheSizeAndNeverGoesNegative)
