@@ -86,6 +86,15 @@ TGraphicControl::TGraphicControl(TComponent* AOwner)
     router->setObjectName(QStringLiteral("mouseRouter"));
     GetWidget()->installEventFilter(router);
     GetWidget()->setMouseTracking(true);
+    FRouter = router;
+}
+
+TGraphicControl::~TGraphicControl()
+{
+    // The window outlives this part of the control: the events it gets
+    // while it goes (the pointer leaving it) reach no handler.
+    GetWidget()->removeEventFilter(FRouter);
+    delete FRouter;
 }
 
 void TGraphicControl::MouseDown(TMouseButton, TShiftState, int, int) {}
@@ -108,6 +117,5 @@ void TGraphicControl::DblClick()
 
 bool TGraphicControl::GetMouseCapture() const
 {
-    auto* router = GetWidget()->findChild<TMouseRouter*>(QStringLiteral("mouseRouter"), Qt::FindDirectChildrenOnly);
-    return router && router->LeftHeld;
+    return static_cast<TMouseRouter*>(FRouter)->LeftHeld;
 }

@@ -2,6 +2,8 @@
 
 #include "platform/gui/controls.h"
 
+class QObject;
+
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // A control that draws itself as part of its parent's picture and holds no
@@ -11,6 +13,8 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // the control itself decides (a release alone clicks nothing).
 class TGraphicControl : public TCustomControl {
 public:
+    ~TGraphicControl() override;
+
     // Called with the window's mouse events, in client coordinates.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
@@ -30,4 +34,7 @@ public:
 
 protected:
     explicit TGraphicControl(TComponent* AOwner);
+
+private:
+    QObject* FRouter { nullptr };
 };
