@@ -244,15 +244,6 @@ std::vector<TRect> TCoolBar::BandRects() const
 
 void TCoolBar::AlignControls()
 {
-    // A band whose control has gone goes with it.
-    FBands.erase(std::remove_if(FBands.begin(), FBands.end(),
-                     [this](const TCoolBand& band) {
-                         for (int i = 0; i < GetControlCount(); ++i)
-                             if (GetControl(i) == band.Control)
-                                 return false;
-                         return true;
-                     }),
-        FBands.end());
     TWinControl::AlignControls();
     std::vector<TRect> rects = BandRects();
     for (size_t i = 0; i < FBands.size(); ++i) {
@@ -265,6 +256,15 @@ void TCoolBar::AlignControls()
         c->SetBounds(r.Left + GripWidth, 2, std::max(0, width), std::max(0, GetHeight() - 4));
     }
     Invalidate();
+}
+
+void TCoolBar::ControlRemoved(TControl* control)
+{
+    auto gone = std::remove_if(FBands.begin(), FBands.end(), [control](const TCoolBand& band) { return band.Control == control; });
+    if (gone == FBands.end())
+        return;
+    FBands.erase(gone, FBands.end());
+    AlignControls();
 }
 
 void TCoolBar::Paint()

@@ -105,6 +105,8 @@ public:
 
 protected:
     void Paint() override;
+    // A band whose control goes goes with it.
+    void ControlRemoved(TControl* control) override;
 
 private:
     // The band rectangles, left to right.

@@ -435,6 +435,7 @@ void TWinControl::RemoveControl(TControl* control)
     FTabList.erase(std::remove(FTabList.begin(), FTabList.end(), control), FTabList.end());
     if (control->GetAlign() != alNone)
         AlignControls();
+    ControlRemoved(control);
 }
 
 void TWinControl::SetFocus()

@@ -247,6 +247,8 @@ public:
 protected:
     TWinControl(TComponent* AOwner, QWidget* widget);
     void SizeChanged() override;
+    // A child left (it was freed, or moved to another parent).
+    virtual void ControlRemoved(TControl* control) { (void)control; }
 
 private:
     friend class TControl;
