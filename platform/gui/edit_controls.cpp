@@ -23,8 +23,9 @@ namespace {
 // code, may still be shortened.
 class TMaxLengthValidator final : public QValidator {
 public:
-    explicit TMaxLengthValidator(TEdit& edit)
-        : FEdit(edit)
+    TMaxLengthValidator(TEdit& edit, QObject* parent)
+        : QValidator(parent)
+        , FEdit(edit)
     {
     }
     State validate(QString& input, int& pos) const override
@@ -152,7 +153,7 @@ TEdit::TEdit(TComponent* AOwner)
         return new TEditWindow();
     }())
 {
-    Edit()->setValidator(new TMaxLengthValidator(*this));
+    Edit()->setValidator(new TMaxLengthValidator(*this, Edit()));
     QObject::connect(Edit(), &QLineEdit::textEdited,
         [this](const QString& text) { CallGuarded([&] { WidgetTextEdited(text.toStdString()); }); });
     SetColor(clWindow);

@@ -3,6 +3,7 @@
 #include "platform/gui/gui.h"
 #include "tests/support/gui_support.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -456,4 +457,64 @@ TEST(Bars, StatusPanelsCoolBandsAndBevelLines)
     bevel->PaintTo(shot);
     EXPECT_EQ(shot.GetPixel(50, 0), ColorToRGB(clBtnShadow));
     EXPECT_EQ(shot.GetPixel(50, 1), ColorToRGB(clBtnHighlight));
+}
+
+TEST(RadioGroup, ColumnsFillTopToBottomAndRebuiltItemsKeepTheSelection)
+{
+    TForm form(nullptr);
+    auto* radio = new TRadioGroup(&form);
+    radio->SetParent(&form);
+    radio->SetBounds(0, 0, 216, 100);
+    for (const char* s : { "1", "2", "3", "4", "5" })
+        radio->GetItems().Add(s);
+    radio->SetColumns(2);
+    // Three to a column: item 3 heads the second column.
+    QRect first = radio->Button(0)->geometry();
+    QRect fourth = radio->Button(3)->geometry();
+    EXPECT_EQ(fourth.top(), first.top());
+    EXPECT_EQ(fourth.left(), first.left() + 100);
+    EXPECT_GT(radio->Button(2)->geometry().top(), radio->Button(1)->geometry().top());
+    int clicks = 0;
+    radio->OnClick = [&](TObject*) { ++clicks; };
+    radio->SetItemIndex(4);
+    // A translation rebuilds the items from the keys and sets the index back.
+    int kept = radio->GetItemIndex();
+    radio->GetItems().Clear();
+    for (const char* s : { "один", "два", "три", "четыре", "пять" })
+        radio->GetItems().Add(s);
+    radio->SetItemIndex(kept);
+    EXPECT_EQ(radio->GetItemIndex(), 4);
+    EXPECT_TRUE(static_cast<QAbstractButton*>(radio->Button(4))->isChecked());
+    EXPECT_EQ(static_cast<QAbstractButton*>(radio->Button(1))->text().toStdString(), "два");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_THROW(radio->Button(5), EInvalidOperation);
+}
+
+TEST(Image, AutoSizeTakesThePicturesSizeAndCenterPlacesIt)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetColor(clWhite);
+    panel->SetBevelOuter(bvNone);
+    auto* image = new TImage(&form);
+    image->SetParent(panel);
+    image->SetBounds(0, 0, 25, 25);
+    TBitmap picture(11, 7);
+    picture.GetCanvas().GetBrush().SetColor(clNavy);
+    picture.GetCanvas().FillRect(Rect(0, 0, 11, 7));
+    image->SetCenter(true);
+    image->SetPicture(picture);
+    EXPECT_EQ(image->GetWidth(), 25);
+    QImage shot = image->GetWidget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 0, 128));
+    EXPECT_NE(shot.pixelColor(2, 2), QColor(0, 0, 128));
+    image->SetAutoSize(true);
+    EXPECT_EQ(image->GetBoundsRect(), Rect(0, 0, 11, 7));
+    int clicks = 0;
+    image->OnClick = [&](TObject*) { ++clicks; };
+    form.Show();
+    QTest::mouseClick(image->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseClick(image->GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(clicks, 1);
 }
