@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/image_list.h"
 #include "platform/loop/event_loop.h"
 #include "widgets/kit_draw_utils.h"
 
@@ -56,6 +57,7 @@ TKitSpeedButton::TKitSpeedButton(TComponent* AOwner)
     SetBounds(0, 0, 25, 25);
     SetShowHint(true);
     FGlyph->OnChange = [this](TObject*) { GlyphChanged(); };
+    KeepPopupClosingClick(*this);
 }
 
 TKitSpeedButton::~TKitSpeedButton()
@@ -65,6 +67,60 @@ TKitSpeedButton::~TKitSpeedButton()
 }
 
 void TKitSpeedButton::GlyphChanged() { Invalidate(); }
+
+void TKitSpeedButton::SetDropDownMenu(TPopupMenu* menu)
+{
+    if (menu == FDropDownMenu)
+        return;
+    FDropDownMenu = menu;
+    if (FMarkDropDown)
+        Invalidate();
+}
+
+void TKitSpeedButton::Notification(TComponent* component)
+{
+    TGraphicControl::Notification(component);
+    if (component == FDropDownMenu)
+        FDropDownMenu = nullptr;
+}
+
+TPoint TKitSpeedButton::GetDropDownMenuPos() const
+{
+    if (!FDropDownMenu)
+        return TPoint {};
+    return DropDownMenuAnchor(FMenuPosition, paLeft, GetWidth(), GetHeight());
+}
+
+bool TKitSpeedButton::CheckMenuDropDown(const TPoint& pos, bool)
+{
+    // The platform's pop-up menus always pop up automatically: a manual
+    // request and a press show them alike.
+    if (!FDropDownMenu)
+        return false;
+    TPoint screen = ClientToScreen(*this, pos);
+    FDropDownMenu->Popup(screen.X, screen.Y);
+    return true;
+}
+
+bool TKitSpeedButton::CheckBtnMenuDropDown() { return CheckMenuDropDown(GetDropDownMenuPos(), true); }
+
+void TKitSpeedButton::ActionChanged(TAction& action)
+{
+    TGraphicControl::ActionChanged(action);
+    if (FGroupIndex != 0)
+        SetDown(action.GetChecked());
+    TActionList* list = action.GetActionList();
+    TImageList* images = list ? list->GetImages() : nullptr;
+    if (FGlyph->GetGlyph().Empty() && images && action.GetImageIndex() >= 0
+        && action.GetImageIndex() < images->GetCount()) {
+        TBitmap picture(images->GetWidth(), images->GetHeight());
+        picture.GetCanvas().GetBrush().SetColor(clFuchsia);
+        picture.GetCanvas().FillRect(Rect(0, 0, images->GetWidth(), images->GetHeight()));
+        images->Draw(picture.GetCanvas(), 0, 0, action.GetImageIndex(), true);
+        picture.SetTransparentColor(clFuchsia);
+        SetGlyph(&picture);
+    }
+}
 
 void TKitSpeedButton::SetAlignment(TAlignment value)
 {
@@ -274,8 +330,7 @@ void TKitSpeedButton::Paint()
         rect.Bottom += 1;
     }
     TKitButtonState glyphState = (FState == rbsDisabled || !FGrayedInactive) ? FState : paintState;
-    // No drop-down menu can be assigned yet: the mark is never drawn.
-    PaintGlyph(FDrawImage, rect, glyphState, false);
+    PaintGlyph(FDrawImage, rect, glyphState, FMarkDropDown && FDropDownMenu);
     GetCanvas().Draw(0, 0, FDrawImage);
 }
 
@@ -295,7 +350,7 @@ void TKitSpeedButton::Click()
 
 void TKitSpeedButton::ButtonClick()
 {
-    if (FMenuTracking || !GetEnabled())
+    if (FMenuTracking || !GetEnabled() || FDropDownMenu)
         return;
     if (!FDown) {
         FState = rbsDown;
@@ -336,6 +391,17 @@ void TKitSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, i
         Repaint();
     }
     FDragging = true;
+    FMenuTracking = true;
+    try {
+        // The menu opens and the call returns: the button comes up now, and
+        // takes no click for this press.
+        if (CheckMenuDropDown(GetDropDownMenuPos(), false))
+            DoMouseUp(button, shift, x, y);
+    } catch (...) {
+        FMenuTracking = false;
+        throw;
+    }
+    FMenuTracking = false;
     // A pause or interval of 0 repeats nothing: a zero timer would fire on
     // every pass of the event loop.
     if (FAllowTimer && FInitPause > 0 && FRepeatInterval > 0) {

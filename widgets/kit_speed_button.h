@@ -2,6 +2,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/menus.h"
 #include "platform/loop/timer.h"
 #include "widgets/kit_button_glyph.h"
 
@@ -11,7 +12,8 @@ enum TKitDropDownMenuPos { dmpBottom, dmpRight };
 // The frame's look: old, new, or new when the platform has the new look
 // (it has, here).
 enum TButtonStyle { bsAutoDetect, bsWin31, bsNew };
-// How a pop-up menu lies against the point it is shown at.
+// How a pop-up menu lies against the point it is shown at. The platform's
+// pop-up menus open with their top left at the point (paLeft).
 enum TPopupAlignment { paLeft, paRight, paCenter };
 
 // Where a drop-down menu is shown for a button of width × height, in the
@@ -42,6 +44,10 @@ public:
     void SetGroupIndex(int value);
     bool GetDown() const { return FDown; }
     void SetDown(bool value);
+    TPopupMenu* GetDropDownMenu() const { return FDropDownMenu; }
+    // The menu shown below or beside the button when it is pressed; it
+    // must have the button's owner, which tells the button when it goes.
+    void SetDropDownMenu(TPopupMenu* menu);
     TKitDropDownMenuPos GetMenuPosition() const { return FMenuPosition; }
     void SetMenuPosition(TKitDropDownMenuPos value) { FMenuPosition = value; }
     bool GetFlat() const { return FFlat; }
@@ -104,6 +110,13 @@ public:
     void ButtonPressed(int groupIndex, TKitSpeedButton* sender);
     // The repeat timer fired.
     void TimerExpired();
+    // The drop-down menu's anchor in client coordinates; (0, 0) without one.
+    TPoint GetDropDownMenuPos() const;
+    // Shows the drop-down menu at the client point; false without a menu.
+    // The menu stays open after the call; a chosen item runs its click
+    // once this event's handling has finished.
+    bool CheckMenuDropDown(const TPoint& pos, bool manual);
+    bool CheckBtnMenuDropDown();
     // Builds the glyph image the button will show next.
     void Loaded();
 
@@ -115,6 +128,10 @@ protected:
     virtual void PaintGlyph(TBitmap& image, const TRect& rect, TKitButtonState state, bool drawMark);
     virtual void MouseEnter();
     virtual void MouseLeave();
+    void Notification(TComponent* component) override;
+    // Caption, enabled state, hint and visibility; in a group Down follows
+    // the action's checked state; an empty glyph takes the action's picture.
+    void ActionChanged(TAction& action) override;
     void CaptionChanged() override { Invalidate(); }
     void FontChanged() override { Invalidate(); }
 
@@ -140,6 +157,7 @@ private:
     TModalResult FModalResult { mrNone };
     bool FTransparent { false };
     bool FMarkDropDown { true };
+    TPopupMenu* FDropDownMenu { nullptr };
     TKitDropDownMenuPos FMenuPosition { dmpBottom };
     bool FGrayedInactive { true };
     bool FMenuTracking { false };

@@ -179,3 +179,11 @@ void BringWindowToFront(TControl& window, bool restore)
     w->raise();
     w->activateWindow();
 }
+
+TPoint ClientToScreen(const TControl& control, const TPoint& point)
+{
+    QPoint p = control.GetWidget()->mapToGlobal(QPoint(point.X, point.Y));
+    return TPoint { p.x(), p.y() };
+}
+
+void KeepPopupClosingClick(TControl& control) { control.GetWidget()->setAttribute(Qt::WA_NoMouseReplay); }

@@ -46,3 +46,9 @@ void SetScreenCursor(int cursor);
 // Shows a top-level window, raises it and gives it the input focus;
 // restore brings a minimised one back to its size first.
 void BringWindowToFront(TControl& window, bool restore);
+
+// A client point of control in screen coordinates.
+TPoint ClientToScreen(const TControl& control, const TPoint& point);
+// The press that closes a pop-up menu over control is not passed on to it,
+// so that closing a control's own drop-down menu does not press it again.
+void KeepPopupClosingClick(TControl& control);

@@ -2,8 +2,10 @@
 
 #include "platform/gdi/raster.h"
 #include "platform/gui/desktop.h"
+#include "platform/gui/image_list.h"
 #include "tests/support/gui_support.h"
 
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -440,4 +442,119 @@ TEST(KitSpeedButtonPaint, RowOfButtonsInEveryStateToPng)
     EXPECT_EQ(firstBlue(5 + 4 * 68).X, -1); // flat, not hot: grey
     EXPECT_EQ(firstBlue(5 + 5 * 68), plain); // flat and hot: in colour
     buttons[1]->MouseUp(mbLeft, 0, 5, 5);
+}
+
+TEST(KitSpeedButtonMenu, PressShowsTheMenuAtItsAnchorAndClicksNothing)
+{
+    struct TCase {
+        TKitDropDownMenuPos position;
+        TPoint anchor;
+    };
+    const TCase cases[] = { { dmpBottom, { -1, 25 } }, { dmpRight, { 30, -1 } } };
+    for (const auto& c : cases) {
+        TButtonForm form;
+        auto* b = form.Add(form.left, 0);
+        auto* menu = new TPopupMenu(&form);
+        auto* item = new TMenuItem(&form);
+        item->SetCaption("Пункт");
+        menu->GetItems()->Add(item);
+        EXPECT_EQ(b->GetDropDownMenuPos(), (TPoint { 0, 0 }));
+        b->SetDropDownMenu(menu);
+        b->SetMenuPosition(c.position);
+        EXPECT_EQ(b->GetDropDownMenuPos(), c.anchor);
+        form.Show();
+        b->MouseDown(mbLeft, 0, 5, 5);
+        EXPECT_TRUE(menu->Handle()->isVisible());
+        TPoint screen = ClientToScreen(*b, c.anchor);
+        EXPECT_EQ(menu->Handle()->pos(), QPoint(screen.X, screen.Y));
+        // The button is up again, took no click, and the release that
+        // follows does nothing more.
+        EXPECT_FALSE(b->GetDragging());
+        EXPECT_FALSE(b->GetMenuTracking());
+        EXPECT_EQ(b->GetState(), rbsUp);
+        b->MouseUp(mbLeft, 0, 5, 5);
+        EXPECT_TRUE(form.clicks.empty());
+        menu->Handle()->close();
+        // A drop-down button is not clicked from code either.
+        b->ButtonClick();
+        EXPECT_TRUE(form.clicks.empty());
+        // The menu going clears the button's reference.
+        delete menu;
+        EXPECT_EQ(b->GetDropDownMenu(), nullptr);
+        EXPECT_FALSE(b->CheckBtnMenuDropDown());
+    }
+}
+
+TEST(KitSpeedButtonMenu, TheDropDownMarkFollowsTheGlyph)
+{
+    TButtonForm form;
+    auto* b = form.Add(form.left, 0);
+    b->SetBounds(0, 0, 40, 30);
+    auto glyph = Glyph16(clRed);
+    b->SetGlyph(glyph.get());
+    TBitmap without;
+    b->PaintTo(without);
+    auto* menu = new TPopupMenu(&form);
+    b->SetDropDownMenu(menu);
+    TBitmap with;
+    b->PaintTo(with);
+    // The glyph widens by 6 and moves 3 left; the triangle follows it.
+    int changed = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            changed += with.GetPixel(x, y) != without.GetPixel(x, y);
+    EXPECT_GT(changed, 0);
+    bool mark = false;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 30; x < 40; ++x)
+            mark = mark || with.GetPixel(x, y) == ColorToRGB(clBtnText);
+    EXPECT_TRUE(mark);
+    b->SetMarkDropDown(false);
+    TBitmap unmarked;
+    b->PaintTo(unmarked);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(unmarked.GetPixel(x, y), without.GetPixel(x, y)) << x << "," << y;
+}
+
+TEST(KitSpeedButtonAction, FollowsItsActionsCaptionCheckAndPicture)
+{
+    TButtonForm form;
+    auto* images = new TImageList(&form);
+    images->SetSize(8, 8);
+    TBitmap picture(8, 8);
+    picture.GetCanvas().GetBrush().SetColor(clLime);
+    picture.GetCanvas().FillRect(Rect(0, 0, 8, 8));
+    images->Add(picture, nullptr);
+    auto* list = new TActionList(&form);
+    list->SetImages(images);
+    auto* action = new TAction(&form);
+    action->SetActionList(list);
+    action->SetCaption("Карты");
+    action->SetImageIndex(0);
+    int executed = 0;
+    action->OnExecute = [&](TObject*) { ++executed; };
+    auto* page = form.Add(form.left, 1);
+    auto* other = form.Add(form.left, 1, 40);
+    other->SetDown(true);
+    page->OnClick = nullptr;
+    page->SetAction(action);
+    EXPECT_EQ(page->GetCaption(), "Карты");
+    EXPECT_EQ(page->GetGlyph().GetWidth(), 8);
+    EXPECT_EQ(page->GetGlyph().GetPixel(3, 3), clLime);
+    EXPECT_EQ(page->GetGlyphObject().GetTransparentColor(), clFuchsia);
+    action->SetChecked(true);
+    EXPECT_TRUE(page->GetDown());
+    EXPECT_FALSE(other->GetDown());
+    Click(*page);
+    EXPECT_EQ(executed, 1);
+    action->SetCaption("Считыватели");
+    EXPECT_EQ(page->GetCaption(), "Считыватели");
+    // A glyph of its own is kept; an index outside the list gives none.
+    action->SetImageIndex(5);
+    EXPECT_EQ(page->GetGlyph().GetPixel(3, 3), clLime);
+    auto* plain = form.Add(form.left, 0, 80);
+    plain->SetAction(action);
+    EXPECT_TRUE(plain->GetGlyph().Empty());
+    EXPECT_FALSE(plain->GetDown());
 }
