@@ -5,6 +5,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/loop/timer.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -263,6 +264,10 @@ void TCheckBox::ActionChanged(TAction& action)
 
 namespace {
 
+// A held arrow steps again after this pause, then at this pace.
+constexpr int RepeatDelayMs = 400;
+constexpr int RepeatIntervalMs = 100;
+
 class TUpDownWindow final : public TControlWindow<QWidget> {
 protected:
     void mousePressEvent(QMouseEvent* event) override
@@ -290,6 +295,15 @@ TUpDown::TUpDown(TComponent* AOwner)
         return window;
     }())
 {
+    FRepeat = std::make_unique<TTimer>(nullptr);
+    FRepeat->SetEnabled(false);
+    FRepeat->OnTimer = [this](TObject*) {
+        FRepeat->SetInterval(RepeatIntervalMs);
+        if (FPressed < 0 || !GetEnabled())
+            FRepeat->SetEnabled(false);
+        else
+            Step(static_cast<TUDBtnType>(FPressed));
+    };
     SetBounds(0, 0, 16, 24);
 }
 
@@ -423,11 +437,14 @@ void TUpDown::WidgetPressed(int x, int y)
     TUDBtnType button = first ? btNext : btPrev;
     FPressed = button;
     Repaint();
+    FRepeat->SetInterval(RepeatDelayMs);
+    FRepeat->SetEnabled(true);
     Step(button);
 }
 
 void TUpDown::WidgetReleased()
 {
+    FRepeat->SetEnabled(false);
     FPressed = -1;
     Invalidate();
 }

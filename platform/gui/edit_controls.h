@@ -4,11 +4,14 @@
 #include "platform/gdi/canvas.h"
 #include "platform/gui/controls.h"
 
+#include <memory>
+
 class QLineEdit;
 class QCheckBox;
 class QDateTimeEdit;
 class QObject;
 class QProgressBar;
+class TTimer;
 
 // A one-line text box. Its Text is its Caption. OnChange fires on every
 // change of the text, typed or set in code; MaxLength limits typing and
@@ -82,8 +85,8 @@ using TUDChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>
 using TUDClickEvent = std::function<void(TObject* Sender, TUDBtnType Button)>;
 
 // Two arrow buttons that step a number, shown in its buddy edit
-// (Associate), which it sits against. A user's step (an arrow clicked, or
-// Up and Down in the buddy) asks OnChanging, which may refuse it, then
+// (Associate), which it sits against. A user's step (an arrow clicked, and
+// again and again while it is held, or Up and Down in the buddy) asks OnChanging, which may refuse it, then
 // moves Position and runs OnClick; Position set in code fires neither. The
 // buddy shows each new position (which fires the buddy's OnChange); a
 // number typed into the buddy becomes the position, held in Min..Max.
@@ -141,6 +144,8 @@ private:
     TUDAlignButton FAlignButton { udRight };
     TUDOrientation FOrientation { udVertical };
     TEdit* FAssociate { nullptr };
+    // Steps again while an arrow is held.
+    std::unique_ptr<TTimer> FRepeat;
     // Watches the buddy's keys; goes with the buddy's window.
     QObject* FWatcher { nullptr };
     TCanvas FCanvas;

@@ -518,3 +518,63 @@ TEST(Image, AutoSizeTakesThePicturesSizeAndCenterPlacesIt)
     QTest::mouseClick(image->GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(clicks, 1);
 }
+
+TEST(UpDown, AHeldArrowStepsAgainUntilLetGo)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    auto* ud = new TUpDown(&form);
+    ud->SetMax(255);
+    ud->SetAssociate(edit);
+    int clicks = 0;
+    ud->OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
+    form.Show();
+    QTest::mousePress(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(ud->GetPosition(), 1);
+    ASSERT_TRUE(PumpUntil([&] { return ud->GetPosition() >= 4; }));
+    QTest::mouseRelease(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    int released = ud->GetPosition();
+    // Longer than a few repeats: nothing more comes.
+    PumpUntil([] { return false; }, 350);
+    EXPECT_EQ(ud->GetPosition(), released);
+    EXPECT_EQ(clicks, released);
+    EXPECT_EQ(edit->GetText(), std::to_string(released));
+}
+
+TEST(Focus, EnterAndExitStayWithinAWindow)
+{
+    std::vector<std::string> log;
+    auto makeEdit = [&](TForm& form, const char* name, int top) {
+        auto* e = new TEdit(&form);
+        e->SetName(name);
+        e->SetParent(&form);
+        e->SetTop(top);
+        e->OnEnter = [&log, name](TObject*) { log.push_back(std::string(name) + " enter"); };
+        e->OnExit = [&log, name](TObject*) { log.push_back(std::string(name) + " exit"); };
+        return e;
+    };
+    TForm a(nullptr);
+    TForm b(nullptr);
+    b.SetLeft(400);
+    TEdit* a1 = makeEdit(a, "a1", 0);
+    TEdit* a2 = makeEdit(a, "a2", 30);
+    TEdit* b1 = makeEdit(b, "b1", 0);
+    auto activate = [](TForm& form, TEdit* edit) {
+        form.Show();
+        form.GetWidget()->activateWindow();
+        bool active = PumpUntil([&] { return QApplication::activeWindow() == form.GetWidget(); });
+        edit->SetFocus();
+        return active && PumpUntil([&] { return QApplication::focusWidget() == edit->GetWidget(); });
+    };
+    ASSERT_TRUE(activate(a, a1));
+    ASSERT_TRUE(activate(b, b1));
+    // Back to the first window: its edit had the focus and still has it.
+    ASSERT_TRUE(activate(a, a1));
+    a2->SetFocus();
+    EXPECT_EQ(log, (std::vector<std::string> { "a1 enter", "b1 enter", "a1 exit", "a2 enter" }));
+    // A control freed while it has the focus is not told of its exit.
+    delete a2;
+    a1->SetFocus();
+    EXPECT_EQ(log.back(), "a1 enter");
+}
