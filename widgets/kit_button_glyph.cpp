@@ -1,6 +1,8 @@
 #include "widgets/kit_button_glyph.h"
 
 #include "platform/gdi/raster.h"
+#include "platform/gui/image_list.h"
+#include "platform/gui/image_list_mask.h"
 #include "widgets/kit_draw_utils.h"
 
 #include <algorithm>
@@ -138,6 +140,12 @@ void TKitButtonGlyph::Invalidate()
     if (Cache)
         Cache->ReturnList(FGlyphList);
     FGlyphList = nullptr;
+    for (auto& [key, slot] : FImageIndexes) {
+        slot.first->Delete(slot.second);
+        if (Cache)
+            Cache->ReturnList(slot.first);
+    }
+    FImageIndexes.clear();
 }
 
 void TKitButtonGlyph::SetGlyph(TBitmap* glyph)
@@ -223,6 +231,71 @@ int TKitButtonGlyph::CreateButtonGlyph(TKitButtonState state)
     }
     FIndexes[state] = index;
     return index;
+}
+
+namespace {
+
+bool HoldsImage(TImageList* list, int index)
+{
+    return list && list->GetWidth() > 0 && list->GetHeight() > 0 && index >= 0 && index < list->GetCount();
+}
+
+}
+
+int TKitButtonGlyph::CreateImageGlyph(TKitButtonState state, TImageList* list, int index)
+{
+    if (state == rbsDown)
+        state = rbsUp;
+    if (!HoldsImage(list, index))
+        return -1;
+    auto key = std::make_tuple(static_cast<const TImageList*>(list), index, static_cast<int>(state));
+    if (auto it = FImageIndexes.find(key); it != FImageIndexes.end())
+        return it->second.second;
+    int w = list->GetWidth();
+    int h = list->GetHeight();
+    TGlyphList* glyphList = EnsureCache().GetList(w, h);
+    TBitmap scratch(w, h);
+    scratch.GetCanvas().GetBrush().SetColor(clBtnFace);
+    scratch.GetCanvas().FillRect(Rect(0, 0, w, h));
+    int slot = -1;
+    if (state == rbsDisabled) {
+        ImageListDrawDisabled(*list, scratch, 0, 0, index, clBtnHighlight, clBtnShadow, true);
+        slot = glyphList->AddMasked(scratch, Plain(clBtnFace));
+    } else if (state == rbsInactive) {
+        list->Draw(scratch.GetCanvas(), 0, 0, index, true);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                SetPixel(scratch, x, y, MapColor(scratch.GetPixel(x, y)));
+        slot = glyphList->AddMasked(scratch, Plain(clBtnFace));
+    } else {
+        list->Draw(scratch.GetCanvas(), 0, 0, index, true);
+        TBitmap mask;
+        GetImageMask(*list, index, mask);
+        slot = glyphList->Add(scratch, mask);
+    }
+    FImageIndexes[key] = { glyphList, slot };
+    return slot;
+}
+
+TGlyphList* TKitButtonGlyph::GetImageGlyphList(TImageList* list, int index, TKitButtonState state) const
+{
+    auto it = FImageIndexes.find(std::make_tuple(static_cast<const TImageList*>(list), index, static_cast<int>(state)));
+    return it == FImageIndexes.end() ? nullptr : it->second.first;
+}
+
+TPoint TKitButtonGlyph::DrawButtonImage(TBitmap& dest, int x, int y, TImageList* list, int index, TKitButtonState state)
+{
+    if (!list || index < 0 || index >= list->GetCount())
+        return TPoint {};
+    if (state == rbsDisabled)
+        ImageListDrawDisabled(*list, dest, x, y, index, clBtnHighlight, clBtnShadow, true);
+    else if (state == rbsInactive) {
+        int slot = CreateImageGlyph(state, list, index);
+        if (slot >= 0)
+            GetImageGlyphList(list, index, state)->Draw(dest, x, y, slot);
+    } else
+        list->Draw(dest.GetCanvas(), x, y, index, true);
+    return TPoint { list->GetWidth(), list->GetHeight() };
 }
 
 TPoint TKitButtonGlyph::DrawButtonGlyph(TBitmap& dest, int x, int y, TKitButtonState state)
@@ -311,13 +384,16 @@ std::string TKitButtonGlyph::MinimizeCaption(TCanvas& canvas, const std::string&
 
 void TKitButtonGlyph::CalcButtonLayout(TCanvas& canvas, const TRect& client, std::string& caption,
     TButtonLayout layout, int margin, int spacing, bool popupMark, TPoint& glyphPos, TRect& textBounds,
-    unsigned textFlags)
+    unsigned textFlags, TImageList* images, int imageIndex)
 {
     int cw = client.Width();
     int ch = client.Height();
     int gw = 0;
     int gh = 0;
-    if (!FOriginal->Empty()) {
+    if (HoldsImage(images, imageIndex)) {
+        gw = images->GetWidth();
+        gh = images->GetHeight();
+    } else if (!FOriginal->Empty()) {
         gw = FOriginal->GetWidth() / FNumGlyphs;
         gh = FOriginal->GetHeight();
     }
@@ -396,15 +472,25 @@ void TKitButtonGlyph::CalcButtonLayout(TCanvas& canvas, const TRect& client, std
 TRect TKitButtonGlyph::Draw(TBitmap& dest, const TRect& client, const std::string& caption, TButtonLayout layout,
     int margin, int spacing, bool popupMark, TKitButtonState state, unsigned textFlags)
 {
+    return DrawEx(dest, client, caption, layout, margin, spacing, popupMark, nullptr, -1, state, textFlags);
+}
+
+TRect TKitButtonGlyph::DrawEx(TBitmap& dest, const TRect& client, const std::string& caption, TButtonLayout layout,
+    int margin, int spacing, bool popupMark, TImageList* images, int imageIndex, TKitButtonState state,
+    unsigned textFlags)
+{
     TCanvas& canvas = dest.GetCanvas();
     std::string text = caption;
     TPoint glyphPos;
     TRect textBounds;
-    CalcButtonLayout(canvas, client, text, layout, margin, spacing, popupMark, glyphPos, textBounds, textFlags);
-    TPoint drawn = DrawButtonGlyph(dest, glyphPos.X, glyphPos.Y, state);
+    CalcButtonLayout(canvas, client, text, layout, margin, spacing, popupMark, glyphPos, textBounds, textFlags, images,
+        imageIndex);
+    bool fromList = HoldsImage(images, imageIndex);
+    TPoint drawn = fromList ? DrawButtonImage(dest, glyphPos.X, glyphPos.Y, images, imageIndex, state)
+                            : DrawButtonGlyph(dest, glyphPos.X, glyphPos.Y, state);
     DrawButtonText(canvas, text, textBounds, state, textFlags);
     if (popupMark) {
-        if (layout == blGlyphLeft || FOriginal->Empty()) {
+        if (layout == blGlyphLeft || (!fromList && FOriginal->Empty())) {
             int x = text.empty() ? (client.Left + client.Right - 7) / 2 : textBounds.Right + 3;
             DrawPopupMark(canvas, x, textBounds.Top + textBounds.Height() / 2, state);
         } else
@@ -417,6 +503,12 @@ TButtonImage::TButtonImage() { FGlyph.SetNumGlyphs(1); }
 
 void TButtonImage::Draw(TBitmap& dest, int x, int y, int margin, int spacing, TButtonLayout layout, const TFont* font,
     unsigned textFlags)
+{
+    DrawEx(dest, x, y, margin, spacing, layout, font, nullptr, -1, textFlags);
+}
+
+void TButtonImage::DrawEx(TBitmap& dest, int x, int y, int margin, int spacing, TButtonLayout layout,
+    const TFont* font, TImageList* images, int imageIndex, unsigned textFlags)
 {
     TCanvas& canvas = dest.GetCanvas();
     TColor brushColor = canvas.GetBrush().GetColor();
@@ -441,5 +533,5 @@ void TButtonImage::Draw(TBitmap& dest, int x, int y, int margin, int spacing, TB
     Frame3D(canvas, r, clBtnHighlight, clBtnShadow, 1);
     if (font)
         canvas.GetFont().Assign(*font);
-    FGlyph.Draw(dest, r, Caption, layout, margin, spacing, false, rbsUp, textFlags);
+    FGlyph.DrawEx(dest, r, Caption, layout, margin, spacing, false, images, imageIndex, rbsUp, textFlags);
 }

@@ -3,9 +3,13 @@
 #include "platform/gdi/bitmap.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
+
+class TImageList;
 
 // The glyph and caption of a button: per-state images of one glyph bitmap,
 // kept in shared image lists (one per glyph size) so that buttons with
@@ -103,9 +107,18 @@ public:
     // for an empty source.
     int CreateButtonGlyph(TKitButtonState state);
     TGlyphList* GetGlyphList() const { return FGlyphList; }
+    // The same for picture index of an image list, kept apart from the
+    // source bitmap's images by (list, index, state): -1 for an empty list
+    // or an index outside it. The down look is the up one.
+    int CreateImageGlyph(TKitButtonState state, TImageList* list, int index);
+    // The glyph list holding the images made from image lists of that size.
+    TGlyphList* GetImageGlyphList(TImageList* list, int index, TKitButtonState state) const;
 
     // Draws the state's image at (x, y): the size drawn, (0, 0) for none.
     TPoint DrawButtonGlyph(TBitmap& dest, int x, int y, TKitButtonState state);
+    // Picture index of list in the state's look at (x, y): the list's image
+    // size, (0, 0) without a list or for an index outside it.
+    TPoint DrawButtonImage(TBitmap& dest, int x, int y, TImageList* list, int index, TKitButtonState state);
     void DrawButtonText(TCanvas& canvas, const std::string& caption, const TRect& textBounds, TKitButtonState state,
         unsigned textFlags);
     // The drop-down triangle, 7 pixels wide, its top row at y − 1.
@@ -116,11 +129,16 @@ public:
     // Lays out glyph and caption in client; caption is replaced by its
     // shortened form.
     void CalcButtonLayout(TCanvas& canvas, const TRect& client, std::string& caption, TButtonLayout layout, int margin,
-        int spacing, bool popupMark, TPoint& glyphPos, TRect& textBounds, unsigned textFlags);
+        int spacing, bool popupMark, TPoint& glyphPos, TRect& textBounds, unsigned textFlags,
+        TImageList* images = nullptr, int imageIndex = -1);
     // Lays out and draws glyph, caption and triangle on dest; the caption's
     // bounds.
     TRect Draw(TBitmap& dest, const TRect& client, const std::string& caption, TButtonLayout layout, int margin,
         int spacing, bool popupMark, TKitButtonState state, unsigned textFlags);
+    // The same with picture imageIndex of images as the glyph, when the list
+    // holds it.
+    TRect DrawEx(TBitmap& dest, const TRect& client, const std::string& caption, TButtonLayout layout, int margin,
+        int spacing, bool popupMark, TImageList* images, int imageIndex, TKitButtonState state, unsigned textFlags);
 
     TNotifyEvent OnChange;
 
@@ -128,6 +146,8 @@ private:
     std::unique_ptr<TBitmap> FOriginal;
     TGlyphList* FGlyphList { nullptr };
     std::array<int, 5> FIndexes;
+    // Images made from image lists: the list they went to and their slot.
+    std::map<std::tuple<const TImageList*, int, int>, std::pair<TGlyphList*, int>> FImageIndexes;
     TColor FTransparentColor { clFuchsia };
     int FNumGlyphs { 1 };
     bool FWordWrap { false };
@@ -154,6 +174,8 @@ public:
     // font and brush colour are kept, also when drawing fails.
     void Draw(TBitmap& dest, int x, int y, int margin, int spacing, TButtonLayout layout, const TFont* font,
         unsigned textFlags);
+    void DrawEx(TBitmap& dest, int x, int y, int margin, int spacing, TButtonLayout layout, const TFont* font,
+        TImageList* images, int imageIndex, unsigned textFlags);
 
 private:
     TKitButtonGlyph FGlyph;

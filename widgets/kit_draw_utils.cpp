@@ -1,6 +1,8 @@
 #include "widgets/kit_draw_utils.h"
 
 #include "platform/gui/graphic_control.h"
+#include "platform/gui/image_list.h"
+#include "platform/gui/image_list_mask.h"
 
 #include <algorithm>
 
@@ -394,3 +396,20 @@ void CopyParentImage(TControl* control, TBitmap& dest)
 void ResourceNotFound(const std::string& name) { throw EResNotFound("Resource " + name + " not found"); }
 
 void ResourceNotFound(int id) { ResourceNotFound(std::to_string(id)); }
+
+void ImageListDrawDisabled(TImageList& images, TBitmap& dest, int x, int y, int index, TColor highlightColor,
+    TColor grayColor, bool drawHighlight)
+{
+    if (index < 0 || index >= images.GetCount() || images.GetWidth() <= 0 || images.GetHeight() <= 0)
+        return;
+    // White where transparent, black where opaque; on the destination the
+    // opaque bits take the text colour (white), so the brush goes there.
+    TBitmap work;
+    GetImageMask(images, index, work);
+    TRasterColors colors { clWhite, clBlack };
+    int w = images.GetWidth();
+    int h = images.GetHeight();
+    if (drawHighlight)
+        BitBlt(dest, x + 1, y + 1, w, h, &work, 0, 0, ROP_DSPDxax, TRasterBrush::Solid(highlightColor), colors);
+    BitBlt(dest, x, y, w, h, &work, 0, 0, ROP_DSPDxax, TRasterBrush::Solid(grayColor), colors);
+}

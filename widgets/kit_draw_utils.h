@@ -105,3 +105,10 @@ public:
 // for a numbered one).
 [[noreturn]] void ResourceNotFound(const std::string& name);
 [[noreturn]] void ResourceNotFound(int id);
+
+class TImageList;
+// Picture index of images embossed at (x, y) of dest: its opaque pixels in
+// highlightColor one pixel right and down (when drawHighlight), then in
+// grayColor in place; nothing for an index outside the list.
+void ImageListDrawDisabled(TImageList& images, TBitmap& dest, int x, int y, int index, TColor highlightColor,
+    TColor grayColor, bool drawHighlight);

@@ -1,6 +1,8 @@
 #include "widgets/kit_button_glyph.h"
 
 #include "platform/gdi/raster.h"
+#include "platform/gui/image_list.h"
+#include "widgets/kit_draw_utils.h"
 #include "tests/support/gui_support.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +285,102 @@ TEST(KitButtonImage, DrawsARaisedFaceAndKeepsTheCanvasTools)
     EXPECT_EQ(b.GetPixel(27, 26), ColorToRGB(clBtnShadow));
     EXPECT_EQ(b.GetPixel(5 + 12, 5 + 11), clRed); // the glyph in the middle of 24 × 23
     EXPECT_EQ(b.GetPixel(30, 30), clWhite);
+}
+
+namespace {
+
+// A list of 8 × 8 pictures: a black square on a transparent border, then
+// a red one.
+std::unique_ptr<TImageList> Pictures()
+{
+    auto list = std::make_unique<TImageList>(nullptr);
+    list->SetSize(8, 8);
+    for (TColor color : { clBlack, clRed }) {
+        TBitmap picture(8, 8);
+        Fill(picture, clFuchsia);
+        Fill(picture, color, Rect(2, 2, 6, 6));
+        list->AddMasked(picture, clFuchsia);
+    }
+    return list;
+}
+
+}
+
+TEST(KitImageListGlyph, DisabledPicturesAreEmbossedFromTheirOpaquePixels)
+{
+    auto list = Pictures();
+    TBitmap dest(12, 12);
+    Fill(dest, clGreen);
+    ImageListDrawDisabled(*list, dest, 1, 1, 1, clYellow, clBlue, true);
+    EXPECT_EQ(dest.GetPixel(3, 3), clBlue); // picture pixel (2, 2)
+    EXPECT_EQ(dest.GetPixel(6, 6), clBlue);
+    EXPECT_EQ(dest.GetPixel(7, 7), clYellow); // one right and down of (5, 5)
+    EXPECT_EQ(dest.GetPixel(2, 2), clGreen); // transparent
+    TBitmap untouched(12, 12);
+    Fill(untouched, clGreen);
+    ImageListDrawDisabled(*list, untouched, 0, 0, 2, clYellow, clBlue, true);
+    ImageListDrawDisabled(*list, untouched, 0, 0, -1, clYellow, clBlue, true);
+    EXPECT_EQ(untouched.GetPixel(3, 3), clGreen);
+}
+
+TEST(KitImageListGlyph, PicturesAreCachedByListIndexAndStateApartFromTheBitmap)
+{
+    auto list = Pictures();
+    TKitButtonGlyph glyph;
+    auto strip = Strip(8, { clGreen });
+    glyph.SetGlyph(strip.get());
+    int bitmapSlot = glyph.CreateButtonGlyph(rbsUp);
+    int first = glyph.CreateImageGlyph(rbsUp, list.get(), 0);
+    int second = glyph.CreateImageGlyph(rbsUp, list.get(), 1);
+    EXPECT_GE(first, 0);
+    EXPECT_NE(first, bitmapSlot);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(glyph.CreateImageGlyph(rbsDown, list.get(), 0), first);
+    EXPECT_EQ(glyph.CreateImageGlyph(rbsUp, list.get(), 0), first);
+    EXPECT_EQ(glyph.CreateImageGlyph(rbsUp, list.get(), 2), -1);
+    EXPECT_EQ(glyph.CreateImageGlyph(rbsUp, nullptr, 0), -1);
+    TBitmap dest(10, 10);
+    EXPECT_EQ(glyph.DrawButtonImage(dest, 0, 0, list.get(), 5, rbsUp), (TPoint { 0, 0 }));
+    // Each state's look.
+    struct TCase {
+        TKitButtonState state;
+        int index;
+        TColor centre;
+    };
+    int g = (77 * 255) >> 8;
+    const TCase cases[] = {
+        { rbsUp, 1, clRed },
+        { rbsInactive, 1, RGB(g, g, g) },
+        { rbsDisabled, 0, ColorToRGB(clBtnShadow) },
+        { rbsExclusive, 1, clRed },
+    };
+    for (const auto& c : cases) {
+        TBitmap b(10, 10);
+        Fill(b, clGreen);
+        EXPECT_EQ(glyph.DrawButtonImage(b, 0, 0, list.get(), c.index, c.state), (TPoint { 8, 8 }));
+        EXPECT_EQ(b.GetPixel(3, 3), c.centre) << c.state;
+        EXPECT_EQ(b.GetPixel(0, 0), clGreen) << c.state;
+    }
+    // The bitmap's images and the pictures' go back together.
+    glyph.Invalidate();
+    EXPECT_EQ(GlyphCache()->ListCount(), 0);
+}
+
+TEST(KitImageListGlyph, DrawExLaysOutTheListsPictureInsteadOfTheBitmap)
+{
+    auto list = Pictures();
+    TKitButtonGlyph glyph;
+    auto strip = Strip(16, { clGreen });
+    glyph.SetGlyph(strip.get());
+    TBitmap b(30, 30);
+    Fill(b, clWhite);
+    glyph.DrawEx(b, Rect(0, 0, 30, 30), "", blGlyphTop, -1, -1, false, list.get(), 1, rbsUp, 0);
+    // An 8 × 8 picture centred: (11, 11) to (19, 19), red from (13, 13).
+    EXPECT_EQ(b.GetPixel(13, 13), clRed);
+    EXPECT_EQ(b.GetPixel(16, 16), clRed);
+    EXPECT_EQ(b.GetPixel(12, 12), clWhite);
+    Fill(b, clWhite);
+    // An index the list does not hold: the bitmap glyph.
+    glyph.DrawEx(b, Rect(0, 0, 30, 30), "", blGlyphTop, -1, -1, false, list.get(), 9, rbsUp, 0);
+    EXPECT_EQ(b.GetPixel(15, 15), clGreen);
 }
