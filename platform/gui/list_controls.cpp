@@ -208,9 +208,13 @@ void TComboBox::SetStyle(TComboBoxStyle style)
     QSignalBlocker quiet(Box());
     Box()->setEditable(style == csDropDown);
     if (QLineEdit* line = Box()->lineEdit()) {
-        QObject::connect(line, &QLineEdit::textEdited, Box(), [this](const QString& text) {
-            CallGuarded([&] { WidgetTextEdited(text.toStdString()); });
-        });
+        // The box keeps its line edit while it stays editable: watch it once.
+        if (!line->property("vesk.watched").toBool()) {
+            line->setProperty("vesk.watched", true);
+            QObject::connect(line, &QLineEdit::textEdited, Box(), [this](const QString& text) {
+                CallGuarded([&] { WidgetTextEdited(text.toStdString()); });
+            });
+        }
         line->setText(QString::fromStdString(GetText()));
     }
     ShowIndex();

@@ -224,6 +224,15 @@ TEST(ComboBox, EditableBoxesKeepTheirTextAndListsChooseByText)
     combo.SetText("нет такого");
     EXPECT_EQ(combo.GetItemIndex(), -1);
     EXPECT_EQ(combo.GetText(), "");
+    // Typing into a box made editable again (a new line edit): one OnChange
+    // a key, however often the style was set.
+    combo.SetStyle(csDropDown);
+    combo.SetStyle(csDropDown);
+    int changes = 0;
+    combo.OnChange = [&](TObject*) { ++changes; };
+    QTest::keyClicks(combo.Box()->lineEdit(), "ab");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(combo.GetText(), "ab");
     combo.SetDropDownCount(9);
     EXPECT_EQ(combo.Box()->maxVisibleItems(), 9);
 }
