@@ -154,9 +154,6 @@ public:
     virtual void WidgetResized();
     virtual void WidgetPainted() {}
 
-    // The parent's client size changed: anchored controls follow.
-    void ApplyAnchors();
-
 protected:
     // widget becomes this control's window; the control deletes it.
     TControl(TComponent* AOwner, QWidget* widget);
@@ -186,6 +183,8 @@ protected:
 private:
     friend class TWinControl;
     void MeasureAnchors();
+    // The parent's client size changed: anchored controls follow.
+    void ApplyAnchors();
 
     QWidget* FWidget { nullptr };
     TWinControl* FParent { nullptr };
