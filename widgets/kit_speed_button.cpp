@@ -384,6 +384,8 @@ void TKitSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, i
         FMouseInControl = true;
         Repaint();
     }
+    if (button == mbRight)
+        UpdateTracking();
     if (button != mbLeft || !GetEnabled())
         return;
     if (!FDown) {
@@ -432,6 +434,8 @@ void TKitSpeedButton::MouseMove(TShiftState shift, int x, int y)
 void TKitSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     TGraphicControl::MouseUp(button, shift, x, y);
+    if (button == mbRight)
+        UpdateTracking();
     DoMouseUp(button, shift, x, y);
     if (FRepeatTimer)
         FRepeatTimer->SetEnabled(false);

@@ -1,5 +1,7 @@
 #include "platform/gui/controls.h"
 
+#include "platform/gui/cursor_shapes.h"
+
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
@@ -68,30 +70,6 @@ void ForgetFocus(TWinControl* control)
     for (auto& r : focusRecords)
         if (r.Control == control)
             r.Control = nullptr;
-}
-
-Qt::CursorShape QtCursor(TCursor cursor)
-{
-    switch (cursor) {
-    case crCross:
-        return Qt::CrossCursor;
-    case crIBeam:
-        return Qt::IBeamCursor;
-    case crSizeNS:
-        return Qt::SizeVerCursor;
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crHourGlass:
-        return Qt::WaitCursor;
-    case crNo:
-        return Qt::ForbiddenCursor;
-    case crAppStart:
-        return Qt::BusyCursor;
-    case crHandPoint:
-        return Qt::PointingHandCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
 }
 
 }
@@ -227,7 +205,7 @@ void TControl::SetCursor(TCursor cursor)
     if (cursor == crDefault)
         FWidget->unsetCursor();
     else
-        FWidget->setCursor(QCursor(QtCursor(cursor)));
+        FWidget->setCursor(QCursor(CursorShapeOf(cursor)));
 }
 
 TAction* TControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }

@@ -1,5 +1,7 @@
 #include "platform/gui/desktop.h"
 
+#include "platform/gui/cursor_shapes.h"
+
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 
@@ -45,7 +47,9 @@ Qt::CursorShape QtShape(TCursorShape shape)
     return Qt::ArrowCursor;
 }
 
-Qt::CursorShape QtCursorOf(int cursor)
+}
+
+Qt::CursorShape CursorShapeOf(int cursor)
 {
     if (cursor > 0) {
         auto it = Entries().find(cursor);
@@ -92,8 +96,6 @@ Qt::CursorShape QtCursorOf(int cursor)
     }
 }
 
-}
-
 bool IsForegroundTask() { return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow(); }
 
 TPoint CursorPos()
@@ -136,7 +138,7 @@ void SetCursorEntry(int number, TCursorShape shape)
 {
     Entries()[number] = shape;
     if (number == ScreenCursor && QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(QtCursorOf(number)));
+        QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(number)));
 }
 
 void RemoveCursorEntry(int number) { Entries().erase(number); }
@@ -164,9 +166,9 @@ void SetScreenCursor(int cursor)
         if (hadOverride)
             QGuiApplication::restoreOverrideCursor();
     } else if (hadOverride)
-        QGuiApplication::changeOverrideCursor(QCursor(QtCursorOf(cursor)));
+        QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(cursor)));
     else
-        QGuiApplication::setOverrideCursor(QCursor(QtCursorOf(cursor)));
+        QGuiApplication::setOverrideCursor(QCursor(CursorShapeOf(cursor)));
 }
 
 void BringWindowToFront(TControl& window, bool restore)

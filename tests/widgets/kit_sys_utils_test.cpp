@@ -6,6 +6,8 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,6 +36,25 @@ TEST(KitCursors, TheKitsTwoCursorsAreThereFromTheStart)
     EXPECT_EQ(GetCursorEntry(crKitDragHand), csClosedHand);
     EXPECT_EQ(crKitHand, 14000);
     EXPECT_EQ(crKitDragHand, 14001);
+    // Controls show them by number, as the platform's own cursors.
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    struct TCase {
+        int cursor;
+        Qt::CursorShape shape;
+    };
+    const TCase cases[] = {
+        { crKitHand, Qt::PointingHandCursor },
+        { crKitDragHand, Qt::ClosedHandCursor },
+        { crHandPoint, Qt::PointingHandCursor },
+        { crIBeam, Qt::IBeamCursor },
+        { 13999, Qt::ArrowCursor },
+    };
+    for (const auto& c : cases) {
+        panel->SetCursor(c.cursor);
+        EXPECT_EQ(panel->GetWidget()->cursor().shape(), c.shape) << c.cursor;
+    }
 }
 
 TEST(KitCommandLine, SplitCommandLine)
