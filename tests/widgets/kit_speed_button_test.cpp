@@ -397,14 +397,14 @@ TEST(KitSpeedButtonPaint, ButtonFrameTable)
 TEST(KitSpeedButtonPaint, RowOfButtonsInEveryStateToPng)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 420, 60);
+    form.SetBounds(0, 0, 488, 60);
     auto* panel = new TPanel(&form);
     panel->SetParent(&form);
     panel->SetAlign(alClient);
     auto glyph = Glyph16(clBlue);
-    const char* captions[] = { "Карты", "Нажата", "Выбрана", "Выкл.", "Плоская", "Горячая" };
+    const char* captions[] = { "Карты", "Нажата", "Выбрана", "Выкл.", "Плоская", "Горячая", "Меню" };
     std::vector<TKitSpeedButton*> buttons;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
         auto* b = new TKitSpeedButton(&form);
         b->SetParent(panel);
         b->SetBounds(5 + i * 68, 5, 64, 48);
@@ -418,6 +418,7 @@ TEST(KitSpeedButtonPaint, RowOfButtonsInEveryStateToPng)
     buttons[3]->SetEnabled(false);
     buttons[4]->SetFlat(true);
     buttons[5]->SetFlat(true);
+    buttons[6]->SetDropDownMenu(new TPopupMenu(&form));
     form.Show();
     form.GetWidget()->activateWindow();
     ASSERT_TRUE(PumpUntil([] { return IsForegroundTask(); }));
@@ -426,7 +427,7 @@ TEST(KitSpeedButtonPaint, RowOfButtonsInEveryStateToPng)
     GrabToPng(form, file);
     TBitmap grabbed;
     grabbed.LoadFromFile(file);
-    EXPECT_EQ(grabbed.GetWidth(), 420);
+    EXPECT_EQ(grabbed.GetWidth(), 488);
     // The held button's glyph moved one pixel right and down from the plain one's.
     auto firstBlue = [&](int left) {
         for (int y = 0; y < 60; ++y)
