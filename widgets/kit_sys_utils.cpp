@@ -117,6 +117,34 @@ int MsgBox(const std::string& caption, const std::string& text, unsigned flags)
     return MessageBox(text, caption, flags);
 }
 
+int MsgDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+{
+    (void)helpContext;
+    auto has = [buttons](unsigned b) { return (buttons & b) != 0; };
+    unsigned flags = MB_OK;
+    if (has(mbYes) && has(mbNo))
+        flags = has(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
+    else if (has(mbAbort) || has(mbIgnore))
+        flags = MB_ABORTRETRYIGNORE;
+    else if (has(mbRetry))
+        flags = MB_RETRYCANCEL;
+    else if (has(mbCancel))
+        flags = MB_OKCANCEL;
+    static const struct {
+        const char* Caption;
+        unsigned Icon;
+    } looks[] = {
+        { "Warning", MB_ICONWARNING },
+        { "Error", MB_ICONERROR },
+        { "Information", MB_ICONINFORMATION },
+        { "Confirm", MB_ICONQUESTION },
+        { nullptr, 0 },
+    };
+    const auto& look = looks[type];
+    std::string caption = look.Caption ? look.Caption : (Application ? Application->GetTitle() : "");
+    return MessageBox(ResStr(msg), caption, flags | look.Icon);
+}
+
 void Beep() { MessageBeep(); }
 
 void NotImplemented()

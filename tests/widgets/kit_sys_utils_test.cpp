@@ -186,6 +186,32 @@ TEST(KitMessages, NotImplementedTellsTheUserAndAbortsSilently)
     EXPECT_EQ(dialogs.Boxes[2].Text, "Текст");
 }
 
+TEST(KitMessages, MessageDialogTakesTheNearestButtonSet)
+{
+    TScriptedDialogs dialogs;
+    struct {
+        TMsgDlgType Type;
+        TMsgDlgButtons Buttons;
+        unsigned Flags;
+        const char* Caption;
+    } table[] = {
+        { mtConfirmation, mbYes | mbNo, MB_YESNO | MB_ICONQUESTION, "Confirm" },
+        { mtWarning, mbYes | mbNo | mbCancel, MB_YESNOCANCEL | MB_ICONWARNING, "Warning" },
+        { mtError, mbOK, MB_OK | MB_ICONERROR, "Error" },
+        { mtInformation, mbOK | mbCancel | mbHelp, MB_OKCANCEL | MB_ICONINFORMATION, "Information" },
+        { mtError, mbAbort | mbRetry | mbIgnore, MB_ABORTRETRYIGNORE | MB_ICONERROR, "Error" },
+        { mtWarning, mbRetry | mbCancel, MB_RETRYCANCEL | MB_ICONWARNING, "Warning" },
+        { mtConfirmation, mbYes | mbNo | mbYesToAll | mbNoToAll, MB_YESNO | MB_ICONQUESTION, "Confirm" },
+    };
+    for (auto& row : table) {
+        dialogs.Answer(IDYES);
+        EXPECT_EQ(MsgDlg("Сохранить?", row.Type, row.Buttons, 0), IDYES);
+        EXPECT_EQ(dialogs.Boxes.back().Flags, row.Flags);
+        EXPECT_EQ(dialogs.Boxes.back().Caption, row.Caption);
+        EXPECT_EQ(dialogs.Boxes.back().Text, "Сохранить?");
+    }
+}
+
 TEST(KitSystem, OperatingSystemErrorsCarryTheirCode)
 {
     EXPECT_NO_THROW(RaiseWin32Error(0));
