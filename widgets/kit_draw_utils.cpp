@@ -1,5 +1,7 @@
 #include "widgets/kit_draw_utils.h"
 
+#include "platform/core/text_case.h"
+
 #include "platform/gui/graphic_control.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/image_list_mask.h"
@@ -412,4 +414,14 @@ void ImageListDrawDisabled(TImageList& images, TBitmap& dest, int x, int y, int 
     if (drawHighlight)
         BitBlt(dest, x + 1, y + 1, w, h, &work, 0, 0, ROP_DSPDxax, TRasterBrush::Solid(highlightColor), colors);
     BitBlt(dest, x, y, w, h, &work, 0, 0, ROP_DSPDxax, TRasterBrush::Solid(grayColor), colors);
+}
+
+std::unique_ptr<TFont> CreateRotatedFont(const TFont& font, int angle)
+{
+    auto rotated = std::make_unique<TFont>();
+    rotated->Assign(font);
+    if (SameText(font.GetName(), "Default"))
+        rotated->SetName(TFont().GetName());
+    rotated->SetOrientation(angle * 10);
+    return rotated;
 }

@@ -112,3 +112,7 @@ class TImageList;
 // grayColor in place; nothing for an index outside the list.
 void ImageListDrawDisabled(TImageList& images, TBitmap& dest, int x, int y, int index, TColor highlightColor,
     TColor grayColor, bool drawHighlight);
+
+// A new font like font whose text runs at angle degrees counter-clockwise;
+// the name "Default" (any case) stands for the platform's default font.
+std::unique_ptr<TFont> CreateRotatedFont(const TFont& font, int angle);

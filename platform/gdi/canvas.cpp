@@ -227,12 +227,17 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     QFont font = ToQFont(FFont);
     QFontMetrics metrics(font);
     QString s = ToQString(text);
-    QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+    QRect box(0, 0, metrics.horizontalAdvance(s), metrics.height());
+    // A rotated font turns the text box about its top-left corner.
+    p.save();
+    p.translate(x, y);
+    p.rotate(-FFont.GetOrientation() / 10.0);
     if (FBrush.GetStyle() != bsClear)
         p.fillRect(box, ToQColor(FBrush.GetColor()));
     p.setFont(font);
     p.setPen(ToQColor(FFont.GetColor()));
-    p.drawText(x, y + metrics.ascent(), s);
+    p.drawText(0, metrics.ascent(), s);
+    p.restore();
     FPenPos = TPoint { x + box.width(), y };
 }
 

@@ -97,10 +97,19 @@ void TFont::SetCharset(int charset)
     Changed();
 }
 
+void TFont::SetOrientation(int tenths)
+{
+    tenths %= 3600;
+    if (tenths == FOrientation)
+        return;
+    FOrientation = tenths;
+    Changed();
+}
+
 bool TFont::SameAs(const TFont& other) const
 {
     return FName == other.FName && FSize == other.FSize && FColor == other.FColor && FStyle == other.FStyle
-        && FCharset == other.FCharset;
+        && FCharset == other.FCharset && FOrientation == other.FOrientation;
 }
 
 void TFont::Assign(const TFont& source)
@@ -112,6 +121,7 @@ void TFont::Assign(const TFont& source)
     FColor = source.FColor;
     FStyle = source.FStyle;
     FCharset = source.FCharset;
+    FOrientation = source.FOrientation;
     Changed();
 }
 

@@ -40,6 +40,10 @@ public:
     // Kept for the windows that set it; text is Unicode here.
     int GetCharset() const { return FCharset; }
     void SetCharset(int charset);
+    // The angle of the text's base line in tenths of a degree,
+    // counter-clockwise; 0 is horizontal.
+    int GetOrientation() const { return FOrientation; }
+    void SetOrientation(int tenths);
 
     // Takes every property of source, firing OnChange once when any differs.
     void Assign(const TFont& source);
@@ -51,6 +55,7 @@ private:
     TColor FColor { clWindowText };
     TFontStyles FStyle { 0 };
     int FCharset { 1 };
+    int FOrientation { 0 };
 };
 
 class TPen final : public TGraphicsObject {

@@ -409,3 +409,43 @@ TEST(KitResources, MissingResourceNamesItOrItsNumber)
         }
     }
 }
+
+TEST(KitFonts, RotatedFontTurnsTheTextUpright)
+{
+    TFont base;
+    base.SetName("Default");
+    base.SetSize(12);
+    base.SetStyle(fsBold);
+    auto rotated = CreateRotatedFont(base, 90);
+    EXPECT_EQ(rotated->GetOrientation(), 900);
+    EXPECT_EQ(rotated->GetName(), TFont().GetName());
+    EXPECT_EQ(rotated->GetStyle(), fsBold);
+    EXPECT_EQ(rotated->GetSize(), 12);
+
+    // The same word drawn flat and rotated: the flat ink is wide and low,
+    // the rotated ink tall and narrow, above the starting point.
+    auto inkBox = [](const TFont& font, int y) {
+        TBitmap b(120, 120);
+        Fill(b, clWhite);
+        b.GetCanvas().GetFont().Assign(font);
+        b.GetCanvas().GetFont().SetColor(clBlack);
+        b.GetCanvas().GetBrush().SetStyle(bsClear);
+        b.GetCanvas().TextOut(40, y, "Считыватель");
+        int minX = 999, maxX = -1, minY = 999, maxY = -1;
+        for (int x = 0; x < b.GetWidth(); ++x)
+            for (int yy = 0; yy < b.GetHeight(); ++yy)
+                if (b.GetPixel(x, yy) != clWhite) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, yy), maxY = std::max(maxY, yy);
+                }
+        return TRect { minX, minY, maxX + 1, maxY + 1 };
+    };
+    TRect flat = inkBox(base, 10);
+    TRect up = inkBox(*rotated, 110);
+    ASSERT_GT(flat.Width(), 0);
+    ASSERT_GT(up.Width(), 0);
+    EXPECT_GT(flat.Width(), flat.Height());
+    EXPECT_GT(up.Height(), up.Width());
+    EXPECT_LE(up.Bottom, 110);
+    EXPECT_GE(up.Left, 40);
+}
