@@ -129,6 +129,11 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool RemoveFile(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
+}
+
 namespace {
 
 // Reads a regular file of at most maxSize bytes; on failure returns false

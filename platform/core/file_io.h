@@ -35,6 +35,8 @@ void MakeFolders(const std::string& folder, TFilePrivacy privacy);
 std::string FolderOf(const std::string& path);
 
 bool FileExists(const std::string& path);
+// Deletes a file; false when it could not be (a missing file included).
+bool RemoveFile(const std::string& path);
 
 // The whole contents of a regular file. Throws Exception naming the file and
 // the reason when it cannot be read or is larger than maxSize bytes, so a

@@ -1,0 +1,702 @@
+#include "exchange/exchange_dialog.h"
+
+#include "app/base/form_translate.h"
+#include "config/file_data.h"
+#include "exchange/event_decoder.h"
+#include "exchange/link_settings.h"
+#include "platform/core/file_io.h"
+#include "platform/core/format.h"
+#include "platform/core/services.h"
+#include "platform/core/text_codec.h"
+#include "platform/gui/application.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_list.h"
+
+#include <cmath>
+#include <exception>
+
+TfrmExchange* frmExchange = nullptr;
+
+namespace {
+
+constexpr char Section[] = "frmExchange";
+// Between the passes of the waiting loops: the controller answers within
+// a tick or two, and the window stays responsive.
+constexpr int PumpPauseMs = 55;
+constexpr int ConnectSeconds = 6;
+// A controller clock that differs by more than this is set.
+constexpr double MaxClockDriftSeconds = 2.0;
+
+// Texts of section frmExchange that are not prompts of a mode.
+constexpr const char* DefCaption = "Обмен с контроллером";
+constexpr const char* DefBegin = "Начать";
+constexpr const char* DefLinkState = "Связь с контроллером:";
+constexpr const char* DefOnline = "установлена";
+constexpr const char* DefOffline = "отсутствует";
+constexpr const char* DefTimerInit = "Инициализация таймера";
+constexpr const char* DefActivating = "Активация интерфейса обмена с контроллером";
+constexpr const char* DefWaiting = "Ожидание соединения с контроллером";
+constexpr const char* DefConnected = "Связь с контроллером установлена";
+constexpr const char* DefQueueing = "Создание запросов к контроллеру";
+constexpr const char* DefNoEvents = "Событий в контроллере не обнаружено!";
+constexpr const char* DefExchanging = "Обмен с контроллером";
+constexpr const char* DefDone = "Обмен с контроллером успешно завершен";
+constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
+constexpr const char* DefNoLink = "Нет связи с контроллером";
+constexpr const char* DefCsvHeader = "Дата/Время;Событие;Устройство;Примечание";
+constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
+constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
+// Outcomes an exchange can come to besides those above.
+constexpr const char* DefFailedCommands = "Контроллер не выполнил команд: %d";
+constexpr const char* DefMissingEvents = "Не получено событий: %d";
+constexpr const char* DefCsvFailed = "Не удалось записать файл событий.\n%s";
+
+struct TPrompt {
+    int Key;
+    const char* Default;
+};
+
+// The prompt of each mode; mode 5 keeps what the label says.
+TPrompt PromptOf(uint8_t mode)
+{
+    switch (mode) {
+    case xmUpload: return { 3, "Для полной загрузки конфигурации в контроллер нажмите кнопку \"Начать\"." };
+    case xmUploadChanged: return { 4, "Для загрузки измененной конфигурации в контроллер нажмите кнопку \"Начать\"." };
+    case xmDownload: return { 5, "Для получения конфигурации из контроллера нажмите кнопку \"Начать\"." };
+    case xmMsg: return { 6, "Для получения событий из контроллера нажмите кнопку \"Начать\"." };
+    case xmReset: return { 21, "Для сброса конфигурации в контроллере нажмите кнопку \"Начать\"." };
+    case xmResetWithOper:
+        return { 23, "Для сброса конфигурации и данных операторов в контроллере нажмите кнопку \"Начать\"." };
+    default: return { 0, nullptr };
+    }
+}
+
+bool EventsMode(uint8_t mode) { return mode == xmMsg || mode == xmMessages; }
+
+// Idle polls and the clock read: traffic that keeps the link alive, not
+// commands of the exchange.
+bool IsPoll(int code) { return code == vcGetStateEx || code == vcGetTime; }
+
+}
+
+TfrmExchange::TfrmExchange(TComponent* AOwner, TFileData* data)
+    : TForm(AOwner)
+    , FData(data ? data : FileData)
+{
+    SetName("frmExchange");
+    CreateControls();
+    FinishCreate();
+    FList = std::make_unique<TVeskList>();
+    iVESK->SetList(FList.get());
+    LoadLinkSettings(*iVESK, *Timer, &FLoginName, &FLoginPassword);
+}
+
+TfrmExchange::~TfrmExchange()
+{
+    Timer->SetEnabled(false);
+    TimerConnect->SetEnabled(false);
+    Timer1->SetEnabled(false);
+    iVESK->SetActive(false);
+    iVESK->Clear();
+    iVESK->SetList(nullptr);
+    FList->Clear();
+    FList.reset();
+}
+
+void TfrmExchange::CreateControls()
+{
+    SetCaption(DefCaption);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu);
+    SetPosition(poMainFormCenter);
+    SetBounds(0, 0, 464, 112);
+
+    auto label = [this](const char* name, int top) {
+        auto* l = new TLabel(this);
+        l->SetName(name);
+        l->SetParent(this);
+        l->SetBounds(8, top, 448, 16);
+        l->SetCaption("");
+        return l;
+    };
+    lToDo = label("lToDo", 8);
+    ProgressBar = new TProgressBar(this);
+    ProgressBar->SetName("ProgressBar");
+    ProgressBar->SetParent(this);
+    ProgressBar->SetBounds(8, 30, 448, 17);
+    lCaption = label("lCaption", 54);
+    lOnline = label("lOnline", 86);
+    lOnline->SetWidth(272);
+
+    auto button = [this](const char* name, const char* caption, int left) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(this);
+        b->SetBounds(left, 80, 80, 25);
+        b->SetCaption(caption);
+        return b;
+    };
+    bBegin = button("bBegin", DefBegin, 288);
+    bBegin->SetDefault(true);
+    bBegin->OnClick = [this](TObject* s) { bBeginClick(s); };
+    bClose = button("bClose", "Закрыть", 376);
+    bClose->OnClick = [this](TObject* s) { bCloseClick(s); };
+
+    Timer = new TTimer(this);
+    Timer->SetName("Timer");
+    Timer->SetInterval(DefaultPollInterval);
+    Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
+    TimerConnect = new TTimer(this);
+    TimerConnect->SetName("TimerConnect");
+    TimerConnect->SetEnabled(false);
+    TimerConnect->SetInterval(1000);
+    TimerConnect->OnTimer = [this](TObject* s) { TimerConnectTimer(s); };
+    Timer1 = new TTimer(this);
+    Timer1->SetName("Timer1");
+    Timer1->SetEnabled(false);
+    Timer1->SetInterval(200);
+    Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
+
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->SetName("SaveDialog1");
+    SaveDialog1->DefaultExt = "csv";
+    SaveDialog1->Filter = "*.csv|*.csv";
+    SaveDialog1->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+
+    frmTranslate = new TFormTranslate(this);
+    frmTranslate->SetName("frmTranslate");
+    // The program gives every window its current language before showing
+    // it; Russian is built in, so its file may be missing.
+    frmTranslate->SetLangTerm("en");
+    frmTranslate->SetDefaultLanguageTerm("ru");
+    frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
+
+    iVESK = new TIVeskhttp(this);
+    iVESK->SetName("iVESK");
+    iVESK->SetServerTimeout(3);
+    WireComponent();
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+void TfrmExchange::WireComponent()
+{
+    TVeskEvents& e = *iVESK;
+    e.OnRequest = [this](TObject* s, int id, TVeskRequest* r) { iVESKRequest(s, id, r); };
+    e.OnReply = [this](TObject* s, int id, TVeskReply* r, bool& h) { iVESKReply(s, id, r, h); };
+    e.OnComm = [this](TObject* s, int id, int state) { iVESKComm(s, id, state); };
+    e.OnEvent = [this](TObject* s, int id, int i, const TVeskEvent& ev) { iVESKEvent(s, id, i, ev); };
+    e.OnRdrModes = [this](TObject* s, int id, const TVeskRdrModes& m) { iVESKRdrModes(s, id, m); };
+    e.OnCell = [this](TObject* s, int id, int i, const TVeskCellData& c) { iVESKCell(s, id, i, c); };
+    e.OnTime = [this](TObject* s, int id, TDateTime t) { iVESKTime(s, id, t); };
+    e.OnHoliday = [this](TObject* s, int id, int i, int f, TDateTime d) { iVESKHoliday(s, id, i, f, d); };
+    e.OnTimeZone = [this](TObject* s, int id, int i, const TVeskTzData& z) { iVESKTimeZone(s, id, i, z); };
+    e.OnRdrCfg = [this](TObject* s, int id, int r, const TVeskRdrCfgData& c) { iVESKRdrCfg(s, id, r, c); };
+    e.OnCfg = [this](TObject* s, int id, const TVeskCfgData& c) { iVESKCfg(s, id, c); };
+    e.OnLink = [this](TObject* s, int id, int i, const TVeskLinkData& l) { iVESKLink(s, id, i, l); };
+    e.OnMem = [this](TObject* s, int id, int a, int n, const uint8_t* b) { iVESKMem(s, id, a, n, b); };
+    e.OnLocat = [this](TObject* s, int id, int v, int b) { iVESKLocat(s, id, v, b); };
+    e.OnOk = [this](TObject* s, int id, TVeskRequest* r) { iVESKOk(s, id, r); };
+    e.OnError = [this](TObject* s, int id, int err, TVeskRequest* r) { iVESKError(s, id, err, r); };
+    e.OnStateEx = [this](TObject* s, int id, const TVeskStateEx& st) { iVESKStateEx(s, id, st); };
+    e.OnOperator = [this](TObject* s, int id, int i, uint8_t rights, const std::string& name,
+                       const std::string& password) { iVESKOperator(s, id, i, rights, name, password); };
+}
+
+TVeskListItem* TfrmExchange::Entry() const
+{
+    return FList ? FList->FindById(LinkEntryId) : nullptr;
+}
+
+std::string TfrmExchange::Text(int key, const char* def)
+{
+    return frmTranslate->GetText(Section, key, def);
+}
+
+std::string TfrmExchange::Global(const char* key, const char* def)
+{
+    return frmTranslate->GetText("Global", key, def);
+}
+
+void TfrmExchange::Show(TLabel* label, const std::string& text)
+{
+    label->SetCaption(text);
+    label->Repaint();
+}
+
+void TfrmExchange::StepProgress()
+{
+    ProgressBar->StepIt();
+}
+
+void TfrmExchange::FormShow(TObject*)
+{
+    TPrompt prompt = PromptOf(FMode);
+    if (FMode != xmMessages && prompt.Default)
+        lToDo->SetCaption(frmTranslate->GetText(Section, prompt.Key, prompt.Default));
+    lCaption->SetCaption("");
+    ProgressBar->SetPosition(0);
+    frmTranslate->Translate();
+    if (FMode == xmMessages)
+        Timer1->SetEnabled(true);
+}
+
+void TfrmExchange::frmTranslateTranslate(TObject*)
+{
+    SetCaption(Text(1, DefCaption));
+    bBegin->SetCaption(Text(2, DefBegin));
+    bClose->SetCaption(Global("Close", "Закрыть"));
+}
+
+void TfrmExchange::Timer1Timer(TObject* Sender)
+{
+    Timer1->SetEnabled(false);
+    bBeginClick(Sender);
+}
+
+template<typename F>
+void TfrmExchange::PumpWhile(F go)
+{
+    while (!FAborted && go()) {
+        ProcessMessages();
+        Sleep(PumpPauseMs);
+        ProcessMessages();
+    }
+}
+
+bool TfrmExchange::Settled() const
+{
+    TVeskListItem* entry = Entry();
+    if (!entry)
+        return true;
+    if (!entry->FCommands->GetEmpty() || !entry->FEvents->GetEmpty())
+        return false;
+    return !entry->FRequest || IsPoll(entry->FRequest->GetCode());
+}
+
+void TfrmExchange::bBeginClick(TObject*)
+{
+    if (FRunning)
+        return;
+    if (FMode == xmReset || FMode == xmResetWithOper) {
+        std::string text = Global("msg4", "Вы действительно хотите сбросить конфигурацию?\n")
+            + (FMode == xmReset
+                    ? Global("msg5",
+                        "Сброс конфигурации приведет к полному удалению конфигурационных данных, за исключением прав "
+                        "операторов.")
+                    : Global("msg6",
+                        "Сброс конфигурации приведет к полному удалению конфигурационных данных, включая права "
+                        "операторов."));
+        std::string title = Application ? Application->GetTitle() : "";
+        if (MessageBox(text, title, MB_YESNO | MB_ICONQUESTION) == IDNO)
+            return;
+    }
+    frmTranslate->Open();
+    FCsvOpen = false;
+    FCsvText.clear();
+    FCsvLines = 0;
+    FCsvError.clear();
+    if (FMode == xmNone) {
+        frmTranslate->Close();
+        return;
+    }
+    if (EventsMode(FMode) && FData) {
+        // Every event of an earlier download goes.
+        FData->cdsEvents->Close();
+        FData->cdsEvents->CreateDataSet();
+    }
+    if (FMode == xmMsg) {
+        if (!SaveDialog1->Execute()) {
+            frmTranslate->Close();
+            return;
+        }
+        FCsvFileName = SaveDialog1->FileName;
+        FCsvText = Utf8ToCp1251(Text(20, DefCsvHeader)) + "\r\n";
+        FCsvOpen = true;
+    }
+    TVeskListItem* entry = Entry();
+    // Configuration commands go out on every turn; an events download keeps
+    // the turns, its batches travelling in the events queue.
+    if (entry)
+        entry->FThrottle = EventsMode(FMode);
+
+    FRunning = true;
+    FEventsRemaining = 0;
+    FStateSeen = false;
+    FLinkState = 0;
+    FAborted = false;
+    FSucceeded = false;
+    FFailed = 0;
+    FSkipped = 0;
+    FEventCount = 0;
+    FEventSeen.clear();
+    bool wasOnline = false;
+    bBegin->SetEnabled(false);
+    ProgressBar->SetMin(0);
+    ProgressBar->SetMax(5);
+    ProgressBar->SetStep(1);
+    ProgressBar->SetPosition(0);
+    Repaint();
+    StepProgress();
+
+    Show(lCaption, Text(10, DefTimerInit));
+    StepProgress();
+    Show(lCaption, Text(11, DefActivating));
+    if (entry && entry->FConType == ctHTTP) {
+        entry->FLogin = FLoginName;
+        entry->FPassword = FLoginPassword;
+    }
+    iVESK->SetActive(true);
+    TimerTimer(nullptr);
+    StepProgress();
+    Show(lCaption, Text(12, DefWaiting));
+
+    // Waits on events (the link report, the countdown) without spinning.
+    FConnectCountdown = ConnectSeconds;
+    TimerConnect->SetEnabled(true);
+    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
+        WaitForEvents(PumpPauseMs);
+    TimerConnect->SetEnabled(false);
+    StepProgress();
+
+    if (FLinkState == 2 && !FAborted && entry) {
+        wasOnline = true;
+        Show(lCaption, Text(13, DefConnected));
+        StepProgress();
+        Show(lCaption, Text(14, DefQueueing));
+        QueueModeRequests(*entry);
+        if (EventsMode(FMode)) {
+            PumpWhile([&] { return !FStateSeen; });
+            if (FStateSeen && FEventsRemaining == 0 && !FAborted) {
+                ShowMessage(Text(15, DefNoEvents));
+                FinishCsv(true);
+            }
+        }
+        if (entry->FConType != ctHTTP) {
+            auto time = std::make_unique<TVeskRequest>();
+            time->GetTime(entry->FAddr);
+            iVESK->AddRequest(LinkEntryId, time);
+            auto mask = std::make_unique<TVeskRequest>();
+            mask->MaskInputs(entry->FAddr, 2, 2, 2, 2);
+            iVESK->AddRequest(LinkEntryId, mask);
+        }
+        StepProgress();
+        Show(lCaption, Text(16, DefExchanging));
+        ProgressBar->SetPosition(0);
+        ProgressBar->SetMin(0);
+
+        auto sampleSkipped = [&] {
+            // The count goes with the entry when the link is reset.
+            if (entry->FSkipped > FSkipped)
+                FSkipped = entry->FSkipped;
+        };
+        if (EventsMode(FMode)) {
+            int max = static_cast<int>(FEventsRemaining);
+            ProgressBar->SetMax(max);
+            // Ends on the last expected event, or when nothing more is
+            // asked for or in flight: a dropped or short batch leaves events
+            // missing instead of waiting for ever.
+            PumpWhile([&] {
+                ProgressBar->SetPosition(max - static_cast<int>(FEventsRemaining));
+                ProgressBar->Repaint();
+                return FEventsRemaining != 0 && !Settled();
+            });
+        } else {
+            int max = entry->FCommands->GetCount();
+            ProgressBar->SetMax(max);
+            PumpWhile([&] {
+                sampleSkipped();
+                ProgressBar->SetPosition(max - entry->FCommands->GetCount());
+                ProgressBar->Repaint();
+                return !entry->FCommands->GetEmpty();
+            });
+            // The last command is in flight: its reply is part of the
+            // exchange (a download's last records, the input masks).
+            PumpWhile([&] {
+                sampleSkipped();
+                return !Settled();
+            });
+        }
+        sampleSkipped();
+    }
+
+    // The received events reach the file even when the download was cut
+    // off; the old file stays when there is not one event to write.
+    if (FCsvOpen && FCsvLines > 0) {
+        try {
+            WriteFileAtomic(FCsvFileName, FCsvText);
+        } catch (const std::exception& e) {
+            FCsvError = e.what();
+        }
+    }
+    FCsvOpen = false;
+
+    int failed = FFailed + FSkipped;
+    uint32_t missing = EventsMode(FMode) && FStateSeen ? FEventsRemaining : 0;
+    bool good = !FAborted && wasOnline && failed == 0 && missing == 0 && FCsvError.empty();
+    Show(lCaption, good ? Text(17, DefDone) : Text(18, DefInterrupted));
+    if (!wasOnline) {
+        ProgressBar->SetPosition(0);
+        Show(lCaption, Text(19, DefNoLink));
+    }
+    FSucceeded = good;
+
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    lOnline->SetCaption("");
+    bBegin->SetEnabled(true);
+    std::string title = Application ? Application->GetTitle() : "";
+    if (wasOnline && !FAborted) {
+        if (failed > 0)
+            MessageBox(FormatChecked(Text(25, DefFailedCommands), DefFailedCommands, { int64_t { failed } }), title,
+                MB_OK | MB_ICONWARNING);
+        if (missing > 0)
+            MessageBox(FormatChecked(Text(26, DefMissingEvents), DefMissingEvents, { int64_t { missing } }), title,
+                MB_OK | MB_ICONWARNING);
+    }
+    if (!FCsvError.empty())
+        MessageBox(FormatChecked(Text(27, DefCsvFailed), DefCsvFailed, { FCsvError }), title, MB_OK | MB_ICONERROR);
+    frmTranslate->Close();
+    FRunning = false;
+    if (FMode == xmMessages)
+        bCloseClick(nullptr);
+}
+
+void TfrmExchange::QueueModeRequests(TVeskListItem& entry)
+{
+    TVeskRequestList list;
+    switch (FMode) {
+    case xmUpload:
+    case xmUploadChanged:
+        if (FData)
+            FData->BuildUploadList(static_cast<uint8_t>(entry.FAddr), FMode == xmUpload, list);
+        break;
+    case xmDownload:
+        if (FData)
+            FData->BuildDownloadList(static_cast<uint8_t>(entry.FAddr), list);
+        break;
+    case xmReset:
+    case xmResetWithOper: {
+        auto r = std::make_unique<TVeskRequest>();
+        r->Restart(entry.FAddr, FMode == xmReset ? 1 : 2);
+        list.push_back(std::move(r));
+        break;
+    }
+    default:
+        // The events modes queue their batches when the controller has told
+        // where its events lie (iVESKStateEx).
+        break;
+    }
+    for (auto& r : list)
+        iVESK->AddRequest(LinkEntryId, r);
+}
+
+void TfrmExchange::FinishCsv(bool noEvents)
+{
+    if (!FCsvOpen)
+        return;
+    FCsvOpen = false;
+    FCsvText.clear();
+    // The controller has no events: the file chosen for them is not left
+    // holding an older download.
+    if (noEvents)
+        RemoveFile(FCsvFileName);
+}
+
+void TfrmExchange::bCloseClick(TObject*)
+{
+    FAborted = true;
+    Close();
+}
+
+void TfrmExchange::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (FRunning)
+        FAborted = true;
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    if (TVeskListItem* entry = Entry())
+        if (!entry->FCommands->GetEmpty())
+            entry->FCommands->Clear();
+    lOnline->SetCaption("");
+    bBegin->SetEnabled(true);
+    CanClose = true;
+}
+
+void TfrmExchange::TimerTimer(TObject*)
+{
+    Timer->SetEnabled(false);
+    if (iVESK->GetActive()) {
+        try {
+            iVESK->TimerTick();
+        } catch (const std::exception&) {
+            // A failed step is counted by the poller against the link; the
+            // next tick tries again.
+        }
+    }
+    Timer->SetEnabled(true);
+}
+
+void TfrmExchange::TimerConnectTimer(TObject*)
+{
+    if (FConnectCountdown == 0 || FLinkState != 0) {
+        TimerConnect->SetEnabled(false);
+        return;
+    }
+    StepProgress();
+    --FConnectCountdown;
+}
+
+void TfrmExchange::iVESKRequest(TObject*, int, TVeskRequest*) {}
+
+void TfrmExchange::iVESKReply(TObject*, int, TVeskReply*, bool&) {}
+
+void TfrmExchange::iVESKComm(TObject*, int, int State)
+{
+    if (State == 1) {
+        FLinkState = 2;
+    } else {
+        FLinkState = 1;
+        FAborted = true;
+    }
+    lOnline->SetCaption(Text(7, DefLinkState) + " " + (State == 1 ? Text(8, DefOnline) : Text(9, DefOffline)));
+}
+
+void TfrmExchange::iVESKError(TObject*, int, int Error, TVeskRequest* Request)
+{
+    if (Error == VeskErrorLoginRefused || Error == VeskErrorNoRights) {
+        // Recorded first: the box below runs a message loop of its own.
+        FAborted = true;
+        MessageBox(Error == VeskErrorLoginRefused ? Text(22, DefLoginRefused) : Text(24, DefNoRights), "Error",
+            MB_ICONERROR);
+        // Inside the poller's tick the component switches off once the tick
+        // has returned, so nothing it still uses is freed under it.
+        iVESK->SetActive(false);
+        return;
+    }
+    // A restart is answered by the error reply when it was carried out.
+    if (!Request || Request->GetCode() == vcRestart || IsPoll(Request->GetCode()))
+        return;
+    ++FFailed;
+}
+
+void TfrmExchange::iVESKStateEx(TObject*, int Id, const TVeskStateEx& State)
+{
+    if (!EventsMode(FMode) || FStateSeen || !FRunning)
+        return;
+    FStateSeen = true;
+    // The event memory is a ring: a write index below the read index has
+    // wrapped, and the count is taken the same way.
+    uint32_t count = static_cast<uint16_t>(State.Next - State.First);
+    FEventFirst = State.First;
+    FEventCount = count;
+    FEventSeen.assign(count, false);
+    FEventsRemaining = count;
+    if (count == 0)
+        return;
+    if (TVeskListItem* entry = FList->FindById(Id))
+        QueueEventBatches(*entry, State.First, count);
+}
+
+void TfrmExchange::QueueEventBatches(TVeskListItem& entry, uint16_t first, uint32_t count)
+{
+    uint32_t batches = (count + ExchangeEventBatch - 1) / ExchangeEventBatch;
+    for (uint32_t i = 0; i < batches; ++i) {
+        auto r = std::make_unique<TVeskRequest>();
+        // The last batch asks for a whole batch even when fewer remain.
+        r->GetEventSeq(entry.FAddr, static_cast<uint16_t>(first + ExchangeEventBatch * i), ExchangeEventBatch);
+        entry.AddRequest(std::move(r));
+    }
+}
+
+void TfrmExchange::iVESKEvent(TObject*, int, int Index, const TVeskEvent& Event)
+{
+    // Only the events asked for, each once: a batch reaching past the last
+    // event or a reply that came twice adds nothing.
+    uint32_t offset = static_cast<uint16_t>(Index - FEventFirst);
+    if (offset >= FEventCount || FEventSeen[offset])
+        return;
+    FEventSeen[offset] = true;
+    if (FEventsRemaining > 0)
+        --FEventsRemaining;
+    if (!FData)
+        return;
+    TEventDecoder decoder(*frmTranslate, *FData);
+    decoder.StoreEventRecord(Event);
+    if (FCsvOpen) {
+        FCsvText += decoder.FormatEventLine(Event);
+        ++FCsvLines;
+    }
+}
+
+void TfrmExchange::iVESKTime(TObject*, int Id, TDateTime Time)
+{
+    TVeskListItem* entry = FList->FindById(Id);
+    if (!entry || entry->FConType == ctHTTP)
+        return;
+    TDateTime now = Now();
+    if (std::fabs(now - Time) * 86400.0 > MaxClockDriftSeconds) {
+        auto r = std::make_unique<TVeskRequest>();
+        r->SetTime(entry->FAddr, now);
+        entry->AddRequest(std::move(r));
+    }
+}
+
+void TfrmExchange::iVESKRdrModes(TObject*, int, const TVeskRdrModes& Modes)
+{
+    if (FData)
+        FData->StoreRdrModes(Modes);
+}
+
+void TfrmExchange::iVESKCell(TObject*, int, int Index, const TVeskCellData& Cell)
+{
+    if (FData)
+        FData->StoreCell(Index, Cell);
+}
+
+void TfrmExchange::iVESKHoliday(TObject*, int, int Index, int Flags, TDateTime Date)
+{
+    if (FData)
+        FData->StoreHoliday(Index, Flags, Date);
+}
+
+void TfrmExchange::iVESKTimeZone(TObject*, int, int Index, const TVeskTzData& Zone)
+{
+    if (FData)
+        FData->StoreTimeZone(Index, Zone);
+}
+
+void TfrmExchange::iVESKRdrCfg(TObject*, int, int Reader, const TVeskRdrCfgData& Cfg)
+{
+    if (FData)
+        FData->StoreRdrCfg(Reader, Cfg);
+}
+
+void TfrmExchange::iVESKCfg(TObject*, int, const TVeskCfgData& Cfg)
+{
+    if (FData)
+        FData->StoreCfg(Cfg);
+}
+
+void TfrmExchange::iVESKLink(TObject*, int, int Index, const TVeskLinkData& Link)
+{
+    if (FData)
+        FData->StoreLink(Index, Link);
+}
+
+void TfrmExchange::iVESKOperator(TObject*, int, int Index, uint8_t Rights, const std::string& Name,
+    const std::string& Password)
+{
+    if (FData)
+        FData->StoreOperator(Index, Rights, Name, Password);
+}
+
+void TfrmExchange::iVESKMem(TObject*, int, int, int, const uint8_t*) {}
+
+void TfrmExchange::iVESKLocat(TObject*, int, int, int) {}
+
+void TfrmExchange::iVESKOk(TObject*, int, TVeskRequest*) {}

@@ -1,0 +1,162 @@
+#pragma once
+
+// The exchange dialog against the controller simulator on one transport.
+// The dialog runs its exchange inside bBeginClick as the user's click
+// would, pumping messages itself; message boxes and the save dialog are
+// answered by the scripted double.
+
+#include "app/base/form_translate.h"
+#include "config/file_data.h"
+#include "exchange/exchange_dialog.h"
+#include "exchange/link_settings.h"
+#include "platform/loop/timer.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_list.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lang_folder.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tools/simulator/vesk_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+constexpr const char* RigHost = "127.0.0.5";
+constexpr int RigAddr = 5;
+constexpr int RigSerialPort = 3;
+constexpr const char* RigLogin = "admin";
+constexpr const char* RigPassword = "секрет";
+// The poll period of the tests: the shortest the settings allow.
+constexpr int RigPoll = 10;
+
+inline const char* TransportName(TSimTransport t)
+{
+    switch (t) {
+    case TSimTransport::stUdp: return "UDP";
+    case TSimTransport::stHttp: return "HTTP";
+    case TSimTransport::stSerial: return "serial";
+    }
+    return "?";
+}
+
+// A request's data bytes, as the simulator logs them.
+inline TSimBytes DataOf(const TVeskRequest& r)
+{
+    TSimBytes out;
+    for (int i = 0; i < r.GetDataLen(); ++i)
+        out.push_back(r.GetBuf(VeskHeaderSize + i));
+    return out;
+}
+
+inline bool IsPollCode(int code)
+{
+    return code == vcGetStateEx || code == vcGetTime || code == vcSetLogin;
+}
+
+class TExchangeRig {
+public:
+    explicit TExchangeRig(TSimTransport kind, TSimRunMode mode = TSimRunMode::rmThread)
+        : Kind(kind)
+        , Sim(mode)
+    {
+        Sim.SetAddress(RigAddr);
+        {
+            auto lock = Sim.Lock();
+            Sim.Controller().SetOperator(0, { 0xFF, RigLogin, RigPassword });
+        }
+        Dlg = std::make_unique<TfrmExchange>(nullptr, &Data);
+        // As the program does for every window it shows.
+        Dlg->frmTranslate->SetLangTerm("ru");
+        TIVeskhttp& c = *Dlg->iVESK;
+        switch (kind) {
+        case TSimTransport::stUdp: {
+            int port = Sim.ListenUdp(RigHost, 0);
+            ApplyLinkSettings(c, *Dlg->Timer, 0, ctUDP, RigPoll, RigAddr, 0, 0, 127);
+            // Tests run side by side: the system picks the local port.
+            c.Clear();
+            c.GetList()->FindById(LinkEntryId)->FPort = 0;
+            c.AddPoller(ctUDP, "0");
+            c.GetPoller(0)->SetRemotePort(port);
+            break;
+        }
+        case TSimTransport::stHttp: {
+            int port = Sim.ListenHttp(RigHost, 0);
+            ApplyLinkSettings(c, *Dlg->Timer, 0, ctHTTP, RigPoll, RigAddr, 0, 0, 127);
+            c.GetPoller(0)->SetRemotePort(port);
+            Dlg->FLoginName = RigLogin;
+            Dlg->FLoginPassword = RigPassword;
+            break;
+        }
+        case TSimTransport::stSerial:
+            Mapping = std::make_unique<TPortMapping>(RigSerialPort, Sim.OpenSerial());
+            ApplyLinkSettings(c, *Dlg->Timer, RigSerialPort, ctDirect, RigPoll, RigAddr, 0, 0, 127);
+            break;
+        }
+    }
+
+    bool Http() const { return Kind == TSimTransport::stHttp; }
+
+    // Runs one exchange of mode as the start button would.
+    void Run(TExchangeMode mode)
+    {
+        Dlg->FMode = mode;
+        Dlg->FormShow(nullptr);
+        Dlg->bBeginClick(nullptr);
+    }
+
+    std::string Status() const { return Dlg->lCaption->GetCaption(); }
+
+    // The requests the controller received, idle polls, clock reads and the
+    // login left out.
+    std::vector<TSimLogEntry> Commands() const
+    {
+        std::vector<TSimLogEntry> out;
+        for (const TSimLogEntry& e : Sim.GetRequestLog())
+            if (!IsPollCode(e.Code))
+                out.push_back(e);
+        return out;
+    }
+    std::vector<int> Codes() const
+    {
+        std::vector<int> out;
+        for (const TSimLogEntry& e : Sim.GetRequestLog())
+            out.push_back(e.Code);
+        return out;
+    }
+    int CountOf(int code) const
+    {
+        int n = 0;
+        for (const TSimLogEntry& e : Sim.GetRequestLog())
+            n += e.Code == code;
+        return n;
+    }
+
+    std::string Memory()
+    {
+        auto lock = Sim.Lock();
+        return Sim.Controller().SaveToText();
+    }
+
+    TSimTransport Kind;
+    TScriptedDialogs Dialogs;
+    TLangFolder Folder;
+    TFileData Data { nullptr };
+    TVeskSimulator Sim;
+    std::unique_ptr<TPortMapping> Mapping;
+    std::unique_ptr<TfrmExchange> Dlg;
+};
+
+// What a controller's memory becomes when it carries out requests: the
+// model's memory as the controller would hold it.
+inline std::string MemoryAfter(const TVeskRequestList& requests, const TSimController* start = nullptr)
+{
+    TSimController c;
+    if (start)
+        c.LoadFromText(start->SaveToText(), "start");
+    for (const auto& r : requests)
+        c.Handle(static_cast<uint8_t>(r->GetCode()), DataOf(*r), nullptr);
+    return c.SaveToText();
+}
