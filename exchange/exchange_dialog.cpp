@@ -437,7 +437,10 @@ void TfrmExchange::bBeginClick(TObject*)
 
     int failed = FFailed + FSkipped;
     uint32_t missing = EventsMode(FMode) && FStateSeen ? FEventsRemaining : 0;
-    bool good = !FAborted && wasOnline && failed == 0 && missing == 0 && FCsvError.empty();
+    // Switching the component off below reports the link down: the
+    // outcome is taken before.
+    bool aborted = FAborted;
+    bool good = !aborted && wasOnline && failed == 0 && missing == 0 && FCsvError.empty();
     Show(lCaption, good ? Text(17, DefDone) : Text(18, DefInterrupted));
     if (!wasOnline) {
         ProgressBar->SetPosition(0);
@@ -450,7 +453,7 @@ void TfrmExchange::bBeginClick(TObject*)
     lOnline->SetCaption("");
     bBegin->SetEnabled(true);
     std::string title = Application ? Application->GetTitle() : "";
-    if (wasOnline && !FAborted) {
+    if (wasOnline && !aborted) {
         if (failed > 0)
             MessageBox(FormatChecked(Text(25, DefFailedCommands), DefFailedCommands, { int64_t { failed } }), title,
                 MB_OK | MB_ICONWARNING);

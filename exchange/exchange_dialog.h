@@ -105,7 +105,7 @@ public:
     // What the last exchange came to, for the main window and the tests:
     // commands the controller refused or that were dropped after a wrong
     // reply, and events asked for that never arrived.
-    int GetFailedCommands() const { return FFailed; }
+    int GetFailedCommands() const { return FFailed + FSkipped; }
     uint32_t GetMissingEvents() const { return FEventsRemaining; }
     bool GetSucceeded() const { return FSucceeded; }
 

@@ -152,6 +152,10 @@ TEST_P(ExchangeOn, AWholeUploadSendsEveryRecordInOrderAndTheControllerHoldsTheMo
         EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
         EXPECT_TRUE(rig.Dlg->bBegin->GetEnabled());
         EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
+        EXPECT_EQ(rig.Dlg->ProgressBar->GetPosition(), rig.Dlg->ProgressBar->GetMax());
+        std::string shot = std::string("exchange_done_") + TransportName(GetParam()) + ".png";
+        GrabToPng(*rig.Dlg, shot);
+        EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(464, 112));
     }
 }
 

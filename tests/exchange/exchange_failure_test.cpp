@@ -1,0 +1,298 @@
+// How an exchange ends when it does not go through: a refused login, a
+// rights error, silence, the user's abort, refused or skipped commands, a
+// link lost halfway; and the resets and the clock check.
+
+#include "tests/exchange/exchange_rig.h"
+
+#include "platform/gui/edit_controls.h"
+#include "tests/support/fake_services.h"
+
+#include <QImage>
+
+namespace {
+
+const char* const Done = "Обмен с контроллером успешно завершен";
+const char* const Interrupted = "Обмен с контроллером прерван";
+const char* const NoLink = "Нет связи с контроллером";
+
+std::string BoxTexts(const TScriptedDialogs& d)
+{
+    std::string out;
+    for (const auto& b : d.Boxes)
+        out += "[" + b.Caption + "] " + b.Text + "\n";
+    return out;
+}
+
+void KeepLogin(TFileData& data)
+{
+    TOperatorsCacheItem* op = data.FOperators->Find(0);
+    op->FRights = 0xFF;
+    op->FName = RigLogin;
+    op->FPassword = RigPassword;
+}
+
+TSimFault Fault(TSimFaultKind kind, int code, int times = 1, int value = -1)
+{
+    TSimFault f;
+    f.Kind = kind;
+    f.OnlyCode = code;
+    f.Times = times;
+    f.Value = value;
+    return f;
+}
+
+// A controller whose memory differs from a fresh one's.
+void Preset(TExchangeRig& rig)
+{
+    auto lock = rig.Sim.Lock();
+    TSimController& c = rig.Sim.Controller();
+    TSimConfig cfg;
+    cfg.FC = 999;
+    c.SetConfig(cfg);
+    for (int i = 1; i <= 200; ++i) {
+        TSimCell cell;
+        cell.Flags = 1;
+        cell.Number = static_cast<uint32_t>(i);
+        c.SetCell(i, cell);
+    }
+    c.SetOperator(5, { 0x0F, "oper5", "pw5" });
+}
+
+}
+
+TEST(ExchangeFailure, ARefusedLoginIsSaidAndTheExchangeStops)
+{
+    TExchangeRig rig(TSimTransport::stHttp);
+    KeepLogin(rig.Data);
+    rig.Dlg->FLoginPassword = "не тот";
+
+    rig.Run(xmUpload);
+
+    EXPECT_EQ(rig.Status(), NoLink);
+    EXPECT_FALSE(rig.Dlg->GetSucceeded());
+    ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Пара пароль и логин не совпали!");
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, "Error");
+    EXPECT_EQ(rig.Dialogs.Boxes[0].Flags, MB_ICONERROR);
+    EXPECT_TRUE(rig.Commands().empty());
+    EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
+    EXPECT_TRUE(rig.Dlg->bBegin->GetEnabled());
+}
+
+TEST(ExchangeFailure, ARightsErrorIsSaidAndNothingMoreIsSent)
+{
+    struct TCase {
+        const char* Name;
+        TSimTransport Kind;
+    };
+    for (const TCase& c : { TCase { "HTTP operator without the right", TSimTransport::stHttp },
+                            TCase { "UDP", TSimTransport::stUdp } }) {
+        SCOPED_TRACE(c.Name);
+        TExchangeRig rig(c.Kind);
+        KeepLogin(rig.Data);
+        if (rig.Http()) {
+            auto lock = rig.Sim.Lock();
+            rig.Sim.Controller().SetRequiredRights(vcSetTimeZone, 0x80);
+            rig.Sim.Controller().SetOperator(0, { 0x7F, RigLogin, RigPassword });
+        } else {
+            rig.Sim.AddFault(Fault(TSimFaultKind::fkError, vcSetTimeZone, 1, 4));
+        }
+
+        rig.Run(xmUpload);
+
+        EXPECT_EQ(rig.Status(), Interrupted);
+        ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Недостаточно прав для выполнения операции!");
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, "Error");
+        std::vector<TSimLogEntry> sent = rig.Commands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().Code, vcSetTimeZone) << "the refused command was the last";
+        EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
+        EXPECT_EQ(rig.Dlg->iVESK->GetList()->FindById(0)->FCommands->GetCount(), 0);
+    }
+}
+
+TEST(ExchangeFailure, SilenceMeansNoLinkAndTheModelIsUntouched)
+{
+    TExchangeRig rig(TSimTransport::stUdp);
+    Preset(rig);
+    rig.Sim.AddFault(Fault(TSimFaultKind::fkSilence, -1, -1));
+    std::string model = rig.Data.SaveToBytes();
+
+    rig.Run(xmDownload);
+
+    EXPECT_EQ(rig.Status(), NoLink);
+    EXPECT_EQ(rig.Dlg->ProgressBar->GetPosition(), 0);
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+    EXPECT_EQ(rig.Data.SaveToBytes(), model);
+    EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
+    std::string shot = "exchange_no_link.png";
+    GrabToPng(*rig.Dlg, shot);
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(464, 112));
+}
+
+TEST(ExchangeFailure, WithoutATransportTheConnectWaitRunsOut)
+{
+    TExchangeRig rig(TSimTransport::stUdp);
+    ApplyLinkSettings(*rig.Dlg->iVESK, *rig.Dlg->Timer, 0, ctUnknown, 55, RigAddr, 0, 0, 127);
+
+    rig.Run(xmUpload);
+
+    EXPECT_EQ(rig.Status(), NoLink);
+    EXPECT_TRUE(rig.Sim.GetRequestLog().empty());
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty());
+}
+
+TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
+{
+    TExchangeRig rig(TSimTransport::stUdp);
+    Preset(rig);
+    int commands = 0;
+    // The controller falls silent after twenty commands.
+    rig.Sim.OnRequest = [&](const TSimLogEntry& e) {
+        if (!IsPollCode(e.Code) && ++commands == 20)
+            rig.Sim.AddFault(Fault(TSimFaultKind::fkSilence, -1, -1));
+    };
+
+    rig.Run(xmDownload);
+    rig.Sim.OnRequest = nullptr;
+
+    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_FALSE(rig.Dlg->GetSucceeded());
+    EXPECT_EQ(rig.Data.FController->FFC, 999) << "the controller settings came first and stay";
+    EXPECT_EQ(rig.Data.FCards->Find(1)->FNumber, 0u) << "the cards come last and never arrived";
+    EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
+    EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
+}
+
+TEST(ExchangeFailure, RefusedOrSkippedCommandsAreCountedAndNotSuccess)
+{
+    struct TCase {
+        const char* Name;
+        TSimFault Fault;
+    };
+    const TCase cases[] = {
+        { "refused", Fault(TSimFaultKind::fkError, vcSetCfg, 1, 2) },
+        { "wrong reply", Fault(TSimFaultKind::fkWrongCode, vcSetTimeZone, 1) },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExchangeRig rig(TSimTransport::stUdp);
+        KeepLogin(rig.Data);
+        rig.Sim.AddFault(c.Fault);
+        TVeskRequestList list;
+        rig.Data.BuildUploadList(RigAddr, true, list);
+
+        rig.Run(xmUpload);
+
+        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_FALSE(rig.Dlg->GetSucceeded());
+        EXPECT_EQ(rig.Dlg->GetFailedCommands(), 1);
+        ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Контроллер не выполнил команд: 1");
+        EXPECT_EQ(rig.Commands().size(), list.size() + 1) << "the others still went out";
+    }
+}
+
+TEST(ExchangeFailure, TheUsersAbortEndsTheExchange)
+{
+    TExchangeRig rig(TSimTransport::stUdp, TSimRunMode::rmEventLoop);
+    KeepLogin(rig.Data);
+    int commands = 0;
+    // Runs on the program's loop, as the user's click on Close would.
+    rig.Sim.OnRequest = [&](const TSimLogEntry& e) {
+        if (!IsPollCode(e.Code) && ++commands == 30)
+            PostDeferred([&] { rig.Dlg->bClose->Click(); });
+    };
+
+    rig.Run(xmUpload);
+    rig.Sim.OnRequest = nullptr;
+
+    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+    EXPECT_LT(rig.Commands().size(), 40u);
+    EXPECT_EQ(rig.Dlg->iVESK->GetList()->FindById(0)->FCommands->GetCount(), 0);
+    EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
+}
+
+TEST(ExchangeReset, BothResetsAskFirstAndEraseWhatTheySay)
+{
+    struct TCase {
+        const char* Name;
+        TSimTransport Kind;
+        TExchangeMode Mode;
+        int Answer;
+        int Restart; // -1: nothing sent
+        const char* Question;
+    };
+    const char* keep = "Вы действительно хотите сбросить конфигурацию?\nСброс конфигурации приведет к полному удалению "
+                       "конфигурационных данных, за исключением прав операторов.";
+    const char* all = "Вы действительно хотите сбросить конфигурацию?\nСброс конфигурации приведет к полному удалению "
+                      "конфигурационных данных, включая права операторов.";
+    const TCase cases[] = {
+        { "keeping the operators, UDP", TSimTransport::stUdp, xmReset, IDYES, 1, keep },
+        { "everything, serial", TSimTransport::stSerial, xmResetWithOper, IDYES, 2, all },
+        { "keeping the operators, HTTP", TSimTransport::stHttp, xmReset, IDYES, 1, keep },
+        { "answered No", TSimTransport::stUdp, xmResetWithOper, IDNO, -1, all },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExchangeRig rig(c.Kind);
+        Preset(rig);
+        std::string before = rig.Memory();
+        rig.Dialogs.Answer(c.Answer);
+
+        rig.Run(c.Mode);
+
+        ASSERT_GE(rig.Dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Text, c.Question);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
+        EXPECT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
+        if (c.Restart < 0) {
+            EXPECT_TRUE(rig.Sim.GetRequestLog().empty());
+            EXPECT_EQ(rig.Memory(), before);
+            continue;
+        }
+        EXPECT_EQ(rig.Status(), Done);
+        std::vector<TSimLogEntry> sent = rig.Commands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0].Code, vcRestart);
+        EXPECT_EQ(sent[0].Data, TSimBytes { static_cast<uint8_t>(c.Restart) });
+        TSimController expected;
+        expected.LoadFromText(before, "before");
+        expected.Restart(c.Restart);
+        EXPECT_EQ(rig.Memory(), expected.SaveToText());
+    }
+}
+
+TEST(ExchangeClock, TheControllersClockIsSetOnlyWhenItIsMoreThanTwoSecondsOff)
+{
+    struct TCase {
+        const char* Name;
+        TSimTransport Kind;
+        double OffSeconds;
+        int SetTimes;
+    };
+    const TCase cases[] = {
+        { "two seconds off", TSimTransport::stUdp, 2, 0 },
+        { "two seconds behind", TSimTransport::stSerial, -2, 0 },
+        { "three seconds off", TSimTransport::stUdp, 3, 1 },
+        { "three seconds behind", TSimTransport::stSerial, -3, 1 },
+        { "an hour off over HTTP", TSimTransport::stHttp, 3600, 0 },
+    };
+    const TDateTime now = EncodeDateTime(2025, 6, 1, 12, 0, 0, 0);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // One thread: the simulator's clock follows the test's.
+        TFakeClock clock(now);
+        TExchangeRig rig(c.Kind, TSimRunMode::rmEventLoop);
+        rig.Sim.Controller().SetClock(now + c.OffSeconds / 86400.0);
+
+        rig.Run(xmUploadChanged);
+
+        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.CountOf(vcSetTime), c.SetTimes);
+        double off = (rig.Sim.Controller().GetClock() - now) * 86400.0;
+        EXPECT_NEAR(off, c.SetTimes ? 0 : c.OffSeconds, 0.01);
+    }
+}
