@@ -20,8 +20,6 @@ namespace {
 
 
 const char* const Done = "Обмен с контроллером успешно завершен";
-const char* const Interrupted = "Обмен с контроллером прерван";
-const char* const NoLink = "Нет связи с контроллером";
 
 // Makes the model's operator 0 the one the HTTP tests log in as, so that an
 // upload does not take the rights away from its own session.
