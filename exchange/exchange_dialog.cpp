@@ -390,8 +390,10 @@ void TfrmExchange::bBeginClick(TObject*)
         ProgressBar->SetMin(0);
 
         auto sampleSkipped = [&] {
-            // The count goes with the entry when the link is reset.
-            if (entry->FSkipped > FSkipped)
+            // The count goes with the entry when the link is reset. An
+            // events download counts what it misses by the events; there a
+            // skip is mostly an idle poll meeting a late reply.
+            if (!EventsMode(FMode) && entry->FSkipped > FSkipped)
                 FSkipped = entry->FSkipped;
         };
         if (EventsMode(FMode)) {
@@ -414,13 +416,13 @@ void TfrmExchange::bBeginClick(TObject*)
                 ProgressBar->Repaint();
                 return !entry->FCommands->GetEmpty();
             });
-            // The last command is in flight: its reply is part of the
-            // exchange (a download's last records, the input masks).
-            PumpWhile([&] {
-                sampleSkipped();
-                return !Settled();
-            });
         }
+        // What is still queued or in flight is part of the exchange: a
+        // download's last records, the clock and the input masks.
+        PumpWhile([&] {
+            sampleSkipped();
+            return !Settled();
+        });
         sampleSkipped();
     }
 

@@ -159,6 +159,9 @@ TEST(ExchangeEvents, EventsAreFetchedInBatchesOfTwentyFromTheReadIndexWrappingWi
         EXPECT_EQ(BatchStarts(rig), c.Batches);
         EXPECT_EQ(TableCards(rig.Data), Cards(1000, c.Count));
         EXPECT_EQ(rig.Dlg->GetMissingEvents(), 0u);
+        // The input masks follow the last event, and are not cut off.
+        auto lock = rig.Sim.Lock();
+        EXPECT_EQ(rig.Sim.Controller().GetInputMasks(), (std::array<uint8_t, 4> { 2, 2, 2, 2 }));
     }
 }
 
@@ -177,6 +180,7 @@ TEST(ExchangeEvents, NoEventsIsSaidAndMode4LeavesNoFile)
     ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Событий в контроллере не обнаружено!");
     EXPECT_TRUE(BatchStarts(rig).empty());
+    EXPECT_EQ(rig.CountOf(vcMaskInputs), 1);
     EXPECT_FALSE(FileExists(path));
     EXPECT_EQ(rig.Data.cdsEvents->GetRecordCount(), 0);
 }
