@@ -1,5 +1,7 @@
 #include "protocol/http_message.h"
 
+#include "platform/core/hex.h"
+
 #include <algorithm>
 
 namespace {
@@ -8,17 +10,6 @@ constexpr std::string_view ResponseStart = "HTTP/";
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
 // Six digits are plenty: a body longer than the area can never be held.
 constexpr size_t MaxLengthDigits = 6;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 char Lower(char c)
 {
@@ -188,7 +179,7 @@ THttpResponse TakeHttpResponse(std::string_view area)
     r.Consumed = consumed;
     r.Bytes.reserve(body.size() / 2);
     for (size_t i = 0; i + 1 < body.size(); i += 2) {
-        int hi = HexValue(body[i]), lo = HexValue(body[i + 1]);
+        int hi = HexDigitValue(body[i]), lo = HexDigitValue(body[i + 1]);
         // A pair that is no hex digit gives 0; the frame check refuses it.
         r.Bytes.push_back(hi < 0 || lo < 0 ? 0 : static_cast<uint8_t>(hi * 16 + lo));
     }

@@ -1,5 +1,7 @@
 #include "widgets/kit_strutils.h"
 
+#include "platform/core/hex.h"
+
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
@@ -16,14 +18,6 @@ int Len(std::string_view s) { return static_cast<int>(s.size()); }
 char At(std::string_view s, int i) { return s[static_cast<size_t>(i - 1)]; }
 
 std::vector<std::string> cmdLineArgs;
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void CheckBase(int base)
 {
@@ -374,7 +368,7 @@ int64_t Hex2Dec(std::string_view s)
         return 0;
     uint32_t v = 0;
     for (char c : digits) {
-        int d = HexDigit(c);
+        int d = HexDigitValue(c);
         if (d < 0)
             return 0;
         v = v * 16 + static_cast<uint32_t>(d);
@@ -573,7 +567,7 @@ std::string XorDecode(std::string_view key, std::string_view source)
 {
     std::string out;
     for (size_t i = 0; i + 1 < source.size(); i += 2) {
-        int hi = HexDigit(source[i]), lo = HexDigit(source[i + 1]);
+        int hi = HexDigitValue(source[i]), lo = HexDigitValue(source[i + 1]);
         unsigned char b = hi < 0 || lo < 0 ? 32 : static_cast<unsigned char>(hi * 16 + lo);
         if (!key.empty())
             b ^= static_cast<unsigned char>(key[(i / 2) % key.size()]);

@@ -1,5 +1,7 @@
 #include "platform/registry/registry_store.h"
 
+#include "platform/core/hex.h"
+
 #include "platform/core/file_io.h"
 
 #include <cerrno>
@@ -27,17 +29,6 @@ std::string PercentEncode(const std::string& text, bool (*plain)(unsigned char c
         }
     }
     return out;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
 }
 
 bool PlainText(unsigned char c, size_t at, size_t size)
@@ -134,8 +125,8 @@ std::string TRegistryStore::DecodeName(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         int hi = -1;
         int lo = -1;
-        if (text[i] == '%' && i + 2 < text.size() && (hi = HexDigit(text[i + 1])) >= 0
-            && (lo = HexDigit(text[i + 2])) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && (hi = HexDigitValue(text[i + 1])) >= 0
+            && (lo = HexDigitValue(text[i + 2])) >= 0) {
             out += static_cast<char>(hi * 16 + lo);
             i += 2;
         } else {

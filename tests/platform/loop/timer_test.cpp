@@ -1,27 +1,12 @@
 #include "platform/loop/event_loop.h"
 #include "platform/loop/timer.h"
+#include "tests/support/pump_loop.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
 
-namespace {
-
-// Handles events until done() holds or the time is up; true when it held.
-template<typename F>
-bool PumpUntil(F done, int timeoutMs = 5000)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        WaitForEvents(50);
-    }
-    return true;
-}
-
-}
 
 TEST(Timer, FiresWhileEnabledWithItselfAsSender)
 {
