@@ -54,10 +54,31 @@ void WaitForEvents(int timeoutMs)
     loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+namespace {
+
+TPauseService& Pause()
+{
+    static TPauseService pause;
+    return pause;
+}
+
+}
+
 void SleepMs(int ms)
 {
+    if (Pause()) {
+        Pause()(ms);
+        return;
+    }
     if (ms > 0)
         QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+TPauseService SetPauseService(TPauseService pause)
+{
+    TPauseService old = std::move(Pause());
+    Pause() = std::move(pause);
+    return old;
 }
 
 void PostDeferred(std::function<void()> fn)

@@ -21,8 +21,15 @@ void ProcessMessages();
 // the first batch handled or at the time-out.
 void WaitForEvents(int timeoutMs);
 
-// Blocks the thread for ms milliseconds without handling events.
+// Blocks the thread for ms milliseconds without handling events: the pause
+// between the passes of a long operation's pumping loop.
 void SleepMs(int ms);
+
+// Replaces what SleepMs does and returns the previous replacement (null:
+// the real pause). Tests make the pause wait for events instead, so that a
+// long transfer runs at the speed of its replies rather than of the clock.
+using TPauseService = std::function<void(int ms)>;
+TPauseService SetPauseService(TPauseService pause);
 
 // Runs fn from the loop once the notification being handled has returned,
 // so that a handler may ask to close, deactivate or free the object whose

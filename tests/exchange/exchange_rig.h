@@ -142,6 +142,7 @@ public:
 
     TSimTransport Kind;
     TScriptedDialogs Dialogs;
+    TEventDrivenPause Pause;
     TLangFolder Folder;
     TFileData Data { nullptr };
     TVeskSimulator Sim;

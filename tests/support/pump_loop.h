@@ -17,3 +17,20 @@ bool PumpUntil(F done, int timeoutMs = 5000)
     }
     return true;
 }
+
+// While it lives, the pause between the passes of a long operation's
+// pumping loop waits for events (at most the pause asked for) instead of
+// sleeping, so a transfer in a test runs at the speed of its replies.
+class TEventDrivenPause final {
+public:
+    TEventDrivenPause()
+        : FPrevious(SetPauseService([](int ms) { WaitForEvents(ms); }))
+    {
+    }
+    ~TEventDrivenPause() { SetPauseService(std::move(FPrevious)); }
+    TEventDrivenPause(const TEventDrivenPause&) = delete;
+    TEventDrivenPause& operator=(const TEventDrivenPause&) = delete;
+
+private:
+    TPauseService FPrevious;
+};

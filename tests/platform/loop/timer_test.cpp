@@ -57,3 +57,17 @@ TEST(EventLoop, DeferredCallRunsAfterTheHandlerReturned)
     };
     ASSERT_TRUE(PumpUntil([&] { return freed; }));
 }
+
+TEST(EventLoop, PauseServiceStandsInForTheSleep)
+{
+    std::vector<int> pauses;
+    auto old = SetPauseService([&](int ms) { pauses.push_back(ms); });
+    auto started = std::chrono::steady_clock::now();
+    SleepMs(10000);
+    SleepMs(55);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(pauses, (std::vector<int> { 10000, 55 }));
+    // Restoring gives back the stand-in; the real pause is the empty one.
+    EXPECT_TRUE(SetPauseService(old));
+    EXPECT_FALSE(SetPauseService(nullptr));
+}
