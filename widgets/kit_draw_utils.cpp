@@ -2,11 +2,14 @@
 
 #include "platform/core/text_case.h"
 
+#include "platform/gui/desktop.h"
 #include "platform/gui/graphic_control.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/image_list_mask.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 bool PointInRect(const TPoint& p, const TRect& r)
 {
@@ -398,6 +401,77 @@ void CopyParentImage(TControl* control, TBitmap& dest)
 void ResourceNotFound(const std::string& name) { throw EResNotFound("Resource " + name + " not found"); }
 
 void ResourceNotFound(int id) { ResourceNotFound(std::to_string(id)); }
+
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string&, const std::string&) { return nullptr; }
+
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string&, int) { return nullptr; }
+
+std::unique_ptr<TBitmap> MakeBitmap(const std::string& resourceName) { return MakeModuleBitmap("", resourceName); }
+
+std::unique_ptr<TBitmap> MakeBitmapID(int resourceId) { return MakeModuleBitmap("", resourceId); }
+
+int PaletteEntries(const TBitmap&) { return 0; }
+
+TScreenCanvas::~TScreenCanvas() { FreeHandle(); }
+
+TCanvas& TScreenCanvas::GetCanvas()
+{
+    CreateHandle();
+    return FDeviceContext->GetCanvas();
+}
+
+void TScreenCanvas::CreateHandle()
+{
+    if (!FDeviceContext)
+        FDeviceContext = &ScreenImage();
+}
+
+void TScreenCanvas::FreeHandle() { FDeviceContext = nullptr; }
+
+void PaintInverseRect(const TPoint& rectOrg, const TPoint& rectEnd)
+{
+    int left = std::min(rectOrg.X, rectEnd.X);
+    int top = std::min(rectOrg.Y, rectEnd.Y);
+    BitBlt(ScreenImage(), left, top, std::abs(rectEnd.X - rectOrg.X), std::abs(rectEnd.Y - rectOrg.Y), nullptr, 0, 0,
+        DSTINVERT);
+}
+
+namespace {
+
+// Pattern XOR destination.
+constexpr uint32_t PATINVERT = 0x005A0049;
+
+// A dotted frame: the pixels whose column and row add up to an even number
+// inverted, each pixel of the frame once (the corners are not inverted
+// twice, which would take them out again).
+void FocusFrame(TBitmap& bitmap, const TRect& r)
+{
+    static const std::array<uint8_t, 8> dots { 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55 };
+    TRasterBrush brush = TRasterBrush::Mono(dots, clBlack, clWhite);
+    int w = r.Width();
+    int h = r.Height();
+    BitBlt(bitmap, r.Left, r.Top, w, 1, nullptr, 0, 0, PATINVERT, brush);
+    if (h > 1)
+        BitBlt(bitmap, r.Left, r.Bottom - 1, w, 1, nullptr, 0, 0, PATINVERT, brush);
+    if (h > 2) {
+        BitBlt(bitmap, r.Left, r.Top + 1, 1, h - 2, nullptr, 0, 0, PATINVERT, brush);
+        if (w > 1)
+            BitBlt(bitmap, r.Right - 1, r.Top + 1, 1, h - 2, nullptr, 0, 0, PATINVERT, brush);
+    }
+}
+
+}
+
+void DrawInvertFrame(const TRect& screenRect, int width)
+{
+    TBitmap& screen = ScreenImage();
+    for (int i = 0; i < width; ++i) {
+        TRect r = Rect(screenRect.Left + i, screenRect.Top + i, screenRect.Right - i, screenRect.Bottom - i);
+        if (r.Width() <= 0 || r.Height() <= 0)
+            break;
+        FocusFrame(screen, r);
+    }
+}
 
 void ImageListDrawDisabled(TImageList& images, TBitmap& dest, int x, int y, int index, TColor highlightColor,
     TColor grayColor, bool drawHighlight)

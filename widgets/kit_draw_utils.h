@@ -106,6 +106,47 @@ public:
 [[noreturn]] void ResourceNotFound(const std::string& name);
 [[noreturn]] void ResourceNotFound(int id);
 
+// The program carries no picture resources: every bitmap asked for by
+// name or number (from a module or the system's set) is missing, and a
+// missing bitmap, as any failure to load one, gives none (null).
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, const std::string& resourceName);
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, int resourceId);
+// From the program's own module.
+std::unique_ptr<TBitmap> MakeBitmap(const std::string& resourceName);
+std::unique_ptr<TBitmap> MakeBitmapID(int resourceId);
+
+// Pictures here hold true colours and never carry a palette: 0 entries.
+int PaletteEntries(const TBitmap& bitmap);
+
+// A canvas on the whole screen. Nothing outside the program's windows can
+// be drawn on this desktop, so it paints the platform's off-screen picture
+// of the screen (ScreenImage): drawing code runs unchanged and leaves other
+// programs' windows alone. The picture is attached on first use and
+// detached by FreeHandle and the destructor.
+class TScreenCanvas final : public TObject {
+public:
+    TScreenCanvas() = default;
+    ~TScreenCanvas() override;
+    TScreenCanvas(const TScreenCanvas&) = delete;
+    TScreenCanvas& operator=(const TScreenCanvas&) = delete;
+
+    TCanvas& GetCanvas();
+    bool HandleAllocated() const { return FDeviceContext != nullptr; }
+    void FreeHandle();
+
+private:
+    void CreateHandle();
+    TBitmap* FDeviceContext { nullptr };
+};
+
+// Inverts the screen rectangle between the two corner points (in either
+// order) on the screen's picture.
+void PaintInverseRect(const TPoint& rectOrg, const TPoint& rectEnd);
+// width nested focus frames on the screen's picture, each one pixel inside
+// the previous: every other pixel of the frame inverted, so drawing the
+// same frames again takes them away.
+void DrawInvertFrame(const TRect& screenRect, int width);
+
 class TImageList;
 // Picture index of images embossed at (x, y) of dest: its opaque pixels in
 // highlightColor one pixel right and down (when drawHighlight), then in

@@ -1,5 +1,6 @@
 #include "widgets/kit_sys_utils.h"
 
+#include "platform/core/os_services.h"
 #include "platform/core/services.h"
 #include "platform/core/text_case.h"
 #include "platform/gui/application.h"
@@ -7,6 +8,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
+#include "widgets/kit_draw_utils.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +79,24 @@ TControl* FindPrevInstance(const std::string&, const std::string&) { return null
 bool ActivatePrevInstance(const std::string& mainFormClass, const std::string& title)
 {
     return FindPrevInstance(mainFormClass, title) != nullptr;
+}
+
+void ShowMDIClientEdge(TControl*, bool) { }
+
+std::string WindowClassName(const TControl* window)
+{
+    if (!window)
+        return {};
+    std::string name = ControlClassName(*window);
+    if (name.size() > 255)
+        name.resize(255);
+    return name;
+}
+
+void ShowWinNoAnimate(TControl* window, int showCommand)
+{
+    if (window)
+        window->SetVisible(showCommand != SW_HIDE);
 }
 
 void Delay(int ms)
@@ -341,9 +361,32 @@ void HugeMove(void* base, int32_t dst, int32_t src, int32_t size)
     std::memmove(bytes + static_cast<int64_t>(dst) * 4, bytes + static_cast<int64_t>(src) * 4, static_cast<size_t>(size) * 4);
 }
 
+void* LoadDLL(const std::string& libName)
+{
+    std::string error;
+    int code = 0;
+    void* library = OpenSharedLibrary(libName, error, code);
+    if (!library)
+        throw EWin32Error(code, "Win32 Error.  Code: " + std::to_string(code) + ".\n" + error);
+    return library;
+}
+
 bool RegisterServer(const std::string&) { return false; }
 
+void FreeUnusedOle() { }
+
+std::string GetWindowsVersion()
+{
+    std::string text = OperatingSystemText();
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 int LoadAniCursor(const std::string&, const std::string&) { return 0; }
+
+int DefineCursor(const std::string&, const std::string& resourceName) { ResourceNotFound(resourceName); }
 
 void RaiseWin32Error(int errorCode)
 {

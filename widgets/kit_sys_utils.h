@@ -30,6 +30,19 @@ void ActivateWindow(TControl* window);
 // No earlier instance of the program is ever found here: null and false.
 TControl* FindPrevInstance(const std::string& mainFormClass, const std::string& title);
 bool ActivatePrevInstance(const std::string& mainFormClass, const std::string& title);
+// There are no multiple-document client windows here: nothing to change,
+// for any control or none.
+void ShowMDIClientEdge(TControl* client, bool showEdge);
+// The class name of the control (at most 255 characters); empty for none.
+std::string WindowClassName(const TControl* window);
+// The show commands of ShowWinNoAnimate.
+enum TShowCommand {
+    SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3, SW_SHOWNOACTIVATE = 4,
+    SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWMINNOACTIVE = 7, SW_SHOWNA = 8, SW_RESTORE = 9,
+};
+// SW_HIDE hides the window, every other command shows it. Windows are
+// never animated here, so there is no animation to switch off around it.
+void ShowWinNoAnimate(TControl* window, int showCommand);
 // Handles the program's events until ms milliseconds have passed.
 void Delay(int ms);
 
@@ -115,10 +128,23 @@ public:
     }
     int ErrorCode;
 };
+// Opens a shared library; failure raises EWin32Error with the loader's
+// text.
+void* LoadDLL(const std::string& libName);
 // There are no component servers to register here: always false.
 bool RegisterServer(const std::string& moduleName);
+// The program loads no component-object library of its own: nothing to
+// free.
+void FreeUnusedOle();
+// The operating system's name, release and machine, e.g. "Linux 6.1.0
+// x86_64", blanks trimmed.
+std::string GetWindowsVersion();
 // There are no animated cursors here: always 0, the none cursor handle.
 int LoadAniCursor(const std::string& moduleName, const std::string& resourceName);
+// The program carries no cursor resources (its cursors are the platform's
+// shapes, entered with SetCursorEntry), so every cursor asked for by name is
+// missing: raises EResNotFound naming it.
+int DefineCursor(const std::string& moduleName, const std::string& resourceName);
 
 // Nothing for 0; otherwise EWin32Error with the code and the system's text.
 void RaiseWin32Error(int errorCode);

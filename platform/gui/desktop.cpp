@@ -4,6 +4,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
+#include "platform/gdi/bitmap.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -12,7 +13,11 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <cxxabi.h>
+#include <cstdlib>
 #include <map>
+#include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -189,3 +194,22 @@ TPoint ClientToScreen(const TControl& control, const TPoint& point)
 }
 
 void KeepPopupClosingClick(TControl& control) { control.GetWidget()->setAttribute(Qt::WA_NoMouseReplay); }
+
+std::string ControlClassName(const TControl& control)
+{
+    const char* mangled = typeid(control).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+TBitmap& ScreenImage()
+{
+    static TBitmap image;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    int width = screen ? screen->geometry().width() : 0;
+    int height = screen ? screen->geometry().height() : 0;
+    if (image.GetWidth() != width || image.GetHeight() != height)
+        image.SetSize(width, height);
+    return image;
+}

@@ -4,12 +4,14 @@
 
 #include <string>
 
+class TBitmap;
 class TControl;
 
 // What the desktop tells a program about itself and the user's pointer, and
 // the screen's cursors. Windows-only services have one Linux behaviour,
 // decided here: there is no other instance to find, the system beep is the
-// terminal bell of the display, animated cursors do not exist.
+// terminal bell of the display, animated cursors do not exist, and nothing
+// outside the program's own windows can be drawn on (see ScreenImage).
 
 // The program has the active window.
 bool IsForegroundTask();
@@ -52,3 +54,14 @@ TPoint ClientToScreen(const TControl& control, const TPoint& point);
 // The press that closes a pop-up menu over control is not passed on to it,
 // so that closing a control's own drop-down menu does not press it again.
 void KeepPopupClosingClick(TControl& control);
+
+// The name of the control's class, as the program declares it (TfrmMain,
+// TSpeedButton, ...): the window class of the control.
+std::string ControlClassName(const TControl& control);
+
+// The desktop gives a program no surface over other programs' windows, so
+// drawing "on the screen" (drag frames, inverted rectangles) goes to this
+// one off-screen picture of the screen's size instead: the drawing code
+// runs unchanged and nothing appears over other windows. It is resized to
+// the screen on every call; pixels inside both sizes are kept.
+TBitmap& ScreenImage();

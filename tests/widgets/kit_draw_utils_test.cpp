@@ -1,11 +1,13 @@
 #include "widgets/kit_draw_utils.h"
 
+#include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/graphic_control.h"
 #include "tests/support/gui_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -448,4 +450,89 @@ TEST(KitFonts, RotatedFontTurnsTheTextUpright)
     EXPECT_GT(up.Height(), up.Width());
     EXPECT_LE(up.Bottom, 110);
     EXPECT_GE(up.Left, 40);
+}
+
+TEST(KitResources, NoPictureResourcesAndNoPalettes)
+{
+    EXPECT_EQ(MakeBitmap("KIT_CHECK"), nullptr);
+    EXPECT_EQ(MakeBitmapID(32760), nullptr);
+    EXPECT_EQ(MakeModuleBitmap("veskcfg", "KIT_CHECK"), nullptr);
+    EXPECT_EQ(MakeModuleBitmap("", 32754), nullptr);
+    TBitmap b(4, 4);
+    EXPECT_EQ(PaletteEntries(b), 0);
+}
+
+TEST(KitScreen, ScreenDrawingGoesToTheScreensPicture)
+{
+    TBitmap& screen = ScreenImage();
+    EXPECT_EQ(screen.GetWidth(), Screen->GetWidth());
+    EXPECT_EQ(screen.GetHeight(), Screen->GetHeight());
+    ASSERT_GE(screen.GetWidth(), 16);
+    ASSERT_GE(screen.GetHeight(), 16);
+
+    TScreenCanvas canvas;
+    EXPECT_FALSE(canvas.HandleAllocated());
+    canvas.GetCanvas().GetBrush().SetStyle(bsSolid);
+    canvas.GetCanvas().GetBrush().SetColor(clWhite);
+    canvas.GetCanvas().FillRect(Rect(0, 0, 16, 16));
+    canvas.GetCanvas().GetBrush().SetColor(clRed);
+    canvas.GetCanvas().FillRect(Rect(12, 12, 16, 16));
+    EXPECT_TRUE(canvas.HandleAllocated());
+    EXPECT_EQ(ScreenImage().GetPixel(13, 13), clRed);
+    EXPECT_EQ(ScreenImage().GetPixel(11, 11), clWhite);
+    canvas.FreeHandle();
+    EXPECT_FALSE(canvas.HandleAllocated());
+    canvas.GetCanvas().GetBrush().SetColor(clWhite);
+    canvas.GetCanvas().FillRect(Rect(12, 12, 16, 16));
+    EXPECT_EQ(ScreenImage().GetPixel(13, 13), clWhite);
+}
+
+TEST(KitScreen, InverseRectAndInvertFrameUndoThemselves)
+{
+    TScreenCanvas screen;
+    auto clear = [&] {
+        screen.GetCanvas().GetBrush().SetStyle(bsSolid);
+        screen.GetCanvas().GetBrush().SetColor(clWhite);
+        screen.GetCanvas().FillRect(Rect(0, 0, 12, 12));
+    };
+    auto allWhite = [] {
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x)
+                if (ScreenImage().GetPixel(x, y) != clWhite)
+                    return false;
+        return true;
+    };
+
+    // Corners in either order.
+    clear();
+    PaintInverseRect(TPoint { 10, 8 }, TPoint { 4, 2 });
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            bool inside = x >= 4 && x < 10 && y >= 2 && y < 8;
+            EXPECT_EQ(ScreenImage().GetPixel(x, y), inside ? clBlack : clWhite) << x << "," << y;
+        }
+    PaintInverseRect(TPoint { 4, 2 }, TPoint { 10, 8 });
+    EXPECT_TRUE(allWhite());
+
+    // Two nested dotted frames on a 7 × 6 rectangle at (1, 1): the pixels
+    // of the outer two rings whose column and row add up to an even number.
+    struct TCase {
+        TRect rect;
+        int width;
+    };
+    const TCase cases[] = { { Rect(1, 1, 8, 7), 2 }, { Rect(1, 1, 8, 7), 1 }, { Rect(2, 2, 5, 3), 5 } };
+    for (const auto& c : cases) {
+        clear();
+        DrawInvertFrame(c.rect, c.width);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                bool in = x >= c.rect.Left && x < c.rect.Right && y >= c.rect.Top && y < c.rect.Bottom;
+                int ring = std::min({ x - c.rect.Left, y - c.rect.Top, c.rect.Right - 1 - x, c.rect.Bottom - 1 - y });
+                bool dotted = in && ring < c.width && (x + y) % 2 == 0;
+                EXPECT_EQ(ScreenImage().GetPixel(x, y), dotted ? clBlack : clWhite)
+                    << c.width << ": " << x << "," << y;
+            }
+        DrawInvertFrame(c.rect, c.width);
+        EXPECT_TRUE(allWhite()) << c.width;
+    }
 }

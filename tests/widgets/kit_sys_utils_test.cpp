@@ -1,5 +1,7 @@
 #include "widgets/kit_sys_utils.h"
 
+#include "widgets/kit_draw_utils.h"
+
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 TEST(KitWait, NestedWaitsRestoreTheCursorShownBeforeTheFirst)
@@ -276,4 +279,103 @@ TEST(KitLoop, DelayHandlesEventsUntilTheTimeHasPassed)
     Delay(30);
     EXPECT_TRUE(ran);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+// A class whose name is longer than a window class name may be; declared
+// outside any namespace, as the program's classes are.
+template <int...>
+class TLongNamed : public TPanel {
+public:
+    using TPanel::TPanel;
+};
+using TVeryLongNamed = TLongNamed<1000000, 1000001, 1000002, 1000003, 1000004, 1000005, 1000006, 1000007, 1000008,
+    1000009, 1000010, 1000011, 1000012, 1000013, 1000014, 1000015, 1000016, 1000017, 1000018, 1000019, 1000020,
+    1000021, 1000022, 1000023, 1000024, 1000025, 1000026, 1000027, 1000028, 1000029, 1000030, 1000031>;
+
+TEST(KitWindows, ClassNamesAreTheControlsOwnCutAt255)
+{
+    TForm form(nullptr);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    auto* longNamed = new TVeryLongNamed(&form);
+    longNamed->SetParent(&form);
+    EXPECT_EQ(WindowClassName(&form), "TForm");
+    EXPECT_EQ(WindowClassName(panel), "TPanel");
+    EXPECT_EQ(WindowClassName(nullptr), "");
+    std::string name = WindowClassName(longNamed);
+    EXPECT_EQ(name.size(), 255u);
+    EXPECT_EQ(name.rfind("TLongNamed<1000000, 1000001", 0), 0u) << name;
+}
+
+TEST(KitWindows, ShowWithoutAnimationHidesOnlyForTheHideCommand)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(5, 5, 50, 30);
+    struct TCase {
+        int command;
+        bool visible;
+    };
+    const TCase cases[] = {
+        { SW_HIDE, false }, { SW_SHOW, true }, { SW_HIDE, false }, { SW_SHOWNA, true }, { SW_HIDE, false },
+        { SW_SHOWNOACTIVATE, true }, { SW_HIDE, false }, { SW_RESTORE, true }, { SW_SHOWNORMAL, true },
+    };
+    for (const auto& c : cases) {
+        ShowWinNoAnimate(panel, c.command);
+        EXPECT_EQ(panel->GetVisible(), c.visible) << c.command;
+    }
+    ShowWinNoAnimate(nullptr, SW_SHOW);
+
+    // No client edge to set or clear: the control stays as it was.
+    ShowMDIClientEdge(panel, true);
+    ShowMDIClientEdge(panel, false);
+    ShowMDIClientEdge(nullptr, true);
+    EXPECT_EQ(panel->GetBoundsRect(), Rect(5, 5, 55, 35));
+    EXPECT_TRUE(panel->GetVisible());
+}
+
+TEST(KitSystem, LibrariesLoadOrRaiseTheLoadersError)
+{
+    EXPECT_NE(LoadDLL("libm.so.6"), nullptr);
+    try {
+        LoadDLL("libveskcfg-no-such-library.so");
+        FAIL();
+    } catch (const EWin32Error& e) {
+        EXPECT_NE(e.ErrorCode, 0);
+        std::string prefix = "Win32 Error.  Code: " + std::to_string(e.ErrorCode) + ".\n";
+        EXPECT_EQ(e.Message().rfind(prefix, 0), 0u) << e.Message();
+        EXPECT_NE(e.Message().find("libveskcfg-no-such-library.so"), std::string::npos) << e.Message();
+    }
+    EXPECT_NO_THROW(FreeUnusedOle());
+}
+
+TEST(KitSystem, CursorsByNameAreMissingResources)
+{
+    struct TCase {
+        std::string module;
+        std::string name;
+    };
+    const TCase cases[] = { { "", "KIT_HANDCUR" }, { "veskcfg", "BUSY" } };
+    for (const auto& c : cases) {
+        try {
+            DefineCursor(c.module, c.name);
+            ADD_FAILURE() << c.name;
+        } catch (const EResNotFound& e) {
+            EXPECT_EQ(e.Message(), "Resource " + c.name + " not found");
+        }
+    }
+}
+
+TEST(KitSystem, VersionTextIsTheSystemsNameReleaseAndMachine)
+{
+    std::string version = GetWindowsVersion();
+    ASSERT_FALSE(version.empty());
+    EXPECT_NE(version.front(), ' ');
+    EXPECT_NE(version.back(), ' ');
+    EXPECT_EQ(version.find("  "), std::string::npos) << version;
+    EXPECT_EQ(version.rfind("Linux ", 0), 0u) << version;
+    // Name, release and machine.
+    EXPECT_EQ(std::count(version.begin(), version.end(), ' '), 2) << version;
 }
