@@ -1,4 +1,5 @@
 #include "widgets/kit_button_glyph.h"
+#include "tests/support/bitmap_support.h"
 
 #include "platform/gdi/raster.h"
 #include "platform/gui/image_list.h"
@@ -10,15 +11,6 @@
 #include <functional>
 
 namespace {
-
-void Fill(TBitmap& b, TColor color, TRect r = {})
-{
-    if (r.Width() == 0)
-        r = Rect(0, 0, b.GetWidth(), b.GetHeight());
-    b.GetCanvas().GetBrush().SetStyle(bsSolid);
-    b.GetCanvas().GetBrush().SetColor(color);
-    b.GetCanvas().FillRect(r);
-}
 
 // frames square frames of size × size side by side, frame i filled with
 // colors[i] around a 2-pixel fuchsia (transparent) border.

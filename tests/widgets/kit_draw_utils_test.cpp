@@ -1,4 +1,5 @@
 #include "widgets/kit_draw_utils.h"
+#include "tests/support/bitmap_support.h"
 
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
@@ -11,15 +12,6 @@
 #include <functional>
 
 namespace {
-
-void Fill(TBitmap& b, TColor color, TRect r = {})
-{
-    if (r.Width() == 0)
-        r = Rect(0, 0, b.GetWidth(), b.GetHeight());
-    b.GetCanvas().GetBrush().SetStyle(bsSolid);
-    b.GetCanvas().GetBrush().SetColor(color);
-    b.GetCanvas().FillRect(r);
-}
 
 // Columns (or rows) of r holding a pixel other than background.
 std::vector<int> InkColumns(TBitmap& b, TColor background)

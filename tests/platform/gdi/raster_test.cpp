@@ -1,4 +1,5 @@
 #include "platform/gdi/raster.h"
+#include "tests/support/bitmap_support.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,6 @@ TEST(MulDiv, RoundsHalvesAwayFromZeroWithAWideProduct)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
-}
-
-namespace {
-
-void Fill(TBitmap& b, TColor color)
-{
-    b.GetCanvas().GetBrush().SetColor(color);
-    b.GetCanvas().FillRect(Rect(0, 0, b.GetWidth(), b.GetHeight()));
-}
-
 }
 
 TEST(Raster, TernaryOperationsCombineBitByBit)
