@@ -40,7 +40,9 @@ TEST(Chronometer, VeryLongIntervalsStayDefined)
 {
     TFakeMonotonicClock counter(1000000000);
     TChronometer watch;
+    // 2^62 ns is far past any double-to-integer range a 32-bit result
+    // allows; the reading is still the low 32 bits of the microseconds.
     counter.Advance(int64_t(1) << 62);
-    (void)watch.FTime_mks(); // no overflow under the sanitizer
-    SUCCEED();
+    EXPECT_EQ(watch.FTime_mks(), uint32_t((uint64_t(1) << 62) / 1000 % (uint64_t(1) << 32)));
+    EXPECT_EQ(watch.FTime_mks(), 3539053051u);
 }
