@@ -1,6 +1,7 @@
 #include "widgets/kit_draw_utils.h"
 
 #include "platform/core/text_case.h"
+#include "platform/gdi/resources.h"
 
 #include "platform/gui/desktop.h"
 #include "platform/gui/graphic_control.h"
@@ -402,13 +403,80 @@ void ResourceNotFound(const std::string& name) { throw EResNotFound("Resource " 
 
 void ResourceNotFound(int id) { ResourceNotFound(std::to_string(id)); }
 
-std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string&, const std::string&) { return nullptr; }
+namespace {
 
-std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string&, int) { return nullptr; }
+// A missing picture, as one that holds no image, gives none.
+template <class TPicture>
+std::unique_ptr<TPicture> LoadPictureResource(const std::string& moduleName, TResourceKind kind,
+    const std::string& resourceName)
+{
+    const TPictureResource* found = FindResource(moduleName, kind, resourceName);
+    auto picture = std::make_unique<TPicture>();
+    if (!found || !picture->LoadFromBytes(found->Bytes))
+        return nullptr;
+    return picture;
+}
 
-std::unique_ptr<TBitmap> MakeBitmap(const std::string& resourceName) { return MakeModuleBitmap("", resourceName); }
+}
 
-std::unique_ptr<TBitmap> MakeBitmapID(int resourceId) { return MakeModuleBitmap("", resourceId); }
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, const std::string& resourceName)
+{
+    return LoadPictureResource<TBitmap>(moduleName, rkBitmap, resourceName);
+}
+
+std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, int resourceId)
+{
+    return LoadPictureResource<TBitmap>(moduleName, rkBitmap, ResourceIdName(resourceId));
+}
+
+std::unique_ptr<TBitmap> MakeBitmap(const std::string& resourceName) { return MakeModuleBitmap(MainInstance, resourceName); }
+
+std::unique_ptr<TBitmap> MakeBitmapID(int resourceId) { return MakeModuleBitmap(MainInstance, resourceId); }
+
+std::unique_ptr<TIcon> MakeModuleIcon(const std::string& moduleName, const std::string& resourceName)
+{
+    return LoadPictureResource<TIcon>(moduleName, rkIcon, resourceName);
+}
+
+std::unique_ptr<TIcon> MakeModuleIcon(const std::string& moduleName, int resourceId)
+{
+    return LoadPictureResource<TIcon>(moduleName, rkIcon, ResourceIdName(resourceId));
+}
+
+std::unique_ptr<TIcon> MakeIcon(const std::string& resourceName) { return MakeModuleIcon(MainInstance, resourceName); }
+
+std::unique_ptr<TIcon> MakeIconID(int resourceId) { return MakeModuleIcon(MainInstance, resourceId); }
+
+std::unique_ptr<TBitmap> CreateBitmapFromIcon(const TIcon& icon, TColor backColor)
+{
+    if (icon.Empty())
+        throw EInvalidOperation("Cannot make a bitmap of an empty icon");
+    auto bitmap = std::make_unique<TBitmap>(icon.GetWidth(), icon.GetHeight());
+    TCanvas& canvas = bitmap->GetCanvas();
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(backColor);
+    canvas.FillRect(Rect(0, 0, icon.GetWidth(), icon.GetHeight()));
+    canvas.Draw(0, 0, icon);
+    bitmap->SetTransparentColor(backColor);
+    bitmap->SetTransparent(true);
+    return bitmap;
+}
+
+std::unique_ptr<TIcon> CreateIconFromBitmap(TBitmap& bitmap, TColor transparentColor)
+{
+    if (bitmap.Empty())
+        throw EInvalidOperation("Cannot make an icon of an empty bitmap");
+    if (transparentColor == clDefault)
+        transparentColor = bitmap.GetTransparentColor();
+    // The image list's mask is the one place that turns a colour into
+    // see-through pixels.
+    TImageList list(nullptr);
+    list.SetSize(bitmap.GetWidth(), bitmap.GetHeight());
+    list.AddMasked(bitmap, transparentColor);
+    auto icon = std::make_unique<TIcon>();
+    icon->Assign(list.Image(0));
+    return icon;
+}
 
 int PaletteEntries(const TBitmap&) { return 0; }
 
@@ -426,7 +494,14 @@ void TScreenCanvas::CreateHandle()
         FDeviceContext = &ScreenImage();
 }
 
-void TScreenCanvas::FreeHandle() { FDeviceContext = nullptr; }
+void TScreenCanvas::FreeHandle()
+{
+    if (FDeviceContext)
+        FDeviceContext->GetCanvas().SetWindowOrigin(TPoint {});
+    FDeviceContext = nullptr;
+}
+
+void TScreenCanvas::SetOrigin(int x, int y) { GetCanvas().SetWindowOrigin(TPoint { -x, -y }); }
 
 void PaintInverseRect(const TPoint& rectOrg, const TPoint& rectEnd)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/icon.h"
 #include "platform/gdi/raster.h"
 
 #include <memory>
@@ -106,14 +107,31 @@ public:
 [[noreturn]] void ResourceNotFound(const std::string& name);
 [[noreturn]] void ResourceNotFound(int id);
 
-// The program carries no picture resources: every bitmap asked for by
-// name or number (from a module or the system's set) is missing, and a
-// missing bitmap, as any failure to load one, gives none (null).
+// A bitmap the module carries (platform/gdi/resources.h; the system's set
+// is SystemResources), by name or number. A missing bitmap, as any failure
+// to load one, gives none (null).
 std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, const std::string& resourceName);
 std::unique_ptr<TBitmap> MakeModuleBitmap(const std::string& moduleName, int resourceId);
 // From the program's own module.
 std::unique_ptr<TBitmap> MakeBitmap(const std::string& resourceName);
 std::unique_ptr<TBitmap> MakeBitmapID(int resourceId);
+
+// An icon the module carries, by name or number; none (null) when it is
+// missing or holds no picture.
+std::unique_ptr<TIcon> MakeModuleIcon(const std::string& moduleName, const std::string& resourceName);
+std::unique_ptr<TIcon> MakeModuleIcon(const std::string& moduleName, int resourceId);
+// From the program's own module.
+std::unique_ptr<TIcon> MakeIcon(const std::string& resourceName);
+std::unique_ptr<TIcon> MakeIconID(int resourceId);
+
+// A bitmap of the icon's size filled with backColor with the icon drawn on
+// it, backColor its transparent colour and transparency on. An empty icon
+// is refused (EInvalidOperation).
+std::unique_ptr<TBitmap> CreateBitmapFromIcon(const TIcon& icon, TColor backColor);
+// An icon of the bitmap in which every pixel of transparentColor is
+// transparent (clDefault: the bitmap's own transparent colour). An empty
+// bitmap is refused (EInvalidOperation).
+std::unique_ptr<TIcon> CreateIconFromBitmap(TBitmap& bitmap, TColor transparentColor);
 
 // Pictures here hold true colours and never carry a palette: 0 entries.
 int PaletteEntries(const TBitmap& bitmap);
@@ -132,7 +150,10 @@ public:
 
     TCanvas& GetCanvas();
     bool HandleAllocated() const { return FDeviceContext != nullptr; }
+    // Detaches the picture; the drawing origin goes back to the corner.
     void FreeHandle();
+    // Drawing at (0, 0) lands on the screen at (x, y) until FreeHandle.
+    void SetOrigin(int x, int y);
 
 private:
     void CreateHandle();

@@ -3,6 +3,8 @@
 #include "platform/core/os_services.h"
 #include "platform/core/services.h"
 #include "platform/core/text_case.h"
+#include "platform/gdi/icon.h"
+#include "platform/gdi/resources.h"
 #include "platform/gui/application.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/dialogs.h"
@@ -386,7 +388,21 @@ std::string GetWindowsVersion()
 
 int LoadAniCursor(const std::string&, const std::string&) { return 0; }
 
-int DefineCursor(const std::string&, const std::string& resourceName) { ResourceNotFound(resourceName); }
+int DefineCursor(const std::string& moduleName, const std::string& resourceName)
+{
+    // Animated cursors do not exist here, so a plain cursor picture is the
+    // only one to look for.
+    const TPictureResource* found = FindResource(moduleName, rkCursor, resourceName);
+    TIcon picture;
+    if (!found || !picture.LoadFromBytes(found->Bytes))
+        ResourceNotFound(resourceName);
+    for (int index = 100; index <= 32767; ++index)
+        if (!HasCursorEntry(index)) {
+            SetCursorEntry(index, picture, found->HotSpot);
+            return index;
+        }
+    throw EOutOfResources("Out of system resources");
+}
 
 void RaiseWin32Error(int errorCode)
 {

@@ -141,9 +141,15 @@ void FreeUnusedOle();
 std::string GetWindowsVersion();
 // There are no animated cursors here: always 0, the none cursor handle.
 int LoadAniCursor(const std::string& moduleName, const std::string& resourceName);
-// The program carries no cursor resources (its cursors are the platform's
-// shapes, entered with SetCursorEntry), so every cursor asked for by name is
-// missing: raises EResNotFound naming it.
+// No free number is left for a cursor.
+class EOutOfResources : public Exception {
+public:
+    using Exception::Exception;
+};
+// Enters the module's cursor picture (platform/gdi/resources.h) with the
+// screen under the first free number from 100 up and returns it. A missing
+// cursor raises EResNotFound naming it; with every number up to 32,767
+// taken, EOutOfResources.
 int DefineCursor(const std::string& moduleName, const std::string& resourceName);
 
 // Nothing for 0; otherwise EWin32Error with the code and the system's text.

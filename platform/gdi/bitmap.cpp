@@ -1,5 +1,7 @@
 #include "platform/gdi/bitmap.h"
 
+#include "platform/gdi/image_bytes.h"
+
 #include <QImage>
 #include <QString>
 
@@ -116,4 +118,13 @@ void TBitmap::LoadFromFile(const std::string& fileName)
     if (!loaded.load(QString::fromStdString(fileName)))
         throw EInvalidOperation("Cannot load the picture \"" + fileName + "\"");
     Assign(loaded);
+}
+
+bool TBitmap::LoadFromBytes(const std::string& bytes)
+{
+    QImage loaded;
+    if (!ImageFromBytes(bytes, loaded))
+        return false;
+    Assign(loaded);
+    return true;
 }

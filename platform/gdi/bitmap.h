@@ -44,6 +44,9 @@ public:
     // Throw EInvalidOperation with the file's name on failure.
     void SaveToFile(const std::string& fileName);
     void LoadFromFile(const std::string& fileName);
+    // An image file's bytes; false, the picture unchanged, when they hold
+    // none.
+    bool LoadFromBytes(const std::string& bytes);
 
     // The picture to paint on directly, drawing through the canvas flushed,
     // with the colour depth of the pixel format.

@@ -1,6 +1,7 @@
 #include "platform/gdi/canvas.h"
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/icon.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -81,7 +82,17 @@ void TCanvas::BeginPaint(QPaintDevice* device, int colorDepth)
 {
     EndPaint();
     FPainter = std::make_unique<QPainter>(device);
+    FPainter->translate(-FWindowOrigin.X, -FWindowOrigin.Y);
     FColorDepth = colorDepth > 0 ? colorDepth : device->depth();
+}
+
+void TCanvas::SetWindowOrigin(const TPoint& origin)
+{
+    FWindowOrigin = origin;
+    if (FPainter) {
+        FPainter->resetTransform();
+        FPainter->translate(-origin.X, -origin.Y);
+    }
 }
 
 void TCanvas::EndPaint()
@@ -286,6 +297,15 @@ void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
     const QImage& image = bitmap.Image();
     Painter().drawImage(x, y, image);
+}
+
+void TCanvas::Draw(int x, int y, const TIcon& icon)
+{
+    if (icon.Empty())
+        return;
+    QPainter& p = Painter();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(x, y, icon.Image());
 }
 
 void TCanvas::StretchDraw(const TRect& r, TBitmap& bitmap)

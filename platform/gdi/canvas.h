@@ -11,6 +11,7 @@ class QPainter;
 class QFont;
 class QColor;
 class TBitmap;
+class TIcon;
 
 // Drawing on a window or a bitmap with the current pen, brush and font.
 // Coordinates are pixels; rectangles exclude their right and bottom edges,
@@ -43,6 +44,15 @@ public:
     int DrawText(const std::string& text, TRect& rect, unsigned flags);
     void Draw(int x, int y, TBitmap& bitmap);
     void StretchDraw(const TRect& r, TBitmap& bitmap);
+    // The icon over what is drawn already; its transparent pixels leave
+    // that showing.
+    void Draw(int x, int y, const TIcon& icon);
+
+    // The drawing coordinates' point that lands on the device's top-left
+    // pixel: with (-10, -5) everything drawn at (0, 0) lands at (10, 5).
+    // It holds until changed, across the device's flushes.
+    void SetWindowOrigin(const TPoint& origin);
+    TPoint GetWindowOrigin() const { return FWindowOrigin; }
 
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
@@ -72,6 +82,7 @@ private:
     TBrush FBrush;
     TFont FFont;
     TPoint FPenPos;
+    TPoint FWindowOrigin;
     std::unique_ptr<QPainter> FPainter;
     int FColorDepth { 0 };
 };

@@ -205,7 +205,7 @@ void TControl::SetCursor(TCursor cursor)
     if (cursor == crDefault)
         FWidget->unsetCursor();
     else
-        FWidget->setCursor(QCursor(CursorShapeOf(cursor)));
+        FWidget->setCursor(CursorOf(cursor));
 }
 
 TAction* TControl::GetAction() const { return FActionLink ? FActionLink->GetAction() : nullptr; }

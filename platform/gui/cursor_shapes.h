@@ -1,8 +1,7 @@
 #pragma once
 
-#include <Qt>
+#include <QCursor>
 
-// The shape a cursor number shows: the platform's own numbers and the
-// entries a program registered (platform/gui/desktop.h); anything else is
-// the arrow.
-Qt::CursorShape CursorShapeOf(int cursor);
+// The cursor a number shows: the platform's own numbers and the entries a
+// program registered (platform/gui/desktop.h); anything else is the arrow.
+QCursor CursorOf(int cursor);

@@ -5,11 +5,15 @@
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/icon.h"
+#include "platform/core/exception.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,9 +25,16 @@
 
 namespace {
 
-std::map<int, TCursorShape>& Entries()
+// A registered cursor: one of the platform's shapes, or a picture.
+struct TCursorEntry {
+    TCursorShape Shape { csArrow };
+    QImage Picture;
+    TPoint HotSpot;
+};
+
+std::map<int, TCursorEntry>& Entries()
 {
-    static std::map<int, TCursorShape> entries;
+    static std::map<int, TCursorEntry> entries;
     return entries;
 }
 
@@ -54,12 +65,10 @@ Qt::CursorShape QtShape(TCursorShape shape)
 
 }
 
-Qt::CursorShape CursorShapeOf(int cursor)
+namespace {
+
+Qt::CursorShape OwnShape(int cursor)
 {
-    if (cursor > 0) {
-        auto it = Entries().find(cursor);
-        return it == Entries().end() ? Qt::ArrowCursor : QtShape(it->second);
-    }
     switch (cursor) {
     case -1: // none
         return Qt::BlankCursor;
@@ -101,6 +110,21 @@ Qt::CursorShape CursorShapeOf(int cursor)
     }
 }
 
+}
+
+QCursor CursorOf(int cursor)
+{
+    if (cursor <= 0)
+        return QCursor(OwnShape(cursor));
+    auto it = Entries().find(cursor);
+    if (it == Entries().end())
+        return QCursor(Qt::ArrowCursor);
+    const TCursorEntry& entry = it->second;
+    if (entry.Picture.isNull())
+        return QCursor(QtShape(entry.Shape));
+    return QCursor(QPixmap::fromImage(entry.Picture), entry.HotSpot.X, entry.HotSpot.Y);
+}
+
 bool IsForegroundTask() { return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow(); }
 
 TPoint CursorPos()
@@ -139,11 +163,28 @@ TSize DialogBaseUnits()
 
 void MessageBeep() { QApplication::beep(); }
 
+namespace {
+
+void EntryChanged(int number)
+{
+    if (number == ScreenCursor && QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(CursorOf(number));
+}
+
+}
+
 void SetCursorEntry(int number, TCursorShape shape)
 {
-    Entries()[number] = shape;
-    if (number == ScreenCursor && QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(number)));
+    Entries()[number] = TCursorEntry { shape, {}, {} };
+    EntryChanged(number);
+}
+
+void SetCursorEntry(int number, const TIcon& picture, const TPoint& hotSpot)
+{
+    if (picture.Empty())
+        throw EInvalidOperation("A cursor needs a picture");
+    Entries()[number] = TCursorEntry { csArrow, picture.Image(), hotSpot };
+    EntryChanged(number);
 }
 
 void RemoveCursorEntry(int number) { Entries().erase(number); }
@@ -153,7 +194,7 @@ bool HasCursorEntry(int number) { return Entries().count(number) != 0; }
 TCursorShape GetCursorEntry(int number)
 {
     auto it = Entries().find(number);
-    return it == Entries().end() ? csArrow : it->second;
+    return it == Entries().end() ? csArrow : it->second.Shape;
 }
 
 int GetScreenCursor() { return ScreenCursor; }
@@ -171,9 +212,9 @@ void SetScreenCursor(int cursor)
         if (hadOverride)
             QGuiApplication::restoreOverrideCursor();
     } else if (hadOverride)
-        QGuiApplication::changeOverrideCursor(QCursor(CursorShapeOf(cursor)));
+        QGuiApplication::changeOverrideCursor(CursorOf(cursor));
     else
-        QGuiApplication::setOverrideCursor(QCursor(CursorShapeOf(cursor)));
+        QGuiApplication::setOverrideCursor(CursorOf(cursor));
 }
 
 void BringWindowToFront(TControl& window, bool restore)

@@ -5,6 +5,7 @@
 #include <string>
 
 class TBitmap;
+class TIcon;
 class TControl;
 
 // What the desktop tells a program about itself and the user's pointer, and
@@ -30,15 +31,18 @@ void MessageBeep();
 // Cursors are numbered: 0 and below are the platform's own (0 the default,
 // -2 the arrow, -11 the hourglass, -21 the pointing hand, ...; the controls'
 // cursor constants); positive numbers are entries a program registers, each
-// a picture of one of the platform's shapes. A number without an entry
+// one of the platform's shapes or a picture. A number without an entry
 // shows the default cursor.
-// The shapes a registered cursor can show.
+// The shapes a registered cursor can show (besides a picture of its own).
 enum TCursorShape { csArrow, csHourGlass, csPointingHand, csClosedHand, csOpenHand, csCross, csIBeam, csForbidden };
 
 // Enters shape under number (replacing an entry) / removes it.
 void SetCursorEntry(int number, TCursorShape shape);
+// Enters a picture pointing at hotSpot; an empty picture is refused.
+void SetCursorEntry(int number, const TIcon& picture, const TPoint& hotSpot);
 void RemoveCursorEntry(int number);
 bool HasCursorEntry(int number);
+// The entry's shape (the arrow for a picture or no entry).
 TCursorShape GetCursorEntry(int number);
 
 // The cursor shown over all of the program's windows (0: each window's own).

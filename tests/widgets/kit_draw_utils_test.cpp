@@ -1,5 +1,7 @@
 #include "widgets/kit_draw_utils.h"
 #include "tests/support/bitmap_support.h"
+#include "tests/support/picture_support.h"
+#include "platform/gdi/resources.h"
 
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
@@ -444,14 +446,92 @@ TEST(KitFonts, RotatedFontTurnsTheTextUpright)
     EXPECT_GE(up.Left, 40);
 }
 
-TEST(KitResources, NoPictureResourcesAndNoPalettes)
+TEST(KitResources, BitmapsAndIconsComeFromTheModulesPictures)
 {
-    EXPECT_EQ(MakeBitmap("KIT_CHECK"), nullptr);
-    EXPECT_EQ(MakeBitmapID(32760), nullptr);
-    EXPECT_EQ(MakeModuleBitmap("veskcfg", "KIT_CHECK"), nullptr);
-    EXPECT_EQ(MakeModuleBitmap("", 32754), nullptr);
+    TBitmap check(5, 4);
+    Fill(check, clWhite);
+    Fill(check, clNavy, Rect(1, 1, 3, 3));
+    TIcon arrow;
+    TBitmap strip(6, 6);
+    Fill(strip, clFuchsia);
+    Fill(strip, clBlack, Rect(0, 0, 3, 6));
+    arrow.Assign(CreateIconFromBitmap(strip, clFuchsia)->Image());
+    RegisterResource(MainInstance, rkBitmap, "KIT_CHECK", TPictureResource { PictureFileBytes(check, ".bmp"), {} });
+    RegisterResource(MainInstance, rkBitmap, 32760, TPictureResource { PictureFileBytes(check, ".png"), {} });
+    RegisterResource(SystemResources, rkBitmap, 32754, TPictureResource { PictureFileBytes(check, ".bmp"), {} });
+    RegisterResource(MainInstance, rkIcon, "KIT_ARROW", TPictureResource { PictureFileBytes(arrow, ".ico"), {} });
+    RegisterResource(MainInstance, rkIcon, 40, TPictureResource { PictureFileBytes(arrow, ".png"), {} });
+    RegisterResource(MainInstance, rkBitmap, "KIT_BROKEN", TPictureResource { "no picture", {} });
+    RegisterResource(MainInstance, rkIcon, "KIT_BROKEN", TPictureResource { "no picture", {} });
+
+    for (auto* bitmap : { MakeBitmap("kit_check").release(), MakeBitmapID(32760).release(),
+             MakeModuleBitmap(SystemResources, 32754).release() }) {
+        std::unique_ptr<TBitmap> owned(bitmap);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->GetWidth(), 5);
+        EXPECT_EQ(bitmap->GetPixel(1, 1), clNavy);
+        EXPECT_EQ(bitmap->GetPixel(3, 3), clWhite);
+    }
+    for (auto* icon : { MakeIcon("KIT_ARROW").release(), MakeIconID(40).release() }) {
+        std::unique_ptr<TIcon> owned(icon);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetWidth(), 6);
+        EXPECT_TRUE(icon->IsOpaque(2, 5));
+        EXPECT_FALSE(icon->IsOpaque(3, 0));
+    }
+    // Missing, in another module, of another kind or holding no picture:
+    // none, never an exception.
+    EXPECT_EQ(MakeModuleBitmap("helper.so", "KIT_CHECK"), nullptr);
+    EXPECT_EQ(MakeModuleBitmap(MainInstance, 32754), nullptr);
+    EXPECT_EQ(MakeBitmap("KIT_ARROW"), nullptr);
+    EXPECT_EQ(MakeBitmap("KIT_BROKEN"), nullptr);
+    EXPECT_EQ(MakeIcon("KIT_CHECK"), nullptr);
+    EXPECT_EQ(MakeIcon("KIT_BROKEN"), nullptr);
+    EXPECT_EQ(MakeModuleIcon("helper.so", 40), nullptr);
+
     TBitmap b(4, 4);
     EXPECT_EQ(PaletteEntries(b), 0);
+}
+
+TEST(KitResources, IconToBitmapFillsTheSeeThroughPixelsWithTheBackColour)
+{
+    TBitmap source(6, 4);
+    Fill(source, clFuchsia);
+    Fill(source, clRed, Rect(0, 0, 2, 4));
+    Fill(source, clBlack, Rect(5, 0, 6, 1));
+    auto icon = CreateIconFromBitmap(source, clFuchsia);
+    ASSERT_EQ(icon->GetWidth(), 6);
+    ASSERT_EQ(icon->GetHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(icon->IsOpaque(x, y), source.GetPixel(x, y) != clFuchsia) << x << "," << y;
+
+    auto back = CreateBitmapFromIcon(*icon, clLime);
+    EXPECT_EQ(back->GetWidth(), 6);
+    EXPECT_EQ(back->GetHeight(), 4);
+    EXPECT_TRUE(back->GetTransparent());
+    EXPECT_EQ(back->GetTransparentColor(), clLime);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) {
+            TColor expected = source.GetPixel(x, y) == clFuchsia ? clLime : source.GetPixel(x, y);
+            EXPECT_EQ(back->GetPixel(x, y), expected) << x << "," << y;
+        }
+
+    // clDefault takes the bitmap's own transparent colour: its bottom-left
+    // pixel unless one was set.
+    auto byCorner = CreateIconFromBitmap(source, clDefault);
+    EXPECT_FALSE(byCorner->IsOpaque(0, 3));
+    EXPECT_FALSE(byCorner->IsOpaque(1, 0));
+    EXPECT_TRUE(byCorner->IsOpaque(4, 2));
+    source.SetTransparentColor(clBlack);
+    auto bySetting = CreateIconFromBitmap(source, clDefault);
+    EXPECT_FALSE(bySetting->IsOpaque(5, 0));
+    EXPECT_TRUE(bySetting->IsOpaque(0, 3));
+    EXPECT_TRUE(bySetting->IsOpaque(4, 2));
+
+    TBitmap empty;
+    EXPECT_THROW(CreateIconFromBitmap(empty, clDefault), EInvalidOperation);
+    EXPECT_THROW(CreateBitmapFromIcon(TIcon(), clWhite), EInvalidOperation);
 }
 
 TEST(KitScreen, ScreenDrawingGoesToTheScreensPicture)
@@ -477,6 +557,29 @@ TEST(KitScreen, ScreenDrawingGoesToTheScreensPicture)
     canvas.GetCanvas().GetBrush().SetColor(clWhite);
     canvas.GetCanvas().FillRect(Rect(12, 12, 16, 16));
     EXPECT_EQ(ScreenImage().GetPixel(13, 13), clWhite);
+}
+
+TEST(KitScreen, OriginMovesScreenDrawingUntilTheHandleIsFreed)
+{
+    TScreenCanvas screen;
+    TCanvas& canvas = screen.GetCanvas();
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(clWhite);
+    canvas.FillRect(Rect(0, 0, 24, 24));
+    screen.SetOrigin(10, 6);
+    canvas.GetBrush().SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 2, 2));
+    EXPECT_EQ(ScreenImage().GetPixel(10, 6), clRed);
+    EXPECT_EQ(ScreenImage().GetPixel(11, 7), clRed);
+    EXPECT_EQ(ScreenImage().GetPixel(0, 0), clWhite);
+    EXPECT_EQ(ScreenImage().GetPixel(12, 8), clWhite);
+    // A released screen starts again at the corner, as a new one does.
+    screen.FreeHandle();
+    TCanvas& again = screen.GetCanvas();
+    again.GetBrush().SetColor(clBlue);
+    again.FillRect(Rect(0, 0, 1, 1));
+    EXPECT_EQ(ScreenImage().GetPixel(0, 0), clBlue);
+    EXPECT_EQ(ScreenImage().GetPixel(10, 6), clRed);
 }
 
 TEST(KitScreen, InverseRectAndInvertFrameUndoThemselves)

@@ -2,17 +2,22 @@
 
 #include "widgets/kit_draw_utils.h"
 
+#include "platform/gdi/resources.h"
+#include "platform/gui/cursor_shapes.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/bitmap_support.h"
+#include "tests/support/picture_support.h"
 
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 TEST(KitWait, NestedWaitsRestoreTheCursorShownBeforeTheFirst)
@@ -351,14 +356,41 @@ TEST(KitSystem, LibrariesLoadOrRaiseTheLoadersError)
     EXPECT_NO_THROW(FreeUnusedOle());
 }
 
-TEST(KitSystem, CursorsByNameAreMissingResources)
+TEST(KitSystem, DefinedCursorsTakeTheFirstFreeNumbersFromOneHundred)
 {
+    TBitmap hand(8, 8);
+    Fill(hand, clWhite);
+    Fill(hand, clBlack, Rect(2, 0, 4, 8));
+    TBitmap drag(12, 10);
+    Fill(drag, clBlack);
+    auto handIcon = CreateIconFromBitmap(hand, clWhite);
+    auto dragIcon = CreateIconFromBitmap(drag, clWhite);
+    RegisterResource(MainInstance, rkCursor, "TEST_HAND", TPictureResource { PictureFileBytes(*handIcon, ".png"), { 3, 0 } });
+    RegisterResource("helper.so", rkCursor, "TEST_DRAG", TPictureResource { PictureFileBytes(*dragIcon, ".png"), { 6, 5 } });
+    RegisterResource(MainInstance, rkCursor, "TEST_BROKEN", TPictureResource { "no picture", {} });
+
+    int first = DefineCursor(MainInstance, "test_hand");
+    int second = DefineCursor("helper.so", "TEST_DRAG");
+    EXPECT_EQ(first, 100);
+    EXPECT_EQ(second, 101);
+    QCursor shown = CursorOf(second);
+    EXPECT_EQ(shown.pixmap().size(), QSize(12, 10));
+    EXPECT_EQ(shown.hotSpot(), QPoint(6, 5));
+    EXPECT_EQ(CursorOf(first).hotSpot(), QPoint(3, 0));
+
+    // A number a program entered itself is taken; a removed one is free again.
+    SetCursorEntry(102, csCross);
+    EXPECT_EQ(DefineCursor(MainInstance, "TEST_HAND"), 103);
+    RemoveCursorEntry(100);
+    EXPECT_EQ(DefineCursor(MainInstance, "TEST_HAND"), 100);
+
     struct TCase {
         std::string module;
         std::string name;
     };
-    const TCase cases[] = { { "", "KIT_HANDCUR" }, { "veskcfg", "BUSY" } };
-    for (const auto& c : cases) {
+    const TCase missing[] = { { MainInstance, "KIT_HANDCUR" }, { MainInstance, "TEST_DRAG" }, { "veskcfg", "BUSY" },
+        { MainInstance, "TEST_BROKEN" } };
+    for (const auto& c : missing) {
         try {
             DefineCursor(c.module, c.name);
             ADD_FAILURE() << c.name;
@@ -366,6 +398,18 @@ TEST(KitSystem, CursorsByNameAreMissingResources)
             EXPECT_EQ(e.Message(), "Resource " + c.name + " not found");
         }
     }
+
+    std::vector<int> filled;
+    for (int number = 100; number <= 32767; ++number)
+        if (!HasCursorEntry(number)) {
+            SetCursorEntry(number, csArrow);
+            filled.push_back(number);
+        }
+    EXPECT_THROW(DefineCursor(MainInstance, "TEST_HAND"), EOutOfResources);
+    for (int number : filled)
+        RemoveCursorEntry(number);
+    for (int number : { 100, 101, 102, 103 })
+        RemoveCursorEntry(number);
 }
 
 TEST(KitSystem, VersionTextIsTheSystemsNameReleaseAndMachine)
