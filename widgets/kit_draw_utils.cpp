@@ -187,6 +187,12 @@ void DrawBitmapRectTransparent(TBitmap& dest, int dstX, int dstY, const TRect& s
     StretchBitmapRectTransparent(dest, dstX, dstY, src.Width(), src.Height(), src, bitmap, transparentColor);
 }
 
+void DrawTransparentBitmap(TBitmap& dest, TBitmap& bitmap, int dstX, int dstY, TColor transparentColor)
+{
+    StretchBltTransparent(dest, dstX, dstY, bitmap.GetWidth(), bitmap.GetHeight(), bitmap, 0, 0, bitmap.GetWidth(),
+        bitmap.GetHeight(), transparentColor);
+}
+
 void DrawBitmapTransparent(TBitmap& dest, int dstX, int dstY, TBitmap& bitmap, TColor transparentColor)
 {
     StretchBitmapRectTransparent(dest, dstX, dstY, bitmap.GetWidth(), bitmap.GetHeight(),

@@ -54,6 +54,9 @@ std::unique_ptr<TBitmap> CreateTwoColorsBrushPattern(TColor color1, TColor color
 // is done as mask AND destination, NOT mask AND source, then OR.
 void StretchBltTransparent(TBitmap& dest, int dstX, int dstY, int dstW, int dstH, TBitmap& source, int srcX, int srcY,
     int srcW, int srcH, TColor transparentColor);
+// The whole bitmap at its own size at (dstX, dstY), the pixels of exactly
+// transparentColor left out (no sentinel colours here).
+void DrawTransparentBitmap(TBitmap& dest, TBitmap& bitmap, int dstX, int dstY, TColor transparentColor);
 // A destination size below 1 is the source's own size; a source width or
 // height below 1 is the whole bitmap. transparentColor clNone copies
 // plainly, clDefault takes the bottom-left pixel's colour, a monochrome

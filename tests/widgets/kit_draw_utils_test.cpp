@@ -161,6 +161,13 @@ TEST(KitBitmaps, TransparentDrawingLeavesTheTransparentColourOut)
         EXPECT_EQ(dest.GetPixel(0, 0), clGreen) << c.name;
         EXPECT_EQ(dest.GetPixel(6, 3), clGreen) << c.name;
     }
+    // The routine on the bare picture takes the colour as it stands.
+    TBitmap whole(10, 10);
+    Fill(whole, clGreen);
+    DrawTransparentBitmap(whole, glyph, 2, 3, clFuchsia);
+    EXPECT_EQ(whole.GetPixel(2, 3), clGreen);
+    EXPECT_EQ(whole.GetPixel(3, 4), clRed);
+    EXPECT_EQ(whole.GetPixel(5, 6), clGreen);
     // Stretched twice as large: the opaque middle covers 4 × 4 pixels.
     TBitmap dest(10, 10);
     Fill(dest, clGreen);
