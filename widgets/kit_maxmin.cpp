@@ -1,6 +1,7 @@
 #include "widgets/kit_maxmin.h"
 
 #include "platform/core/exception.h"
+#include "platform/variant/variant_compare.h"
 
 #include <utility>
 
@@ -42,3 +43,13 @@ double MaxFloat(std::span<const double> v) { return Extreme(v, "MaxFloat", [](do
 double MinFloat(std::span<const double> v) { return Extreme(v, "MinFloat", [](double a, double b) { return a < b; }); }
 TDateTime MaxDateTime(std::span<const TDateTime> v) { return Extreme(v, "MaxDateTime", [](double a, double b) { return a > b; }); }
 TDateTime MinDateTime(std::span<const TDateTime> v) { return Extreme(v, "MinDateTime", [](double a, double b) { return a < b; }); }
+
+TVariant MaxOf(std::span<const TVariant> v)
+{
+    return Extreme(v, "MaxOf", [](const TVariant& a, const TVariant& b) { return VarCompare(a, b) == TVariantRelationship::vrGreaterThan; });
+}
+
+TVariant MinOf(std::span<const TVariant> v)
+{
+    return Extreme(v, "MinOf", [](const TVariant& a, const TVariant& b) { return VarCompare(a, b) == TVariantRelationship::vrLessThan; });
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/date_time.h"
+#include "platform/variant/variant.h"
 
 #include <cstdint>
 #include <span>
@@ -26,3 +27,7 @@ double MaxFloat(std::span<const double> values);
 double MinFloat(std::span<const double> values);
 TDateTime MaxDateTime(std::span<const TDateTime> values);
 TDateTime MinDateTime(std::span<const TDateTime> values);
+// A copy of the largest, the smallest element by VarCompare; its errors (an
+// array element, a text that is no number beside a number) pass through.
+TVariant MaxOf(std::span<const TVariant> values);
+TVariant MinOf(std::span<const TVariant> values);

@@ -10,6 +10,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
+#include "platform/variant/variant_array.h"
 #include "widgets/kit_draw_utils.h"
 
 #include <algorithm>
@@ -276,6 +277,15 @@ std::string DropT(const std::string& typeName)
     if (typeName.size() > 1 && (typeName[0] == 'T' || typeName[0] == 't'))
         return typeName.substr(1);
     return typeName;
+}
+
+TVariant MakeVariant(std::span<const TVariant> values)
+{
+    if (values.empty())
+        return Null();
+    if (values.size() == 1)
+        return values[0];
+    return VarArrayOf(std::vector<TVariant>(values.begin(), values.end()));
 }
 
 namespace {

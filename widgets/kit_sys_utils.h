@@ -3,9 +3,11 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gui/controls.h"
+#include "platform/variant/variant.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 class TForm;
@@ -97,6 +99,9 @@ std::unique_ptr<char[]> StrPAlloc(const std::string& text);
 inline const char* StringToPChar(const std::string& text) { return text.c_str(); }
 // The type name without its leading T (or t) when longer than one character.
 std::string DropT(const std::string& typeName);
+// Null for no values, the value itself for one, else a variant array of
+// copies of them (0..n-1, Variant elements).
+TVariant MakeVariant(std::span<const TVariant> values);
 
 // Zero-filled memory blocks that know their size; null for a size of 0 or
 // below.

@@ -1,6 +1,7 @@
 #include "widgets/kit_maxmin.h"
 
 #include "platform/core/exception.h"
+#include "platform/variant/variant_array.h"
 
 #include <gtest/gtest.h>
 
@@ -38,4 +39,45 @@ TEST(KitMaxMin, EmptyArraysAreRefused)
     EXPECT_THROW(MinInt64({}), EInvalidOperation);
     EXPECT_THROW(MaxFloat({}), EInvalidOperation);
     EXPECT_THROW(MinDateTime({}), EInvalidOperation);
+}
+
+TEST(KitMaxMin, VariantsReturnTheFirstOfEqualExtremes)
+{
+    // Integer 5 and Double 5.0 compare equal: the type tells which came back.
+    std::vector<TVariant> intFirst { TVariant(5), TVariant(5.0), TVariant(1) };
+    EXPECT_EQ(VarType(MaxOf(intFirst)), varInteger);
+    std::vector<TVariant> doubleFirst { TVariant(-3), TVariant(5.0), TVariant(5) };
+    EXPECT_EQ(VarType(MaxOf(doubleFirst)), varDouble);
+    std::vector<TVariant> lows { TVariant(1.0), TVariant(int64_t { 1 }), TVariant(2) };
+    EXPECT_EQ(VarType(MinOf(lows)), varDouble);
+    std::vector<TVariant> single { TVariant("один") };
+    EXPECT_EQ(MaxOf(single).AsString(), "один");
+}
+
+TEST(KitMaxMin, VariantsOfMixedKinds)
+{
+    // Null is below everything; the text "10" counts as the number beside
+    // numbers; True counts as -1 beside a number.
+    std::vector<TVariant> values { TVariant(3), Null(), TVariant(7.5), TVariant("10"), TVariant(true), VarFromCurrency(25000) };
+    TVariant largest = MaxOf(values);
+    EXPECT_EQ(VarType(largest), varString);
+    EXPECT_EQ(largest.AsString(), "10");
+    EXPECT_TRUE(VarIsNull(MinOf(values)));
+    values[1] = TVariant(2);
+    TVariant smallest = MinOf(values);
+    EXPECT_EQ(VarType(smallest), varBoolean);
+    EXPECT_TRUE(smallest.AsBoolean());
+
+    std::vector<TVariant> allNull { Null(), Null() };
+    EXPECT_TRUE(VarIsNull(MaxOf(allNull)));
+}
+
+TEST(KitMaxMin, VariantsThatCannotBeOrderedAreRefused)
+{
+    EXPECT_THROW(MaxOf({}), EInvalidOperation);
+    EXPECT_THROW(MinOf({}), EInvalidOperation);
+    std::vector<TVariant> text { TVariant(1), TVariant("много") };
+    EXPECT_THROW(MaxOf(text), EVariantTypeCastError);
+    std::vector<TVariant> arrays { TVariant(1), VarArrayOf({ TVariant(2) }) };
+    EXPECT_THROW(MinOf(arrays), EVariantInvalidOpError);
 }

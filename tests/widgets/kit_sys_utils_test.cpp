@@ -7,6 +7,7 @@
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
+#include "platform/variant/variant_array.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/bitmap_support.h"
@@ -422,4 +423,29 @@ TEST(KitSystem, VersionTextIsTheSystemsNameReleaseAndMachine)
     EXPECT_EQ(version.rfind("Linux ", 0), 0u) << version;
     // Name, release and machine.
     EXPECT_EQ(std::count(version.begin(), version.end(), ' '), 2) << version;
+}
+
+TEST(KitVariants, MakeVariantGivesNullTheValueOrAnArray)
+{
+    EXPECT_TRUE(VarIsNull(MakeVariant({})));
+
+    std::vector<TVariant> one { TVariant(7) };
+    TVariant seven = MakeVariant(one);
+    EXPECT_EQ(VarType(seven), varInteger);
+    EXPECT_EQ(seven.AsInteger(), 7);
+    // One array stays that array; it is not wrapped in another.
+    std::vector<TVariant> oneArray { VarArrayOf({ TVariant(1), TVariant(2) }) };
+    TVariant array = MakeVariant(oneArray);
+    EXPECT_EQ(VarArrayHighBound(array, 1), 1);
+    EXPECT_EQ(VarType(VarArrayGet(array, { 0 })), varInteger);
+
+    std::vector<TVariant> several { TVariant(1), TVariant("два"), Null() };
+    TVariant made = MakeVariant(several);
+    EXPECT_EQ(VarType(made), varArray | varVariant);
+    ASSERT_EQ(VarArrayDimCount(made), 1);
+    EXPECT_EQ(VarArrayLowBound(made, 1), 0);
+    EXPECT_EQ(VarArrayHighBound(made, 1), 2);
+    EXPECT_EQ(VarArrayGet(made, { 0 }).AsInteger(), 1);
+    EXPECT_EQ(VarArrayGet(made, { 1 }).AsString(), "два");
+    EXPECT_TRUE(VarIsNull(VarArrayGet(made, { 2 })));
 }

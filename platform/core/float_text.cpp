@@ -1,0 +1,119 @@
+#include "platform/core/float_text.h"
+
+#include "platform/core/format_settings.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The digits of a double never need more than 17 significant places.
+constexpr int MaxPrecision = 17;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}
+
+std::string FloatToStr(double value, int precision)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+    if (precision < 1)
+        precision = 1;
+    if (precision > MaxPrecision)
+        precision = MaxPrecision;
+
+    // "-d.ddddde-XXX": the digits rounded once, correctly, by the C library.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
+    std::string scientific = buffer;
+    size_t e = scientific.find('e');
+    bool negative = scientific[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (IsDigit(scientific[i]))
+            digits += scientific[i];
+    int exponent = std::atoi(scientific.c_str() + e + 1);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    const std::string& separator = FormatSettings().DecimalSeparator;
+    std::string out = negative ? "-" : "";
+    if (exponent >= precision || exponent < -4) {
+        out += digits[0];
+        if (digits.size() > 1)
+            out += separator + digits.substr(1);
+        out += "E" + std::to_string(exponent);
+    } else if (exponent >= 0) {
+        size_t integerDigits = static_cast<size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits)
+            out += digits + std::string(integerDigits - digits.size(), '0');
+        else
+            out += digits.substr(0, integerDigits) + separator + digits.substr(integerDigits);
+    } else {
+        out += "0" + separator + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+}
+
+bool TryStrToFloat(const std::string& text, double& value)
+{
+    const std::string& separator = FormatSettings().DecimalSeparator;
+    size_t pos = 0;
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    // The number rewritten in the C form that from_chars reads.
+    std::string plain;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        if (text[pos] == '-')
+            plain += '-';
+        ++pos;
+    }
+    size_t mantissaDigits = 0;
+    while (pos < text.size() && IsDigit(text[pos])) {
+        plain += text[pos++];
+        ++mantissaDigits;
+    }
+    if (!separator.empty() && text.compare(pos, separator.size(), separator) == 0) {
+        pos += separator.size();
+        plain += '.';
+        while (pos < text.size() && IsDigit(text[pos])) {
+            plain += text[pos++];
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (pos < text.size() && (text[pos] == 'E' || text[pos] == 'e')) {
+        plain += 'e';
+        ++pos;
+        if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
+            plain += text[pos++];
+        size_t exponentDigits = 0;
+        while (pos < text.size() && IsDigit(text[pos])) {
+            plain += text[pos++];
+            ++exponentDigits;
+        }
+        if (exponentDigits == 0)
+            return false;
+    }
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    if (pos != text.size())
+        return false;
+
+    double result = 0;
+    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
+    if (ec != std::errc() || end != plain.data() + plain.size())
+        return false;
+    value = result;
+    return true;
+}

@@ -1,0 +1,448 @@
+#include "platform/variant/variant.h"
+
+#include "platform/core/float_text.h"
+#include "platform/core/format_settings.h"
+#include "platform/variant/variant_array.h"
+#include "platform/variant/variant_number.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+std::string CastMessage(const char* what, TVarType from, TVarType to)
+{
+    return std::string(what) + " variant of type (" + VarTypeAsText(from) + ") into type (" + VarTypeAsText(to) + ")";
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool SameLetters(const std::string& text, const char* word)
+{
+    size_t i = 0;
+    for (; word[i]; ++i) {
+        if (i >= text.size())
+            return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return i == text.size();
+}
+
+// The whole range of a double below 2^63 converts to Int64 without overflow.
+constexpr double TwoPow63 = 9223372036854775808.0;
+
+int64_t RoundToInt64(double value, TVarType from, TVarType to)
+{
+    double rounded = std::nearbyint(value);
+    if (!(rounded >= -TwoPow63 && rounded < TwoPow63))
+        throw EVariantOverflowError(from, to);
+    return static_cast<int64_t>(rounded);
+}
+
+// Ten-thousandths to units, rounding to nearest with ties to even.
+int64_t CurrencyToInt64(int64_t tenThousandths)
+{
+    int64_t units = tenThousandths / CurrencyScale;
+    int64_t rest = tenThousandths % CurrencyScale;
+    int64_t half = CurrencyScale / 2;
+    if (rest > half || (rest == half && units % 2 != 0))
+        ++units;
+    else if (rest < -half || (rest == -half && units % 2 != 0))
+        --units;
+    return units;
+}
+
+std::string CurrencyToText(int64_t tenThousandths)
+{
+    uint64_t magnitude = tenThousandths < 0 ? 0 - static_cast<uint64_t>(tenThousandths) : static_cast<uint64_t>(tenThousandths);
+    std::string out = tenThousandths < 0 ? "-" : "";
+    out += std::to_string(magnitude / CurrencyScale);
+    uint64_t fraction = magnitude % CurrencyScale;
+    if (fraction != 0) {
+        std::string digits = std::to_string(fraction + CurrencyScale).substr(1);
+        while (digits.back() == '0')
+            digits.pop_back();
+        out += FormatSettings().DecimalSeparator + digits;
+    }
+    return out;
+}
+
+// The short date, and the long time unless it is midnight.
+std::string DateToText(TDateTime value)
+{
+    const TFormatSettings& fs = FormatSettings();
+    std::string out = FormatDateTime(fs.ShortDateFormat, value);
+    TDateTimeParts parts = DecodeDateTime(value);
+    if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0 || parts.MSec != 0)
+        out += " " + FormatDateTime(fs.LongTimeFormat, value);
+    return out;
+}
+
+// A number of the value for a conversion into target, or the type-cast
+// error naming both.
+TVarNumber NumberFor(const TVariant& value, TVarType target)
+{
+    TVarNumber number;
+    if (VarNumberOf(value, number))
+        return number;
+    if (value.GetVarType() == varString && VarReadNumber(value.AsString(), number))
+        return number;
+    throw EVariantTypeCastError(value.GetVarType(), target);
+}
+
+int64_t ToInt64(const TVariant& value, TVarType target)
+{
+    TVarNumber number = NumberFor(value, target);
+    switch (number.Kind) {
+    case TVarNumber::TKind::Integer: return number.Int;
+    case TVarNumber::TKind::Currency: return CurrencyToInt64(number.Int);
+    case TVarNumber::TKind::Float: break;
+    }
+    return RoundToInt64(number.Float, value.GetVarType(), target);
+}
+
+int64_t ToRange(const TVariant& value, TVarType target, int64_t low, int64_t high)
+{
+    int64_t result = ToInt64(value, target);
+    if (result < low || result > high)
+        throw EVariantOverflowError(value.GetVarType(), target);
+    return result;
+}
+
+double ToDouble(const TVariant& value, TVarType target)
+{
+    return VarNumberToDouble(NumberFor(value, target));
+}
+
+int64_t ToCurrency(const TVariant& value)
+{
+    TVarNumber number = NumberFor(value, varCurrency);
+    switch (number.Kind) {
+    case TVarNumber::TKind::Currency:
+        return number.Int;
+    case TVarNumber::TKind::Integer:
+        if (number.Int > std::numeric_limits<int64_t>::max() / CurrencyScale
+            || number.Int < std::numeric_limits<int64_t>::min() / CurrencyScale)
+            throw EVariantOverflowError(value.GetVarType(), varCurrency);
+        return number.Int * CurrencyScale;
+    case TVarNumber::TKind::Float:
+        break;
+    }
+    return RoundToInt64(number.Float * CurrencyScale, value.GetVarType(), varCurrency);
+}
+
+bool ToBoolean(const TVariant& value)
+{
+    if (value.GetVarType() == varString) {
+        std::string text = value.AsString();
+        if (SameLetters(text, "true"))
+            return true;
+        if (SameLetters(text, "false"))
+            return false;
+    }
+    TVarNumber number = NumberFor(value, varBoolean);
+    return number.Kind == TVarNumber::TKind::Float ? number.Float != 0 : number.Int != 0;
+}
+
+TDateTime ToDateTime(const TVariant& value)
+{
+    switch (value.GetVarType()) {
+    case varBoolean:
+        throw EVariantTypeCastError(varBoolean, varDate);
+    case varString: {
+        TDateTime date = 0;
+        if (!TryStrToDateTime(value.AsString(), date))
+            throw EVariantTypeCastError(varString, varDate);
+        return date;
+    }
+    default:
+        return ToDouble(value, varDate);
+    }
+}
+
+}
+
+EVariantTypeCastError::EVariantTypeCastError(TVarType from, TVarType to)
+    : EVariantError(CastMessage("Could not convert", from, to))
+{
+}
+
+EVariantOverflowError::EVariantOverflowError(TVarType from, TVarType to)
+    : EVariantError(CastMessage("Overflow while converting", from, to))
+{
+}
+
+EVariantInvalidOpError::EVariantInvalidOpError()
+    : EVariantError("Invalid variant operation")
+{
+}
+
+TVarArrayRef::TVarArrayRef(TVarArrayData data)
+    : FData(std::make_unique<TVarArrayData>(std::move(data)))
+{
+}
+
+TVarArrayRef::TVarArrayRef(const TVarArrayRef& other)
+    : FData(std::make_unique<TVarArrayData>(*other.FData))
+{
+}
+
+TVarArrayRef::TVarArrayRef(TVarArrayRef&& other) noexcept = default;
+
+TVarArrayRef& TVarArrayRef::operator=(const TVarArrayRef& other)
+{
+    if (this != &other)
+        FData = std::make_unique<TVarArrayData>(*other.FData);
+    return *this;
+}
+
+TVarArrayRef& TVarArrayRef::operator=(TVarArrayRef&& other) noexcept = default;
+
+TVarArrayRef::~TVarArrayRef() = default;
+
+TVariant::TVariant(TVarType type, TStorage value)
+    : FType(type)
+    , FValue(std::move(value))
+{
+}
+
+TVariant::TVariant(bool value) : TVariant(varBoolean, int64_t { value ? 1 : 0 }) { }
+TVariant::TVariant(int8_t value) : TVariant(varShortInt, int64_t { value }) { }
+TVariant::TVariant(uint8_t value) : TVariant(varByte, int64_t { value }) { }
+TVariant::TVariant(int16_t value) : TVariant(varSmallint, int64_t { value }) { }
+TVariant::TVariant(uint16_t value) : TVariant(varWord, int64_t { value }) { }
+TVariant::TVariant(int32_t value) : TVariant(varInteger, int64_t { value }) { }
+TVariant::TVariant(uint32_t value) : TVariant(varLongWord, int64_t { value }) { }
+TVariant::TVariant(int64_t value) : TVariant(varInt64, value) { }
+TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
+TVariant::TVariant(double value) : TVariant(varDouble, value) { }
+TVariant::TVariant(const char* value) : TVariant(varString, std::string(value ? value : "")) { }
+TVariant::TVariant(std::string value) : TVariant(varString, std::move(value)) { }
+
+int32_t TVariant::AsInteger() const
+{
+    return static_cast<int32_t>(ToRange(*this, varInteger, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int64_t TVariant::AsInt64() const { return ToInt64(*this, varInt64); }
+double TVariant::AsDouble() const { return ToDouble(*this, varDouble); }
+bool TVariant::AsBoolean() const { return ToBoolean(*this); }
+TDateTime TVariant::AsDateTime() const { return ToDateTime(*this); }
+int64_t TVariant::AsCurrency() const { return ToCurrency(*this); }
+
+std::string TVariant::AsString() const
+{
+    if (FType == varString)
+        return std::get<std::string>(FValue);
+    if (FType == varNull || VarIsArray(*this))
+        throw EVariantTypeCastError(FType, varString);
+    return VarToStr(*this);
+}
+
+const TVarArrayData* TVariant::GetArrayData() const
+{
+    const TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    return array ? &array->Get() : nullptr;
+}
+
+TVarArrayData* TVariant::GetArrayData()
+{
+    TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    return array ? &array->Get() : nullptr;
+}
+
+TVariant TVariant::FromArrayData(TVarArrayData data)
+{
+    TVarType type = static_cast<TVarType>(varArray | data.ElementType);
+    return TVariant(type, TVarArrayRef(std::move(data)));
+}
+
+TVariant Null() { return TVariant(varNull, int64_t { 0 }); }
+TVariant Unassigned() { return TVariant(); }
+TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, value); }
+TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, tenThousandths); }
+
+bool VarTypeIsInteger(TVarType type)
+{
+    switch (type) {
+    case varSmallint: case varInteger: case varShortInt: case varByte:
+    case varWord: case varLongWord: case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool VarTypeIsScalar(TVarType type)
+{
+    switch (type) {
+    case varEmpty: case varNull: case varSingle: case varDouble: case varCurrency:
+    case varDate: case varBoolean: case varString:
+        return true;
+    default:
+        return VarTypeIsInteger(type);
+    }
+}
+
+std::string VarTypeAsText(TVarType type)
+{
+    if (type & varArray)
+        return "Array of " + VarTypeAsText(type & varTypeMask);
+    switch (type) {
+    case varEmpty: return "Empty";
+    case varNull: return "Null";
+    case varSmallint: return "Smallint";
+    case varInteger: return "Integer";
+    case varSingle: return "Single";
+    case varDouble: return "Double";
+    case varCurrency: return "Currency";
+    case varDate: return "Date";
+    case varBoolean: return "Boolean";
+    case varVariant: return "Variant";
+    case varShortInt: return "ShortInt";
+    case varByte: return "Byte";
+    case varWord: return "Word";
+    case varLongWord: return "LongWord";
+    case varInt64: return "Int64";
+    case varString: return "String";
+    default: return "Unknown (" + std::to_string(type) + ")";
+    }
+}
+
+std::string VarToStr(const TVariant& value)
+{
+    TVarType type = value.GetVarType();
+    switch (type) {
+    case varEmpty:
+    case varNull:
+        return "";
+    case varBoolean:
+        return value.AsBoolean() ? "True" : "False";
+    case varSingle:
+        return FloatToStr(value.AsDouble(), 7);
+    case varDouble:
+        return FloatToStr(value.AsDouble());
+    case varCurrency:
+        return CurrencyToText(value.AsCurrency());
+    case varDate:
+        return DateToText(value.AsDateTime());
+    case varString:
+        return value.AsString();
+    default:
+        if (VarTypeIsInteger(type))
+            return std::to_string(value.AsInt64());
+        throw EVariantTypeCastError(type, varString);
+    }
+}
+
+TVariant VarAsType(const TVariant& value, TVarType type)
+{
+    TVarType from = value.GetVarType();
+    if (type == varEmpty)
+        return Unassigned();
+    if (type == varNull)
+        return Null();
+    if (type == varVariant || type == from)
+        return value;
+    TVarType element = type & ~varArray;
+    if (type & varArray) {
+        if (VarTypeIsScalar(element) || element == varVariant)
+            throw EVariantTypeCastError(from, type);
+        throw EVariantBadVarTypeError("Invalid variant type code " + std::to_string(type));
+    }
+    if (!VarTypeIsScalar(type))
+        throw EVariantBadVarTypeError("Invalid variant type code " + std::to_string(type));
+    if (from == varNull || VarIsArray(value))
+        throw EVariantTypeCastError(from, type);
+    switch (type) {
+    case varShortInt: return TVariant(static_cast<int8_t>(ToRange(value, type, INT8_MIN, INT8_MAX)));
+    case varByte: return TVariant(static_cast<uint8_t>(ToRange(value, type, 0, UINT8_MAX)));
+    case varSmallint: return TVariant(static_cast<int16_t>(ToRange(value, type, INT16_MIN, INT16_MAX)));
+    case varWord: return TVariant(static_cast<uint16_t>(ToRange(value, type, 0, UINT16_MAX)));
+    case varInteger: return TVariant(static_cast<int32_t>(ToRange(value, type, INT32_MIN, INT32_MAX)));
+    case varLongWord: return TVariant(static_cast<uint32_t>(ToRange(value, type, 0, UINT32_MAX)));
+    case varInt64: return TVariant(ToInt64(value, type));
+    case varSingle: {
+        double d = ToDouble(value, type);
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+            throw EVariantOverflowError(from, type);
+        return TVariant(static_cast<float>(d));
+    }
+    case varDouble: return TVariant(ToDouble(value, type));
+    case varCurrency: return VarFromCurrency(ToCurrency(value));
+    case varDate: return VarFromDateTime(ToDateTime(value));
+    case varBoolean: return TVariant(ToBoolean(value));
+    default: return TVariant(value.AsString());
+    }
+}
+
+bool VarNumberOf(const TVariant& value, TVarNumber& number)
+{
+    TVarType type = value.FType;
+    number = TVarNumber {};
+    switch (type) {
+    case varEmpty:
+        return true;
+    case varBoolean:
+        number.Int = std::get<int64_t>(value.FValue) != 0 ? -1 : 0;
+        return true;
+    case varCurrency:
+        number.Kind = TVarNumber::TKind::Currency;
+        number.Int = std::get<int64_t>(value.FValue);
+        return true;
+    case varSingle:
+    case varDouble:
+    case varDate:
+        number.Kind = TVarNumber::TKind::Float;
+        number.Float = std::get<double>(value.FValue);
+        return true;
+    default:
+        if (!VarTypeIsInteger(type))
+            return false;
+        number.Int = std::get<int64_t>(value.FValue);
+        return true;
+    }
+}
+
+bool VarReadNumber(const std::string& text, TVarNumber& number)
+{
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsBlank(text[begin]))
+        ++begin;
+    while (end > begin && IsBlank(text[end - 1]))
+        --end;
+    size_t digits = begin;
+    if (digits < end && (text[digits] == '+' || text[digits] == '-'))
+        ++digits;
+    int64_t integer = 0;
+    if (digits < end && text[digits] != '+' && text[digits] != '-') {
+        // from_chars takes a minus sign but no plus sign.
+        const char* first = text.data() + (text[begin] == '+' ? digits : begin);
+        auto [last, ec] = std::from_chars(first, text.data() + end, integer);
+        if (ec == std::errc() && last == text.data() + end) {
+            number = TVarNumber { TVarNumber::TKind::Integer, integer, 0 };
+            return true;
+        }
+    }
+    double value = 0;
+    if (!TryStrToFloat(text, value))
+        return false;
+    number = TVarNumber { TVarNumber::TKind::Float, 0, value };
+    return true;
+}
+
+double VarNumberToDouble(const TVarNumber& number)
+{
+    switch (number.Kind) {
+    case TVarNumber::TKind::Integer: return static_cast<double>(number.Int);
+    case TVarNumber::TKind::Currency: return static_cast<double>(number.Int) / CurrencyScale;
+    case TVarNumber::TKind::Float: break;
+    }
+    return number.Float;
+}
