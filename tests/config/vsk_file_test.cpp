@@ -2,10 +2,10 @@
 #include "platform/core/file_io.h"
 #include "tests/config/vsk_fixture.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,18 +42,6 @@ std::string ControllerShort()
 
 class VskFile : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vesk-vsk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override
-    {
-        std::string cmd = "rm -rf '" + Dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
-
     // A small configuration of every item kind with edge values.
     void Edit(TFileData& data)
     {
@@ -91,7 +79,7 @@ protected:
         op->FPassword = "пароль12";
     }
 
-    std::string Dir;
+    TTempFolder Folder { "vesk-vsk" };
     TFakeClock Clock { EncodeDateTime(2024, 6, 1, 10, 0, 0, 0) };
 };
 
@@ -100,7 +88,7 @@ protected:
 TEST_F(VskFile, NewConfigurationHasTheKnownLayout)
 {
     TFileData data(nullptr);
-    std::string path = Dir + "/new.vsk";
+    std::string path = Folder.File("new.vsk");
     data.SaveToFile(path);
     std::string b = ReadFileBytes(path, VskMaxFileSize);
     ASSERT_EQ(b.size(), 252016u);
@@ -130,7 +118,7 @@ TEST_F(VskFile, RoundTripKeepsEveryKindOfItem)
 {
     TFileData data(nullptr);
     Edit(data);
-    std::string path = Dir + "/edited.vsk";
+    std::string path = Folder.File("edited.vsk");
     data.SaveToFile(path);
     TFileData back(nullptr);
     ASSERT_TRUE(back.LoadFromFile(path)) << back.GetLoadError();
@@ -344,9 +332,9 @@ TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
         EXPECT_EQ(data.GetLoadError().substr(0, c.Message.size()), c.Message) << c.Name << ": " << data.GetLoadError();
         EXPECT_EQ(data.SaveToBytes(), before) << c.Name;
     }
-    EXPECT_FALSE(data.LoadFromFile(Dir + "/missing.vsk"));
-    EXPECT_EQ(data.GetLoadError(), "Error load file. File not found " + Dir + "/missing.vsk!");
-    EXPECT_FALSE(data.LoadFromFile(Dir));
+    EXPECT_FALSE(data.LoadFromFile(Folder.File("missing.vsk")));
+    EXPECT_EQ(data.GetLoadError(), "Error load file. File not found " + Folder.File("missing.vsk") + "!");
+    EXPECT_FALSE(data.LoadFromFile(Folder.Path()));
     EXPECT_EQ(data.SaveToBytes(), before);
 }
 
@@ -419,14 +407,14 @@ TEST_F(VskFile, EveryCutAndRandomDamageIsRefusedOrLoadedSoundly)
 TEST_F(VskFile, FailedSaveKeepsTheOldFile)
 {
     TFileData data(nullptr);
-    std::string path = Dir + "/keep.vsk";
+    std::string path = Folder.File("keep.vsk");
     data.SaveToFile(path);
     std::string old = ReadFileBytes(path, VskMaxFileSize);
     data.FCards->Find(1)->FName = "changed";
-    EXPECT_THROW(data.SaveToFile(Dir + "/no/such/folder/x.vsk"), Exception);
-    ASSERT_EQ(mkdir((Dir + "/dir.vsk").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir((Dir + "/dir.vsk/inner").c_str(), 0700), 0);
-    EXPECT_THROW(data.SaveToFile(Dir + "/dir.vsk"), Exception);
+    EXPECT_THROW(data.SaveToFile(Folder.File("no/such/folder/x.vsk")), Exception);
+    ASSERT_EQ(mkdir(Folder.File("dir.vsk").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Folder.File("dir.vsk/inner").c_str(), 0700), 0);
+    EXPECT_THROW(data.SaveToFile(Folder.File("dir.vsk")), Exception);
     EXPECT_EQ(ReadFileBytes(path, VskMaxFileSize), old);
     data.SaveToFile(path);
     EXPECT_NE(ReadFileBytes(path, VskMaxFileSize), old);

@@ -3,6 +3,7 @@
 // twice or short.
 
 #include "tests/exchange/exchange_rig.h"
+#include "tests/support/temp_folder.h"
 
 #include "platform/core/file_io.h"
 #include "platform/core/format_settings.h"
@@ -10,7 +11,6 @@
 #include "platform/data/data_set.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <set>
 
 namespace {
@@ -57,22 +57,6 @@ std::vector<int> Cards(int from, int n)
     return out;
 }
 
-// A private folder for the CSV files, removed afterwards.
-struct TCsvFolder {
-    std::filesystem::path Dir;
-    TCsvFolder()
-    {
-        char tmpl[] = "/tmp/vesk-csv-XXXXXX";
-        Dir = mkdtemp(tmpl);
-    }
-    ~TCsvFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(Dir, ignored);
-    }
-    std::string Path(const char* name) const { return (Dir / name).string(); }
-};
-
 std::string Read(const std::string& path)
 {
     std::string bytes;
@@ -93,8 +77,8 @@ TEST(ExchangeEvents, Mode4WritesTheCsvFileAndFillsTheTable)
         c.AddEvent(SimMakeEvent(Morning, 0, 1, 12345));
         c.AddEvent(SimMakeEvent(EncodeDate(2024, 12, 31), 15, 0, 0));
     }
-    TCsvFolder folder;
-    std::string path = folder.Path("events.csv");
+    TTempFolder folder("vesk-csv");
+    std::string path = folder.File("events.csv");
     WriteFileAtomic(path, "old download\r\n");
     rig.Dialogs.ChooseFile(path);
 
@@ -169,8 +153,8 @@ TEST(ExchangeEvents, NoEventsIsSaidAndMode4LeavesNoFile)
 {
     TExchangeRig rig(TSimTransport::stUdp);
     StoreEvents(rig, 300, 0);
-    TCsvFolder folder;
-    std::string path = folder.Path("events.csv");
+    TTempFolder folder("vesk-csv");
+    std::string path = folder.File("events.csv");
     WriteFileAtomic(path, "old download\r\n");
     rig.Dialogs.ChooseFile(path);
 
@@ -239,8 +223,8 @@ TEST(ExchangeEvents, AShortBatchEndsTheDownloadWithTheMissingEventsReported)
         if (e.Code == vcGetEventSeq)
             rig.Sim.Controller().SetEventPointers(0, 30);
     };
-    TCsvFolder folder;
-    std::string path = folder.Path("events.csv");
+    TTempFolder folder("vesk-csv");
+    std::string path = folder.File("events.csv");
     rig.Dialogs.ChooseFile(path);
 
     rig.Run(xmMsg);
@@ -261,18 +245,18 @@ TEST(ExchangeEvents, AFileThatCannotBeWrittenKeepsTheOldOneAndIsReported)
 {
     TExchangeRig rig(TSimTransport::stUdp);
     StoreEvents(rig, 0, 3);
-    TCsvFolder folder;
-    std::string path = folder.Path("events.csv");
+    TTempFolder folder("vesk-csv");
+    std::string path = folder.File("events.csv");
     WriteFileAtomic(path, "old download\r\n");
     // Nobody, not even the superuser, can add a file to an immutable folder.
-    std::string lock = "chattr +i '" + folder.Dir.string() + "' 2>/dev/null";
+    std::string lock = "chattr +i '" + folder.Path() + "' 2>/dev/null";
     if (std::system(lock.c_str()) != 0)
         GTEST_SKIP() << "the folder cannot be made immutable here";
     rig.Dialogs.ChooseFile(path);
 
     rig.Run(xmMsg);
 
-    std::string unlock = "chattr -i '" + folder.Dir.string() + "'";
+    std::string unlock = "chattr -i '" + folder.Path() + "'";
     EXPECT_EQ(std::system(unlock.c_str()), 0);
     EXPECT_EQ(rig.Status(), Interrupted);
     EXPECT_FALSE(rig.Dlg->GetSucceeded());

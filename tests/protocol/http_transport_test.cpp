@@ -4,11 +4,11 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/pump_loop.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/vesk_frames.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -29,7 +29,7 @@ std::string Ok(const std::string& body)
 struct THttpFixture {
     TFakeMonotonicClock Clock { 1000 };
     TTcpListener Listener;
-    std::string Dir;
+    TTempFolder Folder { "vesk-http" };
     std::unique_ptr<THTTP> Http = std::make_unique<THTTP>(nullptr);
     std::vector<bool> Connects;
     std::string Shown;
@@ -39,10 +39,8 @@ struct THttpFixture {
     THttpFixture()
     {
         Previous = SetExceptionHandler([this](const std::string& m) { Shown = m; });
-        char dir[] = "/tmp/vesk-http-XXXXXX";
-        Dir = mkdtemp(dir);
-        std::ofstream(Dir + "/vesk.log").flush();
-        Http->SetLogFileName(Dir + "/vesk.log");
+        std::ofstream(Folder.File("vesk.log")).flush();
+        Http->SetLogFileName(Folder.File("vesk.log"));
         Http->SetAddress("127.0.0.1");
         Http->SetPort(Listener.Port);
         Http->OnConnect = [this](TObject* sender, bool up) {
@@ -57,15 +55,12 @@ struct THttpFixture {
             close(Peer);
         SetExceptionHandler(Previous);
         EXPECT_EQ(Shown, ""); // no socket error ever reaches the user
-        std::string cleanup = "rm -rf '" + Dir + "'";
-        if (std::system(cleanup.c_str()) != 0)
-            ADD_FAILURE() << cleanup;
     }
 
     void Seconds(int s) { Clock.Advance(int64_t(s) * 1000); }
     std::string Log() const
     {
-        std::ifstream in(Dir + "/vesk.log");
+        std::ifstream in(Folder.File("vesk.log"));
         std::stringstream s;
         s << in.rdbuf();
         return s.str();

@@ -268,7 +268,7 @@ TEST_P(PollerLink, TheDebugLogIsWrittenOnlyWhenItsFileExists)
 {
     TFakeClock clock(EncodeDateTime(2026, 12, 12, 10, 20, 30, 456));
     TPollerRig rig(GetParam());
-    std::string name = rig.Dir.Path + "/vesk.log";
+    std::string name = rig.Dir.File("vesk.log");
     rig.Activate();
     rig.Cycle();
     rig.Tick();

@@ -11,12 +11,12 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/pseudo_terminal.h"
 #include "tests/support/pump_loop.h"
+#include "tests/support/temp_folder.h"
 #include "tools/simulator/vesk_simulator.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -121,22 +121,6 @@ inline const char* TransportName(TSimTransport t)
     return "?";
 }
 
-// A private folder for the debug log, removed afterwards.
-struct TTempDir {
-    std::string Path;
-    TTempDir()
-    {
-        char dir[] = "/tmp/vesk-poller-XXXXXX";
-        Path = mkdtemp(dir);
-    }
-    ~TTempDir()
-    {
-        std::string cleanup = "rm -rf '" + Path + "'";
-        if (std::system(cleanup.c_str()) != 0)
-            return;
-    }
-};
-
 constexpr const char* SimHost = "127.0.0.5";
 constexpr int SimSerialPort = 3;
 constexpr const char* OperatorName = "admin";
@@ -176,7 +160,7 @@ public:
         List.Add(entry);
         Poller = std::make_unique<TVeskPoller>(type, sign, &List);
         Poller->SetRemotePort(simPort);
-        Poller->SetLogFileName(Dir.Path + "/vesk.log");
+        Poller->SetLogFileName(Dir.File("vesk.log"));
         Rec.Hook(*Poller);
     }
 
@@ -229,13 +213,14 @@ public:
 
     std::string LogText() const
     {
-        std::ifstream in(Dir.Path + "/vesk.log");
+        std::ifstream in(Dir.File("vesk.log"));
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 
     TSimTransport Kind;
     TFakeMonotonicClock Mono;
-    TTempDir Dir;
+    // A private folder for the debug log.
+    TTempFolder Dir { "vesk-poller" };
     TVeskSimulator Sim;
     std::unique_ptr<TPortMapping> Mapping;
     TVeskList List;

@@ -69,7 +69,7 @@ const TBytes TimeData = Hex("0C 0C 1A 0A 14 1E");
 // A poller whose one entry is the controller at ControllerHost.
 struct TUdpRig {
     TFakeMonotonicClock Mono;
-    TTempDir Dir;
+    TTempFolder Dir { "vesk-poller" };
     TLoopbackUdp Controller { ControllerHost };
     TVeskList List;
     TVeskListItem* Entry { nullptr };
@@ -83,8 +83,8 @@ struct TUdpRig {
         List.Add(entry);
         Poller.SetList(&List);
         Poller.SetRemotePort(Controller.Port);
-        std::ofstream(Dir.Path + "/vesk.log").flush();
-        Poller.SetLogFileName(Dir.Path + "/vesk.log");
+        std::ofstream(Dir.File("vesk.log")).flush();
+        Poller.SetLogFileName(Dir.File("vesk.log"));
         Rec.Hook(Poller);
         Poller.SetActive(true);
     }
@@ -103,7 +103,7 @@ struct TUdpRig {
     }
     std::string LogText() const
     {
-        std::ifstream in(Dir.Path + "/vesk.log");
+        std::ifstream in(Dir.File("vesk.log"));
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
 };

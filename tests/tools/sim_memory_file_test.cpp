@@ -1,12 +1,11 @@
 #include "tools/simulator/sim_controller.h"
 
 #include "platform/core/exception.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
@@ -70,16 +69,13 @@ TEST(SimMemoryFile, WholeMemoryGoesThroughAFileAndBack)
 {
     TSimController a;
     Fill(a);
-    std::string dir = "/tmp/vesksim-test-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::string file = dir + "/memory.txt";
+    TTempFolder folder("vesksim-test");
+    std::string file = folder.File("memory.txt");
     a.SaveToFile(file);
     TSimController b;
     b.SetCell(1, a.GetCell(10000)); // overwritten by the load
     b.LoadFromFile(file);
     ExpectSameMemory(a, b);
-    std::remove(file.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(SimMemoryFile, AFreshControllerWritesNoRecordLines)

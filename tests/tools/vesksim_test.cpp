@@ -1,5 +1,6 @@
 // The vesksim program as a user runs it: started with a memory file,
 // answering on loopback, saving its memory when interrupted.
+#include "tests/support/temp_folder.h"
 #include "tests/support/vesk_frames.h"
 #include "tests/tools/sim_clients.h"
 
@@ -109,9 +110,8 @@ std::string ReadFile(const std::string& name)
 
 TEST(VeskSimProgram, StartsFromItsMemoryFileAndSavesItWhenInterrupted)
 {
-    std::string dir = "/tmp/vesksim-program-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::string memory = dir + "/memory.txt";
+    TTempFolder folder("vesksim-program");
+    std::string memory = folder.File("memory.txt");
     std::ofstream(memory) << "config 3412040100000000000000FF\n";
 
     TProgram program({ "--udp", "127.0.0.1:0", "--memory", memory });
@@ -127,8 +127,6 @@ TEST(VeskSimProgram, StartsFromItsMemoryFileAndSavesItWhenInterrupted)
     EXPECT_EQ(program.Stop(SIGINT), 0);
     std::string saved = ReadFile(memory);
     EXPECT_NE(saved.find("config 785600000000000000000001\n"), std::string::npos) << saved;
-    std::remove(memory.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(VeskSimProgram, RefusesBadArgumentsWithItsUsage)
@@ -151,15 +149,12 @@ TEST(VeskSimProgram, RefusesBadArgumentsWithItsUsage)
 
 TEST(VeskSimProgram, ABadMemoryFileStopsItWithTheLineNamed)
 {
-    std::string dir = "/tmp/vesksim-program-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::string memory = dir + "/memory.txt";
+    TTempFolder folder("vesksim-program");
+    std::string memory = folder.File("memory.txt");
     std::ofstream(memory) << "reader 9 0000000000000000\n";
     TProgram program({ "--serial", "--memory", memory });
     std::string out = program.ReadUntil("\n");
     EXPECT_EQ(program.Stop(0), 1);
     EXPECT_NE(out.find(memory + ":1: bad reader index \"9\""), std::string::npos) << out;
     EXPECT_EQ(ReadFile(memory), "reader 9 0000000000000000\n") << "left as it was";
-    std::remove(memory.c_str());
-    rmdir(dir.c_str());
 }

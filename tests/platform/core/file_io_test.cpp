@@ -1,9 +1,9 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_io.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <dirent.h>
 #include <csignal>
 #include <fstream>
@@ -15,36 +15,24 @@ namespace {
 
 class FileIo : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vesk-fileio-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        Dir = pattern;
-    }
-    void TearDown() override
-    {
-        chmod(Dir.c_str(), 0700);
-        std::string cmd = "rm -rf '" + Dir + "'";
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-    }
     int EntryCount() const
     {
         int n = 0;
-        DIR* d = opendir(Dir.c_str());
+        DIR* d = opendir(Folder.Path().c_str());
         while (dirent* e = readdir(d))
             if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
                 ++n;
         closedir(d);
         return n;
     }
-    std::string Dir;
+    TTempFolder Folder { "vesk-fileio" };
 };
 
 }
 
 TEST_F(FileIo, WritesReplacesAndReadsBack)
 {
-    std::string path = Dir + "/a.vsk";
+    std::string path = Folder.File("a.vsk");
     WriteFileAtomic(path, std::string("first\0bytes", 11));
     EXPECT_EQ(ReadFileBytes(path, 100), std::string("first\0bytes", 11));
     WriteFileAtomic(path, "second");
@@ -66,16 +54,16 @@ TEST_F(FileIo, FailedWriteKeepsTheOriginalAndLeavesNoTemporaryFile)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";
-    std::string path = Dir + "/a.vsk";
+    std::string path = Folder.File("a.vsk");
     WriteFileAtomic(path, "original");
-    ASSERT_EQ(chmod(Dir.c_str(), 0500), 0);
+    ASSERT_EQ(chmod(Folder.Path().c_str(), 0500), 0);
     try {
         WriteFileAtomic(path, "replacement");
         FAIL() << "no error";
     } catch (const Exception& e) {
         EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
     }
-    chmod(Dir.c_str(), 0700);
+    chmod(Folder.Path().c_str(), 0700);
     EXPECT_EQ(ReadFileBytes(path, 100), "original");
     EXPECT_EQ(EntryCount(), 1);
 }
@@ -84,7 +72,7 @@ TEST_F(FileIo, ShortWriteKeepsTheOriginalEvenForRoot)
 {
     // A file-size limit makes the write itself fail part-way, whoever runs
     // the test.
-    std::string path = Dir + "/a.vsk";
+    std::string path = Folder.File("a.vsk");
     WriteFileAtomic(path, "original");
     rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -109,7 +97,7 @@ TEST_F(FileIo, RenameOntoAFolderFailsAndRemovesTheTemporaryFile)
 {
     // A folder in the target's place makes the last step fail after the
     // temporary file was written: it must not stay behind.
-    std::string path = Dir + "/taken";
+    std::string path = Folder.File("taken");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     ASSERT_EQ(mkdir((path + "/inner").c_str(), 0700), 0);
     EXPECT_THROW(WriteFileAtomic(path, "bytes"), Exception);
@@ -118,27 +106,27 @@ TEST_F(FileIo, RenameOntoAFolderFailsAndRemovesTheTemporaryFile)
 
 TEST_F(FileIo, PrivateFilesGetPrivateFolders)
 {
-    std::string path = Dir + "/veskcfg/sub/registry.ini";
+    std::string path = Folder.File("veskcfg/sub/registry.ini");
     WriteFileAtomic(path, "Pass=x", TFilePrivacy::Private);
     struct stat st;
-    ASSERT_EQ(stat((Dir + "/veskcfg").c_str(), &st), 0);
+    ASSERT_EQ(stat(Folder.File("veskcfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     std::string bytes;
     EXPECT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, "Pass=x");
-    EXPECT_FALSE(ReadWholeFile(Dir + "/none", bytes));
+    EXPECT_FALSE(ReadWholeFile(Folder.File("none"), bytes));
 }
 
 TEST_F(FileIo, ReadingRefusesMissingFoldersAndOversizedFiles)
 {
-    EXPECT_FALSE(FileExists(Dir + "/none"));
-    EXPECT_FALSE(FileExists(Dir));
-    EXPECT_THROW(ReadFileBytes(Dir + "/none", 10), Exception);
-    EXPECT_THROW(ReadFileBytes(Dir, 10), Exception);
-    WriteFileAtomic(Dir + "/big", std::string(11, 'x'));
-    EXPECT_TRUE(FileExists(Dir + "/big"));
-    EXPECT_THROW(ReadFileBytes(Dir + "/big", 10), Exception);
-    EXPECT_EQ(ReadFileBytes(Dir + "/big", 11).size(), 11u);
+    EXPECT_FALSE(FileExists(Folder.File("none")));
+    EXPECT_FALSE(FileExists(Folder.Path()));
+    EXPECT_THROW(ReadFileBytes(Folder.File("none"), 10), Exception);
+    EXPECT_THROW(ReadFileBytes(Folder.Path(), 10), Exception);
+    WriteFileAtomic(Folder.File("big"), std::string(11, 'x'));
+    EXPECT_TRUE(FileExists(Folder.File("big")));
+    EXPECT_THROW(ReadFileBytes(Folder.File("big"), 10), Exception);
+    EXPECT_EQ(ReadFileBytes(Folder.File("big"), 11).size(), 11u);
 }

@@ -1,10 +1,9 @@
 #include "platform/gdi/bitmap.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -208,15 +207,13 @@ TEST(Bitmap, KeepsPixelsOnResizeAndRoundTripsThroughAFile)
     EXPECT_EQ(b.GetPixel(4, 3), clWhite);
     EXPECT_EQ(b.GetPixel(5, 0), clNone);
     EXPECT_EQ(b.GetPixel(-1, 0), clNone);
-    std::string dir = "/tmp/veskcfg-bmp-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    b.SaveToFile(dir + "/p.png");
+    TTempFolder folder("veskcfg-bmp");
+    b.SaveToFile(folder.File("p.png"));
     TBitmap loaded;
-    loaded.LoadFromFile(dir + "/p.png");
+    loaded.LoadFromFile(folder.File("p.png"));
     EXPECT_EQ(loaded.GetWidth(), 5);
     EXPECT_EQ(loaded.GetPixel(1, 1), RGB(10, 20, 30));
-    EXPECT_THROW(loaded.LoadFromFile(dir + "/missing.png"), EInvalidOperation);
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+    EXPECT_THROW(loaded.LoadFromFile(folder.File("missing.png")), EInvalidOperation);
 }
 
 TEST(Bitmap, ItsCanvasReportsThePixelFormatAsColourDepthAndAnEmptyOneRefusesDrawing)

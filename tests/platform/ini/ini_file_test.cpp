@@ -1,5 +1,6 @@
 #include "platform/core/file_io.h"
 #include "platform/ini/ini_file.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,7 @@ namespace {
 // A private folder per test, removed afterwards.
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        FDir = "/tmp/veskcfg-ini-XXXXXX";
-        ASSERT_NE(mkdtemp(FDir.data()), nullptr);
-    }
-    void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + FDir + "'").c_str()), 0); }
-
-    std::string Path(const std::string& name) const { return FDir + "/" + name; }
+    std::string Path(const std::string& name) const { return Folder.File(name); }
     std::string Put(const std::string& name, const std::string& text) const
     {
         WriteFileAtomic(Path(name), text, TFilePrivacy::Shared);
@@ -33,7 +27,7 @@ protected:
         return bytes;
     }
 
-    std::string FDir;
+    TTempFolder Folder { "veskcfg-ini" };
 };
 
 }
@@ -132,5 +126,5 @@ TEST_F(IniFileTest, AFailedWriteThrowsAndLeavesNoTemporaryFileBehind)
     TIniFile ini(path);
     EXPECT_THROW(ini.WriteString("S", "K", "v"), EFileWriteError);
     EXPECT_EQ(Contents(Path("busy.ini/inside")), "kept");
-    ASSERT_EQ(std::system(("test \"$(ls -A '" + FDir + "')\" = busy.ini").c_str()), 0);
+    ASSERT_EQ(std::system(("test \"$(ls -A '" + Folder.Path() + "')\" = busy.ini").c_str()), 0);
 }

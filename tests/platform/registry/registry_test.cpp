@@ -1,5 +1,6 @@
 #include "platform/core/file_io.h"
 #include "platform/registry/registry.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,11 @@ protected:
     void SetUp() override
     {
         FOld = std::getenv("VESKCFG_REGISTRY") ? std::getenv("VESKCFG_REGISTRY") : "";
-        FDir = "/tmp/veskcfg-reg-XXXXXX";
-        ASSERT_NE(mkdtemp(FDir.data()), nullptr);
-        setenv("VESKCFG_REGISTRY", (FDir + "/store/registry.ini").c_str(), 1);
+        setenv("VESKCFG_REGISTRY", Folder.File("store/registry.ini").c_str(), 1);
     }
     void TearDown() override
     {
         setenv("VESKCFG_REGISTRY", FOld.c_str(), 1);
-        ASSERT_EQ(std::system(("rm -rf '" + FDir + "'").c_str()), 0);
     }
     static std::string Contents()
     {
@@ -44,7 +42,7 @@ protected:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
-    std::string FDir;
+    TTempFolder Folder { "veskcfg-reg" };
     std::string FOld;
 };
 
@@ -116,7 +114,7 @@ TEST_F(RegistryTest, TheStoreIsPrivateToTheUser)
     struct stat file {};
     struct stat folder {};
     ASSERT_EQ(stat(TRegistryStore::FileName().c_str(), &file), 0);
-    ASSERT_EQ(stat((FDir + "/store").c_str(), &folder), 0);
+    ASSERT_EQ(stat(Folder.File("store").c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(folder.st_mode & 0777, 0700u);
 }
@@ -235,7 +233,7 @@ TEST_F(RegistryTest, RegistryIniFileKeepsAnExistingTextValueAsText)
 TEST_F(RegistryTest, AnUnreadableStoreIsAnErrorAndIsNotOverwritten)
 {
     // A folder where the file should be cannot be read as a file.
-    ASSERT_EQ(mkdir((FDir + "/store").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Folder.File("store").c_str(), 0700), 0);
     ASSERT_EQ(mkdir(TRegistryStore::FileName().c_str(), 0700), 0);
     TRegistry reg;
     EXPECT_THROW(reg.OpenKey(AppKey, true), ERegistryException);

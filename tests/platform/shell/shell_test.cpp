@@ -1,10 +1,10 @@
 #include "platform/shell/shell.h"
 #include "tests/support/fake_shell.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -34,8 +34,8 @@ TEST(Shell, ProgramFileAndVersion)
 
 TEST(Shell, FindFilesMatchesTheNamePatternInItsFolder)
 {
-    std::string dir = "/tmp/veskcfg-find-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
+    TTempFolder folder("veskcfg-find");
+    const std::string& dir = folder.Path();
     for (const char* name : { "veskcfg", "veskcfg.en", "veskcfg.ru", "other.en", "veskcfg.de.bak" })
         std::ofstream(dir + "/" + name) << "x";
     ASSERT_EQ(mkdir((dir + "/veskcfg.dir").c_str(), 0700), 0);
@@ -52,5 +52,4 @@ TEST(Shell, FindFilesMatchesTheNamePatternInItsFolder)
     };
     for (const auto& c : cases)
         EXPECT_EQ(FindFiles(c.pattern), c.expected) << c.pattern;
-    ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
 }
