@@ -1,13 +1,10 @@
 #pragma once
 
 #include "platform/gui/application.h"
+#include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 // A folder of its own for the running test that the application takes for
 // the program's folder, so that language files ("veskcfg.<term>") written
@@ -17,30 +14,21 @@ class TLangFolder final {
 public:
     TLangFolder()
     {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        FDir = std::filesystem::temp_directory_path()
-            / ("veskcfg-lang-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-        std::filesystem::create_directories(FDir);
         FPreviousExe = Application->GetExeName();
-        Application->SetExeName((FDir / "veskcfg").string());
+        Application->SetExeName(FFolder.File("veskcfg"));
     }
-    ~TLangFolder()
-    {
-        Application->SetExeName(FPreviousExe);
-        std::error_code ignored;
-        std::filesystem::remove_all(FDir, ignored);
-    }
+    ~TLangFolder() { Application->SetExeName(FPreviousExe); }
     TLangFolder(const TLangFolder&) = delete;
     TLangFolder& operator=(const TLangFolder&) = delete;
 
     // The language file of term: its path, and writing its bytes as they are.
-    std::string PathOf(const std::string& term) const { return (FDir / ("veskcfg." + term)).string(); }
+    std::string PathOf(const std::string& term) const { return FFolder.File("veskcfg." + term); }
     void Write(const std::string& term, const std::string& bytes) const
     {
         std::ofstream(PathOf(term), std::ios::binary) << bytes;
     }
 
 private:
-    std::filesystem::path FDir;
+    TTempFolder FFolder { "veskcfg-lang" };
     std::string FPreviousExe;
 };
