@@ -97,7 +97,8 @@ private:
 // A value type: copies are independent (arrays included). The default is
 // Empty. Each C++ type gives its own variant type; Currency and Date share
 // their C++ types with Int64 and Double, so they are made by VarFromCurrency
-// and VarFromDateTime.
+// and VarFromDateTime. The constructors are implicit on purpose: a variant
+// stands for any of these values wherever one is passed.
 class TVariant final {
 public:
     TVariant() = default;
@@ -113,6 +114,8 @@ public:
     TVariant(double value);
     TVariant(const char* value);
     TVariant(std::string value);
+    // Any other pointer would silently become a Boolean.
+    TVariant(const void*) = delete;
 
     TVarType GetVarType() const { return FType; }
 
