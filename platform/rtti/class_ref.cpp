@@ -1,0 +1,73 @@
+#include "platform/rtti/class_ref.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+std::string DemangledName(const char* mangled)
+{
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+std::string TClassRef::GetName() const
+{
+    return IsNull() ? std::string() : DemangledName(FType.name());
+}
+
+bool TClassRef::InheritsFrom(const TClassRef& other) const
+{
+    if (IsNull() || other.IsNull())
+        return false;
+    return *this == other || other.FCatches(FThrow);
+}
+
+std::string ClassNameOf(const TObject* object)
+{
+    return object ? DemangledName(typeid(*object).name()) : std::string();
+}
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+std::vector<TClassRef>& Registered()
+{
+    static std::vector<TClassRef> classes;
+    return classes;
+}
+
+} // namespace
+
+void RegisterClass(const TClassRef& classRef)
+{
+    if (classRef.IsNull())
+        return;
+    auto& classes = Registered();
+    std::string name = classRef.GetName();
+    std::erase_if(classes, [&](const TClassRef& c) { return SameName(c.GetName(), name); });
+    classes.push_back(classRef);
+}
+
+void UnRegisterClass(const TClassRef& classRef)
+{
+    std::erase(Registered(), classRef);
+}
+
+TClassRef FindClass(const std::string& name)
+{
+    for (const TClassRef& c : Registered())
+        if (SameName(c.GetName(), name))
+            return c;
+    return {};
+}

@@ -1,0 +1,78 @@
+#include "platform/rtti/published.h"
+
+#include <gtest/gtest.h>
+
+class TRttiBase : public TComponent {
+public:
+    using TComponent::TComponent;
+    int GetLevel() const { return FLevel; }
+    void SetLevel(int v) { FLevel = v; }
+    int FLevel { 0 };
+};
+
+class TRttiDerived : public TRttiBase {
+public:
+    using TRttiBase::TRttiBase;
+    int GetDepth() const { return FLevel * 10; }
+    void SetDepth(int v) { FLevel = v / 10; }
+};
+
+class TRttiOther : public TComponent {
+public:
+    using TComponent::TComponent;
+};
+
+TEST(ClassRef, NamesInstancesAndDerivation)
+{
+    TClassRef base = TClassRef::Of<TRttiBase>();
+    TClassRef derived = TClassRef::Of<TRttiDerived>();
+    TClassRef other = TClassRef::Of<TRttiOther>();
+    EXPECT_EQ(base.GetName(), "TRttiBase");
+    EXPECT_TRUE(derived.InheritsFrom(base));
+    EXPECT_TRUE(base.InheritsFrom(base));
+    EXPECT_FALSE(base.InheritsFrom(derived));
+    EXPECT_FALSE(other.InheritsFrom(base));
+    EXPECT_FALSE(TClassRef().InheritsFrom(base));
+
+    TRttiDerived object(nullptr);
+    EXPECT_TRUE(base.IsInstance(&object));
+    EXPECT_FALSE(other.IsInstance(&object));
+    EXPECT_FALSE(base.IsInstance(nullptr));
+    EXPECT_EQ(ClassNameOf(&object), "TRttiDerived");
+    EXPECT_EQ(ClassNameOf(nullptr), "");
+}
+
+TEST(ClassRef, RegisteredClassesAreFoundByNameAndMadeWithAnOwner)
+{
+    RegisterClass(TClassRef::Of<TRttiDerived>());
+    TClassRef found = FindClass("trttiderived");
+    ASSERT_FALSE(found.IsNull());
+    TComponent owner(nullptr);
+    TComponent* made = found.Create(&owner);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetOwner(), &owner);
+    EXPECT_NE(dynamic_cast<TRttiDerived*>(made), nullptr);
+    UnRegisterClass(found);
+    EXPECT_TRUE(FindClass("TRttiDerived").IsNull());
+}
+
+TEST(Published, TheMostDerivedPublisherOfANameWins)
+{
+    PublishIntegerProperty<TRttiBase>("Level", &TRttiBase::GetLevel, &TRttiBase::SetLevel);
+    PublishIntegerProperty<TRttiDerived>("level", &TRttiDerived::GetDepth, &TRttiDerived::SetDepth);
+    TRttiBase base(nullptr);
+    TRttiDerived derived(nullptr);
+    const TPropInfo* onBase = GetPropInfo(&base, "LEVEL");
+    const TPropInfo* onDerived = GetPropInfo(&derived, "Level");
+    ASSERT_TRUE(onBase && onDerived);
+    onBase->SetOrd(&base, 7);
+    onDerived->SetOrd(&derived, 70);
+    EXPECT_EQ(base.FLevel, 7);
+    EXPECT_EQ(derived.FLevel, 7);
+    EXPECT_EQ(GetPropInfo(&derived, "Missing"), nullptr);
+    TRttiOther other(nullptr);
+    EXPECT_EQ(GetPropInfo(&other, "Level"), nullptr);
+    UnpublishProperty(TClassRef::Of<TRttiDerived>(), "Level");
+    EXPECT_EQ(GetPropInfo(&derived, "Level")->Owner, TClassRef::Of<TRttiBase>());
+    UnpublishProperty(TClassRef::Of<TRttiBase>(), "Level");
+}
