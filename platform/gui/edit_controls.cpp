@@ -151,7 +151,9 @@ std::string QtDateTimeFormat(const std::string& format)
 TEdit::TEdit(TComponent* AOwner)
     : TWinControl(AOwner, [] {
         InitApplication();
-        return new TEditWindow();
+        auto* window = new TEditWindow();
+        window->ClicksOnRelease = true;
+        return window;
     }())
 {
     Edit()->setValidator(new TMaxLengthValidator(*this, Edit()));

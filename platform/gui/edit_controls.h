@@ -15,7 +15,8 @@ class TTimer;
 
 // A one-line text box. Its Text is its Caption. OnChange fires on every
 // change of the text, typed or set in code; MaxLength limits typing and
-// pasting only, so a text set in code is kept whole.
+// pasting only, so a text set in code is kept whole. OnClick fires on a
+// mouse click in the box.
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TComponent* AOwner);

@@ -587,3 +587,23 @@ TEST(Focus, EnterAndExitStayWithinAWindow)
     a1->SetFocus();
     EXPECT_EQ(log.back(), "a1 enter");
 }
+
+TEST(Edit, AMouseClickInTheBoxRunsOnClick)
+{
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 80, 21);
+    form.Show();
+    int clicks = 0;
+    edit->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++clicks;
+    };
+    QTest::mouseClick(edit->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(clicks, 1);
+    // Typing is no click.
+    QTest::keyClicks(edit->GetWidget(), "12");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(edit->GetText(), "12");
+}

@@ -1,0 +1,108 @@
+#include "app/base/item_edit_form.h"
+
+#include "app/base/form_translate.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+
+#include <exception>
+
+TItemEditForm::TItemEditForm(TComponent* AOwner)
+    : TBaseEditForm(AOwner)
+{
+    bOk->OnClick = [this](TObject* s) { bOkClick(s); };
+    bCancel->OnClick = [this](TObject* s) { bCancelClick(s); };
+    frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
+}
+
+TItemEditForm::~TItemEditForm()
+{
+    FSelectedFrame = nullptr;
+    for (TItemFrame* frame : FFrames)
+        delete frame;
+    FFrames.clear();
+}
+
+TColor TItemEditForm::ShadedRowColor()
+{
+    return ColorToRGB(clInactiveCaptionText) == ColorToRGB(clBtnHighlight) ? clInactiveCaption : clInactiveCaptionText;
+}
+
+void TItemEditForm::AddFrame(TItemFrame* frame)
+{
+    int index = GetFrameCount();
+    frame->OnClick = [this](TObject* s) { SelectFrame(s); };
+    frame->OnItemChange = [this](TObject* s) { EnableApply(s); };
+    // Top-aligned frames stack by their tops: growing tops keep id order.
+    frame->SetTop(index * frame->GetHeight());
+    if (IsShadedRow(index))
+        frame->SetColor(ShadedRowColor());
+    frame->ManualDock(FrameBox());
+    frame->Show();
+    FFrames.push_back(frame);
+}
+
+bool TItemEditForm::CommitEdits()
+{
+    if (bOk->GetEnabled())
+        bOkClick(this);
+    return true;
+}
+
+void TItemEditForm::bOkClick(TObject*)
+{
+    bool modified = false;
+    std::string failure;
+    for (size_t i = 0; i < FFrames.size(); ++i) {
+        TItemFrame* frame = FFrames[i];
+        TCacheItem* item = frame->GetCacheItem();
+        if (!item)
+            continue;
+        // One frame that cannot be applied does not hold up the others.
+        try {
+            frame->ApplyToItem();
+            FrameApplied(static_cast<int>(i));
+        } catch (const std::exception& e) {
+            if (failure.empty())
+                failure = e.what();
+        }
+        modified = modified || item->FModified;
+    }
+    if (modified)
+        NotifyModified();
+    if (!failure.empty()) {
+        // The page stays pending: what the failed frame holds is still there
+        // to correct or cancel.
+        MessageBox(failure, Application ? Application->GetTitle() : "", MB_OK | MB_ICONERROR);
+        return;
+    }
+    SetPending(false);
+}
+
+void TItemEditForm::bCancelClick(TObject*)
+{
+    for (TItemFrame* frame : FFrames)
+        if (frame->GetCacheItem())
+            frame->LoadFromItem();
+    SetPending(false);
+}
+
+void TItemEditForm::frmTranslateTranslate(TObject*)
+{
+    TranslateTitleAndButtons();
+    for (TItemFrame* frame : FFrames)
+        frame->frmTranslate->Translate(frmTranslate->GetLangTerm());
+    TranslatePage();
+}
+
+void TItemEditForm::SelectFrame(TObject* Sender)
+{
+    auto* frame = dynamic_cast<TItemFrame*>(Sender);
+    if (!frame || frame == FSelectedFrame)
+        return;
+    if (FSelectedFrame)
+        FSelectedFrame->shSelect->Hide();
+    FSelectedFrame = frame;
+    frame->shSelect->Show();
+}
+
+void TItemEditForm::EnableApply(TObject*) { SetPending(true); }

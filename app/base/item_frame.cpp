@@ -1,0 +1,122 @@
+#include "app/base/item_frame.h"
+
+#include "app/base/form_translate.h"
+
+TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int width, int selectHeight)
+    : TForm(AOwner)
+{
+    SetName(formName);
+    SetBorderStyle(bsNone);
+    SetBounds(0, 0, width, selectHeight + 2);
+    SetAlign(alTop);
+    SetColor(clBtnHighlight);
+
+    shSelect = new TShape(this);
+    shSelect->SetName("shSelect");
+    shSelect->SetParent(this);
+    shSelect->SetBounds(1, 1, width - 2, selectHeight);
+    shSelect->SetAnchors(akLeft | akTop | akRight);
+    shSelect->GetPen().SetStyle(psDot);
+    shSelect->GetBrush().SetStyle(bsClear);
+    shSelect->SetVisible(false);
+    shSelect->OnClick = [this](TObject* s) { SelectClick(s); };
+
+    frmTranslate = new TFormTranslate(this);
+    frmTranslate->SetName("frmTranslate");
+    frmTranslate->SetDefaultLanguageTerm("ru");
+}
+
+void TItemFrame::Change(TObject*)
+{
+    // A frame's notifications never stop the edit that raised them.
+    try {
+        if (OnItemChange)
+            OnItemChange(this);
+    } catch (...) {
+    }
+    SelectClick(this);
+}
+
+void TItemFrame::SelectClick(TObject*)
+{
+    try {
+        if (OnClick)
+            OnClick(this);
+    } catch (...) {
+    }
+}
+
+void TItemFrame::DigitKeyPress(TObject* Sender, char32_t& Key)
+{
+    if (Key != U'\b' && (Key < U'0' || Key > U'9'))
+        Key = 0;
+    Change(Sender);
+}
+
+void TItemFrame::FocusBuddy(TUpDown& upDown)
+{
+    TEdit* edit = upDown.GetAssociate();
+    if (!edit || edit->Focused())
+        return;
+    edit->SetFocus();
+    edit->SetSelStart(static_cast<int>(edit->GetText().size()));
+    edit->SetSelLength(0);
+}
+
+TLabel* TItemFrame::AddLabel(TWinControl* parent, const char* name, const std::string& caption, int left, int top)
+{
+    auto* l = new TLabel(this);
+    l->SetName(name);
+    l->SetParent(parent);
+    l->SetBounds(left, top, 0, 0);
+    l->SetCaption(caption);
+    l->OnClick = [this](TObject* s) { SelectClick(s); };
+    return l;
+}
+
+TCheckBox* TItemFrame::AddCheckBox(TWinControl* parent, const char* name, const std::string& caption, int left, int top,
+    int width)
+{
+    auto* c = new TCheckBox(this);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(left, top, width, 17);
+    c->SetCaption(caption);
+    c->OnClick = [this](TObject* s) { Change(s); };
+    return c;
+}
+
+TComboBox* TItemFrame::AddComboBox(TWinControl* parent, const char* name, std::initializer_list<const char*> items,
+    int left, int top, int width)
+{
+    auto* c = new TComboBox(this);
+    c->SetName(name);
+    c->SetParent(parent);
+    c->SetStyle(csDropDownList);
+    c->SetBounds(left, top, width, 21);
+    for (const char* item : items)
+        c->GetItems().Add(item);
+    c->OnChange = [this](TObject* s) { Change(s); };
+    c->OnDropDown = [this](TObject* s) { SelectClick(s); };
+    return c;
+}
+
+TUpDown* TItemFrame::AddNumberBox(TWinControl* parent, const char* editName, const char* upDownName, int min, int max,
+    int left, int top, int width)
+{
+    auto* e = new TEdit(this);
+    e->SetName(editName);
+    e->SetParent(parent);
+    e->SetBounds(left, top, width, 21);
+    e->OnKeyPress = [this](TObject* s, char32_t& key) { DigitKeyPress(s, key); };
+    e->OnClick = [this](TObject* s) { SelectClick(s); };
+    auto* ud = new TUpDown(this);
+    ud->SetName(upDownName);
+    ud->SetMin(min);
+    ud->SetMax(max);
+    ud->SetAssociate(e);
+    ud->SetPosition(min);
+    ud->OnChanging = [this](TObject* s, bool&) { Change(s); };
+    ud->OnClick = [ud](TObject*, TUDBtnType) { FocusBuddy(*ud); };
+    return ud;
+}
