@@ -48,12 +48,12 @@ void FocusChanged(QWidget*, QWidget* now)
     if (previous == target)
         return;
     it->Control = target;
-    if (previous && previous->OnExit)
-        CallGuarded([previous] { previous->OnExit(previous); });
+    if (previous)
+        CallGuarded([previous] { previous->DoExit(); });
     // The exit handler may have freed the target.
     auto still = std::find_if(focusRecords.begin(), focusRecords.end(), [&](const TFocusRecord& r) { return r.Control == target; });
-    if (target && still != focusRecords.end() && target->OnEnter)
-        CallGuarded([target] { target->OnEnter(target); });
+    if (target && still != focusRecords.end())
+        CallGuarded([target] { target->DoEnter(); });
 }
 
 void WatchFocus()
@@ -422,6 +422,26 @@ void TWinControl::SetFocus()
 }
 
 bool TWinControl::Focused() const { return GetWidget()->hasFocus(); }
+
+bool TWinControl::CanFocus() const
+{
+    for (const TControl* c = this; c; c = c->GetParent())
+        if (!c->GetVisible() || !c->GetEnabled())
+            return false;
+    return IsShowing();
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
 
 int TWinControl::GetTabOrder() const
 {

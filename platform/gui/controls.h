@@ -223,6 +223,9 @@ public:
     TControl* GetControl(int index) const { return FControls.at(static_cast<size_t>(index)); }
     void SetFocus();
     bool Focused() const;
+    // Showing and enabled, with every parent: a click or SetFocus can take
+    // the focus there.
+    bool CanFocus() const;
     // The place in the parent's Tab order, 0 first; -1 without a parent.
     int GetTabOrder() const;
     void SetTabOrder(int order);
@@ -234,6 +237,10 @@ public:
     // it for another; switching windows fires neither.
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
+
+    // The focus came or went as OnEnter and OnExit say; these fire them.
+    virtual void DoEnter();
+    virtual void DoExit();
 
     virtual void AlignControls();
     // True for containers whose extent follows every child (a scroll box).

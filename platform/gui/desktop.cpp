@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <cxxabi.h>
@@ -162,6 +163,14 @@ TSize DialogBaseUnits()
 }
 
 void MessageBeep() { QApplication::beep(); }
+
+int VScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+// The thin borders the program's windows draw (bevel lines, frames) are one
+// pixel on every style.
+int BorderHeight() { return 1; }
+
+bool LeftButtonHeld() { return (QApplication::mouseButtons() & Qt::LeftButton) != 0; }
 
 namespace {
 

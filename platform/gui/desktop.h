@@ -27,6 +27,12 @@ TRect ScreenWorkArea();
 // as the base of dialog units.
 TSize DialogBaseUnits();
 void MessageBeep();
+// The width of a vertical scroll bar of the platform's style, in pixels.
+int VScrollBarWidth();
+// The height of a thin window border, in pixels.
+int BorderHeight();
+// True while the left mouse button is held down.
+bool LeftButtonHeld();
 
 // Cursors are numbered: 0 and below are the platform's own (0 the default,
 // -2 the arrow, -11 the hourglass, -21 the pointing hand, ...; the controls'

@@ -5,6 +5,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/forms.h"
 #include "platform/loop/timer.h"
 
 #include <QCalendarWidget>
@@ -53,11 +54,36 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         auto* edit = static_cast<TEdit*>(Control);
+        if (!edit) {
+            TControlWindow<QLineEdit>::keyPressEvent(event);
+            return;
+        }
+        WORD code = VirtualKeyOf(event->key());
+        if (code != 0) {
+            CallGuarded([&] { edit->KeyDown(code, ShiftStateOf(event->modifiers())); });
+            if (code == 0) {
+                event->accept();
+                return;
+            }
+        }
+        // The clipboard commands go through the control, which may refuse
+        // them.
+        if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut)) {
+            bool paste = event->matches(QKeySequence::Paste);
+            CallGuarded([&] {
+                if (paste)
+                    edit->PasteFromClipboard();
+                else
+                    edit->CutToClipboard();
+            });
+            event->accept();
+            return;
+        }
         QList<uint> typed = event->text().toUcs4();
-        if (edit && edit->OnKeyPress && typed.size() == 1) {
+        if (typed.size() == 1) {
             char32_t original = typed.front();
             char32_t key = original;
-            CallGuarded([&] { edit->OnKeyPress(edit, key); });
+            CallGuarded([&] { edit->KeyPress(key); });
             if (key == 0) {
                 event->accept();
                 return;
@@ -183,6 +209,46 @@ void TEdit::Change()
 {
     if (OnChange)
         OnChange(this);
+}
+
+void TEdit::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, Key, Shift);
+}
+
+void TEdit::KeyPress(char32_t& Key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+}
+
+void TEdit::PasteFromClipboard()
+{
+    Edit()->paste();
+}
+
+void TEdit::CutToClipboard()
+{
+    Edit()->cut();
+}
+
+bool TEdit::GetModified() const { return Edit()->isModified(); }
+
+void TEdit::SetModified(bool value) { Edit()->setModified(value); }
+
+void TEdit::SetAlignment(TAlignment alignment)
+{
+    FAlignment = alignment;
+    Qt::Alignment horizontal = alignment == taRightJustify ? Qt::AlignRight
+        : alignment == taCenter                            ? Qt::AlignHCenter
+                                                           : Qt::AlignLeft;
+    Edit()->setAlignment(horizontal | Qt::AlignVCenter);
+}
+
+void TEdit::SetEditRect(const TRect& rect)
+{
+    Edit()->setTextMargins(std::max(0, rect.Left), 0, std::max(0, GetClientWidth() - rect.Right), 0);
 }
 
 void TEdit::ColorChanged()
@@ -423,6 +489,11 @@ void TUpDown::Step(TUDBtnType button)
         next = FWrap ? FMax : FMin;
     FPosition = static_cast<int>(next);
     ShowInBuddy();
+    ArrowClicked(button);
+}
+
+void TUpDown::ArrowClicked(TUDBtnType button)
+{
     if (OnClick)
         OnClick(this, button);
 }

@@ -37,13 +37,31 @@ public:
     std::string GetSelText() const;
     void SelectAll();
     void Clear() { SetText(""); }
+    // Set by the user's edits and by code; cleared by code only.
+    bool GetModified() const;
+    void SetModified(bool value);
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment alignment);
+    // The part of the client area the text is shown in (the rest is left to
+    // controls placed inside the edit); only its left and right count.
+    void SetEditRect(const TRect& rect);
+    // The clipboard commands, from the keyboard or from code.
+    virtual void PasteFromClipboard();
+    virtual void CutToClipboard();
 
     TNotifyEvent OnChange;
+    TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
 
     QLineEdit* Edit() const;
     // Called by the window with what the user's edit made of the text.
     void WidgetTextEdited(const std::string& text);
+    // Called by the window for each key, before the edit handles it: the
+    // key (KeyDown may clear it, and then the edit does nothing with it),
+    // then the character it types, if any (KeyPress may replace it, or
+    // clear it to drop it).
+    virtual void KeyDown(WORD& Key, TShiftState Shift);
+    virtual void KeyPress(char32_t& Key);
 
 protected:
     void CaptionChanged() override;
@@ -53,6 +71,7 @@ protected:
 private:
     int FMaxLength { 0 };
     char32_t FPasswordChar { 0 };
+    TAlignment FAlignment { taLeftJustify };
 };
 
 // A box with a tick and a caption. OnClick fires whenever Checked changes:
@@ -130,6 +149,10 @@ public:
     void WidgetReleased();
     // Called by the buddy's watcher: a key the up-down takes.
     bool BuddyKeyPressed(int qtKey);
+
+protected:
+    // A step was made: runs OnClick.
+    virtual void ArrowClicked(TUDBtnType button);
 
 private:
     void ShowInBuddy();

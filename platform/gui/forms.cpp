@@ -454,6 +454,11 @@ bool TForm::WidgetKeyPressed(WORD key, TShiftState shift)
         if (key == 0)
             return true;
     }
+    return DialogKey(key);
+}
+
+bool TForm::DialogKey(WORD key)
+{
     TButton* target = nullptr;
     if (key == VK_RETURN) {
         // A focused button takes Enter itself.

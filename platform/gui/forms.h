@@ -79,6 +79,9 @@ public:
 
     // Called by the window: a key no control took; true when the form used it.
     bool WidgetKeyPressed(WORD key, TShiftState shift);
+    // Enter or Esc handed over by a control: the default or cancel button
+    // acts. True when one did.
+    bool DialogKey(WORD key);
     // Called by the application for every key, before the control with the
     // focus, when KeyPreview is set; true when a handler cleared the key.
     bool PreviewKey(WORD& key, TShiftState shift);
