@@ -1,15 +1,12 @@
 #pragma once
 
+#include "app/base/app_reg_key.h"
+
 #include <cstdint>
 #include <string>
 
 class TIVeskhttp;
 class TTimer;
-
-// The program's settings key under the current user. Every setting of the
-// program lives below it: the language ("Lang"), the controller link below,
-// and the printed-card-number dialog's subkey "OverPrint".
-constexpr char AppRegKey[] = "\\Software\\Kormeth\\VESKCfg2\\";
 
 // The stored controller link. Each value is written as decimal text and kept
 // here in one byte, as the link's fields are bytes.
