@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/controls.h"
+#include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
 
 #include <QCloseEvent>
@@ -8,6 +9,18 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWidget>
+
+inline TMouseButton MouseButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
+    }
+}
 
 // What every window of a control knows: the control it shows. The control
 // clears it before the window is deleted, so no late event reaches a
@@ -49,8 +62,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         Base::mouseReleaseEvent(event);
-        if (ClicksOnRelease && Control && event->button() == Qt::LeftButton
-            && this->rect().contains(event->position().toPoint()))
+        if (!Control)
+            return;
+        QPoint p = event->position().toPoint();
+        if (ClicksOnRelease && event->button() == Qt::LeftButton && this->rect().contains(p))
             CallGuarded([this] { Control->Click(); });
+        TMouseButton button = MouseButtonOf(event->button());
+        TShiftState shift = ShiftStateOf(event->modifiers());
+        CallGuarded([this, button, shift, p] { Control->WidgetMouseReleased(button, shift, p.x(), p.y()); });
     }
 };

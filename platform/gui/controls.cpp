@@ -373,6 +373,12 @@ void TControl::Click()
         action->Execute();
 }
 
+void TControl::WidgetMouseReleased(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, button, shift, x, y);
+}
+
 TForm* TControl::GetParentForm() const
 {
     const TControl* top = this;

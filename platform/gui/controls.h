@@ -56,6 +56,10 @@ constexpr WORD VK_F1 = 0x70;
 
 enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
 using TShiftState = unsigned;
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// A mouse button released over the control, in client coordinates.
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // A typed character (backspace is 8, Enter 13): the handler may replace it,
@@ -143,6 +147,10 @@ public:
 
     TNotifyEvent OnClick;
     TNotifyEvent OnResize;
+    // After the click a release makes, if it makes one.
+    TMouseEvent OnMouseUp;
+    // Called by the window for every mouse button released over it.
+    void WidgetMouseReleased(TMouseButton button, TShiftState shift, int x, int y);
 
     // The window that shows this control (for the platform layer and tests).
     QWidget* GetWidget() const { return FWidget; }

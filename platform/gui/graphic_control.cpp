@@ -9,18 +9,6 @@
 
 namespace {
 
-TMouseButton ButtonOf(Qt::MouseButton button)
-{
-    switch (button) {
-    case Qt::RightButton:
-        return mbRight;
-    case Qt::MiddleButton:
-        return mbMiddle;
-    default:
-        return mbLeft;
-    }
-}
-
 // Takes the window's mouse events before the window does, so that the
 // control alone decides what a press and a release mean.
 class TMouseRouter final : public QObject {
@@ -47,11 +35,11 @@ protected:
             if (event->type() == QEvent::MouseButtonPress) {
                 if (m->button() == Qt::LeftButton)
                     LeftHeld = true;
-                CallGuarded([=] { c->MouseDown(ButtonOf(m->button()), shift, p.x(), p.y()); });
+                CallGuarded([=] { c->MouseDown(MouseButtonOf(m->button()), shift, p.x(), p.y()); });
             } else if (event->type() == QEvent::MouseButtonRelease) {
                 if (m->button() == Qt::LeftButton)
                     LeftHeld = false;
-                CallGuarded([=] { c->MouseUp(ButtonOf(m->button()), shift, p.x(), p.y()); });
+                CallGuarded([=] { c->MouseUp(MouseButtonOf(m->button()), shift, p.x(), p.y()); });
             } else if (event->type() == QEvent::MouseMove)
                 CallGuarded([=] { c->MouseMove(shift, p.x(), p.y()); });
             else if (m->button() == Qt::LeftButton) {
@@ -101,7 +89,10 @@ void TGraphicControl::MouseDown(TMouseButton, TShiftState, int, int) {}
 
 void TGraphicControl::MouseMove(TShiftState, int, int) {}
 
-void TGraphicControl::MouseUp(TMouseButton, TShiftState, int, int) {}
+void TGraphicControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    WidgetMouseReleased(button, shift, x, y);
+}
 
 void TGraphicControl::MouseDoubleClicked(TShiftState shift, int x, int y)
 {

@@ -4,8 +4,6 @@
 
 class QObject;
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
 // A control that draws itself as part of its parent's picture and holds no
 // children (a speed button, a shape). Here it has a window of its own laid
 // over the parent that paints opaquely; the mouse reaches it through the
@@ -18,6 +16,7 @@ public:
     // Called with the window's mouse events, in client coordinates.
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // Fires OnMouseUp; controls that click on release click first.
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     // The mouse came over the window, or left it.
     virtual void MouseEntered() {}

@@ -163,7 +163,11 @@ void TBevel::SetParent(TWinControl* parent)
     PlaceBelow(*this);
 }
 
-void TBevel::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }
+void TBevel::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    ClickOnRelease(*this, button, x, y);
+    TGraphicControl::MouseUp(button, shift, x, y);
+}
 
 void TShape::SetParent(TWinControl* parent)
 {
@@ -171,7 +175,11 @@ void TShape::SetParent(TWinControl* parent)
     PlaceBelow(*this);
 }
 
-void TShape::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }
+void TShape::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    ClickOnRelease(*this, button, x, y);
+    TGraphicControl::MouseUp(button, shift, x, y);
+}
 
 void TImage::SetParent(TWinControl* parent)
 {
@@ -179,4 +187,8 @@ void TImage::SetParent(TWinControl* parent)
     PlaceBelow(*this);
 }
 
-void TImage::MouseUp(TMouseButton button, TShiftState, int x, int y) { ClickOnRelease(*this, button, x, y); }
+void TImage::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    ClickOnRelease(*this, button, x, y);
+    TGraphicControl::MouseUp(button, shift, x, y);
+}

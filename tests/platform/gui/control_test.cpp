@@ -1,4 +1,6 @@
 #include "platform/gui/forms.h"
+#include "platform/gui/graphic_controls.h"
+#include "platform/gui/std_controls.h"
 #include "tests/support/gui_support.h"
 
 #include <QFontMetrics>
@@ -102,6 +104,40 @@ TEST(Controls, LabelAndPanelClicksReachOnClick)
     QTest::mouseClick(panel->GetWidget(), Qt::LeftButton);
     QTest::mouseClick(panel->GetWidget(), Qt::RightButton);
     EXPECT_EQ(senders, (std::vector<TObject*> { label, panel }));
+}
+
+TEST(Controls, MouseUpFollowsTheClickWithButtonKeysAndPlace)
+{
+    TForm form(nullptr);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetCaption("release here");
+    auto* image = new TImage(&form);
+    image->SetParent(&form);
+    image->SetBounds(0, 40, 20, 20);
+    form.Show();
+    std::vector<std::string> seen;
+    auto record = [&](TObject* s) { seen.push_back((s == label ? "label" : "image") + std::string(" click")); };
+    auto recordUp = [&](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
+        seen.push_back((s == label ? "label" : "image") + std::string(" up ") + std::to_string(b) + " "
+            + std::to_string(shift) + " " + std::to_string(x) + "," + std::to_string(y));
+    };
+    label->OnClick = record;
+    image->OnClick = record;
+    label->OnMouseUp = recordUp;
+    image->OnMouseUp = recordUp;
+    QTest::mouseClick(label->GetWidget(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier,
+        QPoint(3, 4));
+    QTest::mouseClick(label->GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(5, 2));
+    QTest::mouseClick(image->GetWidget(), Qt::LeftButton, Qt::ControlModifier, QPoint(7, 8));
+    const std::vector<std::string> expected = {
+        "label click",
+        "label up 0 7 3,4",
+        "label up 1 0 5,2",
+        "image click",
+        "image up 0 4 7,8",
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(Controls, FramesStackInAScrollBoxWhoseRangeGrowsWithThem)

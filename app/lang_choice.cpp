@@ -1,0 +1,119 @@
+#include "app/lang_choice.h"
+
+#include "app/base/form_translate.h"
+#include "app/base/lang_file.h"
+#include "platform/core/text_case.h"
+#include "platform/gui/application.h"
+#include "platform/gui/list_controls.h"
+#include "platform/gui/std_controls.h"
+#include "platform/shell/shell.h"
+
+namespace {
+
+constexpr const char* Section = "frmLang";
+constexpr const char* DefCaption = "Выбор языка";
+constexpr const char* DefLabel = "Язык программы:";
+
+}
+
+TfrmLang::TfrmLang(TComponent* AOwner)
+    : TForm(AOwner)
+{
+    SetName("frmLang");
+    CreateControls();
+    FinishCreate();
+    ListLanguages();
+}
+
+void TfrmLang::CreateControls()
+{
+    SetCaption(DefCaption);
+    SetBorderStyle(bsDialog);
+    SetPosition(poMainFormCenter);
+    SetBounds(0, 0, 264, 96);
+
+    Label1 = new TLabel(this);
+    Label1->SetName("Label1");
+    Label1->SetParent(this);
+    Label1->SetBounds(8, 12, 248, 16);
+    Label1->SetCaption(DefLabel);
+
+    cbLang = new TComboBox(this);
+    cbLang->SetName("cbLang");
+    cbLang->SetParent(this);
+    cbLang->SetStyle(csDropDownList);
+    cbLang->SetBounds(8, 32, 248, 24);
+    cbLang->OnChange = [this](TObject* s) { cbLangChange(s); };
+
+    auto button = [this](const char* name, const char* caption, int left, TModalResult result) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(this);
+        b->SetBounds(left, 64, 80, 25);
+        b->SetCaption(caption);
+        b->SetModalResult(result);
+        return b;
+    };
+    bOk = button("bOk", "Принять", 88, mrOk);
+    bOk->SetDefault(true);
+    bOk->SetEnabled(false);
+    bCancel = button("bCancel", "Отменить", 176, mrCancel);
+    bCancel->SetCancel(true);
+
+    frmTranslate = new TFormTranslate(this);
+    frmTranslate->SetName("frmTranslate");
+    frmTranslate->SetDefaultLanguageTerm("ru");
+    frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+void TfrmLang::ListLanguages()
+{
+    FTerms.assign(1, frmTranslate->GetDefaultLanguageTerm());
+    std::string program = Application->GetExeName();
+    std::string bare = program.substr(program.rfind('/') + 1);
+    for (const std::string& name : FindFiles(program + ".*")) {
+        if (SameText(name, bare) || SameText(name, bare + ".manifest"))
+            continue;
+        FTerms.push_back(name.substr(name.rfind('.') + 1));
+    }
+    // The names are read straight from the files: listing shows no box, not
+    // even for an entry that turns out to be unreadable (it lists as
+    // "Unknown").
+    for (size_t i = 0; i < FTerms.size(); ++i) {
+        TLangFile file(program + "." + FTerms[i]);
+        std::string name = file.ReadString("Lang", "Lang", i == 0 ? "Russian" : "Unknown");
+        cbLang->GetItems().Add(name + " (" + FTerms[i] + ")");
+        if (SameText(FTerms[i], FSelectedTerm))
+            cbLang->SetItemIndex(static_cast<int>(i));
+    }
+    if (cbLang->GetItemIndex() < 0)
+        cbLang->SetItemIndex(0);
+}
+
+void TfrmLang::SelectLanguage(const std::string& term)
+{
+    FSelectedTerm = term;
+    frmTranslate->Translate(term);
+    for (size_t i = 0; i < FTerms.size(); ++i)
+        if (SameText(FTerms[i], FSelectedTerm))
+            cbLang->SetItemIndex(static_cast<int>(i));
+}
+
+void TfrmLang::cbLangChange(TObject*) { bOk->SetEnabled(true); }
+
+void TfrmLang::FormCloseQuery(TObject*, bool& CanClose)
+{
+    int index = cbLang->GetItemIndex();
+    if (index >= 0 && static_cast<size_t>(index) < FTerms.size())
+        SelectLanguage(FTerms[static_cast<size_t>(index)]);
+    CanClose = true;
+}
+
+void TfrmLang::frmTranslateTranslate(TObject*)
+{
+    SetCaption(frmTranslate->GetText(Section, 1, DefCaption));
+    Label1->SetCaption(frmTranslate->GetText(Section, 2, DefLabel));
+    bOk->SetCaption(frmTranslate->GetText("Global", "Ok", "Принять"));
+    bCancel->SetCaption(frmTranslate->GetText("Global", "Cancel", "Отменить"));
+}
