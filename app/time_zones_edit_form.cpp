@@ -1,0 +1,36 @@
+#include "app/time_zones_edit_form.h"
+
+#include "app/base/form_translate.h"
+#include "app/time_zone_frame.h"
+#include "config/file_data.h"
+
+TTimeZonesEditForm* TimeZonesEditForm = nullptr;
+
+namespace {
+
+constexpr char DefCaption[] = "Номер временной зоны:";
+
+}
+
+TTimeZonesEditForm::TTimeZonesEditForm(TComponent* AOwner, TFileData* data)
+    : TItemEditForm(AOwner)
+    , FData(data ? data : FileData)
+{
+    SetName("TimeZonesEditForm");
+    SetEditorKind(ekTimeZones);
+    CreateFrames<TfrmTZ>(*FData->FTimeZones);
+    ShowCaptions(DefCaption);
+    FinishCreate();
+}
+
+void TTimeZonesEditForm::ReloadFromData() { BindFrames<TfrmTZ>(*FData->FTimeZones); }
+
+void TTimeZonesEditForm::TranslatePage() { ShowCaptions(frmTranslate->GetText("frmTZ", 1, DefCaption)); }
+
+void TTimeZonesEditForm::ShowCaptions(const std::string& caption)
+{
+    for (TItemFrame* frame : FFrames) {
+        TCacheItem* item = frame->GetCacheItem();
+        static_cast<TfrmTZ*>(frame)->lCaption->SetCaption(caption + " " + std::to_string(item ? item->FId + 1 : 0));
+    }
+}
