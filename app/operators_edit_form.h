@@ -46,7 +46,7 @@ public:
     bool CommitEdits() override;
     void bOkClick(TObject* Sender) override;
     // The configuration was replaced: the frames show its operators.
-    void ReloadFromData();
+    void ReloadFromData() override;
 
     TfrmOperator* Frame(int index) const { return static_cast<TfrmOperator*>(GetFrame(index)); }
 

@@ -42,6 +42,9 @@ public:
     // Applies pending edits and answers whether the page may be left. The
     // base has nothing to apply and may always be left.
     virtual bool CommitEdits();
+    // The configuration was replaced (New, Open, a download): the page shows
+    // the data module's current items. The base shows nothing.
+    virtual void ReloadFromData() {}
 
     // Pending: Apply and Cancel enabled.
     bool GetPending() const;
