@@ -25,7 +25,7 @@ public:
     // Applies when pending; the page may always be left.
     bool CommitEdits() override;
     // Shows the configuration's current objects.
-    void ReloadFromData();
+    void ReloadFromData() override;
 
     void bOkClick(TObject* Sender);
     void bCancelClick(TObject* Sender);
