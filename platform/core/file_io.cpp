@@ -191,3 +191,60 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
 {
     return ReadLimited(path, maxSize, bytes);
 }
+
+TAtomicFileWriter::TAtomicFileWriter(const std::string& path)
+    : FPath(path)
+{
+    if (path.empty() || path.back() == '/')
+        throw EFileWriteError("Cannot write file \"" + path + "\": no file name");
+    struct stat st {};
+    FMode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    FTempName = FolderOf(path) + "/." + BaseOf(path) + ".XXXXXX";
+    FHandle = mkstemp(FTempName.data());
+    if (FHandle < 0)
+        throw EFileWriteError("Cannot write file " + path + ": cannot create a temporary file in its folder ("
+                              + Reason(errno) + ")");
+}
+
+TAtomicFileWriter::~TAtomicFileWriter()
+{
+    if (FHandle >= 0)
+        close(FHandle);
+    if (!FCommitted)
+        unlink(FTempName.c_str());
+}
+
+bool TAtomicFileWriter::Write(const void* data, size_t size)
+{
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0 && FHandle >= 0) {
+        ssize_t n = write(FHandle, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return size == 0;
+}
+
+void TAtomicFileWriter::Commit()
+{
+    auto fail = [&](const std::string& what, int error) {
+        throw EFileWriteError("Cannot write file " + FPath + ": " + what + " (" + Reason(error) + ")");
+    };
+    if (FHandle < 0)
+        fail("the writer is closed", EBADF);
+    if (fchmod(FHandle, FMode) != 0)
+        fail("cannot set its permissions", errno);
+    if (fsync(FHandle) != 0)
+        fail("flushing failed", errno);
+    int rc = close(FHandle);
+    FHandle = -1;
+    if (rc != 0)
+        fail("closing failed", errno);
+    if (rename(FTempName.c_str(), FPath.c_str()) != 0)
+        fail("cannot replace it", errno);
+    FCommitted = true;
+}

@@ -46,3 +46,29 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize);
 // The same for callers to whom a missing or unreadable file is no error:
 // false then, with errno saying why (ENOENT for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = size_t(1) << 30);
+
+// A file written piece by piece and put in place at once, for writers that
+// cannot hold the whole file (a copy with progress). Commit flushes the
+// temporary file and renames it over the target; destroyed without Commit,
+// the writer leaves the target as it was and no temporary file behind.
+class TAtomicFileWriter final {
+public:
+    // Throws EFileWriteError naming the file when no temporary file can be
+    // made in its folder.
+    explicit TAtomicFileWriter(const std::string& path);
+    ~TAtomicFileWriter();
+    TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+    TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+    // False when the bytes could not all be written.
+    bool Write(const void* data, size_t size);
+    // Throws EFileWriteError; the target is then as it was.
+    void Commit();
+
+private:
+    std::string FPath;
+    std::string FTempName;
+    int FHandle { -1 };
+    unsigned FMode { 0644 };
+    bool FCommitted { false };
+};

@@ -91,6 +91,15 @@ public:
     // True with the chosen path and 1-based filter index; false when the user
     // cancelled.
     virtual bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) = 0;
+    // Lets the user choose an existing folder, starting at folder; true
+    // with the chosen one in folder, false when cancelled. A service that
+    // offers no folder choice answers as if cancelled.
+    virtual bool ExecuteFolderDialog(const std::string& title, std::string& folder)
+    {
+        (void)title;
+        (void)folder;
+        return false;
+    }
 };
 
 IDialogService& DialogService();

@@ -121,3 +121,13 @@ bool TQtDialogService::ExecuteFileDialog(const TFileDialogRequest& request, std:
         return true;
     }
 }
+
+bool TQtDialogService::ExecuteFolderDialog(const std::string& title, std::string& folder)
+{
+    QString chosen = QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
+                                                       QString::fromStdString(folder));
+    if (chosen.isEmpty())
+        return false;
+    folder = chosen.toStdString();
+    return true;
+}

@@ -10,6 +10,7 @@ class TQtDialogService final : public IDialogService {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override;
+    bool ExecuteFolderDialog(const std::string& title, std::string& folder) override;
 };
 
 // The Qt button that stands for a MessageBox answer, and back.

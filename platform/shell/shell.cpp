@@ -1,6 +1,8 @@
 #include "platform/shell/shell.h"
 
 #include <QDesktopServices>
+#include <QFile>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -70,4 +72,32 @@ std::vector<std::string> FindFiles(const std::string& pattern)
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool MoveToTrash(const std::string& path)
+{
+    return QFile::moveToTrash(QString::fromStdString(path));
+}
+
+std::string SpecialFolderPath(int folderId)
+{
+    auto location = [](QStandardPaths::StandardLocation kind) {
+        return QStandardPaths::writableLocation(kind).toStdString();
+    };
+    switch (folderId) {
+    case CSIDL_DESKTOP:
+    case CSIDL_DESKTOPDIRECTORY:
+        return location(QStandardPaths::DesktopLocation);
+    case CSIDL_PROGRAMS:
+        return location(QStandardPaths::ApplicationsLocation);
+    case CSIDL_PERSONAL:
+        return location(QStandardPaths::DocumentsLocation);
+    case CSIDL_STARTUP:
+        // Programs started with the user's session are listed here.
+        return location(QStandardPaths::GenericConfigLocation) + "/autostart";
+    case CSIDL_APPDATA:
+        return location(QStandardPaths::GenericDataLocation);
+    default:
+        return "";
+    }
 }

@@ -31,3 +31,17 @@ std::string ProgramFileVersion();
 // part of pattern ("/opt/veskcfg/veskcfg.*"), "*" and "?" as wildcards,
 // sorted; empty when the folder cannot be read.
 std::vector<std::string> FindFiles(const std::string& pattern);
+
+// The desktop's recycle bin: moves the file or folder there; false when it
+// could not be (no bin on its file system included).
+bool MoveToTrash(const std::string& path);
+
+// The desktop's own folders by the numbers programs name them with; empty
+// for a number that has no folder here.
+constexpr int CSIDL_DESKTOP = 0x0000;
+constexpr int CSIDL_PROGRAMS = 0x0002;
+constexpr int CSIDL_PERSONAL = 0x0005;
+constexpr int CSIDL_STARTUP = 0x0007;
+constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+constexpr int CSIDL_APPDATA = 0x001A;
+std::string SpecialFolderPath(int folderId);

@@ -34,6 +34,24 @@ public:
     // filterIndex 0 keeps the one asked with.
     void ChooseFile(const std::string& path, int filterIndex = 0) { FFiles.push_back({ true, path, filterIndex }); }
     void CancelFileDialog() { FFiles.push_back({ false, "", 0 }); }
+    // Folder dialogs take the file answers too: a chosen path or a cancel.
+    bool ExecuteFolderDialog(const std::string& title, std::string& folder) override
+    {
+        FolderDialogs.push_back({ title, folder });
+        if (FFiles.empty())
+            return false;
+        TFile file = FFiles.front();
+        FFiles.pop_front();
+        if (!file.Chosen)
+            return false;
+        folder = file.Path;
+        return true;
+    }
+    struct TFolderRequest {
+        std::string Title;
+        std::string Folder;
+    };
+    std::vector<TFolderRequest> FolderDialogs;
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
