@@ -25,7 +25,7 @@ public:
     // a frame could not be applied, so that the page is not left with the
     // user's edits unsaved.
     bool CommitEdits() override;
-    void ReloadFromData();
+    void ReloadFromData() override;
 
     // Binds the frames to the ten cards of FPage and shows them; the page
     // ends clean.
