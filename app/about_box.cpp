@@ -5,6 +5,8 @@
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"
 
+TAboutForm* AboutForm = nullptr;
+
 namespace {
 
 constexpr const char* Section = "AboutForm";

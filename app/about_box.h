@@ -41,6 +41,9 @@ private:
     std::string FFileVersion;
 };
 
+// The box while the main window shows it; null otherwise.
+extern TAboutForm* AboutForm;
+
 // The version as the About box shows it: cut before its third "."
 // ("1.2.3.4" gives "1.2.3"; fewer dots leave it whole).
 std::string ShortFileVersion(const std::string& version);

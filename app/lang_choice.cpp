@@ -8,6 +8,8 @@
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"
 
+TfrmLang* frmLang = nullptr;
+
 namespace {
 
 constexpr const char* Section = "frmLang";

@@ -41,3 +41,6 @@ private:
     std::string FSelectedTerm;
     std::vector<std::string> FTerms;
 };
+
+// The dialog while the main window shows it; null otherwise.
+extern TfrmLang* frmLang;

@@ -1,0 +1,529 @@
+#include "app/main_form.h"
+
+#include "app/about_box.h"
+#include "app/base/app_reg_key.h"
+#include "app/base/form_translate.h"
+#include "app/lang_choice.h"
+#include "config/file_data.h"
+#include "exchange/exchange_dialog.h"
+#include "platform/registry/registry.h"
+#include "widgets/kit_speed_button.h"
+
+#include <memory>
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr const char* Section = "MainForm";
+constexpr const char* DefTitle = "Конфигуратор VESK.41";
+constexpr const char* DefFilter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
+constexpr const char* DefMsg1 = "Завершить приложение?";
+constexpr const char* DefMsg2 = "Конфигурационные данные были изменены. Сохранить изменения?";
+constexpr const char* MakerName = "Kormeth";
+
+// The navigation buttons' captions (keys 1..7) and the page actions'
+// captions (keys 21..27), by kind.
+struct TPageText {
+    const char* Button;
+    const char* Action;
+};
+const TPageText PageTexts[8] = {
+    { "", "" },
+    { "Карточки", "Карточки" },
+    { "Конфигурация", "Конфигурация" },
+    { "Считыватели", "Считыватели" },
+    { "Временные\nзоны", "Временные зоны" },
+    { "Праздники", "Праздники" },
+    { "Связи\nсобытий", "Связи событий" },
+    { "Операторы", "Операторы" },
+};
+
+// A 32 x 32 pictogram of each page on a ground of its own colour, drawn
+// with the canvas's plain shapes; the ground is the transparent colour.
+void DrawPageGlyph(TBitmap& glyph, int kind, TColor ground = clOlive)
+{
+    glyph.SetSize(32, 32);
+    TCanvas& c = glyph.GetCanvas();
+    c.GetBrush().SetStyle(bsSolid);
+    c.GetBrush().SetColor(ground);
+    c.FillRect(Rect(0, 0, 32, 32));
+    c.GetPen().SetColor(clBlack);
+    auto box = [&](int l, int t, int r, int b, TColor fill) {
+        c.GetBrush().SetColor(fill);
+        c.Rectangle(l, t, r, b);
+    };
+    auto line = [&](int x1, int y1, int x2, int y2) {
+        c.MoveTo(x1, y1);
+        c.LineTo(x2, y2);
+    };
+    switch (kind) {
+    case ekCards: // a card with its stripe and chip
+        box(3, 7, 29, 25, RGB(250, 250, 240));
+        box(3, 10, 29, 14, RGB(40, 40, 120));
+        box(6, 17, 12, 22, RGB(220, 180, 40));
+        break;
+    case ekConfig: // the controller's case with its lights
+        box(7, 3, 25, 29, RGB(60, 80, 120));
+        box(10, 6, 22, 12, RGB(160, 200, 230));
+        for (int i = 0; i < 3; ++i)
+            box(10 + i * 5, 22, 13 + i * 5, 25, i == 0 ? clLime : RGB(200, 60, 40));
+        break;
+    case ekReaders: // a reader with its keypad
+        box(9, 2, 23, 30, RGB(50, 50, 50));
+        box(11, 4, 21, 9, RGB(200, 40, 40));
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 3; ++col)
+                box(11 + col * 4, 13 + row * 5, 14 + col * 4, 16 + row * 5, RGB(220, 220, 220));
+        break;
+    case ekTimeZones: // a clock face
+        box(4, 4, 28, 28, RGB(250, 250, 240));
+        line(16, 16, 16, 7);
+        line(16, 16, 23, 16);
+        break;
+    case ekHolidays: // a calendar leaf
+        box(5, 5, 27, 28, RGB(250, 250, 240));
+        box(5, 5, 27, 11, RGB(200, 40, 40));
+        for (int row = 0; row < 3; ++row)
+            for (int col = 0; col < 4; ++col)
+                box(8 + col * 5, 13 + row * 5, 11 + col * 5, 16 + row * 5, RGB(120, 120, 120));
+        break;
+    case ekLinks: // two events joined
+        box(3, 5, 13, 15, RGB(240, 200, 60));
+        box(19, 17, 29, 27, RGB(60, 160, 220));
+        line(13, 10, 24, 10);
+        line(24, 10, 24, 17);
+        break;
+    case ekOperators: // a person
+        box(12, 4, 20, 12, RGB(240, 200, 170));
+        box(8, 14, 24, 29, RGB(60, 100, 160));
+        break;
+    default:
+        break;
+    }
+    glyph.SetTransparentColor(ground);
+}
+
+}
+
+TMainForm::TMainForm(TComponent* AOwner)
+    : TForm(AOwner)
+{
+    SetName("MainForm");
+    CreateActions();
+    CreateMenus();
+    CreateControls();
+    FinishCreate();
+}
+
+void TMainForm::CreateActions()
+{
+    ActionList1 = new TActionList(this);
+    ActionList1->SetName("ActionList1");
+    auto action = [this](TAction*& field, const char* name, const char* category, const char* caption,
+                      TShortCut shortCut, std::function<void(TObject*)> handler) {
+        field = new TAction(ActionList1);
+        field->SetName(name);
+        field->SetCategory(category);
+        field->SetCaption(caption);
+        field->SetShortCut(shortCut);
+        field->OnExecute = std::move(handler);
+    };
+    auto exchange = [this](int mode) { return [this, mode](TObject*) { RunExchange(mode); }; };
+    auto page = [this](int kind) { return [this, kind](TObject*) { ChoosePage(kind); }; };
+    action(actFileNew, "actFileNew", "File", "Новый", ShortCut('N', ssCtrl), [this](TObject* s) { actFileNewExecute(s); });
+    action(actFileOpen, "actFileOpen", "File", "Открыть...", ShortCut('O', ssCtrl),
+        [this](TObject* s) { actFileOpenExecute(s); });
+    action(actFileSave, "actFileSave", "File", "Сохранить", ShortCut('S', ssCtrl),
+        [this](TObject* s) { actFileSaveExecute(s); });
+    action(actFileSaveAs, "actFileSaveAs", "File", "Сохранить как...", ShortCut('A', ssCtrl),
+        [this](TObject* s) { actFileSaveAsExecute(s); });
+    action(actFileUpload, "actFileUpload", "File", "Загрузить конфигурацию...", scNone, exchange(xmUpload));
+    action(actFileUploadChanged, "actFileUploadChanged", "File", "Загрузить изменения в конфигурации...", scNone,
+        exchange(xmUploadChanged));
+    action(actFileDownload, "actFileDownload", "File", "Выгрузить конфигурацию...", scNone, exchange(xmDownload));
+    action(actFileMsg, "actFileMsg", "File", "Выгрузить события...", scNone, exchange(xmMsg));
+    action(actFileReset, "actFileReset", "File", "Сбросить конфигурацию в контроллере", scNone, exchange(xmReset));
+    action(actFileResetWithOper, "actFileResetWithOper", "File", "Сбросить конфигурацию и данные операторов", scNone,
+        exchange(xmResetWithOper));
+    action(actFileExit, "actFileExit", "File", "Выход", ShortCut(VK_F1 + 3, ssAlt),
+        [this](TObject* s) { actFileExitExecute(s); });
+    action(actEditCards, "actEditCards", "Edit", PageTexts[ekCards].Action, scNone, page(ekCards));
+    action(actEditConfig, "actEditConfig", "Edit", PageTexts[ekConfig].Action, scNone, page(ekConfig));
+    action(actEditReaders, "actEditReaders", "Edit", PageTexts[ekReaders].Action, scNone, page(ekReaders));
+    action(actEditTimeZones, "actEditTimeZones", "Edit", PageTexts[ekTimeZones].Action, scNone, page(ekTimeZones));
+    action(actEditHolidays, "actEditHolidays", "Edit", PageTexts[ekHolidays].Action, scNone, page(ekHolidays));
+    action(actEditLinks, "actEditLinks", "Edit", PageTexts[ekLinks].Action, scNone, page(ekLinks));
+    action(actEditOperators, "actEditOperators", "Edit", PageTexts[ekOperators].Action, scNone, page(ekOperators));
+    action(actLangConfig, "actLangConfig", "Options", "Выбор языка программы...", scNone,
+        [this](TObject* s) { actLangConfigExecute(s); });
+    action(actHelpAbout, "actHelpAbout", "Help", "О программе...", scNone,
+        [this](TObject* s) { actHelpAboutExecute(s); });
+}
+
+void TMainForm::CreateMenus()
+{
+    auto menu = [this](const char* name, std::initializer_list<TAction*> actions) {
+        auto* m = new TPopupMenu(this);
+        m->SetName(name);
+        for (TAction* a : actions) {
+            auto* item = new TMenuItem(this);
+            if (a)
+                item->SetAction(a);
+            else
+                item->SetCaption("-");
+            m->GetItems()->Add(item);
+        }
+        return m;
+    };
+    mnuFile = menu("mnuFile",
+        { actFileNew, actFileOpen, actFileSave, actFileSaveAs, nullptr, actFileUpload, actFileUploadChanged,
+            actFileDownload, actFileMsg, nullptr, actFileReset, actFileResetWithOper,
+            nullptr, actFileExit });
+    mnuEdit = menu("mnuEdit",
+        { actEditCards, actEditConfig, actEditReaders, actEditTimeZones, actEditHolidays, actEditLinks,
+            actEditOperators });
+    mnuOptions = menu("mnuOptions", { actLangConfig });
+    mnuHelp = menu("mnuHelp", { actHelpAbout });
+}
+
+void TMainForm::CreateControls()
+{
+    SetCaption(DefTitle);
+    SetBorderIcons(biSystemMenu | biMinimize);
+    SetPosition(poDesktopCenter);
+    SetBounds(0, 0, 720, 600);
+    SetConstraints(TSizeConstraints { 720, 480, 720, 600 });
+
+    CoolBar1 = new TCoolBar(this);
+    CoolBar1->SetName("CoolBar1");
+    CoolBar1->SetParent(this);
+    CoolBar1->SetHeight(27);
+    CoolBar1->SetAlign(alTop);
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName("ToolBar1");
+    ToolBar1->SetParent(CoolBar1);
+    ToolBar1->SetFlat(true);
+    ToolBar1->SetShowCaptions(true);
+    auto toolButton = [this](const char* name, const char* caption, TPopupMenu* menu) {
+        auto* b = new TToolButton(this);
+        b->SetName(name);
+        b->SetParent(ToolBar1);
+        b->SetCaption(caption);
+        b->SetDropdownMenu(menu);
+        return b;
+    };
+    ToolButton1 = toolButton("ToolButton1", "&Файл", mnuFile);
+    ToolButton2 = toolButton("ToolButton2", "&Редактирование", mnuEdit);
+    ToolButton3 = toolButton("ToolButton3", "&Настройка", mnuOptions);
+    ToolButton4 = toolButton("ToolButton4", "&?", mnuHelp);
+    Panel2 = new TPanel(this);
+    Panel2->SetName("Panel2");
+    Panel2->SetParent(CoolBar1);
+    Panel2->SetBevelOuter(bvNone);
+    Panel2->SetBounds(0, 0, 25, 25);
+    Image1 = new TImage(this);
+    Image1->SetName("Image1");
+    Image1->SetParent(Panel2);
+    Image1->SetBounds(0, 0, 25, 25);
+    Image1->SetCenter(true);
+    Image1->SetShowHint(true);
+    Image1->SetHint(MakerName);
+    DrawPageGlyph(Image1->GetPicture(), ekConfig, clBtnFace);
+    Image1->PictureChanged();
+    Image1->OnClick = [this](TObject* s) { actHelpAboutExecute(s); };
+    CoolBar1->AddBand(ToolBar1, 688);
+    CoolBar1->AddBand(Panel2, 25);
+
+    panNav = new TPanel(this);
+    panNav->SetName("panNav");
+    panNav->SetParent(this);
+    panNav->SetAlign(alLeft);
+    panNav->SetWidth(97);
+    panNav->SetBevelOuter(bvNone);
+    panNav->SetColor(clInactiveCaption);
+    TKitSpeedButton** buttons[] = { nullptr, &butCards, &butConfig, &butReaders, &butTimeZones, &butHolidays,
+        &butLinks, &butOperators };
+    const char* names[] = { "", "butCards", "butConfig", "butReaders", "butTimeZones", "butHolidays", "butLinks",
+        "butOperators" };
+    for (int kind = ekCards; kind <= ekOperators; ++kind) {
+        auto* b = new TKitSpeedButton(this);
+        b->SetName(names[kind]);
+        b->SetParent(panNav);
+        b->SetBounds(2, 2 + (kind - 1) * 74, 93, 73);
+        b->SetGroupIndex(1);
+        b->SetFlat(true);
+        b->SetTransparent(true);
+        b->GetFont().SetStyle(fsBold);
+        b->GetFont().SetColor(clInactiveCaptionText);
+        TBitmap glyph;
+        DrawPageGlyph(glyph, kind);
+        b->SetGlyph(&glyph);
+        b->SetAction(PageAction(kind));
+        b->SetCaption(PageTexts[kind].Button);
+        *buttons[kind] = b;
+    }
+
+    panDock = new TPanel(this);
+    panDock->SetName("panDock");
+    panDock->SetParent(this);
+    panDock->SetAlign(alClient);
+    panDock->SetBevelOuter(bvNone);
+    panDock->OnResize = [this](TObject* s) { panDockResize(s); };
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->SetName("OpenDialog1");
+    OpenDialog1->DefaultExt = "VSK";
+    OpenDialog1->Options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+    SaveDialog1 = new TSaveDialog(this);
+    SaveDialog1->SetName("SaveDialog1");
+    SaveDialog1->DefaultExt = "VSK";
+    SaveDialog1->Options = ofOverwritePrompt | ofHideReadOnly | ofPathMustExist | ofEnableSizing;
+
+    frmTranslate = new TFormTranslate(this);
+    frmTranslate->SetName("frmTranslate");
+    frmTranslate->SetDefaultLanguageTerm("ru");
+    frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+void TMainForm::SetEditorPage(int kind, TBaseEditForm* page)
+{
+    if (kind >= ekCards && kind <= ekOperators)
+        FPages[static_cast<size_t>(kind)] = page;
+}
+
+TBaseEditForm* TMainForm::GetEditorPage(int kind) const
+{
+    return kind >= ekCards && kind <= ekOperators ? FPages[static_cast<size_t>(kind)] : nullptr;
+}
+
+TAction* TMainForm::PageAction(int kind) const
+{
+    TAction* const actions[] = { nullptr, actEditCards, actEditConfig, actEditReaders, actEditTimeZones,
+        actEditHolidays, actEditLinks, actEditOperators };
+    return kind >= ekCards && kind <= ekOperators ? actions[kind] : nullptr;
+}
+
+TKitSpeedButton* TMainForm::PageButton(int kind) const
+{
+    TKitSpeedButton* const buttons[] = { nullptr, butCards, butConfig, butReaders, butTimeZones, butHolidays,
+        butLinks, butOperators };
+    return kind >= ekCards && kind <= ekOperators ? buttons[kind] : nullptr;
+}
+
+void TMainForm::SetModified(TObject*) { FModified = true; }
+
+void TMainForm::HighlightPage(int kind)
+{
+    for (int k = ekCards; k <= ekOperators; ++k) {
+        PageAction(k)->SetChecked(k == kind);
+        PageButton(k)->SetDown(k == kind);
+    }
+}
+
+bool TMainForm::CanLeaveEditForm() { return !FActiveEditForm || FActiveEditForm->CommitEdits(); }
+
+bool TMainForm::QuerySave()
+{
+    if (!CanLeaveEditForm())
+        return false;
+    if (!FModified)
+        return true;
+    int answer = MessageBox(frmTranslate->GetText("Global", "msg2", DefMsg2), Application->GetTitle(),
+        MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+    if (answer == IDYES)
+        actFileSaveExecute(this);
+    return answer != IDCANCEL;
+}
+
+void TMainForm::RefreshEditForms()
+{
+    for (int kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators })
+        if (TBaseEditForm* page = GetEditorPage(kind))
+            page->ReloadFromData();
+}
+
+void TMainForm::panDockResize(TObject*)
+{
+    if (FActiveEditForm)
+        FActiveEditForm->SetBounds(0, 0, panDock->GetWidth(), panDock->GetHeight());
+}
+
+void TMainForm::ChoosePage(int kind)
+{
+    TBaseEditForm* target = GetEditorPage(kind);
+    if (!target)
+        return;
+    if (FActiveEditForm) {
+        if (!FActiveEditForm->CommitEdits()) {
+            HighlightPage(FActiveEditForm->FEditorKind);
+            return;
+        }
+        FActiveEditForm->Hide();
+    }
+    FActiveEditForm = target;
+    target->OnModified = [this](TObject* s) { SetModified(s); };
+    HighlightPage(target->FEditorKind);
+    target->ManualDock(panDock);
+    target->SetAlign(alClient);
+    target->SetBounds(0, 0, panDock->GetWidth(), panDock->GetHeight());
+    if (GetVisible())
+        target->Show();
+}
+
+std::string TMainForm::FileFilter() { return frmTranslate->GetText("Global", "Filter", DefFilter); }
+
+bool TMainForm::SaveTo(const std::string& fileName)
+{
+    // A failed save keeps the old file, the file name and the modified flag,
+    // so that nothing looks saved that is not.
+    FileData->SaveToFile(fileName);
+    FFileName = fileName;
+    FModified = false;
+    return true;
+}
+
+void TMainForm::actFileNewExecute(TObject* Sender)
+{
+    if (!QuerySave())
+        return;
+    FileData->New();
+    FFileName.clear();
+    FModified = false;
+    RefreshEditForms();
+    (void)Sender;
+}
+
+void TMainForm::actFileOpenExecute(TObject*)
+{
+    if (!QuerySave())
+        return;
+    OpenDialog1->Filter = FileFilter();
+    if (!OpenDialog1->Execute())
+        return;
+    // A file that cannot be read leaves the configuration, its name and its
+    // modified flag as they were.
+    if (!FileData->LoadFromFile(OpenDialog1->FileName)) {
+        MessageBox(FileData->GetLoadError(), Application->GetTitle(), MB_OK | MB_ICONERROR);
+        return;
+    }
+    FFileName = OpenDialog1->FileName;
+    FModified = false;
+    RefreshEditForms();
+}
+
+void TMainForm::actFileSaveExecute(TObject* Sender)
+{
+    if (FFileName.empty()) {
+        actFileSaveAsExecute(Sender);
+        return;
+    }
+    if (CanLeaveEditForm())
+        SaveTo(FFileName);
+}
+
+void TMainForm::actFileSaveAsExecute(TObject*)
+{
+    if (!CanLeaveEditForm())
+        return;
+    SaveDialog1->FileName = FFileName;
+    SaveDialog1->Filter = FileFilter();
+    if (!SaveDialog1->Execute())
+        return;
+    SaveTo(SaveDialog1->FileName);
+}
+
+void TMainForm::actFileExitExecute(TObject*) { Close(); }
+
+void TMainForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    CanClose = QuerySave();
+    if (CanClose)
+        CanClose = MessageBox(frmTranslate->GetText("Global", "msg1", DefMsg1), Application->GetTitle(),
+                       MB_YESNO | MB_ICONQUESTION)
+            == IDYES;
+}
+
+void TMainForm::RunExchange(int mode)
+{
+    if (frmExchange) {
+        frmExchange->FMode = static_cast<uint8_t>(mode);
+        frmExchange->ShowModal();
+    }
+    if (mode == xmDownload)
+        RefreshEditForms();
+}
+
+void TMainForm::actLangConfigExecute(TObject*)
+{
+    auto dialog = std::make_unique<TfrmLang>(nullptr);
+    frmLang = dialog.get();
+    struct TClear {
+        ~TClear() { frmLang = nullptr; }
+    } clear;
+    try {
+        TRegIniFile settings(AppRegKey);
+        dialog->SelectLanguage(settings.ReadString(AppRegKey, "Lang", "ru"));
+    } catch (const std::exception&) {
+    }
+    if (dialog->ShowModal() != mrOk)
+        return;
+    try {
+        TRegIniFile settings(AppRegKey);
+        settings.WriteString(AppRegKey, "Lang", dialog->GetSelectedTerm());
+    } catch (const std::exception&) {
+    }
+    frmTranslate->Translate(dialog->GetSelectedTerm());
+}
+
+void TMainForm::actHelpAboutExecute(TObject*)
+{
+    auto about = std::make_unique<TAboutForm>(Application);
+    AboutForm = about.get();
+    struct TClear {
+        ~TClear() { AboutForm = nullptr; }
+    } clear;
+    about->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
+    about->ShowModal();
+}
+
+void TMainForm::frmTranslateTranslate(TObject*)
+{
+    Application->SetTitle(frmTranslate->GetText(Section, "Title", DefTitle));
+    SetCaption(Application->GetTitle());
+    for (int kind = ekCards; kind <= ekOperators; ++kind)
+        PageButton(kind)->SetCaption(frmTranslate->GetText(Section, kind, PageTexts[kind].Button));
+    auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
+    ToolButton1->SetCaption(text(10, "&Файл"));
+    actFileExit->SetCaption(text(11, "Выход"));
+    actFileNew->SetCaption(text(12, "Новый"));
+    actFileOpen->SetCaption(text(13, "Открыть..."));
+    actFileSave->SetCaption(text(14, "Сохранить"));
+    actFileSaveAs->SetCaption(text(15, "Сохранить как..."));
+    actFileDownload->SetCaption(text(16, "Выгрузить конфигурацию..."));
+    actFileUpload->SetCaption(text(17, "Загрузить конфигурацию..."));
+    actFileUploadChanged->SetCaption(text(18, "Загрузить изменения в конфигурации..."));
+    actFileReset->SetCaption(text(9, "Сбросить конфигурацию в контроллере..."));
+    actFileResetWithOper->SetCaption(text(89, "Сбросить конфигурацию и данные операторов..."));
+    actFileMsg->SetCaption(text(19, "Выгрузить события..."));
+    ToolButton2->SetCaption(text(20, "&Редактирование"));
+    for (int kind = ekCards; kind <= ekOperators; ++kind)
+        PageAction(kind)->SetCaption(text(20 + kind, PageTexts[kind].Action));
+    ToolButton3->SetCaption(text(30, "&Настройка"));
+    actLangConfig->SetCaption(text(32, "Выбор языка программы..."));
+    ToolButton4->SetCaption(text(40, "&?"));
+    actHelpAbout->SetCaption(text(41, "О программе..."));
+    Image1->SetHint(text(90, MakerName));
+
+    // Every window that lives for the whole run follows the main window's
+    // language.
+    const std::string& term = frmTranslate->GetLangTerm();
+    for (int kind : { ekCards, ekConfig, ekReaders, ekTimeZones, ekHolidays, ekLinks })
+        if (TBaseEditForm* page = GetEditorPage(kind))
+            page->frmTranslate->Translate(term);
+    if (frmExchange)
+        frmExchange->frmTranslate->Translate(term);
+    if (TBaseEditForm* page = GetEditorPage(ekOperators))
+        page->frmTranslate->Translate(term);
+}

@@ -1,0 +1,333 @@
+#include "app/base/app_reg_key.h"
+#include "app/base/form_translate.h"
+#include "app/lang_choice.h"
+#include "app/main_form.h"
+#include "config/file_data.h"
+#include "exchange/exchange_dialog.h"
+#include "platform/registry/registry.h"
+#include "platform/core/file_io.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lang_folder.h"
+#include "tests/support/temp_folder.h"
+#include "widgets/kit_speed_button.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A page that records what the main window asks of it.
+class TRecordingPage final : public TBaseEditForm {
+public:
+    TRecordingPage(TEditorKind kind, std::vector<std::string>& log)
+        : TBaseEditForm(nullptr)
+        , FLog(log)
+    {
+        SetName("Page" + std::to_string(kind));
+        SetEditorKind(kind);
+    }
+    bool CommitEdits() override
+    {
+        FLog.push_back("commit " + std::to_string(FEditorKind));
+        return MayLeave;
+    }
+    void ReloadFromData() override { FLog.push_back("reload " + std::to_string(FEditorKind)); }
+    // An apply that changed data, as a page reports it.
+    void Apply() { NotifyModified(); }
+
+    bool MayLeave { true };
+
+private:
+    std::vector<std::string>& FLog;
+};
+
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FPreviousData = FileData;
+        FileData = &data;
+        form = std::make_unique<TMainForm>(nullptr);
+        for (int kind = ekCards; kind <= ekOperators; ++kind) {
+            pages[kind] = std::make_unique<TRecordingPage>(static_cast<TEditorKind>(kind), log);
+            form->SetEditorPage(kind, pages[kind].get());
+        }
+        form->Show();
+    }
+    void TearDown() override
+    {
+        // The pages go first: a window takes its docked pages with it.
+        for (auto& page : pages)
+            page.reset();
+        form.reset();
+        FileData = FPreviousData;
+    }
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : dialogs.Boxes)
+            texts.push_back(box.Text);
+        return texts;
+    }
+    void Modify()
+    {
+        form->ChoosePage(ekReaders);
+        pages[ekReaders]->Apply();
+        log.clear();
+    }
+
+    TScriptedDialogs dialogs;
+    TFileData data { nullptr };
+    std::vector<std::string> log;
+    std::unique_ptr<TRecordingPage> pages[8];
+    std::unique_ptr<TMainForm> form;
+    TTempFolder folder { "veskcfg-main" };
+
+private:
+    TFileData* FPreviousData { nullptr };
+};
+
+const std::string SavePrompt = "Конфигурационные данные были изменены. Сохранить изменения?";
+const std::string ExitQuestion = "Завершить приложение?";
+
+}
+
+TEST_F(MainFormTest, ChoosingAPageDocksItAndMarksItsButtonAndAction)
+{
+    EXPECT_EQ(form->GetActiveEditForm(), nullptr);
+    form->actEditHolidays->Execute();
+    EXPECT_EQ(form->GetActiveEditForm(), pages[ekHolidays].get());
+    EXPECT_TRUE(pages[ekHolidays]->GetVisible());
+    EXPECT_EQ(pages[ekHolidays]->GetWidth(), form->panDock->GetWidth());
+    EXPECT_EQ(pages[ekHolidays]->GetHeight(), form->panDock->GetHeight());
+    EXPECT_TRUE(form->actEditHolidays->GetChecked());
+    EXPECT_TRUE(form->butHolidays->GetDown());
+    EXPECT_FALSE(form->butCards->GetDown());
+    EXPECT_TRUE(log.empty());
+
+    // A click on a navigation button runs its page action.
+    QTest::mouseClick(form->butOperators->GetWidget(), Qt::LeftButton, {}, QPoint(40, 30));
+    EXPECT_EQ(form->GetActiveEditForm(), pages[ekOperators].get());
+    EXPECT_EQ(log, (std::vector<std::string> { "commit 5" }));
+    EXPECT_FALSE(pages[ekHolidays]->GetVisible());
+    EXPECT_TRUE(form->butOperators->GetDown());
+    EXPECT_FALSE(form->butHolidays->GetDown());
+    EXPECT_FALSE(form->actEditHolidays->GetChecked());
+
+    // A page that cannot be left stays, and so do its button and action.
+    pages[ekOperators]->MayLeave = false;
+    form->actEditCards->Execute();
+    EXPECT_EQ(form->GetActiveEditForm(), pages[ekOperators].get());
+    EXPECT_TRUE(form->butOperators->GetDown());
+    EXPECT_FALSE(form->butCards->GetDown());
+    EXPECT_TRUE(form->actEditOperators->GetChecked());
+    EXPECT_FALSE(form->actEditCards->GetChecked());
+
+    // The docked page's applied changes mark the configuration modified.
+    EXPECT_FALSE(form->GetModified());
+    pages[ekOperators]->Apply();
+    EXPECT_TRUE(form->GetModified());
+}
+
+TEST_F(MainFormTest, ClosingAsksToSaveThenWhetherToQuit)
+{
+    struct TCase {
+        const char* name;
+        bool modified;
+        std::vector<int> answers;
+        std::vector<std::string> asked;
+        bool closes;
+    };
+    const TCase cases[] = {
+        { "unchanged, quit", false, { IDYES }, { ExitQuestion }, true },
+        { "unchanged, stay", false, { IDNO }, { ExitQuestion }, false },
+        { "changed, not saved, quit", true, { IDNO, IDYES }, { SavePrompt, ExitQuestion }, true },
+        { "changed, cancelled", true, { IDCANCEL }, { SavePrompt }, false },
+    };
+    for (const auto& c : cases) {
+        TScriptedDialogs boxes;
+        TMainForm window(nullptr);
+        window.Show();
+        if (c.modified)
+            window.SetModified(nullptr);
+        for (int answer : c.answers)
+            boxes.Answer(answer);
+        window.Close();
+        std::vector<std::string> asked;
+        for (const auto& box : boxes.Boxes)
+            asked.push_back(box.Text);
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(window.GetVisible(), !c.closes) << c.name;
+        ASSERT_FALSE(boxes.Boxes.empty()) << c.name;
+        EXPECT_EQ(boxes.Boxes[0].Flags,
+            c.modified ? (MB_YESNOCANCEL | MB_ICONEXCLAMATION) : (MB_YESNO | MB_ICONQUESTION))
+            << c.name;
+    }
+}
+
+TEST_F(MainFormTest, APageThatCannotBeLeftHoldsEveryFileCommand)
+{
+    // With no page docked nothing asks an editor.
+    dialogs.Answer(IDNO);
+    form->Close();
+    EXPECT_TRUE(log.empty());
+
+    form->ChoosePage(ekCards);
+    pages[ekCards]->MayLeave = false;
+    form->SetModified(nullptr);
+    log.clear();
+    dialogs.Boxes.clear();
+    form->actFileNew->Execute();
+    form->actFileSave->Execute();
+    form->actFileSaveAs->Execute();
+    form->actFileOpen->Execute();
+    form->Close();
+    EXPECT_EQ(log, (std::vector<std::string>(5, "commit 1")));
+    EXPECT_TRUE(dialogs.Boxes.empty());
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_TRUE(form->GetVisible());
+}
+
+TEST_F(MainFormTest, SavingWritesTheFileAndOnlyASuccessClearsTheModifiedFlag)
+{
+    Modify();
+    // Unnamed: Save runs Save As; cancelling it leaves everything.
+    dialogs.CancelFileDialog();
+    form->actFileSave->Execute();
+    ASSERT_EQ(dialogs.FileDialogs.size(), 1u);
+    EXPECT_EQ(dialogs.FileDialogs[0].Filter, "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*");
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(form->GetFileName(), "");
+
+    std::string path = folder.File("site.vsk");
+    dialogs.ChooseFile(path);
+    form->actFileSave->Execute();
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(form->GetFileName(), path);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, data.SaveToBytes());
+
+    // A save that fails keeps the name, the flag and the old file.
+    Modify();
+    std::string blocked = folder.File("blocked.vsk");
+    MakeFolders(blocked, TFilePrivacy::Shared);
+    dialogs.ChooseFile(blocked);
+    EXPECT_THROW(form->actFileSaveAsExecute(nullptr), Exception);
+    EXPECT_EQ(form->GetFileName(), path);
+    EXPECT_TRUE(form->GetModified());
+    // Saved again under its own name, without a dialog.
+    form->actFileSave->Execute();
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(dialogs.FileDialogs.size(), 3u);
+}
+
+TEST_F(MainFormTest, OpeningReplacesTheConfigurationAndReloadsEveryPage)
+{
+    TFileData other(nullptr);
+    other.FOperators->Find(3)->FName = "OPENED";
+    std::string path = folder.File("other.vsk");
+    other.SaveToFile(path);
+
+    dialogs.ChooseFile(path);
+    form->actFileOpen->Execute();
+    EXPECT_EQ(data.FOperators->Find(3)->FName, "OPENED");
+    EXPECT_EQ(form->GetFileName(), path);
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(log, (std::vector<std::string> { "reload 3", "reload 5", "reload 4", "reload 1", "reload 6",
+                       "reload 2", "reload 7" }));
+
+    // A damaged file says why and changes nothing.
+    std::string damaged = folder.File("damaged.vsk");
+    WriteFileAtomic(damaged, "not a configuration");
+    Modify();
+    dialogs.Answer(IDNO);
+    dialogs.ChooseFile(damaged);
+    form->actFileOpen->Execute();
+    ASSERT_EQ(dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, SavePrompt);
+    EXPECT_EQ(dialogs.Boxes[1].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_NE(dialogs.Boxes[1].Text.find("damaged.vsk"), std::string::npos) << dialogs.Boxes[1].Text;
+    EXPECT_EQ(form->GetFileName(), path);
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(data.FOperators->Find(3)->FName, "OPENED");
+    EXPECT_EQ(log, (std::vector<std::string> { "commit 3" }));
+}
+
+TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
+{
+    data.FOperators->Find(3)->FName = "OLD";
+    Modify();
+    dialogs.Answer(IDCANCEL);
+    form->actFileNew->Execute();
+    EXPECT_EQ(data.FOperators->Find(3)->FName, "OLD");
+    EXPECT_EQ(log, (std::vector<std::string> { "commit 3" }));
+
+    log.clear();
+    dialogs.Answer(IDNO);
+    form->actFileNew->Execute();
+    EXPECT_EQ(data.FOperators->Find(3)->FName, "");
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(form->GetFileName(), "");
+    EXPECT_EQ(log.size(), 8u);
+}
+
+TEST_F(MainFormTest, ADownloadReloadsThePagesWhateverItsOutcome)
+{
+    ASSERT_EQ(frmExchange, nullptr);
+    form->actFileDownload->Execute();
+    EXPECT_EQ(log.size(), 7u);
+    log.clear();
+    form->actFileUpload->Execute();
+    form->actFileReset->Execute();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(MainFormTest, TheLanguageChoiceSwitchesTheWindowAndItsPagesAtOnce)
+{
+    TLangFolder langs;
+    langs.Write("en", "[Lang]\r\nLang=English\r\n[MainForm]\r\nTitle=VESK.41 configurator\r\n1=Cards\r\n"
+                      "21=Cards\r\n10=&File\r\n");
+    form->frmTranslate->Translate("ru");
+    EXPECT_EQ(form->GetCaption(), "Конфигуратор VESK.41");
+    PostDeferred([] {
+        ASSERT_NE(frmLang, nullptr);
+        QTest::keyClick(frmLang->cbLang->GetWidget(), Qt::Key_Down);
+        frmLang->bOk->Click();
+    });
+    form->actLangConfig->Execute();
+    EXPECT_EQ(frmLang, nullptr);
+    EXPECT_EQ(form->frmTranslate->GetLangTerm(), "en");
+    EXPECT_EQ(form->GetCaption(), "VESK.41 configurator");
+    EXPECT_EQ(Application->GetTitle(), "VESK.41 configurator");
+    EXPECT_EQ(form->butCards->GetCaption(), "Cards");
+    EXPECT_EQ(form->actEditCards->GetCaption(), "Cards");
+    EXPECT_EQ(form->ToolButton1->GetCaption(), "&File");
+    EXPECT_EQ(form->actEditReaders->GetCaption(), "Считыватели");
+    for (int kind = ekCards; kind <= ekOperators; ++kind)
+        EXPECT_EQ(pages[kind]->frmTranslate->GetLangTerm(), "en") << kind;
+    TRegIniFile settings(AppRegKey);
+    EXPECT_EQ(settings.ReadString(AppRegKey, "Lang", ""), "en");
+
+    // Cancelled, nothing changes.
+    PostDeferred([] { frmLang->bCancel->Click(); });
+    form->actLangConfig->Execute();
+    EXPECT_EQ(form->frmTranslate->GetLangTerm(), "en");
+    EXPECT_EQ(settings.ReadString(AppRegKey, "Lang", ""), "en");
+}
+
+TEST_F(MainFormTest, LooksRight)
+{
+    form->ChoosePage(ekCards);
+    GrabToPng(*form, "main_form.png");
+    EXPECT_EQ(form->GetWidth(), 720);
+    EXPECT_EQ(form->butCards->GetWidth(), 93);
+    EXPECT_EQ(form->butOperators->GetTop(), 446);
+}
