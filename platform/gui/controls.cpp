@@ -344,7 +344,10 @@ void TControl::FontChanged()
     FWidget->setFont(TCanvas::ToQFont(FFont));
     QPalette palette = FWidget->palette();
     palette.setColor(QPalette::WindowText, TCanvas::ToQColor(FFont.GetColor()));
-    palette.setColor(QPalette::ButtonText, TCanvas::ToQColor(FFont.GetColor()));
+    // A disabled button keeps the style's greyed caption, so that it looks
+    // disabled whatever its font's colour.
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::ButtonText, TCanvas::ToQColor(FFont.GetColor()));
     FWidget->setPalette(palette);
     FWidget->update();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -153,4 +154,15 @@ TEST(EditHooks, DialogKeysPressTheDefaultAndCancelButtons)
     EXPECT_GT(VScrollBarWidth(), 0);
     EXPECT_EQ(BorderHeight(), 1);
     EXPECT_FALSE(LeftButtonHeld());
+}
+
+TEST(DisabledLook, AFontColourLeavesTheDisabledTextGreyed)
+{
+    TForm form(nullptr);
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    button->GetFont().SetColor(clBlack);
+    QPalette palette = button->GetWidget()->palette();
+    EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
 }
