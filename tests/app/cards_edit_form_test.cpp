@@ -380,6 +380,31 @@ TEST_F(CardsEditFormTest, SearchShowsTheCardsPageWithItsFrameSelectedAndInView)
     EXPECT_TRUE(dialogs.Boxes.empty());
 }
 
+// What the card enrolment dialog calls after it stored a card.
+TEST_F(CardsEditFormTest, TheCardsViewShowsAStoredCardAndReportsTheChange)
+{
+    ICardsView& view = *page;
+    TObject sender;
+    view.CardsModified(&sender);
+    EXPECT_EQ(modifiedCalls, 1);
+    EXPECT_EQ(modifiedSender, &sender);
+    Card(124).SetUsed(true);
+    Card(124).FNumber = 4242;
+    view.ShowCard(123);
+    EXPECT_EQ(page->FPage, 12);
+    EXPECT_EQ(page->lCaption->GetCaption(), "Страница 13 из 1000");
+    EXPECT_EQ(page->GetSelectedFrame(), &F(3));
+    EXPECT_EQ(F(3).eCardNum->GetText(), "4242");
+    TControlScrollBar& bar = page->ScrollBox->GetVertScrollBar();
+    EXPECT_EQ(bar.GetPosition(), 3 * bar.GetRange() / 10);
+    // Pending edits are applied when the enrolment begins.
+    F(0).eName->SetText("до начала");
+    EXPECT_TRUE(view.CommitCardEdits());
+    EXPECT_EQ(Card(121).FName, "до начала");
+    F(0).ePIN->SetText("");
+    EXPECT_FALSE(view.CommitCardEdits());
+}
+
 TEST_F(CardsEditFormTest, SearchForAMissingOrBadNumberChangesNothing)
 {
     page->Edit1->SetText("424242");

@@ -1,0 +1,422 @@
+#include "exchange/add_cards_dialog.h"
+
+#include "app/base/card_frame.h"
+#include "app/base/cards_view.h"
+#include "app/base/form_translate.h"
+#include "config/file_data.h"
+#include "exchange/exchange_dialog.h"
+#include "exchange/link_settings.h"
+#include "platform/core/format.h"
+#include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/loop/event_loop.h"
+#include "platform/loop/timer.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_list.h"
+
+#include <exception>
+
+TfrmAddCards* frmAddCards = nullptr;
+
+namespace {
+
+constexpr char ExchangeSection[] = "frmExchange";
+constexpr int PumpPauseMs = 55;
+constexpr int ConnectSeconds = 6;
+// Events fetched per request.
+constexpr int EventBatch = 20;
+// Event codes: a card presented at a reader in card-read mode, and a card
+// whose facility code is not the controller's.
+constexpr uint8_t EventCardRead = 40;
+constexpr uint8_t EventForeignFacility = 41;
+// Indexes of the controller's event ring compare modulo 65536: an index
+// less than half the ring behind the next one was handled already.
+constexpr uint16_t HalfRing = 0x8000;
+
+constexpr const char* DefCaption = "Добавление карточек в конфигурацию";
+constexpr const char* DefAlreadyThere
+    = "Карта №%d не добавлена.\nКарточка с таким номером присутствует в конфигурации.";
+constexpr const char* DefForeignFacility = "Общий код не совпал: ";
+constexpr const char* DefNoCardRead = "Уставновите считыватель в режим считывания карт.";
+constexpr const char* DefNoFreeCell = "Нет свободной ячейки.";
+constexpr const char* DefAsk = "Добавить карту №%d в конфигурацию с выбранными правами?";
+constexpr const char* DefDataError = "Ошибка в данных номера карты или ПИН.";
+
+// The exchange dialog's texts that this dialog shows too.
+constexpr const char* DefLinkState = "Связь с контроллером:";
+constexpr const char* DefOnline = "установлена";
+constexpr const char* DefOffline = "отсутствует";
+constexpr const char* DefWaiting = "Ожидание соединения с контроллером";
+constexpr const char* DefConnected = "Связь с контроллером установлена";
+constexpr const char* DefQueueing = "Создание запросов к контроллеру";
+constexpr const char* DefExchanging = "Обмен с контроллером";
+constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
+constexpr const char* DefNoLink = "Нет связи с контроллером";
+constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
+constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
+
+std::string Title() { return Application ? Application->GetTitle() : ""; }
+
+}
+
+TfrmAddCards::TfrmAddCards(TComponent* AOwner, TFileData* data, ICardsView* cards)
+    : TForm(AOwner)
+    , FData(data ? data : FileData)
+    , FCards(cards)
+{
+    SetName("frmAddCards");
+    CreateControls();
+
+    FCardFrame = new TfrmCard(nullptr);
+    FCardFrame->SetAlign(alClient);
+    FCardFrame->ManualDock(pDock);
+    FCardFrame->SetBounds(1, 1, pDock->GetWidth() - 2, pDock->GetHeight() - 2);
+    // The rights every new card gets: a used, active cell, any time at each
+    // reader until the user chooses otherwise. The number comes from the
+    // reader.
+    for (TControl* c : std::initializer_list<TControl*> { FCardFrame->Button1, FCardFrame->eCardNum,
+             FCardFrame->dtActivate, FCardFrame->dtDeactivate })
+        c->SetEnabled(false);
+    FCardFrame->cbEmpty->SetChecked(true);
+    FCardFrame->cbEmpty->SetEnabled(false);
+    FCardFrame->cbDA->SetChecked(false);
+    FCardFrame->cbDD->SetChecked(false);
+    FCardFrame->cbActive->SetChecked(true);
+    FCardFrame->cbStolen->SetItemIndex(0);
+    for (TComboBox* zone : FCardFrame->cbTZ)
+        zone->SetItemIndex(0);
+
+    FinishCreate();
+    FList = std::make_unique<TVeskList>();
+    iVESK->SetList(FList.get());
+    LoadLinkSettings(*iVESK, *Timer, &FLoginName, &FLoginPassword);
+    bCancel->SetEnabled(false);
+}
+
+TfrmAddCards::~TfrmAddCards()
+{
+    delete FCardFrame;
+    FCardFrame = nullptr;
+    Timer->SetEnabled(false);
+    TimerConnect->SetEnabled(false);
+    iVESK->SetActive(false);
+    iVESK->Clear();
+    iVESK->SetList(nullptr);
+    FList->Clear();
+    FList.reset();
+}
+
+void TfrmAddCards::CreateControls()
+{
+    SetCaption(DefCaption);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu);
+    SetPosition(poMainFormCenter);
+    SetBounds(0, 0, 616, 232);
+
+    pDock = new TPanel(this);
+    pDock->SetName("pDock");
+    pDock->SetParent(this);
+    pDock->SetBounds(4, 4, 608, 160);
+    pDock->SetBevelOuter(bvLowered);
+    pDock->SetCaption("");
+
+    auto label = [this](const char* name, int top) {
+        auto* l = new TLabel(this);
+        l->SetName(name);
+        l->SetParent(this);
+        l->SetBounds(8, top, 330, 16);
+        l->SetCaption("");
+        return l;
+    };
+    lCaption = label("lCaption", 170);
+    lOnline = label("lOnline", 190);
+    cbAck = new TCheckBox(this);
+    cbAck->SetName("cbAck");
+    cbAck->SetParent(this);
+    cbAck->SetBounds(8, 210, 330, 17);
+    cbAck->SetCaption("Подтверждать выдачу карты");
+    cbAck->SetChecked(true);
+
+    auto button = [this](const char* name, const char* caption, int left) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(this);
+        b->SetBounds(left, 200, 85, 25);
+        b->SetCaption(caption);
+        return b;
+    };
+    bStart = button("bStart", "Начать", 343);
+    bStart->SetDefault(true);
+    bStart->OnClick = [this](TObject* s) { bStartClick(s); };
+    bCancel = button("bCancel", "Отменить", 433);
+    bCancel->OnClick = [this](TObject* s) { bCancelClick(s); };
+    bClose = button("bClose", "Закрыть", 523);
+    bClose->SetCancel(true);
+    bClose->OnClick = [this](TObject* s) { bCloseClick(s); };
+
+    Timer = new TTimer(this);
+    Timer->SetName("Timer");
+    Timer->SetInterval(DefaultPollInterval);
+    Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
+    TimerConnect = new TTimer(this);
+    TimerConnect->SetName("TimerConnect");
+    TimerConnect->SetEnabled(false);
+    TimerConnect->SetInterval(1000);
+    TimerConnect->OnTimer = [this](TObject* s) { TimerConnectTimer(s); };
+
+    // No translation handler: the dialog's own captions stay; the term
+    // picks the language of the messages. The main window gives it its own
+    // before showing the dialog; Russian is built in.
+    frmTranslate = new TFormTranslate(this);
+    frmTranslate->SetName("frmTranslate");
+    frmTranslate->SetDefaultLanguageTerm("ru");
+
+    iVESK = new TIVeskhttp(this);
+    iVESK->SetName("iVESK");
+    iVESK->SetServerTimeout(3);
+    TVeskEvents& e = *iVESK;
+    e.OnComm = [this](TObject* s, int id, int state) { iVESKComm(s, id, state); };
+    e.OnEvent = [this](TObject* s, int id, int i, const TVeskEvent& ev) { iVESKEvent(s, id, i, ev); };
+    e.OnRdrModes = [this](TObject* s, int id, const TVeskRdrModes& m) { iVESKRdrModes(s, id, m); };
+    e.OnError = [this](TObject* s, int id, int err, TVeskRequest* r) { iVESKError(s, id, err, r); };
+    e.OnStateEx = [this](TObject* s, int id, const TVeskStateEx& st) { iVESKStateEx(s, id, st); };
+
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+TVeskListItem* TfrmAddCards::Entry() const { return FList ? FList->FindById(LinkEntryId) : nullptr; }
+
+std::string TfrmAddCards::Text(int key, const char* def) { return frmTranslate->GetText(key, def); }
+
+std::string TfrmAddCards::ExchangeText(int key, const char* def)
+{
+    return frmTranslate->GetText(ExchangeSection, key, def);
+}
+
+void TfrmAddCards::ShowText(TLabel* label, const std::string& text)
+{
+    label->SetCaption(text);
+    label->Repaint();
+}
+
+void TfrmAddCards::FormShow(TObject*) { FCardFrame->Show(); }
+
+void TfrmAddCards::bStartClick(TObject*)
+{
+    if (FRunning)
+        return;
+    // Cards stored by this run are shown by the cards editor, which reloads
+    // its frames for that: what the user left pending there is applied
+    // first, and a page that cannot be applied is not started over.
+    if (FCards && !FCards->CommitCardEdits())
+        return;
+    FRunning = true;
+    FLinkState = 0;
+    FAborted = false;
+    FIndexKnown = false;
+    FNextIndex = 0;
+    FStored = 0;
+    bStart->SetEnabled(false);
+    bCancel->SetEnabled(true);
+
+    TVeskListItem* entry = Entry();
+    if (entry && entry->FConType == ctHTTP) {
+        entry->FLogin = FLoginName;
+        entry->FPassword = FLoginPassword;
+    }
+    iVESK->SetActive(true);
+    TimerTimer(nullptr);
+    ShowText(lCaption, ExchangeText(12, DefWaiting));
+
+    FConnectCountdown = ConnectSeconds;
+    TimerConnect->SetEnabled(true);
+    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
+        WaitForEvents(PumpPauseMs);
+    TimerConnect->SetEnabled(false);
+
+    if (FLinkState == 2 && entry) {
+        ShowText(lCaption, ExchangeText(13, DefConnected));
+        ShowText(lCaption, ExchangeText(14, DefQueueing));
+        if (FData) {
+            std::unique_ptr<TVeskRequest> modes = FData->FReaderModes->MakeGetRequest(static_cast<uint8_t>(entry->FAddr));
+            iVESK->AddRequest(LinkEntryId, modes);
+        }
+        ShowText(lCaption, ExchangeText(16, DefExchanging));
+        while (!FAborted) {
+            ProcessMessages();
+            Sleep(PumpPauseMs);
+            ProcessMessages();
+        }
+        ShowText(lCaption, ExchangeText(18, DefInterrupted));
+    } else {
+        ShowText(lCaption, ExchangeText(19, DefNoLink));
+    }
+
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    lOnline->SetCaption("");
+    bStart->SetEnabled(true);
+    bCancel->SetEnabled(false);
+    FRunning = false;
+}
+
+void TfrmAddCards::bCancelClick(TObject*) { FAborted = true; }
+
+void TfrmAddCards::bCloseClick(TObject*)
+{
+    FAborted = true;
+    Close();
+}
+
+void TfrmAddCards::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (FRunning)
+        FAborted = true;
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    if (TVeskListItem* entry = Entry())
+        if (!entry->FCommands->GetEmpty())
+            entry->FCommands->Clear();
+    lOnline->SetCaption("");
+    bStart->SetEnabled(true);
+    CanClose = true;
+}
+
+void TfrmAddCards::TimerTimer(TObject*)
+{
+    Timer->SetEnabled(false);
+    if (iVESK->GetActive()) {
+        try {
+            iVESK->TimerTick();
+        } catch (const std::exception&) {
+            // Counted by the poller against the link; the next tick retries.
+        }
+    }
+    Timer->SetEnabled(true);
+}
+
+void TfrmAddCards::TimerConnectTimer(TObject*)
+{
+    if (FConnectCountdown == 0 || FLinkState != 0) {
+        TimerConnect->SetEnabled(false);
+        return;
+    }
+    --FConnectCountdown;
+}
+
+void TfrmAddCards::iVESKComm(TObject*, int, int State)
+{
+    if (State == 1) {
+        FLinkState = 2;
+    } else {
+        FLinkState = 1;
+        FAborted = true;
+    }
+    lOnline->SetCaption(ExchangeText(7, DefLinkState) + " "
+        + (State == 1 ? ExchangeText(8, DefOnline) : ExchangeText(9, DefOffline)));
+}
+
+void TfrmAddCards::iVESKError(TObject*, int, int Error, TVeskRequest*)
+{
+    if (Error != VeskErrorLoginRefused && Error != VeskErrorNoRights)
+        return;
+    // Recorded first: the box runs a message loop of its own.
+    FAborted = true;
+    MessageBox(Error == VeskErrorLoginRefused ? ExchangeText(22, DefLoginRefused) : ExchangeText(24, DefNoRights),
+        "Error", MB_ICONERROR);
+    iVESK->SetActive(false);
+}
+
+void TfrmAddCards::iVESKRdrModes(TObject*, int, const TVeskRdrModes& Modes)
+{
+    for (uint8_t mode : Modes.Modes)
+        if (mode == rmCardRead)
+            return;
+    FAborted = true;
+    MessageBox(Text(3, DefNoCardRead), "Error", MB_ICONINFORMATION);
+}
+
+void TfrmAddCards::iVESKStateEx(TObject*, int Id, const TVeskStateEx& State)
+{
+    if (!FRunning)
+        return;
+    if (!FIndexKnown) {
+        // What the controller holds already is no card presented now.
+        FIndexKnown = true;
+        FNextIndex = State.Next;
+        return;
+    }
+    if (State.Next == FNextIndex)
+        return;
+    TVeskListItem* entry = FList->FindById(Id);
+    if (!entry)
+        return;
+    auto r = std::make_unique<TVeskRequest>();
+    r->GetEventSeq(entry->FAddr, FNextIndex, EventBatch);
+    entry->AddRequest(std::move(r));
+}
+
+void TfrmAddCards::iVESKEvent(TObject*, int, int Index, const TVeskEvent& Event)
+{
+    uint16_t index = static_cast<uint16_t>(Index);
+    // A batch that came twice, or reached back, is handled once.
+    if (FIndexKnown && static_cast<uint16_t>(index - FNextIndex) >= HalfRing)
+        return;
+    FIndexKnown = true;
+    FNextIndex = static_cast<uint16_t>(index + 1);
+    if (Event.Event == EventCardRead)
+        CardPresented(Event.Card);
+    else if (Event.Event == EventForeignFacility)
+        MessageBox(Text(2, DefForeignFacility) + std::to_string(Event.Card), "Error", MB_ICONERROR);
+}
+
+void TfrmAddCards::CardPresented(uint32_t number)
+{
+    if (!FData)
+        return;
+    TCache<TCardsCacheItem>& cards = *FData->FCards;
+    for (TCardsCacheItem* c = cards.First(); c && !cards.Eof(); c = cards.Next())
+        if (c->GetUsed() && c->FNumber == number) {
+            MessageBox(FormatChecked(Text(1, DefAlreadyThere), DefAlreadyThere, { int64_t { number } }), Title(),
+                MB_ICONINFORMATION);
+            return;
+        }
+    int position = 0;
+    TCardsCacheItem* cell = cards.First();
+    for (; cell && !cards.Eof(); cell = cards.Next(), ++position)
+        if (!cell->GetUsed())
+            break;
+    if (!cell) {
+        FAborted = true;
+        MessageBox(Text(4, DefNoFreeCell), "Error", MB_ICONWARNING);
+        return;
+    }
+    uint32_t id = cell->FId;
+    if (cbAck->GetChecked()
+        && MessageBox(FormatChecked(Text(5, DefAsk), DefAsk, { int64_t { number } }), Title(),
+               MB_YESNO | MB_ICONINFORMATION)
+            != IDYES)
+        return;
+    // The question ran a message loop: the cell is looked up again.
+    cell = cards.Find(id);
+    if (!cell || cell->GetUsed())
+        return;
+    // Written whole or not at all: a card half written with the rights of
+    // the frame would already count as enrolled.
+    TCardsCacheItem card = *cell;
+    try {
+        FCardFrame->WriteToCard(card, &number);
+    } catch (const std::exception&) {
+        MessageBox(frmTranslate->GetText("CardsEditForm", 3, DefDataError), "Error", MB_ICONERROR);
+        return;
+    }
+    *cell = card;
+    ++FStored;
+    if (FCards) {
+        FCards->CardsModified(this);
+        FCards->ShowCard(position);
+    }
+}
