@@ -13,7 +13,7 @@ public:
     explicit THolidaysEditForm(TComponent* AOwner, TFileData* data = nullptr);
 
     // Binds the frames to the configuration's current holidays.
-    void ReloadFromData();
+    void ReloadFromData() override;
 
 protected:
     bool IsShadedRow(int index) const override { return index % 2 == 1; }

@@ -11,7 +11,7 @@ public:
     explicit TReadersEditForm(TComponent* AOwner, TFileData* data = nullptr);
 
     // Binds the frames to the configuration's current readers.
-    void ReloadFromData();
+    void ReloadFromData() override;
 
 protected:
     void TranslatePage() override;

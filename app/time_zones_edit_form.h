@@ -11,7 +11,7 @@ public:
     explicit TTimeZonesEditForm(TComponent* AOwner, TFileData* data = nullptr);
 
     // Binds the frames to the configuration's current time zones.
-    void ReloadFromData();
+    void ReloadFromData() override;
 
 protected:
     void TranslatePage() override;

@@ -104,17 +104,15 @@ TEST_F(TimeZonesEditFormTest, EachControlWritesItsOwnPartOfTheZone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TFileData fresh(nullptr);
-        TTimeZonesEditForm zones(nullptr, &fresh);
-        auto& frame = *static_cast<TfrmTZ*>(zones.GetFrame(7));
-        c.edit(frame);
-        zones.EnableApply(&frame);
-        zones.bOkClick(nullptr);
-        TTZCacheItem& z = *fresh.FTimeZones->Find(7);
-        EXPECT_TRUE(c.stored(z));
-        EXPECT_EQ(z.FModified, 1);
         for (uint32_t id = 0; id < TimeZoneCount; ++id)
-            EXPECT_EQ(fresh.FTimeZones->Find(id)->FModified, id == 7 ? 1 : 0) << id;
+            Zone(id) = TTZCacheItem(id);
+        page->bCancelClick(nullptr);
+        c.edit(Frame(7));
+        page->EnableApply(&Frame(7));
+        page->bOkClick(nullptr);
+        EXPECT_TRUE(c.stored(Zone(7)));
+        for (uint32_t id = 0; id < TimeZoneCount; ++id)
+            EXPECT_EQ(Zone(id).FModified, id == 7 ? 1 : 0) << id;
     }
 }
 
