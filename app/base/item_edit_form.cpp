@@ -82,7 +82,7 @@ void TItemEditForm::bCancelClick(TObject*)
 {
     for (TItemFrame* frame : FFrames)
         if (frame->GetCacheItem())
-            frame->LoadFromItem();
+            frame->Load();
     SetPending(false);
 }
 

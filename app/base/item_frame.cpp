@@ -26,8 +26,20 @@ TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int widt
     frmTranslate->SetDefaultLanguageTerm("ru");
 }
 
+void TItemFrame::Load()
+{
+    struct TGuard {
+        bool& Flag;
+        ~TGuard() { Flag = false; }
+    } guard { FLoading };
+    FLoading = true;
+    LoadFromItem();
+}
+
 void TItemFrame::Change(TObject*)
 {
+    if (FLoading)
+        return;
     // A frame's notifications never stop the edit that raised them.
     try {
         if (OnItemChange)
@@ -39,6 +51,8 @@ void TItemFrame::Change(TObject*)
 
 void TItemFrame::SelectClick(TObject*)
 {
+    if (FLoading)
+        return;
     try {
         if (OnClick)
             OnClick(this);

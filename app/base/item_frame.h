@@ -23,9 +23,11 @@ public:
 
     // The item shown; null until the page binds one.
     virtual TCacheItem* GetCacheItem() const = 0;
-    // Shows the item's values; the controls' change events fire as for
-    // user input, which the page's final disabling of its buttons outlasts.
+    // Shows the item's values.
     virtual void LoadFromItem() = 0;
+    // LoadFromItem with the frame's notifications held back: showing the
+    // model is no edit, so it neither marks the page nor selects the frame.
+    void Load();
     // Writes each control's value that differs from the item's field through
     // its accessor and sets the item's modified flag; unchanged fields stay
     // unwritten. Throws when a control's value cannot be taken.
@@ -60,6 +62,9 @@ protected:
     // selects the frame.
     TUpDown* AddNumberBox(TWinControl* parent, const char* editName, const char* upDownName, int min, int max, int left,
         int top, int width);
+
+private:
+    bool FLoading { false };
 };
 
 // A frame of one kind of item: FItem is the item shown, set by the page and

@@ -176,6 +176,19 @@ TEST_F(ItemEditFormTest, CancelShowsTheModelAgain)
     EXPECT_FALSE(page->GetPending());
     EXPECT_EQ(Reader(0).FModified, 0);
     EXPECT_EQ(modifiedCalls, 0);
+    // Showing the model is no edit: the selection stays where the user left
+    // it, and no frame notifies the page.
+    EXPECT_EQ(page->GetSelectedFrame(), page->Frame(1));
+    int changes = 0;
+    page->Frame(2)->OnItemChange = [&](TObject*) { ++changes; };
+    Reader(2).SetUseLimit(true);
+    page->bCancelClick(nullptr);
+    EXPECT_TRUE(page->Frame(2)->cbFlag->GetChecked());
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(page->GetSelectedFrame(), page->Frame(1));
+    // After loading the frame reports the user's changes again.
+    page->Frame(2)->cbFlag->SetChecked(false);
+    EXPECT_EQ(changes, 1);
 }
 
 TEST_F(ItemEditFormTest, ClickingALabelMovesTheSelectionAndTheSelectedFrameAgainChangesNothing)
