@@ -1,9 +1,3 @@
-#include "app/version.h"
+#include "app/startup.h"
 
-#include <cstdio>
-
-int main()
-{
-    std::printf("veskcfg %s\n", VESKCFG_VERSION);
-    return 0;
-}
+int main() { return RunProgram(); }

@@ -2,9 +2,14 @@
 
 #include "app/about_box.h"
 #include "app/base/app_reg_key.h"
+#include "app/base/cards_view.h"
 #include "app/base/form_translate.h"
+#include "app/cfg_dialog.h"
 #include "app/lang_choice.h"
+#include "app/wizard.h"
+#include "app/wizard_apply.h"
 #include "config/file_data.h"
+#include "exchange/add_cards_dialog.h"
 #include "exchange/exchange_dialog.h"
 #include "platform/registry/registry.h"
 #include "widgets/kit_speed_button.h"
@@ -143,6 +148,8 @@ void TMainForm::CreateActions()
         exchange(xmUploadChanged));
     action(actFileDownload, "actFileDownload", "File", "Выгрузить конфигурацию...", scNone, exchange(xmDownload));
     action(actFileMsg, "actFileMsg", "File", "Выгрузить события...", scNone, exchange(xmMsg));
+    action(actFileAddCards, "actFileAddCards", "File", "Добавить карточки...", scNone,
+        [this](TObject* s) { actFileAddCardsExecute(s); });
     action(actFileReset, "actFileReset", "File", "Сбросить конфигурацию в контроллере", scNone, exchange(xmReset));
     action(actFileResetWithOper, "actFileResetWithOper", "File", "Сбросить конфигурацию и данные операторов", scNone,
         exchange(xmResetWithOper));
@@ -155,6 +162,8 @@ void TMainForm::CreateActions()
     action(actEditHolidays, "actEditHolidays", "Edit", PageTexts[ekHolidays].Action, scNone, page(ekHolidays));
     action(actEditLinks, "actEditLinks", "Edit", PageTexts[ekLinks].Action, scNone, page(ekLinks));
     action(actEditOperators, "actEditOperators", "Edit", PageTexts[ekOperators].Action, scNone, page(ekOperators));
+    action(actOptionsConfig, "actOptionsConfig", "Options", "Конфигурация программы...", scNone,
+        [this](TObject* s) { actOptionsConfigExecute(s); });
     action(actLangConfig, "actLangConfig", "Options", "Выбор языка программы...", scNone,
         [this](TObject* s) { actLangConfigExecute(s); });
     action(actHelpAbout, "actHelpAbout", "Help", "О программе...", scNone,
@@ -178,12 +187,12 @@ void TMainForm::CreateMenus()
     };
     mnuFile = menu("mnuFile",
         { actFileNew, actFileOpen, actFileSave, actFileSaveAs, nullptr, actFileUpload, actFileUploadChanged,
-            actFileDownload, actFileMsg, nullptr, actFileReset, actFileResetWithOper,
+            actFileDownload, actFileMsg, nullptr, actFileAddCards, nullptr, actFileReset, actFileResetWithOper,
             nullptr, actFileExit });
     mnuEdit = menu("mnuEdit",
         { actEditCards, actEditConfig, actEditReaders, actEditTimeZones, actEditHolidays, actEditLinks,
             actEditOperators });
-    mnuOptions = menu("mnuOptions", { actLangConfig });
+    mnuOptions = menu("mnuOptions", { actOptionsConfig, actLangConfig });
     mnuHelp = menu("mnuHelp", { actHelpAbout });
 }
 
@@ -392,7 +401,7 @@ void TMainForm::actFileNewExecute(TObject* Sender)
     FFileName.clear();
     FModified = false;
     RefreshEditForms();
-    (void)Sender;
+    actHelpWizardExecute(Sender);
 }
 
 void TMainForm::actFileOpenExecute(TObject*)
@@ -455,6 +464,34 @@ void TMainForm::RunExchange(int mode)
         RefreshEditForms();
 }
 
+void TMainForm::actFileAddCardsExecute(TObject*)
+{
+    auto* cards = dynamic_cast<ICardsView*>(GetEditorPage(ekCards));
+    auto dialog = std::make_unique<TfrmAddCards>(nullptr, FileData, cards);
+    frmAddCards = dialog.get();
+    struct TClear {
+        ~TClear() { frmAddCards = nullptr; }
+    } clear;
+    dialog->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
+    dialog->ShowModal();
+}
+
+void TMainForm::actHelpWizardExecute(TObject*)
+{
+    if (!frmWizard)
+        return;
+    frmWizard->OnLinkConfig = [this](TObject* s) { actOptionsConfigExecute(s); };
+    TWizardOutcome outcome = RunSetupWizard(*frmWizard, *FileData);
+    if (!outcome.Applied)
+        return;
+    RefreshEditForms();
+    if (outcome.Upload)
+        RunExchange(xmUpload);
+    FModified = true;
+}
+
+void TMainForm::actOptionsConfigExecute(TObject*) { RunConnectionSettings(frmTranslate->GetLangTerm()); }
+
 void TMainForm::actLangConfigExecute(TObject*)
 {
     auto dialog = std::make_unique<TfrmLang>(nullptr);
@@ -511,6 +548,7 @@ void TMainForm::frmTranslateTranslate(TObject*)
     for (int kind = ekCards; kind <= ekOperators; ++kind)
         PageAction(kind)->SetCaption(text(20 + kind, PageTexts[kind].Action));
     ToolButton3->SetCaption(text(30, "&Настройка"));
+    actOptionsConfig->SetCaption(text(31, "Конфигурация программы..."));
     actLangConfig->SetCaption(text(32, "Выбор языка программы..."));
     ToolButton4->SetCaption(text(40, "&?"));
     actHelpAbout->SetCaption(text(41, "О программе..."));
@@ -524,6 +562,8 @@ void TMainForm::frmTranslateTranslate(TObject*)
             page->frmTranslate->Translate(term);
     if (frmExchange)
         frmExchange->frmTranslate->Translate(term);
+    if (frmWizard)
+        frmWizard->frmTranslate->Translate(term);
     if (TBaseEditForm* page = GetEditorPage(ekOperators))
         page->frmTranslate->Translate(term);
 }

@@ -41,6 +41,9 @@ public:
     void actFileSaveExecute(TObject* Sender);
     void actFileSaveAsExecute(TObject* Sender);
     void actFileExitExecute(TObject* Sender);
+    void actFileAddCardsExecute(TObject* Sender);
+    void actHelpWizardExecute(TObject* Sender);
+    void actOptionsConfigExecute(TObject* Sender);
     void actLangConfigExecute(TObject* Sender);
     void actHelpAboutExecute(TObject* Sender);
     void FormCloseQuery(TObject* Sender, bool& CanClose);
@@ -73,6 +76,7 @@ public:
     TAction* actFileUploadChanged {};
     TAction* actFileDownload {};
     TAction* actFileMsg {};
+    TAction* actFileAddCards {};
     TAction* actFileReset {};
     TAction* actFileResetWithOper {};
     TAction* actFileExit {};
@@ -83,6 +87,7 @@ public:
     TAction* actEditHolidays {};
     TAction* actEditLinks {};
     TAction* actEditOperators {};
+    TAction* actOptionsConfig {};
     TAction* actLangConfig {};
     TAction* actHelpAbout {};
 

@@ -2,6 +2,7 @@
 #include "app/base/form_translate.h"
 #include "app/lang_choice.h"
 #include "app/main_form.h"
+#include "app/wizard.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
 #include "platform/registry/registry.h"
@@ -12,6 +13,7 @@
 #include "tests/support/temp_folder.h"
 #include "widgets/kit_speed_button.h"
 
+#include <QListWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -277,6 +279,42 @@ TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
     EXPECT_FALSE(form->GetModified());
     EXPECT_EQ(form->GetFileName(), "");
     EXPECT_EQ(log.size(), 8u);
+}
+
+TEST_F(MainFormTest, NewOffersTheWizardWhoseAnswersMarkTheConfigurationModified)
+{
+    TfrmWizard wizard(nullptr);
+    frmWizard = &wizard;
+    struct TClear {
+        ~TClear() { frmWizard = nullptr; }
+    } clear;
+
+    // Closed: a new, unmodified configuration.
+    PostDeferred([&] { wizard.Close(); });
+    form->actFileNew->Execute();
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(log.size(), 7u);
+
+    log.clear();
+    PostDeferred([&] {
+        wizard.rgWizardConfig->SetItemIndex(0);
+        wizard.bNext->Click();
+        wizard.lbSelReaderType->List()->setCurrentRow(0);
+        wizard.bAddReader->Click();
+        wizard.bNext->Click();
+        wizard.Edit1->SetText("5");
+        wizard.Edit2->SetText("3");
+        wizard.eCardNumber->SetText("100");
+        wizard.bNext->Click();
+        wizard.cbLoad->SetChecked(false);
+        wizard.bNext->Click();
+    });
+    form->actFileNew->Execute();
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(data.FController->FFC, 5);
+    EXPECT_EQ(data.FCards->Find(3)->FNumber, 102u);
+    // New reloads the pages, and so does the wizard's result.
+    EXPECT_EQ(log.size(), 14u);
 }
 
 TEST_F(MainFormTest, ADownloadReloadsThePagesWhateverItsOutcome)

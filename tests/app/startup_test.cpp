@@ -1,0 +1,142 @@
+#include "app/base/app_reg_key.h"
+#include "app/base/form_translate.h"
+#include "app/cards_edit_form.h"
+#include "app/config_edit_form.h"
+#include "app/holidays_edit_form.h"
+#include "app/links_edit_form.h"
+#include "app/wizard.h"
+#include "app/main_form.h"
+#include "app/operators_edit_form.h"
+#include "app/readers_edit_form.h"
+#include "app/startup.h"
+#include "app/time_zones_edit_form.h"
+#include "config/file_data.h"
+#include "exchange/exchange_dialog.h"
+#include "platform/gui/gui.h"
+#include "platform/registry/registry.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lang_folder.h"
+#include "widgets/kit_speed_button.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TStep {
+    std::string Caption;
+    int Position;
+    bool DataExists;
+};
+
+// Starts the program as its entry routine does, recording every step the
+// splash shows; the windows made are freed again at the end.
+class ProgramStart : public testing::Test {
+protected:
+    void Start()
+    {
+        TProgramStart start;
+        start.OnStep = [this](const TfrmProgress& splash) {
+            Steps.push_back({ splash.lCaption->GetCaption(), splash.ProgressBar->GetPosition(), FileData != nullptr });
+            Waiting = splash.Label1->GetCaption();
+        };
+        start.Run();
+    }
+    void TearDown() override
+    {
+        // Last made, first freed, as the application frees them.
+        TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm, ReadersEditForm,
+            CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
+        for (TComponent* component : made)
+            delete component;
+        OperatorsEditForm = nullptr;
+        LinksEditForm = nullptr;
+        frmWizard = nullptr;
+        HolidaysEditForm = nullptr;
+        TimeZonesEditForm = nullptr;
+        ReadersEditForm = nullptr;
+        CardsEditForm = nullptr;
+        ConfigEditForm = nullptr;
+        frmExchange = nullptr;
+        FileData = nullptr;
+        MainForm = nullptr;
+        Application->SetMainForm(nullptr);
+    }
+
+    TScriptedDialogs Dialogs;
+    TLangFolder Langs;
+    std::vector<TStep> Steps;
+    std::string Waiting;
+};
+
+}
+
+TEST_F(ProgramStart, WithoutAStoredLanguageStartsInRussianWithoutABox)
+{
+    Start();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Waiting, "Пожалуйста, подождите несколько секунд, пока приложение запустится.");
+    ASSERT_FALSE(Steps.empty());
+    EXPECT_EQ(Steps.front().Caption, "Создание главной формы");
+    EXPECT_EQ(Steps.back().Caption, "Загрузка прошла успешно");
+    EXPECT_EQ(Steps.back().Position, 13);
+    // The configuration exists before anything that shows or exchanges it.
+    EXPECT_FALSE(Steps[0].DataExists);
+    for (size_t i = 1; i < Steps.size(); ++i)
+        EXPECT_TRUE(Steps[i].DataExists) << Steps[i].Caption;
+
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_EQ(Application->GetMainForm(), MainForm);
+    EXPECT_EQ(MainForm->GetCaption(), "Конфигуратор VESK.41");
+    EXPECT_EQ(MainForm->GetActiveEditForm(), nullptr);
+    EXPECT_FALSE(MainForm->butCards->GetDown());
+    for (int kind = ekCards; kind <= ekOperators; ++kind) {
+        ASSERT_NE(MainForm->GetEditorPage(kind), nullptr) << kind;
+        EXPECT_EQ(MainForm->GetEditorPage(kind)->FEditorKind, kind);
+    }
+    EXPECT_EQ(MainForm->GetEditorPage(ekOperators), OperatorsEditForm);
+    EXPECT_NE(frmExchange, nullptr);
+}
+
+TEST_F(ProgramStart, TheStoredLanguageTranslatesTheSplashAndEveryWindow)
+{
+    Langs.Write("en", "[]\r\n0=Please wait.\r\n1=Main window\r\n12=Loaded\r\n"
+                      "[MainForm]\r\nTitle=VESK.41 configurator\r\n27=Operators\r\n");
+    TRegIniFile(AppRegKey).WriteString(AppRegKey, "Lang", "en");
+    Start();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Waiting, "Please wait.");
+    EXPECT_EQ(Steps.front().Caption, "Main window");
+    EXPECT_EQ(Steps[1].Caption, "Создание данных конфигурации");
+    EXPECT_EQ(Steps.back().Caption, "Loaded");
+    EXPECT_EQ(MainForm->GetCaption(), "VESK.41 configurator");
+    EXPECT_EQ(OperatorsEditForm->frmTranslate->GetLangTerm(), "en");
+    EXPECT_EQ(OperatorsEditForm->panTitle->GetCaption(), "  Operators");
+    EXPECT_EQ(frmExchange->frmTranslate->GetLangTerm(), "en");
+}
+
+TEST_F(ProgramStart, AMissingLanguageFileIsSaidAndRussianGoesOn)
+{
+    TRegIniFile(AppRegKey).WriteString(AppRegKey, "Lang", "de");
+    Start();
+    ASSERT_FALSE(Dialogs.Boxes.empty());
+    EXPECT_NE(Dialogs.Boxes[0].Text.find("veskcfg.de"), std::string::npos) << Dialogs.Boxes[0].Text;
+    EXPECT_EQ(Steps.back().Caption, "Загрузка прошла успешно");
+    EXPECT_EQ(MainForm->GetCaption(), "Конфигуратор VESK.41");
+}
+
+TEST(Splash, LooksRight)
+{
+    TfrmProgress splash(nullptr);
+    splash.Label1->SetCaption("Пожалуйста, подождите несколько секунд, пока приложение запустится.");
+    splash.lCaption->SetCaption("Создание формы редактирования карточек");
+    splash.ProgressBar->SetMax(13);
+    splash.ProgressBar->SetPosition(7);
+    splash.Show();
+    GrabToPng(splash, "splash.png");
+    EXPECT_EQ(splash.GetClientWidth(), 617);
+    EXPECT_EQ(splash.GetClientHeight(), 79);
+}
