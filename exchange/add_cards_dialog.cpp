@@ -218,7 +218,6 @@ void TfrmAddCards::bStartClick(TObject*)
     FAborted = false;
     FIndexKnown = false;
     FNextIndex = 0;
-    FStored = 0;
     bStart->SetEnabled(false);
     bCancel->SetEnabled(true);
 
@@ -349,6 +348,12 @@ void TfrmAddCards::iVESKStateEx(TObject*, int Id, const TVeskStateEx& State)
         FNextIndex = State.Next;
         return;
     }
+    // Events the controller no longer holds (its memory was cleared, or
+    // overran while the dialog read) are not asked for again and again:
+    // reading resumes at the oldest it holds.
+    uint16_t stored = static_cast<uint16_t>(State.Next - State.First);
+    if (static_cast<uint16_t>(FNextIndex - State.First) > stored)
+        FNextIndex = State.First;
     if (State.Next == FNextIndex)
         return;
     TVeskListItem* entry = FList->FindById(Id);
@@ -414,7 +419,6 @@ void TfrmAddCards::CardPresented(uint32_t number)
         return;
     }
     *cell = card;
-    ++FStored;
     if (FCards) {
         FCards->CardsModified(this);
         FCards->ShowCard(position);

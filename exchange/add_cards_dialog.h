@@ -28,9 +28,9 @@ class TVeskListItem;
 // the user stops it, the link is lost or a handler ends the run.
 //
 // Events are followed by the controller's write index: the first state
-// report gives the index the next event will be written at, and every later
-// report that shows a higher one makes the dialog fetch the events from
-// there.
+// report gives the index the next event will be written at (what the
+// controller held before is no card presented now), and every later report
+// that shows another one makes the dialog fetch the events from there.
 class TfrmAddCards final : public TForm {
 public:
     // data null: the program's configuration (FileData); cards: the cards
@@ -72,9 +72,6 @@ public:
     std::string FLoginName;
     std::string FLoginPassword;
 
-    // Cards stored by the last run.
-    int GetStoredCards() const { return FStored; }
-
 private:
     void CreateControls();
     TVeskListItem* Entry() const;
@@ -92,7 +89,6 @@ private:
     // has told it; events before it were handled already.
     bool FIndexKnown { false };
     uint16_t FNextIndex { 0 };
-    int FStored { 0 };
 };
 
 // The dialog while the main window shows it, null otherwise.

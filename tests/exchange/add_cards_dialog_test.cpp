@@ -218,7 +218,6 @@ TEST_P(AddCardsTransportTest, PresentedCardsTakeTheFirstFreeCellsWithTheFramesRi
     EXPECT_EQ(rig.View.Shown, (std::vector<int> { 2, 4 }));
     EXPECT_EQ(rig.View.ModifiedBy, (std::vector<TObject*> { rig.Dlg.get(), rig.Dlg.get() }));
     EXPECT_EQ(rig.View.Commits, 1);
-    EXPECT_EQ(rig.Dlg->GetStoredCards(), 2);
     EXPECT_EQ(rig.CountOf(vcGetRdrModes), 1);
     EXPECT_EQ(rig.Status(), Interrupted);
     EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
@@ -308,6 +307,27 @@ TEST(AddCards, CardsAlreadyInTheControllersMemoryAreNotEnrolled)
     rig.Run([&] { return !rig.View.Shown.empty(); });
     EXPECT_EQ(rig.Card(1).FNumber, 32u);
     EXPECT_FALSE(rig.Card(2).GetUsed());
+}
+
+// A controller whose event memory was cleared during the run starts its
+// indexes again; the dialog used to keep asking for the old ones.
+TEST(AddCards, EventsTheControllerNoLongerHoldsAreNotAskedForAgain)
+{
+    TEnrolRig rig(TSimTransport::stUdp);
+    {
+        auto lock = rig.Sim.Lock();
+        rig.Sim.Controller().SetEventPointers(500, 500);
+    }
+    rig.Dlg->cbAck->SetChecked(false);
+    rig.Sim.OnRequest = [&rig, polls = 0](const TSimLogEntry& e) mutable {
+        if (e.Code != vcGetStateEx || ++polls != 2)
+            return;
+        rig.Sim.Controller().SetEventPointers(0, 0);
+        rig.Sim.PresentCard(71, 1);
+    };
+    rig.Run([&] { return !rig.View.Shown.empty(); });
+    EXPECT_EQ(rig.Card(1).FNumber, 71u);
+    EXPECT_TRUE(rig.Card(1).GetUsed());
 }
 
 TEST(AddCards, WithEveryCellUsedTheFirstCardEndsTheRun)
