@@ -107,7 +107,7 @@ void TfrmCard::CreateControls()
     auto select = [this](TObject* s) { dtActivateClick(s); };
     auto digits = [this](TEdit* e) {
         e->OnKeyPress = [this](TObject* s, char32_t& key) { eCardNumKeyPress(s, key); };
-        e->OnChange = [this](TObject* s) { Edited(s); };
+        e->OnChange = [this](TObject* s) { Change(s); };
         e->OnClick = [this](TObject* s) { dtActivateClick(s); };
     };
     auto edit = [this](const char* name, int left, int top, int width) {
@@ -123,7 +123,7 @@ void TfrmCard::CreateControls()
         p->SetParent(this);
         p->SetBounds(left, top, 89, 21);
         p->SetMinDate(CardEarliestDate());
-        p->OnChange = [this](TObject* s) { Edited(s); };
+        p->OnChange = [this](TObject* s) { Change(s); };
         p->OnClick = select;
         p->OnDropDown = select;
         return p;
@@ -149,7 +149,7 @@ void TfrmCard::CreateControls()
     lName = AddLabel(this, "lName", "Имя абонента:", 0, 0);
     eName = edit("eName", 0, 0, 0);
     eName->SetMaxLength(NameLength);
-    eName->OnChange = [this](TObject* s) { Edited(s); };
+    eName->OnChange = [this](TObject* s) { Change(s); };
     eName->OnClick = select;
 
     lActivate = AddLabel(this, "lActivate", "Дата активации:", 0, 0);
@@ -166,7 +166,7 @@ void TfrmCard::CreateControls()
     udLimit = AddNumberBox(this, "eLimit", "udLimit", 0, UnlimitedUses, 0, 0, 45);
     eLimit = udLimit->GetAssociate();
     eLimit->OnKeyPress = [this](TObject* s, char32_t& key) { eCardNumKeyPress(s, key); };
-    udLimit->OnChanging = [this](TObject* s, bool&) { Edited(s); };
+    udLimit->OnChanging = [this](TObject* s, bool&) { Change(s); };
     udLimit->OnClick = [this](TObject* s, TUDBtnType) { udLimitClick(s); };
     udLimit->SetPosition(UnlimitedUses);
 
@@ -177,7 +177,7 @@ void TfrmCard::CreateControls()
         for (int zone = 1; zone <= ZoneCount; ++zone)
             cbTZ[n]->GetItems().Add(std::to_string(zone));
         cbTZ[n]->SetDropDownCount(ZoneCount + ZoneItemOffset);
-        cbTZ[n]->OnChange = [this](TObject* s) { Edited(s); };
+        cbTZ[n]->OnChange = [this](TObject* s) { Change(s); };
     }
 
     rbFlags = new TGroupBox(this);
@@ -188,13 +188,13 @@ void TfrmCard::CreateControls()
     rbFlags->OnClick = select;
     int flagWidth = rbFlags->GetWidth() - 12;
     cbEmpty = AddCheckBox(rbFlags, "cbEmpty", "Ячейка занята", 8, 22, flagWidth);
-    cbEmpty->OnClick = [this](TObject* s) { Edited(s); };
+    cbEmpty->OnClick = [this](TObject* s) { Change(s); };
     cbActive = AddCheckBox(rbFlags, "cbActive", "Карта активна", 8, 48, flagWidth);
     cbActive->OnClick = [this](TObject* s) { cbActiveClick(s); };
     cbAPB = AddCheckBox(rbFlags, "cbAPB", "Контролировать АПБ", 8, 74, flagWidth);
-    cbAPB->OnClick = [this](TObject* s) { Edited(s); };
+    cbAPB->OnClick = [this](TObject* s) { Change(s); };
     cbStolen = AddComboBox(rbFlags, "cbStolen", { "Карта потеряна", "Карта украдена" }, 8, 106, flagWidth);
-    cbStolen->OnChange = [this](TObject* s) { Edited(s); };
+    cbStolen->OnChange = [this](TObject* s) { Change(s); };
     cbStolen->SetItemIndex(0);
     cbStolen->SetEnabled(!cbActive->GetChecked());
 
@@ -256,12 +256,6 @@ void TfrmCard::LayoutControls()
         cbTZ[n]->SetBounds(8 + n * 100, Top + 5 * Row, 96, 21);
 }
 
-void TfrmCard::Edited(TObject* Sender)
-{
-    if (!FLoading)
-        Change(Sender);
-}
-
 void TfrmCard::LoadDate(TDateTime stored, TCheckBox& box, TDateTimePicker& picker)
 {
     // A date the picker cannot show (before its earliest) is shown as no
@@ -281,16 +275,6 @@ void TfrmCard::LoadFromItem()
 {
     if (!FItem)
         return;
-    struct TLoading {
-        bool& Flag;
-        explicit TLoading(bool& flag)
-            : Flag(flag)
-        {
-            Flag = true;
-        }
-        ~TLoading() { Flag = false; }
-    } loading(FLoading);
-
     const TCardsCacheItem& card = *FItem;
     cbEmpty->SetChecked(card.GetUsed());
     cbActive->SetChecked(card.GetActive());
@@ -372,7 +356,7 @@ void TfrmCard::eCardNumKeyPress(TObject* Sender, char32_t& Key)
 {
     if (Key != U'\b' && (Key < U'0' || Key > U'9'))
         Key = 0;
-    Edited(Sender);
+    Change(Sender);
 }
 
 void TfrmCard::udLimitClick(TObject*) { FocusBuddy(*udLimit); }
@@ -380,19 +364,19 @@ void TfrmCard::udLimitClick(TObject*) { FocusBuddy(*udLimit); }
 void TfrmCard::cbActiveClick(TObject* Sender)
 {
     cbStolen->SetEnabled(!cbActive->GetChecked());
-    Edited(Sender);
+    Change(Sender);
 }
 
 void TfrmCard::cbDAClick(TObject* Sender)
 {
     dtActivate->SetEnabled(cbDA->GetChecked());
-    Edited(Sender);
+    Change(Sender);
 }
 
 void TfrmCard::cbDDClick(TObject* Sender)
 {
     dtDeactivate->SetEnabled(cbDD->GetChecked());
-    Edited(Sender);
+    Change(Sender);
 }
 
 void TfrmCard::dtActivateClick(TObject* Sender) { SelectClick(Sender); }

@@ -25,8 +25,7 @@ class TfrmCard final : public TItemFrameOf<TCardsCacheItem> {
 public:
     explicit TfrmCard(TComponent* AOwner);
 
-    // Shows FItem's values; the frame's own change notifications stay
-    // silent meanwhile, as loading is no edit of the user's.
+    // Shows FItem's values.
     void LoadFromItem() override;
     // Writes into FItem what differs from it (WriteToCard with the number
     // box's number).
@@ -77,9 +76,5 @@ private:
     void CreateControls();
     // Places the controls by the lengths of their captions.
     void LayoutControls();
-    // Change, unless the frame is loading its item.
-    void Edited(TObject* Sender);
     void LoadDate(TDateTime stored, TCheckBox& box, TDateTimePicker& picker);
-
-    bool FLoading { false };
 };
