@@ -164,6 +164,9 @@ TUpDown* TConfigEditForm::AddNumberBox(const char* editName, TEdit*& edit, const
     edit->SetParent(ScrollBox1);
     edit->SetBounds(left, top, NumberWidth, 21);
     edit->OnKeyPress = [this](TObject* s, char32_t& key) { Edit1KeyPress(s, key); };
+    // Text pasted into the box changes it without a key press: that is an
+    // edit too, or it would be dropped when the page is left.
+    edit->OnChange = [this](TObject* s) { CChange(s); };
     auto* ud = new TUpDown(this);
     ud->SetName(upDownName);
     ud->SetMin(0);

@@ -7,6 +7,8 @@
 #include "tests/support/lang_folder.h"
 #include "widgets/kit_spin_edit.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWidget>
 
@@ -262,6 +264,28 @@ TEST_F(ConfigEditFormTest, NumberBoxesTakeDigitsAndBackspaceOnly)
         EXPECT_TRUE(page->GetPending());
     }
     EXPECT_EQ(Cfg().FModified, 0);
+}
+
+// A number pasted into a box used to leave the page clean, so leaving the
+// page dropped it.
+TEST_F(ConfigEditFormTest, APastedNumberIsAnEditToo)
+{
+    QApplication::clipboard()->setText("3");
+    page->Edit2->SelectAll();
+    QTest::keyClick(page->Edit2->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(page->Edit2->GetText(), "3");
+    EXPECT_TRUE(page->GetPending());
+    EXPECT_TRUE(page->CommitEdits());
+    EXPECT_EQ(Cfg().FPINDigits, 3);
+    // Pasted text that is no number leaves the stored value, and the box
+    // shows it again after Apply.
+    QApplication::clipboard()->setText("ab");
+    page->Edit3->SelectAll();
+    QTest::keyClick(page->Edit3->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(page->GetPending());
+    page->bOk->Click();
+    EXPECT_EQ(Cfg().FDuress, 5);
+    EXPECT_EQ(page->Edit3->GetText(), "5");
 }
 
 TEST_F(ConfigEditFormTest, UpDownStepsMakeThePagePendingAndAreStored)
