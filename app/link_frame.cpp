@@ -148,6 +148,22 @@ private:
     bool FWasOpen;
 };
 
+// Marks the frame busy setting its own controls for its lifetime.
+class TQuiet final {
+public:
+    explicit TQuiet(int& counter)
+        : FCounter(counter)
+    {
+        ++FCounter;
+    }
+    ~TQuiet() { --FCounter; }
+    TQuiet(const TQuiet&) = delete;
+    TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+    int& FCounter;
+};
+
 template<typename T>
 void SetField(TIVCacheItem& item, T& field, int value)
 {
@@ -228,10 +244,20 @@ TfrmIV::TfrmIV(TComponent* AOwner)
     cbObjOri->SetVisible(false);
     FillReaderModes(*cbObjOri);
 
+    // Text pasted into a number box changes it without a key press.
+    for (TEdit* e : { eSource, eGoal, eObj })
+        e->OnChange = [this](TObject* s) { NumberChanged(s); };
+
     frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
     cbMsg->SetItemIndex(0);
     cbAction->SetItemIndex(laNone);
     cbMsgChange(nullptr);
+}
+
+void TfrmIV::NumberChanged(TObject* Sender)
+{
+    if (FQuiet == 0)
+        Change(Sender);
 }
 
 int TfrmIV::EventCodeOfIndex() const
@@ -260,6 +286,7 @@ void TfrmIV::Collapse(bool collapsed)
 void TfrmIV::cbMsgChange(TObject* Sender)
 {
     TOpenTranslator open(*frmTranslate);
+    TQuiet quiet(FQuiet);
     int code = EventCodeOfIndex();
     bool hasEvent = code != NoLinkMsg;
     if (!hasEvent) {
@@ -297,6 +324,7 @@ int TfrmIV::StoredGoal(int action, int shown) { return action == laMoveToArea ? 
 void TfrmIV::cbActionChange(TObject* Sender)
 {
     TOpenTranslator open(*frmTranslate);
+    TQuiet quiet(FQuiet);
     int action = cbAction->GetItemIndex();
     if (action < 0 || action == laReserved || action > laGrantAccess) {
         cbAction->SetItemIndex(laNone);
@@ -347,6 +375,7 @@ void TfrmIV::cbActionChange(TObject* Sender)
 
 void TfrmIV::LoadFromItem()
 {
+    TQuiet quiet(FQuiet);
     const TIVCacheItem& link = *FItem;
     SelectEventCode(link.FMsg);
     cbAction->SetItemIndex(link.FAction);
@@ -383,6 +412,7 @@ void TfrmIV::ApplyToItem()
         SetField(link, link.FObj, cbObj->GetItemIndex());
     // What the boxes show is what was stored: a number typed past its range
     // was taken as the nearest end.
+    TQuiet quiet(FQuiet);
     for (TUpDown* ud : { udSource, udGoal, udObj })
         ud->SetPosition(ud->GetPosition());
 }

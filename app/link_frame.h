@@ -69,6 +69,12 @@ private:
     static int ShownGoal(int action, int goal);
     static int StoredGoal(int action, int shown);
     void Collapse(bool collapsed);
+    // A number box's text changed: typed or pasted by the user, unless the
+    // frame itself is showing values (FQuiet).
+    void NumberChanged(TObject* Sender);
+
+    // Above 0 while the frame sets its own controls.
+    int FQuiet { 0 };
 };
 
 // The built-in name of an event code as the event-links page lists it;

@@ -7,6 +7,8 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <algorithm>
@@ -423,6 +425,25 @@ TEST_F(LinksEditFormTest, NumberBoxesTakeDigitsAndBackspaceOnly)
     EXPECT_EQ(f->eSource->GetText(), "12");
     page->bOk->Click();
     EXPECT_EQ(Link(0).FSource, 11);
+}
+
+// A number pasted into a box used to leave the page clean, so leaving the
+// page dropped it.
+TEST_F(LinksEditFormTest, APastedNumberIsAnEditToo)
+{
+    TVeskLinkData stored { Alarm, 0, 1, 0, 0 };
+    data.StoreLink(12, stored);
+    page->ReloadFromData();
+    EXPECT_EQ(page->GetSelectedFrame(), nullptr);
+    TfrmIV* f = Frame(12);
+    QApplication::clipboard()->setText("4");
+    f->eGoal->SelectAll();
+    QTest::keyClick(f->eGoal->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(page->GetPending());
+    EXPECT_EQ(page->GetSelectedFrame(), f);
+    EXPECT_TRUE(page->CommitEdits());
+    EXPECT_EQ(Link(12).FGoal, 3);
+    EXPECT_EQ(modifiedCalls, 1);
 }
 
 TEST_F(LinksEditFormTest, ALanguageSwitchRetranslatesEveryFrameAndKeepsEveryChoice)
