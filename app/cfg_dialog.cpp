@@ -2,6 +2,7 @@
 
 #include "app/base/app_reg_key.h"
 #include "app/base/form_translate.h"
+#include "app/base/on_demand.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"
 #include "platform/loop/timer.h"
@@ -281,11 +282,7 @@ void TfrmCfg::frmTranslateTranslate(TObject*)
 
 bool RunConnectionSettings(const std::string& langTerm)
 {
-    auto dlg = std::make_unique<TfrmCfg>(nullptr);
-    frmCfg = dlg.get();
-    struct TClear {
-        ~TClear() { frmCfg = nullptr; }
-    } clear;
+    TOnDemand<TfrmCfg> dlg(frmCfg, nullptr);
     LoadCfgDialog(*dlg);
     dlg->frmTranslate->SetLangTerm(langTerm);
     dlg->PrepareDialog();

@@ -4,6 +4,7 @@
 #include "app/base/app_reg_key.h"
 #include "app/base/cards_view.h"
 #include "app/base/form_translate.h"
+#include "app/base/on_demand.h"
 #include "app/cfg_dialog.h"
 #include "app/lang_choice.h"
 #include "app/wizard.h"
@@ -467,11 +468,7 @@ void TMainForm::RunExchange(int mode)
 void TMainForm::actFileAddCardsExecute(TObject*)
 {
     auto* cards = dynamic_cast<ICardsView*>(GetEditorPage(ekCards));
-    auto dialog = std::make_unique<TfrmAddCards>(nullptr, FileData, cards);
-    frmAddCards = dialog.get();
-    struct TClear {
-        ~TClear() { frmAddCards = nullptr; }
-    } clear;
+    TOnDemand<TfrmAddCards> dialog(frmAddCards, nullptr, FileData, cards);
     dialog->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
     dialog->ShowModal();
 }
@@ -494,11 +491,7 @@ void TMainForm::actOptionsConfigExecute(TObject*) { RunConnectionSettings(frmTra
 
 void TMainForm::actLangConfigExecute(TObject*)
 {
-    auto dialog = std::make_unique<TfrmLang>(nullptr);
-    frmLang = dialog.get();
-    struct TClear {
-        ~TClear() { frmLang = nullptr; }
-    } clear;
+    TOnDemand<TfrmLang> dialog(frmLang, nullptr);
     try {
         TRegIniFile settings(AppRegKey);
         dialog->SelectLanguage(settings.ReadString(AppRegKey, "Lang", "ru"));
@@ -516,11 +509,7 @@ void TMainForm::actLangConfigExecute(TObject*)
 
 void TMainForm::actHelpAboutExecute(TObject*)
 {
-    auto about = std::make_unique<TAboutForm>(Application);
-    AboutForm = about.get();
-    struct TClear {
-        ~TClear() { AboutForm = nullptr; }
-    } clear;
+    TOnDemand<TAboutForm> about(AboutForm, Application);
     about->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
     about->ShowModal();
 }
