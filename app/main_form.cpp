@@ -299,8 +299,14 @@ void TMainForm::CreateControls()
 
 void TMainForm::SetEditorPage(int kind, TBaseEditForm* page)
 {
-    if (kind >= ekCards && kind <= ekOperators)
-        FPages[static_cast<size_t>(kind)] = page;
+    if (kind < ekCards || kind > ekOperators)
+        return;
+    FPages[static_cast<size_t>(kind)] = page;
+    // A page can change the configuration before it is ever docked (card
+    // enrolment writes through the cards page): its changes count from the
+    // start, or closing would not offer to save them.
+    if (page)
+        page->OnModified = [this](TObject* s) { SetModified(s); };
 }
 
 TBaseEditForm* TMainForm::GetEditorPage(int kind) const

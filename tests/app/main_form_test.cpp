@@ -137,6 +137,14 @@ TEST_F(MainFormTest, ChoosingAPageDocksItAndMarksItsButtonAndAction)
     EXPECT_TRUE(form->GetModified());
 }
 
+TEST_F(MainFormTest, APageNeverDockedStillMarksTheConfigurationModified)
+{
+    // Card enrolment writes through the cards page without docking it.
+    pages[ekCards]->Apply();
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(form->GetActiveEditForm(), nullptr);
+}
+
 TEST_F(MainFormTest, ClosingAsksToSaveThenWhetherToQuit)
 {
     struct TCase {
