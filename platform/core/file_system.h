@@ -47,3 +47,8 @@ std::string SystemErrorText(int code);
 
 // The folder for temporary files ($TMPDIR, else /tmp), ending in "/".
 std::string TempFolder();
+
+// The folder of the user's settings files ($XDG_CONFIG_HOME, else
+// ~/.config), without a trailing "/". Profile files named without a folder
+// live here, as the other platform keeps them in its own folder.
+std::string UserConfigFolder();

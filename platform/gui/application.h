@@ -77,6 +77,11 @@ public:
     int GetColorDepth() const;
     // All screens together.
     TRect GetDesktopRect() const;
+    // The logical resolution text and windows are measured in.
+    int GetPixelsPerInch() const;
+    // Every form that exists, in the order they were made.
+    int GetFormCount() const;
+    TForm* GetForm(int index) const;
 };
 
 extern TScreen* Screen;

@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/window_proc.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -20,6 +21,13 @@ namespace {
 // keys no control took go to the form (Enter, Esc, its OnKeyDown).
 class TFormWindow final : public TControlWindow<QWidget> {
 protected:
+    void changeEvent(QEvent* event) override
+    {
+        TControlWindow<QWidget>::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange)
+            if (auto* form = static_cast<TForm*>(Control))
+                CallGuarded([form] { form->WidgetStateChanged(); });
+    }
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -57,6 +65,17 @@ void CollectButtons(const TWinControl& container, std::vector<TButton*>& buttons
         if (auto* inner = dynamic_cast<TWinControl*>(c))
             CollectButtons(*inner, buttons);
     }
+}
+
+std::vector<TForm*>& AllForms()
+{
+    static std::vector<TForm*> forms;
+    return forms;
+}
+
+Qt::WindowState QtStateOf(TWindowState state)
+{
+    return state == wsMaximized ? Qt::WindowMaximized : state == wsMinimized ? Qt::WindowMinimized : Qt::WindowNoState;
 }
 
 QRect CentredIn(const QRect& area, int width, int height)
@@ -134,10 +153,14 @@ TForm::TForm(TComponent* AOwner)
     SetBounds(0, 0, 320, 240);
     // A form shows its Color between its controls.
     ColorChanged();
+    AllForms().push_back(this);
 }
 
 TForm::~TForm()
 {
+    if (OnDestroy)
+        CallGuarded([this] { OnDestroy(this); });
+    std::erase(AllForms(), this);
     *FAlive = false;
     if (Application && Application->GetMainForm() == this)
         Application->SetMainForm(nullptr);
@@ -238,9 +261,9 @@ void TForm::PlaceWidget()
     }
     bool sizeable = FBorderStyle == bsSizeable || FBorderStyle == bsSizeToolWin;
     if (sizeable) {
-        w->setMinimumSize(FConstraints.MinWidth, FConstraints.MinHeight);
-        w->setMaximumSize(FConstraints.MaxWidth > 0 ? FConstraints.MaxWidth : QWIDGETSIZE_MAX,
-            FConstraints.MaxHeight > 0 ? FConstraints.MaxHeight : QWIDGETSIZE_MAX);
+        // The limits start from the constraints; a window procedure may
+        // change them (WM_GETMINMAXINFO).
+        ApplyMinMaxInfo(*this);
     } else {
         w->setFixedSize(GetWidth(), GetHeight());
     }
@@ -472,4 +495,91 @@ bool TForm::DialogKey(WORD key)
         return false;
     target->Click();
     return true;
+}
+
+TWindowState TForm::GetWindowState() const
+{
+    return FWindowState;
+}
+
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == FWindowState)
+        return;
+    if (FWindowState == wsNormal)
+        FNormalBounds = GetBoundsRect();
+    FWindowState = state;
+    if (GetParent())
+        return;
+    GetWidget()->setWindowState(QtStateOf(state));
+    if (state == wsNormal)
+        SetBounds(FNormalBounds.Left, FNormalBounds.Top, FNormalBounds.Right - FNormalBounds.Left,
+                  FNormalBounds.Bottom - FNormalBounds.Top);
+}
+
+void TForm::WidgetStateChanged()
+{
+    Qt::WindowStates state = GetWidget()->windowState();
+    TWindowState now = (state & Qt::WindowMinimized) ? wsMinimized
+        : (state & Qt::WindowMaximized)              ? wsMaximized
+                                                     : wsNormal;
+    if (now == FWindowState)
+        return;
+    if (FWindowState == wsNormal)
+        FNormalBounds = GetBoundsRect();
+    FWindowState = now;
+}
+
+TWindowPlacement TForm::GetPlacement() const
+{
+    TWindowPlacement placement;
+    placement.Flags = FPlacementFlags;
+    placement.ShowCmd = !GetVisible() ? 0 : FWindowState == wsMinimized ? 2 : FWindowState == wsMaximized ? 3 : 1;
+    placement.MinPosition = FMinPosition;
+    placement.MaxPosition = FMaxPosition;
+    placement.NormalPosition = FWindowState == wsNormal ? GetBoundsRect() : FNormalBounds;
+    return placement;
+}
+
+void TForm::SetPlacement(const TWindowPlacement& placement)
+{
+    FPlacementFlags = placement.Flags;
+    FMinPosition = placement.MinPosition;
+    FMaxPosition = placement.MaxPosition;
+    const TRect& r = placement.NormalPosition;
+    if (FWindowState == wsNormal)
+        SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    else
+        FNormalBounds = r;
+}
+
+int TScreen::GetFormCount() const
+{
+    return static_cast<int>(AllForms().size());
+}
+
+TForm* TScreen::GetForm(int index) const
+{
+    return AllForms().at(static_cast<size_t>(index));
+}
+
+int TScreen::GetPixelsPerInch() const
+{
+    return static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInch() + 0.5);
+}
+
+TWinControl* TForm::GetActiveControl() const
+{
+    QWidget* focused = GetWidget()->focusWidget();
+    // A control's window may hold inner windows (a combo box's line edit).
+    for (QWidget* w = focused; w && w != GetWidget(); w = w->parentWidget())
+        if (auto* control = dynamic_cast<TWinControl*>(TControl::FromWidget(w)))
+            return control;
+    return nullptr;
+}
+
+void TForm::SetActiveControl(TWinControl* control)
+{
+    if (control && control->GetParentForm() == this)
+        control->GetWidget()->setFocus(Qt::OtherFocusReason);
 }

@@ -16,6 +16,23 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+
+// Where a window is in each of its states, as the program stores it. The
+// window system here places minimised and maximised windows itself, so the
+// flags and the minimised and maximised positions are kept as given, for
+// those who store and read them back.
+struct TWindowPlacement {
+    unsigned Flags { 0 };
+    // SW_HIDE (0) when the window is hidden, SW_SHOWMINIMIZED (2),
+    // SW_SHOWMAXIMIZED (3), else SW_SHOWNORMAL (1).
+    int ShowCmd { 0 };
+    TPoint MinPosition { -1, -1 };
+    TPoint MaxPosition { -1, -1 };
+    // The bounds in the normal state.
+    TRect NormalPosition;
+};
+
 // Limits of a form's size; 0 leaves that side free.
 struct TSizeConstraints {
     int MinWidth { 0 };
@@ -72,11 +89,20 @@ public:
     void SetKeyPreview(bool preview) { FKeyPreview = preview; }
     void SetBounds(int left, int top, int width, int height) override;
 
+    // A hidden form takes its state when it is shown.
+    TWindowState GetWindowState() const;
+    void SetWindowState(TWindowState state);
+    TWindowPlacement GetPlacement() const;
+    // Puts the form at its normal bounds; its state is left as it is.
+    void SetPlacement(const TWindowPlacement& placement);
+
     // The enabled, showing button of this form (docked forms included) that
     // answers Enter or Esc; null when there is none.
     TButton* FindDefaultButton() const;
     TButton* FindCancelButton() const;
 
+    // Called by the window: the window system changed its state.
+    void WidgetStateChanged();
     // Called by the window: a key no control took; true when the form used it.
     bool WidgetKeyPressed(WORD key, TShiftState shift);
     // Enter or Esc handed over by a control: the default or cancel button
@@ -86,7 +112,14 @@ public:
     // focus, when KeyPreview is set; true when a handler cleared the key.
     bool PreviewKey(WORD& key, TShiftState shift);
 
+    // The control with the focus when the form is active (the one to get
+    // it when the form is shown); null when none of its controls has it.
+    TWinControl* GetActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+
     TNotifyEvent OnCreate;
+    // Fired first thing when the form is destroyed, while it is whole.
+    TNotifyEvent OnDestroy;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
@@ -109,6 +142,12 @@ private:
     TBorderIcons FBorderIcons { biSystemMenu | biMinimize | biMaximize };
     TPosition FPosition { poDesigned };
     TSizeConstraints FConstraints;
+    TWindowState FWindowState { wsNormal };
+    // The bounds to come back to from another state.
+    TRect FNormalBounds;
+    unsigned FPlacementFlags { 0 };
+    TPoint FMinPosition { -1, -1 };
+    TPoint FMaxPosition { -1, -1 };
     bool FKeyPreview { false };
     bool FModal { false };
     TModalResult FModalResult { mrNone };
