@@ -17,6 +17,7 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/sim_link.h"
 #include "tools/simulator/vesk_simulator.h"
 
 #include <gtest/gtest.h>
@@ -70,30 +71,10 @@ public:
         }
         Dlg = std::make_unique<TfrmAddCards>(nullptr, &Data, &View);
         Dlg->frmTranslate->SetLangTerm("ru");
-        TIVeskhttp& c = *Dlg->iVESK;
-        switch (kind) {
-        case TSimTransport::stUdp: {
-            int port = Sim.ListenUdp(Host, 0);
-            ApplyLinkSettings(c, *Dlg->Timer, 0, ctUDP, Poll, Addr, 0, 0, 127);
-            // Tests run side by side: the system picks the local port.
-            c.Clear();
-            c.GetList()->FindById(LinkEntryId)->FPort = 0;
-            c.AddPoller(ctUDP, "0");
-            c.GetPoller(0)->SetRemotePort(port);
-            break;
-        }
-        case TSimTransport::stHttp: {
-            int port = Sim.ListenHttp(Host, 0);
-            ApplyLinkSettings(c, *Dlg->Timer, 0, ctHTTP, Poll, Addr, 0, 0, 127);
-            c.GetPoller(0)->SetRemotePort(port);
+        Mapping = LinkToSimulator(*Dlg->iVESK, *Dlg->Timer, Sim, kind, { Host, Addr, SerialPort, Poll });
+        if (kind == TSimTransport::stHttp) {
             Dlg->FLoginName = Login;
             Dlg->FLoginPassword = Password;
-            break;
-        }
-        case TSimTransport::stSerial:
-            Mapping = std::make_unique<TPortMapping>(SerialPort, Sim.OpenSerial());
-            ApplyLinkSettings(c, *Dlg->Timer, SerialPort, ctDirect, Poll, Addr, 0, 0, 127);
-            break;
         }
     }
 

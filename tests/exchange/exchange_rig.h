@@ -16,6 +16,7 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
 #include "tests/support/pseudo_terminal.h"
+#include "tests/support/sim_link.h"
 #include "tools/simulator/vesk_simulator.h"
 
 #include <gtest/gtest.h>
@@ -70,30 +71,10 @@ public:
         Dlg = std::make_unique<TfrmExchange>(nullptr, &Data);
         // As the program does for every window it shows.
         Dlg->frmTranslate->SetLangTerm("ru");
-        TIVeskhttp& c = *Dlg->iVESK;
-        switch (kind) {
-        case TSimTransport::stUdp: {
-            int port = Sim.ListenUdp(RigHost, 0);
-            ApplyLinkSettings(c, *Dlg->Timer, 0, ctUDP, RigPoll, RigAddr, 0, 0, 127);
-            // Tests run side by side: the system picks the local port.
-            c.Clear();
-            c.GetList()->FindById(LinkEntryId)->FPort = 0;
-            c.AddPoller(ctUDP, "0");
-            c.GetPoller(0)->SetRemotePort(port);
-            break;
-        }
-        case TSimTransport::stHttp: {
-            int port = Sim.ListenHttp(RigHost, 0);
-            ApplyLinkSettings(c, *Dlg->Timer, 0, ctHTTP, RigPoll, RigAddr, 0, 0, 127);
-            c.GetPoller(0)->SetRemotePort(port);
+        Mapping = LinkToSimulator(*Dlg->iVESK, *Dlg->Timer, Sim, kind, { RigHost, RigAddr, RigSerialPort, RigPoll });
+        if (kind == TSimTransport::stHttp) {
             Dlg->FLoginName = RigLogin;
             Dlg->FLoginPassword = RigPassword;
-            break;
-        }
-        case TSimTransport::stSerial:
-            Mapping = std::make_unique<TPortMapping>(RigSerialPort, Sim.OpenSerial());
-            ApplyLinkSettings(c, *Dlg->Timer, RigSerialPort, ctDirect, RigPoll, RigAddr, 0, 0, 127);
-            break;
         }
     }
 
