@@ -15,7 +15,6 @@ TfrmWizard* frmWizard = nullptr;
 
 namespace {
 
-constexpr const char* Section = "frmWizard";
 constexpr const char* DefTitle = "Помощник настройки конфигурации контроллера";
 constexpr const char* DefStep = "Шаг %d из 4";
 constexpr const char* DefNext = "Дальше";
