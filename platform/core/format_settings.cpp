@@ -135,6 +135,8 @@ TFormatSettingsGuard::~TFormatSettingsGuard()
 std::string FormatDateTime(const std::string& format, TDateTime value)
 {
     TDateTimeParts p = DecodeDateTime(value);
+    const TFormatSettings& fs = Table();
+    bool hasDay = format.find('d') != std::string::npos;
     std::string out;
     for (size_t i = 0; i < format.size();) {
         char c = format[i];
@@ -149,7 +151,12 @@ std::string FormatDateTime(const std::string& format, TDateTime value)
         size_t n = RunLength(format, i);
         switch (c) {
         case 'd': out += Pad(p.Day, n >= 2 ? 2 : 1); break;
-        case 'M': out += Pad(p.Month, n >= 2 ? 2 : 1); break;
+        case 'M':
+            if (n >= 4)
+                out += (hasDay ? fs.GenitiveMonthNames : fs.LongMonthNames)[p.Month - 1];
+            else
+                out += Pad(p.Month, n >= 2 ? 2 : 1);
+            break;
         case 'y': out += n >= 3 ? Pad(p.Year, 4) : Pad(p.Year % 100, 2); break;
         case 'H': case 'h': out += Pad(p.Hour, n >= 2 ? 2 : 1); break;
         case 'm': case 'n': out += Pad(p.Minute, n >= 2 ? 2 : 1); break;

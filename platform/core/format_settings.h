@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 
+#include <array>
 #include <string>
 
 // The one table of number and date formats the program writes and reads
@@ -14,6 +15,17 @@ struct TFormatSettings {
     std::string TimeSeparator { ":" };
     std::string ShortDateFormat { "dd.MM.yyyy" };
     std::string LongTimeFormat { "H:mm:ss" };
+    std::string ShortTimeFormat { "H:mm" };
+    std::string LongDateFormat { "d MMMM yyyy 'г.'" };
+    std::string TimeAMString {};
+    std::string TimePMString {};
+    // January to December, as a month stands alone (a calendar's title, a
+    // typed month name).
+    std::array<std::string, 12> LongMonthNames { "Январь", "Февраль", "Март", "Апрель", "Май", "Июнь", "Июль",
+        "Август", "Сентябрь", "Октябрь", "Ноябрь", "Декабрь" };
+    // The same months as they follow a day number ("5 марта").
+    std::array<std::string, 12> GenitiveMonthNames { "января", "февраля", "марта", "апреля", "мая", "июня",
+        "июля", "августа", "сентября", "октября", "ноября", "декабря" };
 };
 
 TFormatSettings& FormatSettings();
@@ -33,6 +45,8 @@ private:
 // Formats a date and time by a pattern of these tokens, everything else
 // copied as it stands ('...' or "..." quote literal text):
 //   d dd  day      M MM  month    yy yyyy  year
+//   MMMM  the month's name: genitive when the pattern has a day, else the
+//         stand-alone name
 //   H HH h hh  hour (24-hour)     m mm n nn  minute    s ss  second
 //   z zzz  milliseconds
 // A value that is no date of the years 1 to 9999 formats as 30.12.1899 0:00.

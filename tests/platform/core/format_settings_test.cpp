@@ -75,3 +75,11 @@ TEST(FormatSettings, GuardReplacesTheTableAndPutsItBack)
     }
     EXPECT_EQ(FormatSettings().ShortDateFormat, before);
 }
+
+TEST(FormatSettings, WritesMonthNamesGenitiveAfterADayAndStandAloneOtherwise)
+{
+    TFormatSettingsGuard pin { TFormatSettings {} };
+    EXPECT_EQ(FormatDateTime(FormatSettings().LongDateFormat, EncodeDate(2024, 3, 5)), "5 марта 2024 г.");
+    EXPECT_EQ(FormatDateTime("MMMM yyyy", EncodeDate(2024, 5, 1)), "Май 2024");
+    EXPECT_EQ(FormatDateTime("MMM", EncodeDate(2024, 5, 1)), "05");
+}
