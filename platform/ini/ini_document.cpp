@@ -1,5 +1,7 @@
 #include "platform/ini/ini_document.h"
 
+#include "platform/core/exception.h"
+
 #include <cstdint>
 
 namespace {
@@ -126,6 +128,11 @@ bool TIniDocument::Find(std::string_view section, std::string_view key, std::str
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
+    auto breaks = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != std::string_view::npos
+        || key.find('=') != std::string_view::npos || key.empty())
+        throw EInvalidOperation("Cannot write \"" + std::string(key) + "\" in [" + std::string(section)
+            + "]: a name or value that would make other lines");
     std::string text = std::string(key) + "=" + std::string(value);
     long header = FindSection(section);
     if (header < 0) {

@@ -84,6 +84,31 @@ TEST_F(IniFileTest, WritingOneValueKeepsEveryOtherLine)
     EXPECT_EQ(other.ReadInteger("a", "Z", 0), 5);
 }
 
+TEST_F(IniFileTest, NamesAndValuesThatWouldMakeOtherLinesAreRefused)
+{
+    std::string before = "[A]\r\nx=1\r\n";
+    std::string path = Put("r.ini", before);
+    TIniFile ini(path);
+    struct TCase {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const TCase cases[] = {
+        { "A", "x", "1\r\n[Other]\r\nevil=1" },
+        { "A", "x", "two\nlines" },
+        { "A", "k\ny", "1" },
+        { "A", "k=y", "1" },
+        { "A", "", "1" },
+        { "A]\r\n[B", "x", "1" },
+        { "A]", "x", "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EInvalidOperation) << c.key << " " << c.value;
+    EXPECT_EQ(Contents(path), before);
+    EXPECT_FALSE(ini.SectionExists("Other"));
+}
+
 TEST_F(IniFileTest, DeletingAKeyOrSectionRemovesEveryOccurrence)
 {
     std::string path = Put("d.ini", "[A]\nx=1\ny=2\nx=3\n[B]\nq=1\n[a]\nr=1\n");
