@@ -243,6 +243,24 @@ TPoint ClientToScreen(const TControl& control, const TPoint& point)
     return TPoint { p.x(), p.y() };
 }
 
+void MakePopupWindow(TControl& control)
+{
+    QWidget* w = control.GetWidget();
+    bool visible = w->isVisible();
+    w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+    w->setVisible(visible);
+}
+
+void ShowPopupWindow(TControl& control, const TPoint& screenPoint)
+{
+    QWidget* w = control.GetWidget();
+    w->move(screenPoint.X, screenPoint.Y);
+    control.SetVisible(true);
+    w->raise();
+}
+
 void KeepPopupClosingClick(TControl& control) { control.GetWidget()->setAttribute(Qt::WA_NoMouseReplay); }
 
 std::string ControlClassName(const TControl& control)

@@ -61,6 +61,12 @@ void BringWindowToFront(TControl& window, bool restore);
 
 // A client point of control in screen coordinates.
 TPoint ClientToScreen(const TControl& control, const TPoint& point);
+// Makes control a pop-up window: a frameless window of its own over its
+// parent's window, which never takes activation or the focus, so that the
+// control it drops from keeps the keys.
+void MakePopupWindow(TControl& control);
+// Shows such a pop-up with its top left at a screen point, above the rest.
+void ShowPopupWindow(TControl& control, const TPoint& screenPoint);
 // The press that closes a pop-up menu over control is not passed on to it,
 // so that closing a control's own drop-down menu does not press it again.
 void KeepPopupClosingClick(TControl& control);
