@@ -4,8 +4,8 @@
 #include "platform/gui/forms.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
-#include "platform/rtti/class_ref.h"
 #include "widgets/kit_draw_utils.h"
+#include "widgets/kit_placement.h"
 
 #include <algorithm>
 
@@ -126,7 +126,10 @@ void TCheckListBoxStrings::Move(int curIndex, int newIndex)
 TKitCheckListBox::TKitCheckListBox(TComponent* AOwner)
     : TKitCustomListBox(AOwner)
     , FDrawBitmap(std::make_unique<TBitmap>())
+    , FIniLink(std::make_unique<TIniLink>())
 {
+    FIniLink->OnSave = [this](TIniLink* link) { IniSave(link); };
+    FIniLink->OnLoad = [this](TIniLink* link) { IniLoad(link); };
     TBitmap& checks = CheckBitmap();
     FCellWidth = checks.GetWidth() / CheckColumns;
     FCellHeight = checks.GetHeight() / CheckRows;
@@ -449,30 +452,19 @@ void TKitCheckListBox::FontChanged()
     ApplyItemHeight();
 }
 
-std::string TKitCheckListBox::GetDefaultSection() const
+void TKitCheckListBox::InternalSaveStates(TIniObject iniFile, const std::string& section)
 {
-    if (TForm* form = GetParentForm())
-        return ClassNameOf(form) + GetName();
-    if (TWinControl* parent = GetParent())
-        return parent->GetName() + GetName();
-    return GetName();
-}
-
-template<typename TIni>
-void TKitCheckListBox::SaveStatesTo(TIni& iniFile, const std::string& section)
-{
-    iniFile.EraseSection(section);
-    iniFile.WriteInteger(section, "Count", GetCount());
+    IniEraseSection(iniFile, section);
+    IniWriteInteger(iniFile, section, "Count", GetCount());
     for (int i = 0; i < GetCount(); ++i)
-        iniFile.WriteInteger(section, "Item" + std::to_string(i), GetState(i));
+        IniWriteInteger(iniFile, section, "Item" + std::to_string(i), GetState(i));
 }
 
-template<typename TIni>
-void TKitCheckListBox::RestoreStatesFrom(TIni& iniFile, const std::string& section)
+void TKitCheckListBox::InternalRestoreStates(TIniObject iniFile, const std::string& section)
 {
-    int count = std::min(iniFile.ReadInteger(section, "Count", 0), GetCount());
+    int count = std::min(IniReadInteger(iniFile, section, "Count", 0), GetCount());
     for (int i = 0; i < count; ++i) {
-        TCheckBoxState state = StateOf(iniFile.ReadInteger(section, "Item" + std::to_string(i), cbUnchecked));
+        TCheckBoxState state = StateOf(IniReadInteger(iniFile, section, "Item" + std::to_string(i), cbUnchecked));
         SetState(i, state);
         // A radio list takes the first stored choice.
         if (FCheckKind == ckRadioButtons && state == cbChecked)
@@ -480,18 +472,36 @@ void TKitCheckListBox::RestoreStatesFrom(TIni& iniFile, const std::string& secti
     }
 }
 
-void TKitCheckListBox::InternalSaveStates(TIniFile& iniFile, const std::string& section) { SaveStatesTo(iniFile, section); }
+void TKitCheckListBox::SaveStates(TIniFile& iniFile) { InternalSaveStates(&iniFile, GetDefaultSection(this)); }
 
-void TKitCheckListBox::InternalRestoreStates(TIniFile& iniFile, const std::string& section) { RestoreStatesFrom(iniFile, section); }
+void TKitCheckListBox::RestoreStates(TIniFile& iniFile) { InternalRestoreStates(&iniFile, GetDefaultSection(this)); }
 
-void TKitCheckListBox::InternalSaveStates(TRegIniFile& iniFile, const std::string& section) { SaveStatesTo(iniFile, section); }
+void TKitCheckListBox::SaveStatesReg(TRegIniFile& iniFile) { InternalSaveStates(&iniFile, GetDefaultSection(this)); }
 
-void TKitCheckListBox::InternalRestoreStates(TRegIniFile& iniFile, const std::string& section) { RestoreStatesFrom(iniFile, section); }
+void TKitCheckListBox::RestoreStatesReg(TRegIniFile& iniFile) { InternalRestoreStates(&iniFile, GetDefaultSection(this)); }
 
-void TKitCheckListBox::SaveStates(TIniFile& iniFile) { SaveStatesTo(iniFile, GetDefaultSection()); }
+TFormPlacement* TKitCheckListBox::GetIniStorage() const { return FIniLink->GetStorage(); }
 
-void TKitCheckListBox::RestoreStates(TIniFile& iniFile) { RestoreStatesFrom(iniFile, GetDefaultSection()); }
+void TKitCheckListBox::SetIniStorage(TFormPlacement* value) { FIniLink->SetStorage(value); }
 
-void TKitCheckListBox::SaveStatesReg(TRegIniFile& iniFile) { SaveStatesTo(iniFile, GetDefaultSection()); }
+std::string TKitCheckListBox::LinkSection(TIniLink* link) const
+{
+    TIniObject ini = link->GetIniObject();
+    if (GetName().empty() || (!ini.GetIniFile() && !ini.GetRegIniFile()))
+        return "";
+    return link->GetRootSection() + GetDefaultSection(this);
+}
 
-void TKitCheckListBox::RestoreStatesReg(TRegIniFile& iniFile) { RestoreStatesFrom(iniFile, GetDefaultSection()); }
+void TKitCheckListBox::IniSave(TIniLink* link)
+{
+    std::string section = LinkSection(link);
+    if (!section.empty())
+        InternalSaveStates(link->GetIniObject(), section);
+}
+
+void TKitCheckListBox::IniLoad(TIniLink* link)
+{
+    std::string section = LinkSection(link);
+    if (!section.empty())
+        InternalRestoreStates(link->GetIniObject(), section);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "widgets/kit_app_utils.h"
 #include "widgets/kit_list_box.h"
 
 #include <cstdint>
@@ -7,8 +8,8 @@
 #include <memory>
 #include <string>
 
-class TIniFile;
-class TRegIniFile;
+class TFormPlacement;
+class TIniLink;
 
 enum TCheckBoxState { cbUnchecked = 0, cbChecked = 1, cbGrayed = 2 };
 enum TCheckKind { ckCheckBoxes = 0, ckRadioButtons = 1, ckCheckMarks = 2 };
@@ -77,13 +78,12 @@ public:
     void RestoreStates(TIniFile& iniFile);
     void SaveStatesReg(TRegIniFile& iniFile);
     void RestoreStatesReg(TRegIniFile& iniFile);
-    void InternalSaveStates(TIniFile& iniFile, const std::string& section);
-    void InternalRestoreStates(TIniFile& iniFile, const std::string& section);
-    void InternalSaveStates(TRegIniFile& iniFile, const std::string& section);
-    void InternalRestoreStates(TRegIniFile& iniFile, const std::string& section);
-    // The section states go to: the form's class name and the control's
-    // name, or the control's name alone off a form.
-    std::string GetDefaultSection() const;
+    void InternalSaveStates(TIniObject iniFile, const std::string& section);
+    void InternalRestoreStates(TIniObject iniFile, const std::string& section);
+    // The form placement whose saving and restoring take the states along,
+    // under its root section followed by the control's default section.
+    TFormPlacement* GetIniStorage() const;
+    void SetIniStorage(TFormPlacement* value);
 
     intptr_t GetItemData(int index) override;
     void SetItemData(int index, intptr_t data) override;
@@ -115,10 +115,11 @@ private:
     TCheckListBoxItem& GetCheckObject(int index);
     void FreeCheckObject(int index);
     void UpdateCheckStates();
-    template<typename TIni>
-    void SaveStatesTo(TIni& iniFile, const std::string& section);
-    template<typename TIni>
-    void RestoreStatesFrom(TIni& iniFile, const std::string& section);
+    void IniSave(TIniLink* link);
+    void IniLoad(TIniLink* link);
+    // The section under the storage's root; empty when nothing is to be
+    // stored (no name, no open settings).
+    std::string LinkSection(TIniLink* link) const;
 
     bool FAllowGrayed { false };
     TCheckKind FCheckKind { ckCheckBoxes };
@@ -129,4 +130,5 @@ private:
     // The item objects by the number the window keeps for each: only these
     // numbers are taken for objects.
     std::map<intptr_t, std::unique_ptr<TCheckListBoxItem>> FCheckObjects;
+    std::unique_ptr<TIniLink> FIniLink;
 };

@@ -607,7 +607,12 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
     List()->setUniformItemSizes(true);
     List()->setFlow(QListView::TopToBottom);
     List()->setResizeMode(QListView::Adjust);
-    QObject::connect(List(), &QListWidget::itemSelectionChanged, [this] { CallGuarded([&] { WidgetSelectionChanged(); }); });
+    // A window losing its items while the control goes reports to nobody.
+    auto* window = static_cast<TListBoxWindow*>(List());
+    QObject::connect(List(), &QListWidget::itemSelectionChanged, [this, window] {
+        if (window->Control)
+            CallGuarded([&] { WidgetSelectionChanged(); });
+    });
     FCanvas.GetFont().Assign(GetFont());
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);

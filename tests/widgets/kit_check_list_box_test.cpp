@@ -6,6 +6,7 @@
 #include "platform/registry/registry.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
+#include "widgets/kit_placement.h"
 
 #include <QImage>
 #include <QListWidget>
@@ -224,7 +225,7 @@ TEST(KitCheckListBoxTest, StatesRoundTripThroughAnIniFile)
     form.Fill({ "a", "b", "c" });
     form.Checks->SetChecked(1, true);
     form.Checks->SetState(2, cbGrayed);
-    EXPECT_EQ(form.Checks->GetDefaultSection(), "TfrmCheckListHostcbEvents");
+    EXPECT_EQ(GetDefaultSection(form.Checks), "TfrmCheckListHostcbEvents");
     {
         TIniFile ini(path);
         form.Checks->SaveStates(ini);
@@ -266,7 +267,7 @@ TEST(KitCheckListBoxTest, RestoringReadsOnlyWhatFits)
         TfrmEvents form;
         form.Fill(std::vector<std::string>(static_cast<size_t>(c.Count), "item"));
         form.Checks->SetCheckKind(c.Kind);
-        form.Checks->InternalRestoreStates(ini, c.Section);
+        form.Checks->InternalRestoreStates(&ini, c.Section);
         EXPECT_EQ(form.States(), c.Expected);
     }
 }
@@ -337,6 +338,45 @@ TEST(KitCheckListBoxTest, ChecksAreDrawn)
     EXPECT_GT(count(2, qRgb(128, 128, 128)), 10);
     EXPECT_EQ(count(3, qRgb(0, 0, 0)), 0);
     EXPECT_EQ(count(0, qRgb(255, 0, 255)), 0);
+}
+
+TEST(KitCheckListBoxTest, FormPlacementCarriesTheStates)
+{
+    TTempFolder folder;
+    std::string path = folder.File("placement.ini");
+    auto place = [&](TfrmEvents& form) {
+        auto* placement = new TFormPlacement(&form);
+        placement->SetIniFileName(path);
+        placement->SetIniSection("Events");
+        form.Checks->SetIniStorage(placement);
+        return placement;
+    };
+    TfrmEvents form;
+    form.Fill({ "a", "b" });
+    form.Checks->SetState(1, cbGrayed);
+    // An active placement saves only what it restored first.
+    TFormPlacement* placement = place(form);
+    placement->RestoreFormPlacement();
+    EXPECT_EQ(form.States(), (S { cbUnchecked, cbGrayed }));
+    placement->SaveFormPlacement();
+    EXPECT_NE(ReadFile(path).find("Count=2"), std::string::npos);
+
+    TfrmEvents restored;
+    restored.Fill({ "a", "b" });
+    place(restored)->RestoreFormPlacement();
+    EXPECT_EQ(restored.States(), (S { cbUnchecked, cbGrayed }));
+
+    // Without a name nothing is stored.
+    TTempFolder other;
+    TfrmEvents nameless;
+    nameless.Checks->SetName("");
+    nameless.Fill({ "a" });
+    placement = new TFormPlacement(&nameless);
+    placement->SetIniFileName(other.File("none.ini"));
+    nameless.Checks->SetIniStorage(placement);
+    placement->RestoreFormPlacement();
+    placement->SaveFormPlacement();
+    EXPECT_EQ(ReadFile(other.File("none.ini")).find("Count"), std::string::npos);
 }
 
 }
