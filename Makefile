@@ -5,10 +5,13 @@ JOBS ?= $(shell nproc)
 
 ifeq ($(SAN),1)
 BUILD_DIR := build-san
+# Sanitized code runs many times slower: whole windows take minutes.
+TEST_TIMEOUT := 600
 CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
 BUILD_DIR := build
+TEST_TIMEOUT := 120
 CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
 SAN_ENV :=
 endif
@@ -33,7 +36,7 @@ run: build
 	@$(BUILD_DIR)/app/veskcfg
 
 test: build
-	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout 120
+	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 # The suites that parse bytes from a file or the wire (CTest label "parse").
 test-parse: configure
