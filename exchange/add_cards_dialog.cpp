@@ -4,7 +4,6 @@
 #include "app/base/cards_view.h"
 #include "app/base/form_translate.h"
 #include "config/file_data.h"
-#include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"
 #include "platform/core/format.h"
 #include "platform/gui/application.h"
@@ -21,11 +20,6 @@ TfrmAddCards* frmAddCards = nullptr;
 
 namespace {
 
-constexpr char ExchangeSection[] = "frmExchange";
-constexpr int PumpPauseMs = 55;
-constexpr int ConnectSeconds = 6;
-// Events fetched per request.
-constexpr int EventBatch = 20;
 // Event codes: a card presented at a reader in card-read mode, and a card
 // whose facility code is not the controller's.
 constexpr uint8_t EventCardRead = 40;
@@ -43,26 +37,10 @@ constexpr const char* DefNoFreeCell = "Нет свободной ячейки.";
 constexpr const char* DefAsk = "Добавить карту №%d в конфигурацию с выбранными правами?";
 constexpr const char* DefDataError = "Ошибка в данных номера карты или ПИН.";
 
-// The exchange dialog's texts that this dialog shows too.
-constexpr const char* DefLinkState = "Связь с контроллером:";
-constexpr const char* DefOnline = "установлена";
-constexpr const char* DefOffline = "отсутствует";
-constexpr const char* DefWaiting = "Ожидание соединения с контроллером";
-constexpr const char* DefConnected = "Связь с контроллером установлена";
-constexpr const char* DefQueueing = "Создание запросов к контроллеру";
-constexpr const char* DefExchanging = "Обмен с контроллером";
-constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
-constexpr const char* DefNoLink = "Нет связи с контроллером";
-constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
-constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
-
-std::string Title() { return Application ? Application->GetTitle() : ""; }
-
 }
 
 TfrmAddCards::TfrmAddCards(TComponent* AOwner, TFileData* data, ICardsView* cards)
-    : TForm(AOwner)
-    , FData(data ? data : FileData)
+    : TControllerLinkForm(AOwner, data)
     , FCards(cards)
 {
     SetName("frmAddCards");
@@ -88,9 +66,7 @@ TfrmAddCards::TfrmAddCards(TComponent* AOwner, TFileData* data, ICardsView* card
         zone->SetItemIndex(0);
 
     FinishCreate();
-    FList = std::make_unique<TVeskList>();
-    iVESK->SetList(FList.get());
-    LoadLinkSettings(*iVESK, *Timer, &FLoginName, &FLoginPassword);
+    AttachLink();
     bCancel->SetEnabled(false);
 }
 
@@ -98,13 +74,7 @@ TfrmAddCards::~TfrmAddCards()
 {
     delete FCardFrame;
     FCardFrame = nullptr;
-    Timer->SetEnabled(false);
-    TimerConnect->SetEnabled(false);
-    iVESK->SetActive(false);
-    iVESK->Clear();
-    iVESK->SetList(nullptr);
-    FList->Clear();
-    FList.reset();
+    ReleaseLink();
 }
 
 void TfrmAddCards::CreateControls()
@@ -156,15 +126,7 @@ void TfrmAddCards::CreateControls()
     bClose->SetCancel(true);
     bClose->OnClick = [this](TObject* s) { bCloseClick(s); };
 
-    Timer = new TTimer(this);
-    Timer->SetName("Timer");
-    Timer->SetInterval(DefaultPollInterval);
-    Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
-    TimerConnect = new TTimer(this);
-    TimerConnect->SetName("TimerConnect");
-    TimerConnect->SetEnabled(false);
-    TimerConnect->SetInterval(1000);
-    TimerConnect->OnTimer = [this](TObject* s) { TimerConnectTimer(s); };
+    CreateLinkTimers();
 
     // No translation handler: the dialog's own captions stay; the term
     // picks the language of the messages. The main window gives it its own
@@ -173,34 +135,12 @@ void TfrmAddCards::CreateControls()
     frmTranslate->SetName("frmTranslate");
     frmTranslate->SetDefaultLanguageTerm("ru");
 
-    iVESK = new TIVeskhttp(this);
-    iVESK->SetName("iVESK");
-    iVESK->SetServerTimeout(3);
-    TVeskEvents& e = *iVESK;
-    e.OnComm = [this](TObject* s, int id, int state) { iVESKComm(s, id, state); };
-    e.OnEvent = [this](TObject* s, int id, int i, const TVeskEvent& ev) { iVESKEvent(s, id, i, ev); };
-    e.OnRdrModes = [this](TObject* s, int id, const TVeskRdrModes& m) { iVESKRdrModes(s, id, m); };
-    e.OnError = [this](TObject* s, int id, int err, TVeskRequest* r) { iVESKError(s, id, err, r); };
-    e.OnStateEx = [this](TObject* s, int id, const TVeskStateEx& st) { iVESKStateEx(s, id, st); };
+    CreateLinkComponent();
 
     OnShow = [this](TObject* s) { FormShow(s); };
-    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 }
-
-TVeskListItem* TfrmAddCards::Entry() const { return FList ? FList->FindById(LinkEntryId) : nullptr; }
 
 std::string TfrmAddCards::Text(int key, const char* def) { return frmTranslate->GetText(key, def); }
-
-std::string TfrmAddCards::ExchangeText(int key, const char* def)
-{
-    return frmTranslate->GetText(ExchangeSection, key, def);
-}
-
-void TfrmAddCards::ShowText(TLabel* label, const std::string& text)
-{
-    label->SetCaption(text);
-    label->Repaint();
-}
 
 void TfrmAddCards::FormShow(TObject*) { FCardFrame->Show(); }
 
@@ -222,112 +162,32 @@ void TfrmAddCards::bStartClick(TObject*)
     bCancel->SetEnabled(true);
 
     TVeskListItem* entry = Entry();
-    if (entry && entry->FConType == ctHTTP) {
-        entry->FLogin = FLoginName;
-        entry->FPassword = FLoginPassword;
-    }
-    iVESK->SetActive(true);
-    TimerTimer(nullptr);
-    ShowText(lCaption, ExchangeText(12, DefWaiting));
-
-    FConnectCountdown = ConnectSeconds;
-    TimerConnect->SetEnabled(true);
-    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
-        WaitForEvents(PumpPauseMs);
-    TimerConnect->SetEnabled(false);
+    ActivateLink(entry);
+    ShowText(lCaption, LinkText(12, DefWaiting));
+    WaitForLink();
 
     if (FLinkState == 2 && entry) {
-        ShowText(lCaption, ExchangeText(13, DefConnected));
-        ShowText(lCaption, ExchangeText(14, DefQueueing));
+        ShowText(lCaption, LinkText(13, DefConnected));
+        ShowText(lCaption, LinkText(14, DefQueueing));
         if (FData) {
             std::unique_ptr<TVeskRequest> modes = FData->FReaderModes->MakeGetRequest(static_cast<uint8_t>(entry->FAddr));
             iVESK->AddRequest(LinkEntryId, modes);
         }
-        ShowText(lCaption, ExchangeText(16, DefExchanging));
-        while (!FAborted) {
-            ProcessMessages();
-            Sleep(PumpPauseMs);
-            ProcessMessages();
-        }
-        ShowText(lCaption, ExchangeText(18, DefInterrupted));
+        ShowText(lCaption, LinkText(16, DefExchanging));
+        PumpWhile([] { return true; });
+        ShowText(lCaption, LinkText(18, DefInterrupted));
     } else {
-        ShowText(lCaption, ExchangeText(19, DefNoLink));
+        ShowText(lCaption, LinkText(19, DefNoLink));
     }
 
-    iVESK->SetActive(false);
-    TimerTimer(nullptr);
-    lOnline->SetCaption("");
-    bStart->SetEnabled(true);
+    EndLinkRun();
     bCancel->SetEnabled(false);
     FRunning = false;
 }
 
 void TfrmAddCards::bCancelClick(TObject*) { FAborted = true; }
 
-void TfrmAddCards::bCloseClick(TObject*)
-{
-    FAborted = true;
-    Close();
-}
-
-void TfrmAddCards::FormCloseQuery(TObject*, bool& CanClose)
-{
-    if (FRunning)
-        FAborted = true;
-    iVESK->SetActive(false);
-    TimerTimer(nullptr);
-    if (TVeskListItem* entry = Entry())
-        if (!entry->FCommands->GetEmpty())
-            entry->FCommands->Clear();
-    lOnline->SetCaption("");
-    bStart->SetEnabled(true);
-    CanClose = true;
-}
-
-void TfrmAddCards::TimerTimer(TObject*)
-{
-    Timer->SetEnabled(false);
-    if (iVESK->GetActive()) {
-        try {
-            iVESK->TimerTick();
-        } catch (const std::exception&) {
-            // Counted by the poller against the link; the next tick retries.
-        }
-    }
-    Timer->SetEnabled(true);
-}
-
-void TfrmAddCards::TimerConnectTimer(TObject*)
-{
-    if (FConnectCountdown == 0 || FLinkState != 0) {
-        TimerConnect->SetEnabled(false);
-        return;
-    }
-    --FConnectCountdown;
-}
-
-void TfrmAddCards::iVESKComm(TObject*, int, int State)
-{
-    if (State == 1) {
-        FLinkState = 2;
-    } else {
-        FLinkState = 1;
-        FAborted = true;
-    }
-    lOnline->SetCaption(ExchangeText(7, DefLinkState) + " "
-        + (State == 1 ? ExchangeText(8, DefOnline) : ExchangeText(9, DefOffline)));
-}
-
-void TfrmAddCards::iVESKError(TObject*, int, int Error, TVeskRequest*)
-{
-    if (Error != VeskErrorLoginRefused && Error != VeskErrorNoRights)
-        return;
-    // Recorded first: the box runs a message loop of its own.
-    FAborted = true;
-    MessageBox(Error == VeskErrorLoginRefused ? ExchangeText(22, DefLoginRefused) : ExchangeText(24, DefNoRights),
-        "Error", MB_ICONERROR);
-    iVESK->SetActive(false);
-}
+void TfrmAddCards::iVESKError(TObject*, int, int Error, TVeskRequest*) { LinkRefused(Error); }
 
 void TfrmAddCards::iVESKRdrModes(TObject*, int, const TVeskRdrModes& Modes)
 {
@@ -360,7 +220,7 @@ void TfrmAddCards::iVESKStateEx(TObject*, int Id, const TVeskStateEx& State)
     if (!entry)
         return;
     auto r = std::make_unique<TVeskRequest>();
-    r->GetEventSeq(entry->FAddr, FNextIndex, EventBatch);
+    r->GetEventSeq(entry->FAddr, FNextIndex, ExchangeEventBatch);
     entry->AddRequest(std::move(r));
 }
 
@@ -385,7 +245,7 @@ void TfrmAddCards::CardPresented(uint32_t number)
     TCache<TCardsCacheItem>& cards = *FData->FCards;
     for (TCardsCacheItem* c = cards.First(); c && !cards.Eof(); c = cards.Next())
         if (c->GetUsed() && c->FNumber == number) {
-            MessageBox(FormatChecked(Text(1, DefAlreadyThere), DefAlreadyThere, { int64_t { number } }), Title(),
+            MessageBox(FormatChecked(Text(1, DefAlreadyThere), DefAlreadyThere, { int64_t { number } }), AppTitle(),
                 MB_ICONINFORMATION);
             return;
         }
@@ -401,7 +261,7 @@ void TfrmAddCards::CardPresented(uint32_t number)
     }
     uint32_t id = cell->FId;
     if (cbAck->GetChecked()
-        && MessageBox(FormatChecked(Text(5, DefAsk), DefAsk, { int64_t { number } }), Title(),
+        && MessageBox(FormatChecked(Text(5, DefAsk), DefAsk, { int64_t { number } }), AppTitle(),
                MB_YESNO | MB_ICONINFORMATION)
             != IDYES)
         return;

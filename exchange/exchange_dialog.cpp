@@ -22,33 +22,18 @@ TfrmExchange* frmExchange = nullptr;
 
 namespace {
 
-constexpr char Section[] = "frmExchange";
-// Between the passes of the waiting loops: the controller answers within
-// a tick or two, and the window stays responsive.
-constexpr int PumpPauseMs = 55;
-constexpr int ConnectSeconds = 6;
 // A controller clock that differs by more than this is set.
 constexpr double MaxClockDriftSeconds = 2.0;
 
-// Texts of section frmExchange that are not prompts of a mode.
+// Texts of section frmExchange that are neither prompts of a mode nor the
+// link's (TControllerLinkForm).
 constexpr const char* DefCaption = "Обмен с контроллером";
 constexpr const char* DefBegin = "Начать";
-constexpr const char* DefLinkState = "Связь с контроллером:";
-constexpr const char* DefOnline = "установлена";
-constexpr const char* DefOffline = "отсутствует";
 constexpr const char* DefTimerInit = "Инициализация таймера";
 constexpr const char* DefActivating = "Активация интерфейса обмена с контроллером";
-constexpr const char* DefWaiting = "Ожидание соединения с контроллером";
-constexpr const char* DefConnected = "Связь с контроллером установлена";
-constexpr const char* DefQueueing = "Создание запросов к контроллеру";
 constexpr const char* DefNoEvents = "Событий в контроллере не обнаружено!";
-constexpr const char* DefExchanging = "Обмен с контроллером";
 constexpr const char* DefDone = "Обмен с контроллером успешно завершен";
-constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
-constexpr const char* DefNoLink = "Нет связи с контроллером";
 constexpr const char* DefCsvHeader = "Дата/Время;Событие;Устройство;Примечание";
-constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
-constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
 // Outcomes an exchange can come to besides those above.
 constexpr const char* DefFailedCommands = "Контроллер не выполнил команд: %d";
 constexpr const char* DefMissingEvents = "Не получено событий: %d";
@@ -83,27 +68,18 @@ bool IsPoll(int code) { return code == vcGetStateEx || code == vcGetTime; }
 }
 
 TfrmExchange::TfrmExchange(TComponent* AOwner, TFileData* data)
-    : TForm(AOwner)
-    , FData(data ? data : FileData)
+    : TControllerLinkForm(AOwner, data)
 {
     SetName("frmExchange");
     CreateControls();
     FinishCreate();
-    FList = std::make_unique<TVeskList>();
-    iVESK->SetList(FList.get());
-    LoadLinkSettings(*iVESK, *Timer, &FLoginName, &FLoginPassword);
+    AttachLink();
 }
 
 TfrmExchange::~TfrmExchange()
 {
-    Timer->SetEnabled(false);
-    TimerConnect->SetEnabled(false);
     Timer1->SetEnabled(false);
-    iVESK->SetActive(false);
-    iVESK->Clear();
-    iVESK->SetList(nullptr);
-    FList->Clear();
-    FList.reset();
+    ReleaseLink();
 }
 
 void TfrmExchange::CreateControls()
@@ -145,15 +121,7 @@ void TfrmExchange::CreateControls()
     bClose = button("bClose", "Закрыть", 376);
     bClose->OnClick = [this](TObject* s) { bCloseClick(s); };
 
-    Timer = new TTimer(this);
-    Timer->SetName("Timer");
-    Timer->SetInterval(DefaultPollInterval);
-    Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
-    TimerConnect = new TTimer(this);
-    TimerConnect->SetName("TimerConnect");
-    TimerConnect->SetEnabled(false);
-    TimerConnect->SetInterval(1000);
-    TimerConnect->OnTimer = [this](TObject* s) { TimerConnectTimer(s); };
+    CreateLinkTimers();
     Timer1 = new TTimer(this);
     Timer1->SetName("Timer1");
     Timer1->SetEnabled(false);
@@ -174,13 +142,10 @@ void TfrmExchange::CreateControls()
     frmTranslate->SetDefaultLanguageTerm("ru");
     frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
 
-    iVESK = new TIVeskhttp(this);
-    iVESK->SetName("iVESK");
-    iVESK->SetServerTimeout(3);
+    CreateLinkComponent();
     WireComponent();
 
     OnShow = [this](TObject* s) { FormShow(s); };
-    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 }
 
 void TfrmExchange::WireComponent()
@@ -188,9 +153,6 @@ void TfrmExchange::WireComponent()
     TVeskEvents& e = *iVESK;
     e.OnRequest = [this](TObject* s, int id, TVeskRequest* r) { iVESKRequest(s, id, r); };
     e.OnReply = [this](TObject* s, int id, TVeskReply* r, bool& h) { iVESKReply(s, id, r, h); };
-    e.OnComm = [this](TObject* s, int id, int state) { iVESKComm(s, id, state); };
-    e.OnEvent = [this](TObject* s, int id, int i, const TVeskEvent& ev) { iVESKEvent(s, id, i, ev); };
-    e.OnRdrModes = [this](TObject* s, int id, const TVeskRdrModes& m) { iVESKRdrModes(s, id, m); };
     e.OnCell = [this](TObject* s, int id, int i, const TVeskCellData& c) { iVESKCell(s, id, i, c); };
     e.OnTime = [this](TObject* s, int id, TDateTime t) { iVESKTime(s, id, t); };
     e.OnHoliday = [this](TObject* s, int id, int i, int f, TDateTime d) { iVESKHoliday(s, id, i, f, d); };
@@ -201,31 +163,13 @@ void TfrmExchange::WireComponent()
     e.OnMem = [this](TObject* s, int id, int a, int n, const uint8_t* b) { iVESKMem(s, id, a, n, b); };
     e.OnLocat = [this](TObject* s, int id, int v, int b) { iVESKLocat(s, id, v, b); };
     e.OnOk = [this](TObject* s, int id, TVeskRequest* r) { iVESKOk(s, id, r); };
-    e.OnError = [this](TObject* s, int id, int err, TVeskRequest* r) { iVESKError(s, id, err, r); };
-    e.OnStateEx = [this](TObject* s, int id, const TVeskStateEx& st) { iVESKStateEx(s, id, st); };
     e.OnOperator = [this](TObject* s, int id, int i, uint8_t rights, const std::string& name,
                        const std::string& password) { iVESKOperator(s, id, i, rights, name, password); };
-}
-
-TVeskListItem* TfrmExchange::Entry() const
-{
-    return FList ? FList->FindById(LinkEntryId) : nullptr;
-}
-
-std::string TfrmExchange::Text(int key, const char* def)
-{
-    return frmTranslate->GetText(Section, key, def);
 }
 
 std::string TfrmExchange::Global(const char* key, const char* def)
 {
     return frmTranslate->GetText("Global", key, def);
-}
-
-void TfrmExchange::Show(TLabel* label, const std::string& text)
-{
-    label->SetCaption(text);
-    label->Repaint();
 }
 
 void TfrmExchange::StepProgress()
@@ -237,7 +181,7 @@ void TfrmExchange::FormShow(TObject*)
 {
     TPrompt prompt = PromptOf(FMode);
     if (FMode != xmMessages && prompt.Default)
-        lToDo->SetCaption(frmTranslate->GetText(Section, prompt.Key, prompt.Default));
+        lToDo->SetCaption(LinkText(prompt.Key, prompt.Default));
     lCaption->SetCaption("");
     ProgressBar->SetPosition(0);
     frmTranslate->Translate();
@@ -247,8 +191,8 @@ void TfrmExchange::FormShow(TObject*)
 
 void TfrmExchange::frmTranslateTranslate(TObject*)
 {
-    SetCaption(Text(1, DefCaption));
-    bBegin->SetCaption(Text(2, DefBegin));
+    SetCaption(LinkText(1, DefCaption));
+    bBegin->SetCaption(LinkText(2, DefBegin));
     bClose->SetCaption(Global("Close", "Закрыть"));
 }
 
@@ -256,16 +200,6 @@ void TfrmExchange::Timer1Timer(TObject* Sender)
 {
     Timer1->SetEnabled(false);
     bBeginClick(Sender);
-}
-
-template<typename F>
-void TfrmExchange::PumpWhile(F go)
-{
-    while (!FAborted && go()) {
-        ProcessMessages();
-        Sleep(PumpPauseMs);
-        ProcessMessages();
-    }
 }
 
 bool TfrmExchange::Settled() const
@@ -291,8 +225,7 @@ void TfrmExchange::bBeginClick(TObject*)
                     : Global("msg6",
                         "Сброс конфигурации приведет к полному удалению конфигурационных данных, включая права "
                         "операторов."));
-        std::string title = Application ? Application->GetTitle() : "";
-        if (MessageBox(text, title, MB_YESNO | MB_ICONQUESTION) == IDNO)
+        if (MessageBox(text, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDNO)
             return;
     }
     frmTranslate->Open();
@@ -315,7 +248,7 @@ void TfrmExchange::bBeginClick(TObject*)
             return;
         }
         FCsvFileName = SaveDialog1->FileName;
-        FCsvText = Utf8ToCp1251(Text(20, DefCsvHeader)) + "\r\n";
+        FCsvText = Utf8ToCp1251(LinkText(20, DefCsvHeader)) + "\r\n";
         FCsvOpen = true;
     }
     TVeskListItem* entry = Entry();
@@ -343,36 +276,26 @@ void TfrmExchange::bBeginClick(TObject*)
     Repaint();
     StepProgress();
 
-    Show(lCaption, Text(10, DefTimerInit));
+    ShowText(lCaption, LinkText(10, DefTimerInit));
     StepProgress();
-    Show(lCaption, Text(11, DefActivating));
-    if (entry && entry->FConType == ctHTTP) {
-        entry->FLogin = FLoginName;
-        entry->FPassword = FLoginPassword;
-    }
-    iVESK->SetActive(true);
-    TimerTimer(nullptr);
+    ShowText(lCaption, LinkText(11, DefActivating));
+    ActivateLink(entry);
     StepProgress();
-    Show(lCaption, Text(12, DefWaiting));
+    ShowText(lCaption, LinkText(12, DefWaiting));
 
-    // Waits on events (the link report, the countdown) without spinning.
-    FConnectCountdown = ConnectSeconds;
-    TimerConnect->SetEnabled(true);
-    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
-        WaitForEvents(PumpPauseMs);
-    TimerConnect->SetEnabled(false);
+    WaitForLink();
     StepProgress();
 
     if (FLinkState == 2 && !FAborted && entry) {
         wasOnline = true;
-        Show(lCaption, Text(13, DefConnected));
+        ShowText(lCaption, LinkText(13, DefConnected));
         StepProgress();
-        Show(lCaption, Text(14, DefQueueing));
+        ShowText(lCaption, LinkText(14, DefQueueing));
         QueueModeRequests(*entry);
         if (EventsMode(FMode)) {
             PumpWhile([&] { return !FStateSeen; });
             if (FStateSeen && FEventsRemaining == 0 && !FAborted) {
-                ShowMessage(Text(15, DefNoEvents));
+                ShowMessage(LinkText(15, DefNoEvents));
                 FinishCsv(true);
             }
         }
@@ -385,7 +308,7 @@ void TfrmExchange::bBeginClick(TObject*)
             iVESK->AddRequest(LinkEntryId, mask);
         }
         StepProgress();
-        Show(lCaption, Text(16, DefExchanging));
+        ShowText(lCaption, LinkText(16, DefExchanging));
         ProgressBar->SetPosition(0);
         ProgressBar->SetMin(0);
 
@@ -443,28 +366,25 @@ void TfrmExchange::bBeginClick(TObject*)
     // outcome is taken before.
     bool aborted = FAborted;
     bool good = !aborted && wasOnline && failed == 0 && missing == 0 && FCsvError.empty();
-    Show(lCaption, good ? Text(17, DefDone) : Text(18, DefInterrupted));
+    ShowText(lCaption, good ? LinkText(17, DefDone) : LinkText(18, DefInterrupted));
     if (!wasOnline) {
         ProgressBar->SetPosition(0);
-        Show(lCaption, Text(19, DefNoLink));
+        ShowText(lCaption, LinkText(19, DefNoLink));
     }
     FSucceeded = good;
 
-    iVESK->SetActive(false);
-    TimerTimer(nullptr);
-    lOnline->SetCaption("");
-    bBegin->SetEnabled(true);
-    std::string title = Application ? Application->GetTitle() : "";
+    EndLinkRun();
+    std::string title = AppTitle();
     if (wasOnline && !aborted) {
         if (failed > 0)
-            MessageBox(FormatChecked(Text(25, DefFailedCommands), DefFailedCommands, { int64_t { failed } }), title,
+            MessageBox(FormatChecked(LinkText(25, DefFailedCommands), DefFailedCommands, { int64_t { failed } }), title,
                 MB_OK | MB_ICONWARNING);
         if (missing > 0)
-            MessageBox(FormatChecked(Text(26, DefMissingEvents), DefMissingEvents, { int64_t { missing } }), title,
+            MessageBox(FormatChecked(LinkText(26, DefMissingEvents), DefMissingEvents, { int64_t { missing } }), title,
                 MB_OK | MB_ICONWARNING);
     }
     if (!FCsvError.empty())
-        MessageBox(FormatChecked(Text(27, DefCsvFailed), DefCsvFailed, { FCsvError }), title, MB_OK | MB_ICONERROR);
+        MessageBox(FormatChecked(LinkText(27, DefCsvFailed), DefCsvFailed, { FCsvError }), title, MB_OK | MB_ICONERROR);
     frmTranslate->Close();
     FRunning = false;
     if (FMode == xmMessages)
@@ -512,77 +432,16 @@ void TfrmExchange::FinishCsv(bool noEvents)
         RemoveFile(FCsvFileName);
 }
 
-void TfrmExchange::bCloseClick(TObject*)
-{
-    FAborted = true;
-    Close();
-}
-
-void TfrmExchange::FormCloseQuery(TObject*, bool& CanClose)
-{
-    if (FRunning)
-        FAborted = true;
-    iVESK->SetActive(false);
-    TimerTimer(nullptr);
-    if (TVeskListItem* entry = Entry())
-        if (!entry->FCommands->GetEmpty())
-            entry->FCommands->Clear();
-    lOnline->SetCaption("");
-    bBegin->SetEnabled(true);
-    CanClose = true;
-}
-
-void TfrmExchange::TimerTimer(TObject*)
-{
-    Timer->SetEnabled(false);
-    if (iVESK->GetActive()) {
-        try {
-            iVESK->TimerTick();
-        } catch (const std::exception&) {
-            // A failed step is counted by the poller against the link; the
-            // next tick tries again.
-        }
-    }
-    Timer->SetEnabled(true);
-}
-
-void TfrmExchange::TimerConnectTimer(TObject*)
-{
-    if (FConnectCountdown == 0 || FLinkState != 0) {
-        TimerConnect->SetEnabled(false);
-        return;
-    }
-    StepProgress();
-    --FConnectCountdown;
-}
+void TfrmExchange::ConnectSecondPassed() { StepProgress(); }
 
 void TfrmExchange::iVESKRequest(TObject*, int, TVeskRequest*) {}
 
 void TfrmExchange::iVESKReply(TObject*, int, TVeskReply*, bool&) {}
 
-void TfrmExchange::iVESKComm(TObject*, int, int State)
-{
-    if (State == 1) {
-        FLinkState = 2;
-    } else {
-        FLinkState = 1;
-        FAborted = true;
-    }
-    lOnline->SetCaption(Text(7, DefLinkState) + " " + (State == 1 ? Text(8, DefOnline) : Text(9, DefOffline)));
-}
-
 void TfrmExchange::iVESKError(TObject*, int, int Error, TVeskRequest* Request)
 {
-    if (Error == VeskErrorLoginRefused || Error == VeskErrorNoRights) {
-        // Recorded first: the box below runs a message loop of its own.
-        FAborted = true;
-        MessageBox(Error == VeskErrorLoginRefused ? Text(22, DefLoginRefused) : Text(24, DefNoRights), "Error",
-            MB_ICONERROR);
-        // Inside the poller's tick the component switches off once the tick
-        // has returned, so nothing it still uses is freed under it.
-        iVESK->SetActive(false);
+    if (LinkRefused(Error))
         return;
-    }
     // A restart is answered by the error reply when it was carried out.
     if (!Request || Request->GetCode() == vcRestart || IsPoll(Request->GetCode()))
         return;

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "exchange/controller_link.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/std_controls.h"
-#include "protocol/vesk_events.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,11 +9,7 @@
 #include <vector>
 
 class TFileData;
-class TFormTranslate;
-class TIVeskhttp;
 class TProgressBar;
-class TTimer;
-class TVeskList;
 class TVeskListItem;
 
 // What an exchange does; the main window sets it before showing the dialog.
@@ -30,12 +24,8 @@ enum TExchangeMode : uint8_t {
     xmResetWithOper = 7,   // the configuration and the operators erased
 };
 
-// Events fetched per request.
-constexpr int ExchangeEventBatch = 20;
-
 // The modal dialog through which every exchange with the controller runs.
-// It owns its protocol component with one controller entry, ticks it from
-// its timer and runs the whole exchange inside the start button's handler:
+// Its link to the controller is a TControllerLinkForm's; it runs the whole exchange inside the start button's handler:
 // requests are queued, then the handler pumps messages while the
 // component's events store what the controller sends into the
 // configuration or the events table.
@@ -45,26 +35,21 @@ constexpr int ExchangeEventBatch = 20;
 // missing event, a lost link, a refused login, a rights error, the user's
 // abort and a CSV file that could not be written each end it as
 // interrupted.
-class TfrmExchange final : public TForm {
+class TfrmExchange final : public TControllerLinkForm {
 public:
     // data null: the program's configuration (FileData).
     explicit TfrmExchange(TComponent* AOwner, TFileData* data = nullptr);
     ~TfrmExchange() override;
 
     void FormShow(TObject* Sender);
-    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void bBeginClick(TObject* Sender);
-    void bCloseClick(TObject* Sender);
-    void TimerTimer(TObject* Sender);
-    void TimerConnectTimer(TObject* Sender);
     void Timer1Timer(TObject* Sender);
     void frmTranslateTranslate(TObject* Sender);
 
     void iVESKRequest(TObject* Sender, int Id, TVeskRequest* Request);
     void iVESKReply(TObject* Sender, int Id, TVeskReply* Reply, bool& Handled);
-    void iVESKComm(TObject* Sender, int Id, int State);
-    void iVESKEvent(TObject* Sender, int Id, int Index, const TVeskEvent& Event);
-    void iVESKRdrModes(TObject* Sender, int Id, const TVeskRdrModes& Modes);
+    void iVESKEvent(TObject* Sender, int Id, int Index, const TVeskEvent& Event) override;
+    void iVESKRdrModes(TObject* Sender, int Id, const TVeskRdrModes& Modes) override;
     void iVESKCell(TObject* Sender, int Id, int Index, const TVeskCellData& Cell);
     void iVESKTime(TObject* Sender, int Id, TDateTime Time);
     void iVESKHoliday(TObject* Sender, int Id, int Index, int Flags, TDateTime Date);
@@ -75,32 +60,21 @@ public:
     void iVESKMem(TObject* Sender, int Id, int Address, int Count, const uint8_t* Bytes);
     void iVESKLocat(TObject* Sender, int Id, int Value, int B);
     void iVESKOk(TObject* Sender, int Id, TVeskRequest* Request);
-    void iVESKError(TObject* Sender, int Id, int Error, TVeskRequest* Request);
-    void iVESKStateEx(TObject* Sender, int Id, const TVeskStateEx& State);
+    void iVESKError(TObject* Sender, int Id, int Error, TVeskRequest* Request) override;
+    void iVESKStateEx(TObject* Sender, int Id, const TVeskStateEx& State) override;
     void iVESKOperator(TObject* Sender, int Id, int Index, uint8_t Rights, const std::string& Name,
         const std::string& Password);
 
     TLabel* lToDo { nullptr };
     TProgressBar* ProgressBar { nullptr };
-    TLabel* lCaption { nullptr };
-    TLabel* lOnline { nullptr };
     TButton* bBegin { nullptr };
     TButton* bClose { nullptr };
-    TTimer* Timer { nullptr };
-    TTimer* TimerConnect { nullptr };
     TTimer* Timer1 { nullptr };
     TSaveDialog* SaveDialog1 { nullptr };
-    TFormTranslate* frmTranslate { nullptr };
-    TIVeskhttp* iVESK { nullptr };
 
-    uint8_t FLinkState { 0 };      // 0 not yet known, 1 no link, 2 online
-    bool FAborted { false };
     uint32_t FEventsRemaining { 0 };
     bool FStateSeen { false };
-    uint8_t FConnectCountdown { 0 };
     uint8_t FMode { xmNone };
-    std::string FLoginName;
-    std::string FLoginPassword;
 
     // What the last exchange came to, for the main window and the tests:
     // commands the controller refused or that were dropped after a wrong
@@ -109,18 +83,15 @@ public:
     uint32_t GetMissingEvents() const { return FEventsRemaining; }
     bool GetSucceeded() const { return FSucceeded; }
 
+protected:
+    TButton* StartButton() const override { return bBegin; }
+    void ConnectSecondPassed() override;
+
 private:
     void CreateControls();
     void WireComponent();
-    TVeskListItem* Entry() const;
-    std::string Text(int key, const char* def);
     std::string Global(const char* key, const char* def);
-    void Show(TLabel* label, const std::string& text);
     void StepProgress();
-    // Pumps messages, sleeping between passes, while go() holds and the
-    // exchange is not aborted.
-    template<typename F>
-    void PumpWhile(F go);
     // No command of this exchange is waiting or in flight: the queues are
     // empty and what is in flight, if anything, is an idle poll.
     bool Settled() const;
@@ -130,9 +101,6 @@ private:
     void FinishCsv(bool noEvents);
     void EndExchange();
 
-    TFileData* FData { nullptr };
-    std::unique_ptr<TVeskList> FList;
-    bool FRunning { false };
     bool FSucceeded { false };
     int FFailed { 0 };
     int FSkipped { 0 };

@@ -1,0 +1,184 @@
+#include "exchange/controller_link.h"
+
+#include "app/base/form_translate.h"
+#include "config/file_data.h"
+#include "exchange/link_settings.h"
+#include "platform/gui/dialogs.h"
+#include "platform/loop/timer.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_list.h"
+
+#include <exception>
+
+namespace {
+
+// The link's texts are the exchange dialog's, whichever window shows them.
+constexpr char LinkSection[] = "frmExchange";
+
+}
+
+TControllerLinkForm::TControllerLinkForm(TComponent* AOwner, TFileData* data)
+    : TForm(AOwner)
+    , FData(data ? data : FileData)
+{
+}
+
+TControllerLinkForm::~TControllerLinkForm() = default;
+
+void TControllerLinkForm::CreateLinkTimers()
+{
+    Timer = new TTimer(this);
+    Timer->SetName("Timer");
+    Timer->SetInterval(DefaultPollInterval);
+    Timer->OnTimer = [this](TObject* s) { TimerTimer(s); };
+    TimerConnect = new TTimer(this);
+    TimerConnect->SetName("TimerConnect");
+    TimerConnect->SetEnabled(false);
+    TimerConnect->SetInterval(1000);
+    TimerConnect->OnTimer = [this](TObject* s) { TimerConnectTimer(s); };
+}
+
+void TControllerLinkForm::CreateLinkComponent()
+{
+    iVESK = new TIVeskhttp(this);
+    iVESK->SetName("iVESK");
+    iVESK->SetServerTimeout(3);
+    TVeskEvents& e = *iVESK;
+    e.OnComm = [this](TObject* s, int id, int state) { iVESKComm(s, id, state); };
+    e.OnEvent = [this](TObject* s, int id, int i, const TVeskEvent& ev) { iVESKEvent(s, id, i, ev); };
+    e.OnRdrModes = [this](TObject* s, int id, const TVeskRdrModes& m) { iVESKRdrModes(s, id, m); };
+    e.OnError = [this](TObject* s, int id, int err, TVeskRequest* r) { iVESKError(s, id, err, r); };
+    e.OnStateEx = [this](TObject* s, int id, const TVeskStateEx& st) { iVESKStateEx(s, id, st); };
+
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+void TControllerLinkForm::AttachLink()
+{
+    FList = std::make_unique<TVeskList>();
+    iVESK->SetList(FList.get());
+    LoadLinkSettings(*iVESK, *Timer, &FLoginName, &FLoginPassword);
+}
+
+void TControllerLinkForm::ReleaseLink()
+{
+    Timer->SetEnabled(false);
+    TimerConnect->SetEnabled(false);
+    iVESK->SetActive(false);
+    iVESK->Clear();
+    iVESK->SetList(nullptr);
+    FList->Clear();
+    FList.reset();
+}
+
+TVeskListItem* TControllerLinkForm::Entry() const { return FList ? FList->FindById(LinkEntryId) : nullptr; }
+
+std::string TControllerLinkForm::LinkText(int key, const char* def)
+{
+    return frmTranslate->GetText(LinkSection, key, def);
+}
+
+void TControllerLinkForm::ShowText(TLabel* label, const std::string& text)
+{
+    label->SetCaption(text);
+    label->Repaint();
+}
+
+std::string TControllerLinkForm::AppTitle() { return Application ? Application->GetTitle() : ""; }
+
+void TControllerLinkForm::ActivateLink(TVeskListItem* entry)
+{
+    if (entry && entry->FConType == ctHTTP) {
+        entry->FLogin = FLoginName;
+        entry->FPassword = FLoginPassword;
+    }
+    iVESK->SetActive(true);
+    TimerTimer(nullptr);
+}
+
+void TControllerLinkForm::WaitForLink()
+{
+    FConnectCountdown = ConnectSeconds;
+    TimerConnect->SetEnabled(true);
+    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
+        WaitForEvents(PumpPauseMs);
+    TimerConnect->SetEnabled(false);
+}
+
+void TControllerLinkForm::EndLinkRun()
+{
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    lOnline->SetCaption("");
+    StartButton()->SetEnabled(true);
+}
+
+bool TControllerLinkForm::LinkRefused(int Error)
+{
+    if (Error != VeskErrorLoginRefused && Error != VeskErrorNoRights)
+        return false;
+    // Recorded first: the box below runs a message loop of its own.
+    FAborted = true;
+    MessageBox(Error == VeskErrorLoginRefused ? LinkText(22, DefLoginRefused) : LinkText(24, DefNoRights), "Error",
+        MB_ICONERROR);
+    // Inside the poller's tick the component switches off once the tick
+    // has returned, so nothing it still uses is freed under it.
+    iVESK->SetActive(false);
+    return true;
+}
+
+void TControllerLinkForm::bCloseClick(TObject*)
+{
+    FAborted = true;
+    Close();
+}
+
+void TControllerLinkForm::FormCloseQuery(TObject*, bool& CanClose)
+{
+    if (FRunning)
+        FAborted = true;
+    iVESK->SetActive(false);
+    TimerTimer(nullptr);
+    if (TVeskListItem* entry = Entry())
+        if (!entry->FCommands->GetEmpty())
+            entry->FCommands->Clear();
+    lOnline->SetCaption("");
+    StartButton()->SetEnabled(true);
+    CanClose = true;
+}
+
+void TControllerLinkForm::TimerTimer(TObject*)
+{
+    Timer->SetEnabled(false);
+    if (iVESK->GetActive()) {
+        try {
+            iVESK->TimerTick();
+        } catch (const std::exception&) {
+            // A failed step is counted by the poller against the link; the
+            // next tick tries again.
+        }
+    }
+    Timer->SetEnabled(true);
+}
+
+void TControllerLinkForm::TimerConnectTimer(TObject*)
+{
+    if (FConnectCountdown == 0 || FLinkState != 0) {
+        TimerConnect->SetEnabled(false);
+        return;
+    }
+    ConnectSecondPassed();
+    --FConnectCountdown;
+}
+
+void TControllerLinkForm::iVESKComm(TObject*, int, int State)
+{
+    if (State == 1) {
+        FLinkState = 2;
+    } else {
+        FLinkState = 1;
+        FAborted = true;
+    }
+    lOnline->SetCaption(
+        LinkText(7, DefLinkState) + " " + (State == 1 ? LinkText(8, DefOnline) : LinkText(9, DefOffline)));
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/gui/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/std_controls.h"
+#include "platform/loop/event_loop.h"
+#include "protocol/vesk_events.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TFileData;
+class TFormTranslate;
+class TIVeskhttp;
+class TTimer;
+class TVeskList;
+class TVeskListItem;
+
+// Events fetched per request.
+constexpr int ExchangeEventBatch = 20;
+
+// A modal window that talks to the controller through a protocol component
+// of its own with one controller entry: the exchange dialog and card
+// enrolment. It owns the entry's list, the component, the poll timer that
+// ticks it and the timer that counts down the wait for the link, and does
+// what both windows do with them: start the link and wait for it, show its
+// state, stop on a refused login, stop and drop the queued commands when
+// the window closes. A window built on it creates its controls, calls
+// CreateLinkTimers and CreateLinkComponent where those go among them,
+// FinishCreate and then AttachLink; its destructor calls ReleaseLink while
+// its handlers can still run.
+class TControllerLinkForm : public TForm {
+public:
+    ~TControllerLinkForm() override;
+
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
+    void bCloseClick(TObject* Sender);
+    void TimerTimer(TObject* Sender);
+    void TimerConnectTimer(TObject* Sender);
+
+    void iVESKComm(TObject* Sender, int Id, int State);
+    virtual void iVESKEvent(TObject* Sender, int Id, int Index, const TVeskEvent& Event) = 0;
+    virtual void iVESKRdrModes(TObject* Sender, int Id, const TVeskRdrModes& Modes) = 0;
+    virtual void iVESKError(TObject* Sender, int Id, int Error, TVeskRequest* Request) = 0;
+    virtual void iVESKStateEx(TObject* Sender, int Id, const TVeskStateEx& State) = 0;
+
+    TLabel* lCaption { nullptr };
+    TLabel* lOnline { nullptr };
+    TTimer* Timer { nullptr };
+    TTimer* TimerConnect { nullptr };
+    TFormTranslate* frmTranslate { nullptr };
+    TIVeskhttp* iVESK { nullptr };
+
+    uint8_t FLinkState { 0 }; // 0 not yet known, 1 no link, 2 online
+    bool FAborted { false };
+    uint8_t FConnectCountdown { 0 };
+    std::string FLoginName;
+    std::string FLoginPassword;
+
+protected:
+    // Between the passes of the waiting loops: the controller answers within
+    // a tick or two, and the window stays responsive.
+    static constexpr int PumpPauseMs = 55;
+    static constexpr int ConnectSeconds = 6;
+
+    // Texts of section frmExchange that both windows show.
+    static constexpr const char* DefLinkState = "Связь с контроллером:";
+    static constexpr const char* DefOnline = "установлена";
+    static constexpr const char* DefOffline = "отсутствует";
+    static constexpr const char* DefWaiting = "Ожидание соединения с контроллером";
+    static constexpr const char* DefConnected = "Связь с контроллером установлена";
+    static constexpr const char* DefQueueing = "Создание запросов к контроллеру";
+    static constexpr const char* DefExchanging = "Обмен с контроллером";
+    static constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
+    static constexpr const char* DefNoLink = "Нет связи с контроллером";
+    static constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
+    static constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
+
+    // data null: the program's configuration (FileData).
+    TControllerLinkForm(TComponent* AOwner, TFileData* data);
+
+    // The button that starts a run: enabled again when a run ends or the
+    // window closes.
+    virtual TButton* StartButton() const = 0;
+    // Each second of the wait for the link.
+    virtual void ConnectSecondPassed() {}
+
+    void CreateLinkTimers();
+    // The component, with the handlers both windows have; OnCloseQuery too.
+    void CreateLinkComponent();
+    // The list with its one entry from the stored link settings.
+    void AttachLink();
+    // The component switched off and emptied, the timers stopped.
+    void ReleaseLink();
+
+    TVeskListItem* Entry() const;
+    std::string LinkText(int key, const char* def);
+    void ShowText(TLabel* label, const std::string& text);
+    static std::string AppTitle();
+
+    // Hands the login to an HTTP entry, switches the component on and ticks
+    // it once.
+    void ActivateLink(TVeskListItem* entry);
+    // Waits on events, without spinning, until the link is reported, the
+    // run is aborted or the countdown runs out.
+    void WaitForLink();
+    // Switches the component off (which reports the link down) and makes
+    // the window ready for the next run.
+    void EndLinkRun();
+    // A refused login or missing rights ends the run: true when Error was
+    // one of them.
+    bool LinkRefused(int Error);
+
+    // Pumps messages, sleeping between passes, while go() holds and the run
+    // is not aborted.
+    template<typename F>
+    void PumpWhile(F go)
+    {
+        while (!FAborted && go()) {
+            ProcessMessages();
+            Sleep(PumpPauseMs);
+            ProcessMessages();
+        }
+    }
+
+    TFileData* FData { nullptr };
+    std::unique_ptr<TVeskList> FList;
+    bool FRunning { false };
+};
