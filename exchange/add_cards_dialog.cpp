@@ -79,11 +79,7 @@ TfrmAddCards::~TfrmAddCards()
 
 void TfrmAddCards::CreateControls()
 {
-    SetCaption(DefCaption);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
-    SetPosition(poMainFormCenter);
-    SetBounds(0, 0, 616, 232);
+    SetDialogFrame(DefCaption, 616, 232);
 
     pDock = new TPanel(this);
     pDock->SetName("pDock");
@@ -92,16 +88,8 @@ void TfrmAddCards::CreateControls()
     pDock->SetBevelOuter(bvLowered);
     pDock->SetCaption("");
 
-    auto label = [this](const char* name, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
-        l->SetBounds(8, top, 330, 16);
-        l->SetCaption("");
-        return l;
-    };
-    lCaption = label("lCaption", 170);
-    lOnline = label("lOnline", 190);
+    lCaption = AddLabel("lCaption", 170, 330);
+    lOnline = AddLabel("lOnline", 190, 330);
     cbAck = new TCheckBox(this);
     cbAck->SetName("cbAck");
     cbAck->SetParent(this);
@@ -110,12 +98,7 @@ void TfrmAddCards::CreateControls()
     cbAck->SetChecked(true);
 
     auto button = [this](const char* name, const char* caption, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 200, 85, 25);
-        b->SetCaption(caption);
-        return b;
+        return AddButton(name, caption, left, 200, 85);
     };
     bStart = button("bStart", "Начать", 343);
     bStart->SetDefault(true);

@@ -25,6 +25,35 @@ TControllerLinkForm::TControllerLinkForm(TComponent* AOwner, TFileData* data)
 
 TControllerLinkForm::~TControllerLinkForm() = default;
 
+void TControllerLinkForm::SetDialogFrame(const char* caption, int width, int height)
+{
+    SetCaption(caption);
+    SetBorderStyle(bsSingle);
+    SetBorderIcons(biSystemMenu);
+    SetPosition(poMainFormCenter);
+    SetBounds(0, 0, width, height);
+}
+
+TLabel* TControllerLinkForm::AddLabel(const char* name, int top, int width)
+{
+    auto* l = new TLabel(this);
+    l->SetName(name);
+    l->SetParent(this);
+    l->SetBounds(8, top, width, 16);
+    l->SetCaption("");
+    return l;
+}
+
+TButton* TControllerLinkForm::AddButton(const char* name, const char* caption, int left, int top, int width)
+{
+    auto* b = new TButton(this);
+    b->SetName(name);
+    b->SetParent(this);
+    b->SetBounds(left, top, width, 25);
+    b->SetCaption(caption);
+    return b;
+}
+
 void TControllerLinkForm::CreateLinkTimers()
 {
     Timer = new TTimer(this);

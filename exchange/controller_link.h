@@ -86,6 +86,11 @@ protected:
     // Each second of the wait for the link.
     virtual void ConnectSecondPassed() {}
 
+    // A fixed-size window in the middle of the main one.
+    void SetDialogFrame(const char* caption, int width, int height);
+    // A label at the left edge, empty, and a button, in this window.
+    TLabel* AddLabel(const char* name, int top, int width);
+    TButton* AddButton(const char* name, const char* caption, int left, int top, int width);
     void CreateLinkTimers();
     // The component, with the handlers both windows have; OnCloseQuery too.
     void CreateLinkComponent();

@@ -84,36 +84,19 @@ TfrmExchange::~TfrmExchange()
 
 void TfrmExchange::CreateControls()
 {
-    SetCaption(DefCaption);
-    SetBorderStyle(bsSingle);
-    SetBorderIcons(biSystemMenu);
-    SetPosition(poMainFormCenter);
-    SetBounds(0, 0, 464, 112);
+    SetDialogFrame(DefCaption, 464, 112);
 
-    auto label = [this](const char* name, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
-        l->SetBounds(8, top, 448, 16);
-        l->SetCaption("");
-        return l;
-    };
-    lToDo = label("lToDo", 8);
+    lToDo = AddLabel("lToDo", 8, 448);
     ProgressBar = new TProgressBar(this);
     ProgressBar->SetName("ProgressBar");
     ProgressBar->SetParent(this);
     ProgressBar->SetBounds(8, 30, 448, 17);
-    lCaption = label("lCaption", 54);
-    lOnline = label("lOnline", 86);
+    lCaption = AddLabel("lCaption", 54, 448);
+    lOnline = AddLabel("lOnline", 86, 448);
     lOnline->SetWidth(272);
 
     auto button = [this](const char* name, const char* caption, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 80, 80, 25);
-        b->SetCaption(caption);
-        return b;
+        return AddButton(name, caption, left, 80, 80);
     };
     bBegin = button("bBegin", DefBegin, 288);
     bBegin->SetDefault(true);
