@@ -11,6 +11,8 @@
 struct TFormatSettings {
     std::string DecimalSeparator { "," };
     std::string ThousandSeparator { "\u00A0" };
+    // The currency symbol money amounts are written with.
+    std::string CurrencyString { "р." };
     std::string DateSeparator { "." };
     std::string TimeSeparator { ":" };
     std::string ShortDateFormat { "dd.MM.yyyy" };

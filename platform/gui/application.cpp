@@ -46,17 +46,22 @@ private:
     static bool PreviewKey(QObject* receiver, QEvent* event)
     {
         auto* key = static_cast<QKeyEvent*>(event);
-        WORD code = VirtualKeyOf(key->key());
-        if (code == 0)
-            return false;
         std::vector<TForm*> forms;
         for (auto* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget())
             if (auto* form = dynamic_cast<TForm*>(TControl::FromWidget(w)); form && form->GetKeyPreview())
                 forms.insert(forms.begin(), form);
         TShiftState shift = ShiftStateOf(key->modifiers());
         bool consumed = false;
+        if (WORD code = VirtualKeyOf(key->key()); code != 0)
+            for (TForm* form : forms) {
+                CallGuarded([&] { consumed = form->PreviewKey(code, shift); });
+                if (consumed)
+                    return true;
+            }
+        // Then the character the key types, which a form may take or drop.
+        char32_t typed = TypedCharOf(*key);
         for (TForm* form : forms) {
-            CallGuarded([&] { consumed = form->PreviewKey(code, shift); });
+            CallGuarded([&] { consumed = form->PreviewKeyPress(typed); });
             if (consumed)
                 return true;
         }

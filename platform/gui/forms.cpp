@@ -468,6 +468,23 @@ bool TForm::PreviewKey(WORD& key, TShiftState shift)
     return key == 0;
 }
 
+bool TForm::PreviewKeyPress(char32_t& key)
+{
+    if (!OnKeyPress || key == 0)
+        return false;
+    OnKeyPress(this, key);
+    return key == 0;
+}
+
+char32_t TypedCharOf(const QKeyEvent& event)
+{
+    int qtKey = event.key();
+    if ((event.modifiers() & Qt::ControlModifier) && qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
+        return static_cast<char32_t>(qtKey - Qt::Key_A + 1);
+    QList<uint> typed = event.text().toUcs4();
+    return typed.size() == 1 ? static_cast<char32_t>(typed.front()) : 0;
+}
+
 bool TForm::WidgetKeyPressed(WORD key, TShiftState shift)
 {
     if (key == 0)

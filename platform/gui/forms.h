@@ -111,6 +111,8 @@ public:
     // Called by the application for every key, before the control with the
     // focus, when KeyPreview is set; true when a handler cleared the key.
     bool PreviewKey(WORD& key, TShiftState shift);
+    // The same for the character a key types (OnKeyPress).
+    bool PreviewKeyPress(char32_t& key);
 
     // The control with the focus when the form is active (the one to get
     // it when the form is shown); null when none of its controls has it.
@@ -125,6 +127,9 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
     TKeyEvent OnKeyDown;
+    // The character each key types (Enter 13, Esc 27, Backspace 8, Ctrl+C
+    // 3), seen first when KeyPreview is set.
+    TKeyPressEvent OnKeyPress;
 
 protected:
     void FinishCreate();
@@ -159,3 +164,6 @@ private:
 // The key code of a Qt key, 0 for keys the windows never ask about.
 WORD VirtualKeyOf(int qtKey);
 TShiftState ShiftStateOf(unsigned qtModifiers);
+// The character a key event types: its text's one character, or with Ctrl
+// held a letter's control character; 0 when it types none.
+char32_t TypedCharOf(const QKeyEvent& event);
