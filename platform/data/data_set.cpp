@@ -1,5 +1,6 @@
 #include "platform/data/data_set.h"
 
+#include "platform/core/text_case.h"
 #include "platform/data/filter_expression.h"
 
 #include <algorithm>
@@ -168,7 +169,12 @@ void TDataSet::CheckBrowse(const char* operation) const
 
 const TFieldValue& TDataSet::ReadValue(const TField& field) const
 {
-    size_t i = static_cast<size_t>(field.GetIndex());
+    size_t i = static_cast<size_t>(field.GetFieldNo());
+    if (FReadRow >= 0 && FReadRow != FCurrent && static_cast<size_t>(FReadRow) < FView.size() && FState != TDataSetState::dsCalcFields) {
+        if (field.GetFieldKind() == TFieldKind::fkCalculated)
+            return i < FReadCalc.size() ? FReadCalc[i] : NullValue;
+        return FRecords[FView[static_cast<size_t>(FReadRow)]].Values[i];
+    }
     if (field.GetFieldKind() == TFieldKind::fkCalculated)
         return i < FCalc.size() ? FCalc[i] : NullValue;
     if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
@@ -180,7 +186,7 @@ const TFieldValue& TDataSet::ReadValue(const TField& field) const
 
 void TDataSet::WriteValue(const TField& field, TFieldValue value)
 {
-    size_t i = static_cast<size_t>(field.GetIndex());
+    size_t i = static_cast<size_t>(field.GetFieldNo());
     if (field.GetFieldKind() == TFieldKind::fkCalculated) {
         if (FState != TDataSetState::dsCalcFields)
             throw EDatabaseError("Field '" + field.GetFieldName() + "' is calculated and can only be set while fields are calculated");
@@ -190,6 +196,7 @@ void TDataSet::WriteValue(const TField& field, TFieldValue value)
     if (FState != TDataSetState::dsInsert && FState != TDataSetState::dsEdit)
         throw EDatabaseError("Data set not in edit or insert mode: cannot set field '" + field.GetFieldName() + "'");
     FBuffer[i] = std::move(value);
+    FModified = true;
     Notify(TDataEvent::deRecordChange);
 }
 
@@ -201,6 +208,7 @@ void TDataSet::StartNewRecord()
     FBuffer = BlankValues();
     FCalc = BlankValues();
     FState = TDataSetState::dsInsert;
+    FModified = false;
     Notify(TDataEvent::deUpdateState);
 }
 
@@ -223,6 +231,7 @@ void TDataSet::Edit()
         throw EDatabaseError("Cannot edit: the data set has no current record");
     FBuffer = FRecords[FView[static_cast<size_t>(FCurrent)]].Values;
     FState = TDataSetState::dsEdit;
+    FModified = false;
     Notify(TDataEvent::deUpdateState);
 }
 
@@ -249,6 +258,7 @@ void TDataSet::Post()
         return;
     }
     FBuffer.clear();
+    FModified = false;
     FBof = FEof = FView.empty();
     CalculateFields();
     Notify(TDataEvent::deDataSetChange);
@@ -261,6 +271,7 @@ void TDataSet::Cancel()
         return;
     FState = TDataSetState::dsBrowse;
     FBuffer.clear();
+    FModified = false;
     CalculateFields();
     Notify(TDataEvent::deDataSetChange);
 }
@@ -422,7 +433,10 @@ void TDataSet::SetFilter(const std::string& filter)
                 return false;
             if (field->GetFieldKind() == TFieldKind::fkCalculated)
                 throw EDatabaseError("Filter expression error: field \"" + name + "\" is calculated and cannot be filtered on");
-            info = { field->GetIndex(), field->GetDataType() };
+            if (field->GetDataType() == TFieldType::ftMemo || field->GetDataType() == TFieldType::ftBlob
+                || field->GetDataType() == TFieldType::ftGraphic)
+                throw EDatabaseError("Filter expression error: field \"" + name + "\" holds bytes and cannot be filtered on");
+            info = { field->GetFieldNo(), field->GetDataType() };
             return true;
         });
     }
@@ -477,4 +491,179 @@ void TDataSet::CalculateFields()
         return;
     TStateRestorer restore(FState, TDataSetState::dsCalcFields);
     OnCalcFields(this);
+}
+
+const std::string& TDataSet::GetFieldDefName(int index) const
+{
+    if (index < 0 || index >= GetFieldDefCount())
+        throw EDatabaseError("Field definition index " + std::to_string(index) + " out of range");
+    return FFieldDefs[static_cast<size_t>(index)].Name;
+}
+
+int TDataSet::FieldOrderOf(const TField* field) const
+{
+    for (size_t i = 0; i < FFields.size(); ++i)
+        if (FFields[i].get() == field)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void TDataSet::MoveField(TField* field, int index)
+{
+    int from = FieldOrderOf(field);
+    if (from < 0)
+        return;
+    int to = std::clamp(index, 0, GetFieldCount() - 1);
+    if (from == to)
+        return;
+    auto moving = std::move(FFields[static_cast<size_t>(from)]);
+    FFields.erase(FFields.begin() + from);
+    FFields.insert(FFields.begin() + to, std::move(moving));
+    FieldLayoutChanged();
+}
+
+void TDataSet::FieldLayoutChanged()
+{
+    if (GetActive())
+        Notify(TDataEvent::deLayoutChange);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowse("move");
+    Post();
+    if (FView.empty()) {
+        FBof = FEof = true;
+        return 0;
+    }
+    long long target = static_cast<long long>(FCurrent) + distance;
+    long long last = static_cast<long long>(FView.size()) - 1;
+    FBof = target < 0;
+    FEof = target > last;
+    int position = static_cast<int>(std::clamp<long long>(target, 0, last));
+    int moved = position - FCurrent;
+    if (moved != 0)
+        SetCurrent(position);
+    return moved;
+}
+
+int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
+{
+    // Ids grow with the posting order, which is the row order.
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+namespace {
+
+bool KeyMatches(const TField& field, const TFieldValue& value, const TFieldValue& key, TLocateOptions options)
+{
+    const auto* text = std::get_if<std::string>(&value);
+    const auto* keyText = std::get_if<std::string>(&key);
+    if (text && keyText) {
+        std::string a = *text;
+        std::string b = *keyText;
+        if (options & loCaseInsensitive) {
+            a = AnsiUpperCase(a);
+            b = AnsiUpperCase(b);
+        }
+        if (options & loPartialKey)
+            return a.compare(0, b.size(), b) == 0;
+        return a == b;
+    }
+    if (std::holds_alternative<std::monostate>(key))
+        return std::holds_alternative<std::monostate>(value);
+    if (keyText && !std::holds_alternative<std::monostate>(value))
+        return field.GetAsString() == *keyText;
+    if (std::holds_alternative<double>(value) && std::holds_alternative<int32_t>(key))
+        return std::get<double>(value) == std::get<int32_t>(key);
+    return value == key;
+}
+
+}
+
+bool TDataSet::Locate(const std::string& fieldName, const TFieldValue& key, TLocateOptions options)
+{
+    CheckBrowse("locate");
+    Post();
+    TField* field = FieldByName(fieldName);
+    size_t slot = static_cast<size_t>(field->GetFieldNo());
+    bool calculated = field->GetFieldKind() == TFieldKind::fkCalculated;
+    std::vector<TFieldValue> calc;
+    for (size_t row = 0; row < FView.size(); ++row) {
+        int position = static_cast<int>(row);
+        if (calculated)
+            CalculateInto(position, calc);
+        const TFieldValue& value = calculated ? calc[slot] : FRecords[FView[row]].Values[slot];
+        // Text conversions read the field, so read the row through it.
+        int savedRead = FReadRow;
+        FReadRow = position;
+        FReadCalc.swap(calc);
+        bool match = KeyMatches(*field, value, key, options);
+        FReadCalc.swap(calc);
+        FReadRow = savedRead;
+        if (match) {
+            FBof = FEof = false;
+            SetCurrent(position);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TDataSet::Refresh()
+{
+    CheckBrowse("refresh");
+    TBookmark current = GetBookmark();
+    DisableControls();
+    try {
+        Rebuild();
+        if (BookmarkValid(current))
+            GotoBookmark(current);
+    } catch (...) {
+        EnableControls();
+        throw;
+    }
+    EnableControls();
+}
+
+void TDataSet::SetReadRow(int position)
+{
+    if (position < 0 || static_cast<size_t>(position) >= FView.size()) {
+        FReadRow = -1;
+        FReadCalc.clear();
+        return;
+    }
+    FReadRow = position;
+    if (position != FCurrent)
+        CalculateInto(position, FReadCalc);
+}
+
+void TDataSet::CalculateInto(int position, std::vector<TFieldValue>& calc)
+{
+    calc = BlankValues();
+    bool any = std::any_of(FFields.begin(), FFields.end(), [](const auto& f) { return f->GetFieldKind() == TFieldKind::fkCalculated; });
+    if (!OnCalcFields || !any)
+        return;
+    // The handler reads the row as current and writes FCalc: run it there
+    // and put everything back.
+    int savedCurrent = FCurrent;
+    int savedRead = FReadRow;
+    std::vector<TFieldValue> saved = std::move(FCalc);
+    FCurrent = position;
+    FReadRow = -1;
+    FCalc = BlankValues();
+    auto restore = [&] {
+        FCalc = std::move(saved);
+        FCurrent = savedCurrent;
+        FReadRow = savedRead;
+    };
+    try {
+        TStateRestorer state(FState, TDataSetState::dsCalcFields);
+        OnCalcFields(this);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    calc.swap(FCalc);
+    restore();
 }

@@ -19,7 +19,12 @@ enum class TDataEvent {
     deDataSetScroll,  // another record became current
     deRecordChange,   // the current record's values changed
     deUpdateState,    // the state changed (browse, edit, insert)
+    deLayoutChange,   // a field moved, or its width, caption or visibility changed
 };
+
+// Options of TDataSet::Locate.
+enum TLocateOption : unsigned { loCaseInsensitive = 1u << 0, loPartialKey = 1u << 1 };
+using TLocateOptions = unsigned;
 
 // A control's connection to a data set. The link detaches itself when it is
 // destroyed; a data set destroyed first clears the links' data set.
@@ -69,6 +74,18 @@ public:
     TField* GetField(int index) const;
     TField* FindField(const std::string& name) const;
     TField* FieldByName(const std::string& name) const;
+    // The definitions the fields were made from, in the order defined
+    // (which moving fields does not change).
+    int GetFieldDefCount() const { return static_cast<int>(FFieldDefs.size()); }
+    const std::string& GetFieldDefName(int index) const;
+
+    // A read-only data set refuses no call of its own, but tells controls
+    // and callers through CanModify that its records are not to be edited.
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    bool GetCanModify() const { return GetActive() && !FReadOnly; }
+    // A field of the record being edited or inserted was set.
+    bool GetModified() const { return FModified; }
 
     // Editing. Insert and Append both start a new record that Post adds
     // after the last row: the table keeps the order in which rows arrive.
@@ -85,6 +102,9 @@ public:
     void Last();
     void Next();
     void Prior();
+    // Moves up to distance rows (negative: back) and returns how many it
+    // moved; Bof or Eof is set when it stopped at an end.
+    int MoveBy(int distance);
     bool GetEof() const { return FEof; }
     bool GetBof() const { return FBof; }
     bool IsEmpty() const { return FView.empty(); }
@@ -97,6 +117,26 @@ public:
     bool BookmarkValid(TBookmark bookmark) const;
     // Throws EDatabaseError when the record is gone or filtered out.
     void GotoBookmark(TBookmark bookmark);
+    // -1, 0 or 1 as a lies before, at or after b in the row order; a missing
+    // bookmark sorts first.
+    int CompareBookmarks(TBookmark a, TBookmark b) const;
+
+    // Makes current the first row whose field's text equals key (its start
+    // with loPartialKey; without regard to case with loCaseInsensitive, by
+    // the fixed case table); non-text fields compare by value. Stays put and
+    // returns false when no row matches.
+    bool Locate(const std::string& fieldName, const TFieldValue& key, TLocateOptions options);
+
+    // Reads the rows again: the filter is applied anew and calculated fields
+    // recomputed; the current record stays current while it is still shown.
+    void Refresh();
+
+    // For controls that show many rows at once: until ended, the fields read
+    // the row at position (0-based among the shown rows) instead of the
+    // current one, calculated fields included. Nothing moves and nobody is
+    // told. -1 ends it.
+    void SetReadRow(int position);
+    int GetReadRow() const { return FReadRow; }
 
     // While disabled (counted), no control hears of changes; enabling again
     // tells them once that the whole data set changed.
@@ -138,7 +178,11 @@ private:
     void Rebuild();
     void SetCurrent(int position);
     void CalculateFields();
+    void CalculateInto(int position, std::vector<TFieldValue>& calc);
     void Notify(TDataEvent event);
+    int FieldOrderOf(const TField* field) const;
+    void MoveField(TField* field, int index);
+    void FieldLayoutChanged();
     std::vector<TFieldValue> BlankValues() const;
 
     std::vector<TFieldDef> FFieldDefs;
@@ -158,4 +202,8 @@ private:
     int FDisableCount { 0 };
     bool FChangedWhileDisabled { false };
     std::vector<TDataLink*> FLinks;
+    bool FReadOnly { false };
+    bool FModified { false };
+    int FReadRow { -1 };
+    std::vector<TFieldValue> FReadCalc; // calculated values of the read row
 };

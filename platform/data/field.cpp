@@ -3,6 +3,7 @@
 #include "platform/core/format_settings.h"
 #include "platform/data/data_set.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,16 +38,78 @@ std::string FloatText(double value)
     return out;
 }
 
+// Characters a grid gives a field of each type unless told otherwise.
+int DefaultDisplayWidth(TFieldType type, int size)
+{
+    switch (type) {
+    case TFieldType::ftString: return size > 0 ? size : 20;
+    case TFieldType::ftInteger: return 11;
+    case TFieldType::ftBoolean: return 5;
+    case TFieldType::ftFloat: return 10;
+    case TFieldType::ftDateTime: return 18;
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic: return 10;
+    }
+    return 10;
 }
 
-TField::TField(TDataSet* ADataSet, int AIndex, std::string AFieldName, TFieldType ADataType, int ASize, TFieldKind AFieldKind)
+bool IsByteType(TFieldType type)
+{
+    return type == TFieldType::ftMemo || type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
+}
+
+}
+
+TField::TField(TDataSet* ADataSet, int AFieldNo, std::string AFieldName, TFieldType ADataType, int ASize, TFieldKind AFieldKind)
     : FDataSet(ADataSet)
-    , FIndex(AIndex)
+    , FFieldNo(AFieldNo)
     , FFieldName(std::move(AFieldName))
     , FDataType(ADataType)
     , FSize(ADataType == TFieldType::ftString ? ASize : 0)
     , FFieldKind(AFieldKind)
+    , FDisplayWidth(DefaultDisplayWidth(ADataType, ASize))
 {
+}
+
+int TField::GetIndex() const
+{
+    return FDataSet->FieldOrderOf(this);
+}
+
+void TField::SetIndex(int value)
+{
+    FDataSet->MoveField(this, value);
+}
+
+void TField::SetDisplayLabel(const std::string& value)
+{
+    if (FDisplayLabel == value)
+        return;
+    FDisplayLabel = value;
+    FDataSet->FieldLayoutChanged();
+}
+
+void TField::SetDisplayWidth(int value)
+{
+    value = std::max(value, 0);
+    if (FDisplayWidth == value)
+        return;
+    FDisplayWidth = value;
+    FDataSet->FieldLayoutChanged();
+}
+
+void TField::SetVisible(bool value)
+{
+    if (FVisible == value)
+        return;
+    FVisible = value;
+    FDataSet->FieldLayoutChanged();
+}
+
+bool TField::GetCanModify() const
+{
+    return !FReadOnly && FFieldKind == TFieldKind::fkData && FDataSet->GetCanModify();
 }
 
 const TFieldValue& TField::GetValue() const
@@ -77,6 +140,9 @@ void TField::SetValue(const TFieldValue& value)
     }
     switch (FDataType) {
     case TFieldType::ftString:
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
         if (const auto* s = std::get_if<std::string>(&value))
             return SetAsString(*s);
         break;
@@ -118,6 +184,11 @@ void TField::SetAsString(const std::string& value)
     switch (FDataType) {
     case TFieldType::ftString:
         FDataSet->WriteValue(*this, Truncate(value, FSize));
+        return;
+    case TFieldType::ftMemo:
+    case TFieldType::ftBlob:
+    case TFieldType::ftGraphic:
+        FDataSet->WriteValue(*this, value);
         return;
     case TFieldType::ftInteger: {
         errno = 0;
@@ -178,6 +249,7 @@ void TField::SetAsInteger(int32_t value)
     case TFieldType::ftDateTime: FDataSet->WriteValue(*this, static_cast<double>(value)); return;
     case TFieldType::ftString: SetAsString(std::to_string(value)); return;
     case TFieldType::ftBoolean: FDataSet->WriteValue(*this, value != 0); return;
+    default: ConvertError("this type");
     }
 }
 
@@ -230,7 +302,7 @@ void TField::SetAsFloat(double value)
         FDataSet->WriteValue(*this, static_cast<int32_t>(value));
         return;
     case TFieldType::ftString: SetAsString(FloatText(value)); return;
-    case TFieldType::ftBoolean: ConvertError("this type");
+    default: ConvertError("this type");
     }
 }
 
@@ -257,5 +329,12 @@ void TField::SetAsDateTime(TDateTime value)
 
 std::string TField::GetDisplayText() const
 {
+    if (OnGetText) {
+        std::string text = GetAsString();
+        OnGetText(const_cast<TField*>(this), text, true);
+        return text;
+    }
+    if (IsByteType(FDataType))
+        return "(" + std::string(FDataType == TFieldType::ftMemo ? "Memo" : FDataType == TFieldType::ftGraphic ? "Graphic" : "Blob") + ")";
     return GetAsString();
 }

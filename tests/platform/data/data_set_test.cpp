@@ -254,3 +254,111 @@ TEST_F(DataSet, RecreatingEmptiesAndClosedTableRefusesWork)
     EXPECT_EQ(Table.GetRecordCount(), 0);
     EXPECT_EQ(Table.GetFieldCount(), 4);
 }
+
+TEST_F(DataSet, MoveByStopsAtTheEndsAndSaysHowFarItWent)
+{
+    for (int i = 0; i < 5; ++i)
+        Add(std::string(1, static_cast<char>('a' + i)), i);
+    Table.First();
+    struct {
+        int Distance, Moved, RecNo;
+        bool Bof, Eof;
+    } cases[] = { { 2, 2, 3, false, false }, { 10, 2, 5, false, true }, { -1, -1, 4, false, false },
+        { -10, -3, 1, true, false }, { 0, 0, 1, false, false } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Table.MoveBy(c.Distance), c.Moved) << c.Distance;
+        EXPECT_EQ(Table.GetRecNo(), c.RecNo) << c.Distance;
+        EXPECT_EQ(Table.GetBof(), c.Bof) << c.Distance;
+        EXPECT_EQ(Table.GetEof(), c.Eof) << c.Distance;
+    }
+}
+
+TEST_F(DataSet, LocateFindsByTextOrValueWithItsOptions)
+{
+    Add("Anna", 1);
+    Add("борис", 2);
+    Add("Борис", 3);
+    Table.First();
+    EXPECT_TRUE(Table.Locate("Name", std::string("БОР"), loCaseInsensitive | loPartialKey));
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 2);
+    EXPECT_TRUE(Table.Locate("Name", std::string("Борис"), 0));
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 3);
+    EXPECT_FALSE(Table.Locate("Name", std::string("Бор"), 0));
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 3);
+    EXPECT_TRUE(Table.Locate("Count", int32_t { 1 }, 0));
+    EXPECT_EQ(Table.GetRecNo(), 1);
+    EXPECT_TRUE(Table.Locate("Count", std::string("2"), 0));
+    EXPECT_EQ(Table.GetRecNo(), 2);
+    EXPECT_TRUE(Table.Locate("Odd", true, 0));
+    EXPECT_EQ(Table.GetRecNo(), 1);
+    EXPECT_TRUE(Table.Locate("Odd", false, 0));
+    EXPECT_EQ(Table.GetRecNo(), 2);
+    EXPECT_THROW(Table.Locate("Missing", std::string("x"), 0), EDatabaseError);
+}
+
+TEST_F(DataSet, ReadRowShowsAnotherRowWithoutMovingOrTelling)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Add("c", 3);
+    Table.First();
+    TRecordingLink link;
+    link.SetDataSet(&Table);
+    Table.SetReadRow(1);
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "b");
+    EXPECT_FALSE(Table.FieldByName("Odd")->GetAsBoolean());
+    Table.SetReadRow(2);
+    EXPECT_EQ(Table.FieldByName("Count")->GetAsInteger(), 3);
+    EXPECT_TRUE(Table.FieldByName("Odd")->GetAsBoolean());
+    Table.SetReadRow(-1);
+    EXPECT_EQ(Table.FieldByName("Name")->GetAsString(), "a");
+    EXPECT_EQ(Table.GetRecNo(), 1);
+    EXPECT_TRUE(link.Events.empty());
+    Table.SetReadRow(99);
+    EXPECT_EQ(Table.GetReadRow(), -1);
+}
+
+TEST_F(DataSet, FieldsMoveInTheOrderButKeepTheirValues)
+{
+    Add("a", 7);
+    TRecordingLink link;
+    link.SetDataSet(&Table);
+    TField* count = Table.FieldByName("Count");
+    count->SetIndex(0);
+    EXPECT_EQ(Table.GetField(0), count);
+    EXPECT_EQ(count->GetIndex(), 0);
+    EXPECT_EQ(Table.FieldByName("Name")->GetIndex(), 1);
+    EXPECT_EQ(count->GetAsInteger(), 7);
+    count->SetIndex(99);
+    EXPECT_EQ(count->GetIndex(), Table.GetFieldCount() - 1);
+    EXPECT_EQ(Table.GetFieldDefName(0), "Name");
+    count->SetDisplayWidth(4);
+    EXPECT_EQ(link.Events, (std::vector<TDataEvent> { TDataEvent::deLayoutChange, TDataEvent::deLayoutChange, TDataEvent::deLayoutChange }));
+    Table.SetFiltered(true);
+    Table.SetFilter("Count = 7");
+    EXPECT_EQ(Table.GetRecordCount(), 1);
+}
+
+TEST_F(DataSet, RefreshKeepsTheCurrentRecordAndModifiedFollowsTheEdits)
+{
+    Add("a", 1);
+    Add("b", 2);
+    Table.First();
+    Table.Next();
+    TBookmark b = Table.GetBookmark();
+    Table.Refresh();
+    EXPECT_EQ(Table.GetBookmark(), b);
+    Table.First();
+    EXPECT_EQ(Table.CompareBookmarks(Table.GetBookmark(), b), -1);
+    EXPECT_EQ(Table.CompareBookmarks(b, b), 0);
+    Table.Edit();
+    EXPECT_FALSE(Table.GetModified());
+    Table.FieldByName("Count")->SetAsInteger(5);
+    EXPECT_TRUE(Table.GetModified());
+    Table.Post();
+    EXPECT_FALSE(Table.GetModified());
+    EXPECT_TRUE(Table.GetCanModify());
+    Table.SetReadOnly(true);
+    EXPECT_FALSE(Table.GetCanModify());
+    EXPECT_FALSE(Table.FieldByName("Name")->GetCanModify());
+}
