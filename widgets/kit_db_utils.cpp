@@ -8,6 +8,7 @@
 #include "platform/gui/std_controls.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
+#include "widgets/kit_app_utils.h"
 #include "widgets/kit_strutils.h"
 #include "widgets/kit_sys_utils.h"
 
@@ -497,7 +498,7 @@ bool IsDataSetEmpty(TDataSet* dataSet)
 std::string DataSetSectionName(TDataSet* dataSet)
 {
     if (auto* form = dynamic_cast<TForm*>(dataSet->GetOwner()))
-        return ControlClassName(*form);
+        return GetDefaultSection(form);
     return dataSet->GetName();
 }
 

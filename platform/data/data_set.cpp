@@ -376,11 +376,20 @@ TBookmark TDataSet::GetBookmark() const
     return FRecords[FView[static_cast<size_t>(FCurrent)]].Id;
 }
 
+TBookmark TDataSet::GetBookmarkAt(int position) const
+{
+    if (position < 0 || static_cast<size_t>(position) >= FView.size())
+        return NoBookmark;
+    return FRecords[FView[static_cast<size_t>(position)]].Id;
+}
+
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
     if (bookmark == NoBookmark)
         return false;
-    return std::any_of(FView.begin(), FView.end(), [&](size_t index) { return FRecords[index].Id == bookmark; });
+    // Ids grow with the posting order, as do the shown rows' indexes.
+    auto it = std::lower_bound(FView.begin(), FView.end(), bookmark, [&](size_t index, TBookmark id) { return FRecords[index].Id < id; });
+    return it != FView.end() && FRecords[*it].Id == bookmark;
 }
 
 void TDataSet::GotoBookmark(TBookmark bookmark)

@@ -114,6 +114,9 @@ public:
     int GetRecNo() const;
 
     TBookmark GetBookmark() const;
+    // The bookmark of the row at position (0-based among the shown rows);
+    // NoBookmark outside them.
+    TBookmark GetBookmarkAt(int position) const;
     bool BookmarkValid(TBookmark bookmark) const;
     // Throws EDatabaseError when the record is gone or filtered out.
     void GotoBookmark(TBookmark bookmark);

@@ -1,0 +1,920 @@
+#include "widgets/kit_db_grid.h"
+
+#include "platform/core/format.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gui/forms.h"
+#include "platform/ini/ini_file.h"
+#include "platform/registry/registry.h"
+#include "widgets/kit_app_utils.h"
+#include "widgets/kit_db_utils.h"
+#include "widgets/kit_draw_utils.h"
+#include "widgets/kit_strutils.h"
+#include "widgets/kit_sys_utils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The field-type glyphs: 18 x 14 on olive, which is drawn transparent.
+constexpr int GlyphWidth = 18;
+constexpr int GlyphHeight = 14;
+constexpr int GlyphCount = 6;
+
+// Pictures of a blob (a row of bytes), a memo (lines of text), a picture
+// (a landscape), an OLE object, an object and a nested data set, made once
+// per process and shared by every grid.
+TBitmap& Glyph(int index)
+{
+    static std::vector<std::unique_ptr<TBitmap>> glyphs = [] {
+        std::vector<std::unique_ptr<TBitmap>> made;
+        for (int i = 0; i < GlyphCount; ++i) {
+            auto bitmap = std::make_unique<TBitmap>();
+            bitmap->SetSize(GlyphWidth, GlyphHeight);
+            TCanvas& c = bitmap->GetCanvas();
+            c.GetBrush().SetColor(clOlive);
+            c.FillRect(Rect(0, 0, GlyphWidth, GlyphHeight));
+            c.GetPen().SetColor(clBlack);
+            c.GetBrush().SetColor(clWhite);
+            c.Rectangle(2, 1, 16, 13);
+            switch (i) {
+            case 0: // blob: bytes
+                for (int x = 4; x < 14; x += 3)
+                    for (int y = 3; y < 11; y += 3)
+                        c.Rectangle(x, y, x + 2, y + 2);
+                break;
+            case 1: // memo: lines of text
+                for (int y = 3; y < 12; y += 2) {
+                    c.MoveTo(4, y);
+                    c.LineTo(14, y);
+                }
+                break;
+            case 2: // picture: sun and hill
+                c.GetBrush().SetColor(clYellow);
+                c.Rectangle(4, 3, 7, 6);
+                c.GetBrush().SetColor(clGreen);
+                c.Rectangle(3, 8, 15, 12);
+                break;
+            default: // objects and data sets: a small table
+                c.MoveTo(2, 5);
+                c.LineTo(16, 5);
+                c.MoveTo(8, 1);
+                c.LineTo(8, 13);
+                break;
+            }
+            made.push_back(std::move(bitmap));
+        }
+        return made;
+    }();
+    return *glyphs[static_cast<size_t>(index)];
+}
+
+bool IsNumeric(TField* field)
+{
+    return field->GetDataType() == TFieldType::ftInteger || field->GetDataType() == TFieldType::ftFloat;
+}
+
+int WordAsInteger(const std::string& text, int n, int deflt)
+{
+    std::string word = ExtractWord(n, text, CharSet(" ,"));
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(word.c_str(), &end, 10);
+    if (word.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
+        return deflt;
+    return static_cast<int>(value);
+}
+
+}
+
+class TKitDBGrid::TGridDataLink final : public TDataLink {
+public:
+    explicit TGridDataLink(TKitDBGrid* grid)
+        : FGrid(grid)
+    {
+    }
+    void DataEvent(TDataEvent event) override { FGrid->DataChanged(event); }
+
+private:
+    TKitDBGrid* FGrid;
+};
+
+void TKitColumn::SetWidth(int value)
+{
+    value = std::max(value, 0);
+    if (FWidth == value)
+        return;
+    FWidth = value;
+    if (FGrid)
+        FGrid->Invalidate();
+}
+
+int TKitColumn::GetIndex() const
+{
+    for (int i = 0; i < FGrid->GetColumnCount(); ++i)
+        if (FGrid->GetColumn(i) == this)
+            return i;
+    return -1;
+}
+
+void TKitColumn::SetIndex(int value)
+{
+    auto& columns = FGrid->FColumns;
+    int from = GetIndex();
+    int to = std::clamp(value, 0, static_cast<int>(columns.size()) - 1);
+    if (from < 0 || from == to)
+        return;
+    auto moving = std::move(columns[static_cast<size_t>(from)]);
+    columns.erase(columns.begin() + from);
+    columns.insert(columns.begin() + to, std::move(moving));
+    FGrid->Invalidate();
+}
+
+std::string TKitColumn::GetTitleCaption() const
+{
+    if (!FTitleCaption.empty())
+        return FTitleCaption;
+    return FField ? FField->GetDisplayName() : FFieldName;
+}
+
+void TKitColumn::SetTitleCaption(const std::string& value)
+{
+    FTitleCaption = value;
+    if (FGrid)
+        FGrid->Invalidate();
+}
+
+TKitDBGrid::TKitDBGrid(TComponent* AOwner)
+    : TCustomInputControl(AOwner)
+    , FLink(std::make_unique<TGridDataLink>(this))
+{
+    SetColor(clWindow);
+    SetBounds(0, 0, 320, 120);
+    FRowHeight = GetCanvas().TextHeight("Wg") + 3;
+}
+
+TKitDBGrid::~TKitDBGrid() = default;
+
+TDataSet* TKitDBGrid::GetDataSet() const
+{
+    return FLink->GetDataSet();
+}
+
+void TKitDBGrid::SetDataSet(TDataSet* value)
+{
+    FLink->SetDataSet(value);
+    FSelected.clear();
+    FTopRow = 0;
+    DataChanged(TDataEvent::deDataSetChange);
+}
+
+bool TKitDBGrid::LinkActive() const
+{
+    return GetDataSet() && GetDataSet()->GetActive();
+}
+
+TDBGridOptions TKitDBGrid::GetOptions() const
+{
+    return (FOptions & ~unsigned { dgMultiSelect }) | (FMultiSelect ? unsigned { dgMultiSelect } : 0u);
+}
+
+void TKitDBGrid::SetOptions(TDBGridOptions value)
+{
+    FOptions = value & ~unsigned { dgMultiSelect };
+    SetMultiSelect((value & dgMultiSelect) != 0);
+    ScrollToCurrent();
+    Invalidate();
+}
+
+void TKitDBGrid::SetMultiSelect(bool value)
+{
+    if (FMultiSelect == value)
+        return;
+    FMultiSelect = value;
+    if (!value)
+        UnselectAll();
+    Invalidate();
+}
+
+void TKitDBGrid::SetShowGlyphs(bool value)
+{
+    if (FShowGlyphs == value)
+        return;
+    FShowGlyphs = value;
+    Invalidate();
+}
+
+void TKitDBGrid::SetFixedColor(TColor value)
+{
+    FFixedColor = value;
+    Invalidate();
+}
+
+void TKitDBGrid::SetRowsHeight(int value)
+{
+    if (value <= 0 || value == FRowHeight)
+        return;
+    FRowHeight = value;
+    ScrollToCurrent();
+    Invalidate();
+}
+
+TKitColumn* TKitDBGrid::GetColumn(int index) const
+{
+    if (index < 0 || index >= GetColumnCount())
+        return nullptr;
+    return FColumns[static_cast<size_t>(index)].get();
+}
+
+TKitColumn* TKitDBGrid::AddColumn(const std::string& fieldName)
+{
+    if (!FCustomized) {
+        FColumns.clear();
+        FCustomized = true;
+    }
+    auto column = std::make_unique<TKitColumn>();
+    column->FGrid = this;
+    column->FFieldName = fieldName;
+    column->FField = GetDataSet() ? GetDataSet()->FindField(fieldName) : nullptr;
+    if (column->FField)
+        column->FWidth = column->FField->GetDisplayWidth() * GetCanvas().TextWidth("0") + 4;
+    FColumns.push_back(std::move(column));
+    Invalidate();
+    return FColumns.back().get();
+}
+
+void TKitDBGrid::SetSelectedIndex(int value)
+{
+    value = std::clamp(value, 0, std::max(GetColumnCount() - 1, 0));
+    if (value == FSelectedIndex)
+        return;
+    FSelectedIndex = value;
+    // Bring the column into view.
+    if (FSelectedIndex < FLeftCol)
+        FLeftCol = FSelectedIndex;
+    while (FLeftCol < FSelectedIndex && ColumnLeft(FSelectedIndex) + GetColumn(FSelectedIndex)->GetWidth() > GetClientWidth())
+        ++FLeftCol;
+    Invalidate();
+}
+
+void TKitDBGrid::BuildDefaultColumns()
+{
+    if (FCustomized) {
+        for (auto& column : FColumns)
+            column->FField = GetDataSet() ? GetDataSet()->FindField(column->FFieldName) : nullptr;
+        return;
+    }
+    FColumns.clear();
+    if (!LinkActive())
+        return;
+    TDataSet* ds = GetDataSet();
+    int charWidth = GetCanvas().TextWidth("0");
+    for (int i = 0; i < ds->GetFieldCount(); ++i) {
+        TField* field = ds->GetField(i);
+        if (!field->GetVisible())
+            continue;
+        auto column = std::make_unique<TKitColumn>();
+        column->FGrid = this;
+        column->FField = field;
+        column->FFieldName = field->GetFieldName();
+        int titleWidth = GetCanvas().TextWidth(field->GetDisplayName()) + 4;
+        column->FWidth = std::max(field->GetDisplayWidth() * charWidth + 4, titleWidth);
+        FColumns.push_back(std::move(column));
+    }
+    FSelectedIndex = std::clamp(FSelectedIndex, 0, std::max(GetColumnCount() - 1, 0));
+}
+
+void TKitDBGrid::DataChanged(TDataEvent event)
+{
+    if (event == TDataEvent::deDataSetChange || event == TDataEvent::deLayoutChange)
+        BuildDefaultColumns();
+    if (!LinkActive()) {
+        FSelected.clear();
+        FTopRow = 0;
+    } else if (event == TDataEvent::deDataSetChange) {
+        // Rows deleted or filtered away leave the selection.
+        TDataSet* ds = GetDataSet();
+        for (auto it = FSelected.begin(); it != FSelected.end();)
+            it = ds->BookmarkValid(*it) ? std::next(it) : FSelected.erase(it);
+    }
+    ScrollToCurrent();
+    Invalidate();
+}
+
+int TKitDBGrid::GetVisibleRowCount() const
+{
+    return std::max((GetClientHeight() - TitleHeight()) / std::max(FRowHeight, 1), 1);
+}
+
+void TKitDBGrid::SetTopRow(int value)
+{
+    int count = LinkActive() ? GetDataSet()->GetRecordCount() : 0;
+    value = std::clamp(value, 0, std::max(count - GetVisibleRowCount(), 0));
+    if (value == FTopRow)
+        return;
+    FTopRow = value;
+    Invalidate();
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
+}
+
+// Keeps the current record in view, moving the view as little as it can:
+// only the row number is looked at, never the rows themselves.
+void TKitDBGrid::ScrollToCurrent()
+{
+    if (!LinkActive() || GetDataSet()->IsEmpty()) {
+        FTopRow = 0;
+        return;
+    }
+    int current = GetDataSet()->GetRecNo() - 1;
+    int rows = GetVisibleRowCount();
+    int top = FTopRow;
+    if (current < top)
+        top = current;
+    else if (current >= top + rows)
+        top = current - rows + 1;
+    SetTopRow(top);
+    if (FTopRow > current)
+        FTopRow = current;
+}
+
+void TKitDBGrid::WidgetResized()
+{
+    TCustomInputControl::WidgetResized();
+    ScrollToCurrent();
+}
+
+int TKitDBGrid::ColumnLeft(int column) const
+{
+    int x = (FOptions & dgIndicator) ? KitIndicatorWidth + 1 : 0;
+    for (int i = FLeftCol; i < column && i < GetColumnCount(); ++i)
+        x += GetColumn(i)->GetWidth() + ((FOptions & dgColLines) ? 1 : 0);
+    return x;
+}
+
+TRect TKitDBGrid::CellRect(int column, int viewRow) const
+{
+    TKitColumn* c = GetColumn(column);
+    if (!c || column < FLeftCol)
+        return Rect(0, 0, 0, 0);
+    int left = ColumnLeft(column);
+    int top = TitleHeight() + viewRow * FRowHeight;
+    int lines = (FOptions & dgRowLines) ? 1 : 0;
+    return Rect(left, top, left + c->GetWidth(), top + FRowHeight - lines);
+}
+
+void TKitDBGrid::MouseToCell(int x, int y, int& ACol, int& ARow) const
+{
+    ACol = -1;
+    ARow = -1;
+    if (x < 0 || y < 0 || x >= GetClientWidth() || y >= GetClientHeight())
+        return;
+    int indicator = (FOptions & dgIndicator) ? KitIndicatorWidth + 1 : 0;
+    if (x < indicator) {
+        ACol = 0;
+    } else {
+        for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+            int left = ColumnLeft(i);
+            if (x >= left && x < left + GetColumn(i)->GetWidth() + 1) {
+                ACol = i + IndicatorOffset();
+                break;
+            }
+        }
+    }
+    if (y < TitleHeight()) {
+        ARow = 0;
+    } else {
+        int row = (y - TitleHeight()) / std::max(FRowHeight, 1);
+        int count = LinkActive() ? GetDataSet()->GetRecordCount() : 0;
+        if (FTopRow + row < count)
+            ARow = row + GetTitleOffset();
+    }
+}
+
+bool TKitDBGrid::GetFixedCellAt(int x, int y) const
+{
+    int col = 0;
+    int row = 0;
+    MouseToCell(x, y, col, row);
+    return (col == 0 && IndicatorOffset() == 1) || (row == 0 && GetTitleOffset() == 1);
+}
+
+int TKitDBGrid::GetImageIndex(TField* field) const
+{
+    if (!FShowGlyphs || !field)
+        return -1;
+    // A field with both text handlers is edited as text where it can be.
+    if (!FReadOnly && field->GetCanModify() && field->OnGetText && field->OnSetText)
+        return -1;
+    switch (field->GetDataType()) {
+    case TFieldType::ftBlob: return 0;
+    case TFieldType::ftMemo: return 1;
+    case TFieldType::ftGraphic: return 2;
+    default: return -1;
+    }
+}
+
+bool TKitDBGrid::ActiveRowSelected() const
+{
+    return FMultiSelect && LinkActive() && FSelected.count(GetDataSet()->GetBookmark()) > 0;
+}
+
+void TKitDBGrid::SelectAll()
+{
+    if (!FMultiSelect || !LinkActive() || GetDataSet()->IsEmpty())
+        return;
+    TDataSet* ds = GetDataSet();
+    for (int row = 0; row < ds->GetRecordCount(); ++row)
+        FSelected.insert(ds->GetBookmarkAt(row));
+    Invalidate();
+}
+
+void TKitDBGrid::UnselectAll()
+{
+    if (!FMultiSelect && FSelected.empty())
+        return;
+    FSelected.clear();
+    FShiftSelecting = false;
+    Invalidate();
+}
+
+void TKitDBGrid::ToggleRowSelection()
+{
+    if (!FMultiSelect || !LinkActive() || GetDataSet()->IsEmpty())
+        return;
+    TBookmark current = GetDataSet()->GetBookmark();
+    if (!FSelected.erase(current))
+        FSelected.insert(current);
+    Invalidate();
+}
+
+void TKitDBGrid::GotoSelection(int index)
+{
+    if (!FMultiSelect || !LinkActive() || index < 0 || index >= GetSelCount())
+        return;
+    GetDataSet()->GotoBookmark(*std::next(FSelected.begin(), index));
+}
+
+int TKitDBGrid::GetSelCount() const
+{
+    return FMultiSelect && LinkActive() ? static_cast<int>(FSelected.size()) : 0;
+}
+
+void TKitDBGrid::ClearSel()
+{
+    if (!FMultiSelect)
+        return;
+    if (FClearSelection)
+        FSelected.clear();
+    FShiftSelecting = false;
+    Invalidate();
+}
+
+void TKitDBGrid::MoveBy(int distance)
+{
+    GetDataSet()->MoveBy(distance);
+}
+
+// Shift+Up/Down: the selection grows from the anchor row and shrinks back
+// toward it when the move turns round.
+void TKitDBGrid::SelectionMove(int distance, bool shift)
+{
+    TDataSet* ds = GetDataSet();
+    bool extend = true;
+    if (FMultiSelect && shift) {
+        TBookmark current = ds->GetBookmark();
+        if (!FShiftSelecting) {
+            FSelectAnchor = current;
+            FSelected.insert(current);
+            FShiftSelecting = true;
+        } else {
+            int side = ds->CompareBookmarks(current, FSelectAnchor);
+            if (side == -distance) {
+                FSelected.erase(current);
+                extend = false;
+            }
+        }
+    } else {
+        ClearSel();
+        extend = false;
+    }
+    ds->MoveBy(distance);
+    if (extend && FMultiSelect && shift)
+        FSelected.insert(ds->GetBookmark());
+    Invalidate();
+}
+
+bool TKitDBGrid::CanAppend() const
+{
+    return GetDataSet()->GetCanModify() && !FReadOnly && (FOptions & dgEditing);
+}
+
+void TKitDBGrid::DeleteRows()
+{
+    TDataSet* ds = GetDataSet();
+    int count = GetSelCount();
+    if (FOptions & dgConfirmDelete) {
+        std::string question = count > 1 ? SDeleteMultipleRecordsQuestion : SDeleteRecordQuestion;
+        if (MsgDlg(ResStr(question), mtConfirmation, mbYes | mbNo, 0) != 6)
+            return;
+    }
+    if (count > 0) {
+        // Each bookmark is looked up anew: deleting one row does not move
+        // the others' bookmarks.
+        std::vector<TBookmark> rows(FSelected.begin(), FSelected.end());
+        ds->DisableControls();
+        try {
+            for (TBookmark row : rows) {
+                if (!ds->BookmarkValid(row))
+                    continue;
+                ds->GotoBookmark(row);
+                ds->Delete();
+                FSelected.erase(row);
+            }
+        } catch (...) {
+            ds->EnableControls();
+            throw;
+        }
+        ds->EnableControls();
+        FSelected.clear();
+    } else {
+        ds->Delete();
+    }
+}
+
+void TKitDBGrid::KeyDown(WORD& Key, TShiftState Shift)
+{
+    TCustomInputControl::KeyDown(Key, Shift);
+    if (Key == 0 || !LinkActive())
+        return;
+    TDataSet* ds = GetDataSet();
+    bool ctrl = Shift & ssCtrl;
+    bool browsing = ds->GetState() == TDataSetState::dsBrowse;
+    switch (Key) {
+    case VK_UP:
+    case VK_DOWN:
+        if (ctrl) {
+            ClearSel();
+            ds->MoveBy(Key == VK_UP ? -1 : 1);
+        } else if (browsing) {
+            SelectionMove(Key == VK_UP ? -1 : 1, Shift & ssShift);
+            if (Key == VK_DOWN && ds->GetEof() && CanAppend())
+                ds->Append();
+        } else if (Key == VK_DOWN) {
+            ds->Post();
+        } else {
+            ds->Post();
+            ds->MoveBy(-1);
+        }
+        break;
+    case VK_PRIOR:
+    case VK_NEXT:
+        ClearSel();
+        ds->MoveBy(Key == VK_PRIOR ? -GetVisibleRowCount() : GetVisibleRowCount());
+        break;
+    case VK_HOME:
+    case VK_END:
+        if (ctrl || (FOptions & dgRowSelect) || GetColumnCount() <= 1) {
+            ClearSel();
+            Key == VK_HOME ? ds->First() : ds->Last();
+        } else {
+            SetSelectedIndex(Key == VK_HOME ? 0 : GetColumnCount() - 1);
+        }
+        break;
+    case VK_LEFT:
+    case VK_RIGHT:
+        if (FOptions & dgRowSelect) {
+            ClearSel();
+            // A row-select grid scrolls its columns instead.
+            int step = Key == VK_LEFT ? -1 : 1;
+            FLeftCol = std::clamp(FLeftCol + step, 0, std::max(GetColumnCount() - 1, 0));
+            Invalidate();
+        } else {
+            SetSelectedIndex(FSelectedIndex + (Key == VK_LEFT ? -1 : 1));
+        }
+        break;
+    case VK_DELETE:
+        if (ctrl && !FReadOnly && ds->GetCanModify() && !ds->IsEmpty())
+            DeleteRows();
+        break;
+    case VK_ESCAPE:
+        ClearSel();
+        ds->Cancel();
+        break;
+    case VK_INSERT:
+        if (CanAppend()) {
+            ClearSel();
+            ds->Insert();
+        }
+        break;
+    default:
+        return;
+    }
+    Key = 0;
+}
+
+void TKitDBGrid::KeyPress(char32_t& Key)
+{
+    TCustomInputControl::KeyPress(Key);
+}
+
+void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (GetWidget() && CanFocus() && !Focused())
+        SetFocus();
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    bool dataRow = LinkActive() && row >= GetTitleOffset();
+    if (dataRow) {
+        int target = FTopRow + row - GetTitleOffset();
+        int distance = target - (GetDataSet()->GetRecNo() - 1);
+        if (distance != 0)
+            GetDataSet()->MoveBy(distance);
+        if (col >= IndicatorOffset() && !(FOptions & dgRowSelect))
+            SetSelectedIndex(col - IndicatorOffset());
+    }
+    if (OnMouseDown)
+        OnMouseDown(this, button, shift, x, y);
+    if (dataRow && button == mbLeft && FMultiSelect) {
+        FShiftSelecting = false;
+        if (shift & ssCtrl) {
+            ToggleRowSelection();
+        } else {
+            FSelected.clear();
+            if (FClearSelection)
+                FSelected.insert(GetDataSet()->GetBookmark());
+            Invalidate();
+        }
+    }
+}
+
+bool TKitDBGrid::DoMouseWheelDown(TShiftState shift, int x, int y)
+{
+    if (OnMouseWheelDown && OnMouseWheelDown(this, shift, x, y))
+        return true;
+    return LinkActive() && GetDataSet()->MoveBy(1) != 0;
+}
+
+bool TKitDBGrid::DoMouseWheelUp(TShiftState shift, int x, int y)
+{
+    if (OnMouseWheelUp && OnMouseWheelUp(this, shift, x, y))
+        return true;
+    return LinkActive() && GetDataSet()->MoveBy(-1) != 0;
+}
+
+void TKitDBGrid::GetCellProps(TField* field, TFont& font, TColor& background, bool highlight)
+{
+    if (OnGetCellParams) {
+        OnGetCellParams(this, field, font, background, highlight);
+        return;
+    }
+    if (!OnGetCellProps)
+        return;
+    if (highlight) {
+        // A highlighted cell keeps the selection colours whatever the
+        // handler sets.
+        TColor scratch = background;
+        TColor fontColor = font.GetColor();
+        OnGetCellProps(this, field, font, scratch);
+        font.SetColor(fontColor);
+    } else {
+        OnGetCellProps(this, field, font, background);
+    }
+}
+
+void TKitDBGrid::Paint()
+{
+    TCanvas& canvas = GetCanvas();
+    canvas.GetBrush().SetColor(GetColor());
+    canvas.FillRect(GetClientRect());
+    DrawTitles(canvas);
+    if (!LinkActive())
+        return;
+    TDataSet* ds = GetDataSet();
+    int count = ds->GetRecordCount();
+    int rows = std::min(GetVisibleRowCount() + 1, count - FTopRow);
+    int current = ds->GetRecNo() - 1;
+    // Each row in view is read through the data set's read row: nothing
+    // moves and no control hears of it.
+    struct TReadRowGuard {
+        TDataSet* DataSet;
+        ~TReadRowGuard() { DataSet->SetReadRow(-1); }
+    } guard { ds };
+    for (int viewRow = 0; viewRow < rows; ++viewRow) {
+        int dataRow = FTopRow + viewRow;
+        ds->SetReadRow(dataRow == current ? -1 : dataRow);
+        DrawRow(canvas, viewRow, dataRow, dataRow == current);
+    }
+    ds->SetReadRow(-1);
+    if ((FOptions & dgRowSelect) && FDefaultDrawing && Focused() && current >= FTopRow && current < FTopRow + rows) {
+        TRect first = CellRect(FLeftCol, current - FTopRow);
+        TRect box = Rect(first.Left, first.Top, GetClientWidth(), first.Bottom);
+        canvas.GetFont().SetColor(clWindowText);
+        canvas.GetPen().SetColor(clWindowText);
+        canvas.GetBrush().SetStyle(bsClear);
+        canvas.Rectangle(box);
+        canvas.GetBrush().SetStyle(bsSolid);
+    }
+}
+
+void TKitDBGrid::DrawTitles(TCanvas& canvas)
+{
+    int lines = (FOptions & dgColLines) ? 1 : 0;
+    if (FOptions & dgIndicator) {
+        canvas.GetBrush().SetColor(FFixedColor);
+        canvas.FillRect(Rect(0, 0, KitIndicatorWidth, GetClientHeight()));
+        canvas.GetPen().SetColor(clBtnShadow);
+        canvas.MoveTo(KitIndicatorWidth, 0);
+        canvas.LineTo(KitIndicatorWidth, GetClientHeight());
+    }
+    if (!(FOptions & dgTitles))
+        return;
+    canvas.GetBrush().SetColor(FFixedColor);
+    canvas.FillRect(Rect(0, 0, GetClientWidth(), TitleHeight()));
+    canvas.GetFont().Assign(GetFont());
+    for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+        int left = ColumnLeft(i);
+        if (left >= GetClientWidth())
+            break;
+        TKitColumn* column = GetColumn(i);
+        TRect r = Rect(left, 0, left + column->GetWidth(), TitleHeight() - 1);
+        std::string caption = MinimizeText(column->GetTitleCaption(), canvas, WidthOf(r) - 4);
+        DrawCellText(canvas, i, 0, caption, r, taLeftJustify, vaCenter, false);
+        canvas.GetPen().SetColor(clBtnShadow);
+        if (lines) {
+            canvas.MoveTo(r.Right, 0);
+            canvas.LineTo(r.Right, TitleHeight());
+        }
+    }
+    canvas.GetPen().SetColor(clBtnShadow);
+    canvas.MoveTo(0, TitleHeight() - 1);
+    canvas.LineTo(GetClientWidth(), TitleHeight() - 1);
+}
+
+void TKitDBGrid::DrawIndicator(TCanvas& canvas, const TRect& rect, bool current, bool selected)
+{
+    canvas.GetBrush().SetColor(FFixedColor);
+    canvas.FillRect(rect);
+    int middle = (rect.Top + rect.Bottom) / 2;
+    if (current) {
+        // The arrow of the current record.
+        canvas.GetPen().SetColor(clBlack);
+        for (int i = 0; i < 4; ++i) {
+            canvas.MoveTo(rect.Left + 3 + i, middle - 3 + i);
+            canvas.LineTo(rect.Left + 3 + i, middle + 4 - i);
+        }
+    }
+    if (selected) {
+        // The multi-selection mark: a dot at the right edge.
+        canvas.GetBrush().SetColor(clBlack);
+        canvas.FillRect(Rect(rect.Right - 4, middle - 1, rect.Right - 1, middle + 2));
+    }
+}
+
+void TKitDBGrid::DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current)
+{
+    TDataSet* ds = GetDataSet();
+    TBookmark bookmark = ds->GetBookmarkAt(dataRow);
+    bool multiSelected = FMultiSelect && FSelected.count(bookmark) > 0;
+    int top = TitleHeight() + viewRow * FRowHeight;
+    if (FOptions & dgIndicator)
+        DrawIndicator(canvas, Rect(0, top, KitIndicatorWidth, top + FRowHeight - 1), current, multiSelected);
+    bool focused = Focused() || (FOptions & dgAlwaysShowSelection);
+    for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+        TRect r = CellRect(i, viewRow);
+        if (r.Left >= GetClientWidth())
+            break;
+        TKitColumn* column = GetColumn(i);
+        TField* field = column->GetField();
+        bool selectedCell = current && ((FOptions & dgRowSelect) || i == FSelectedIndex);
+        bool highlight = selectedCell && focused;
+        bool painted = highlight || multiSelected;
+        canvas.GetFont().Assign(GetFont());
+        canvas.GetBrush().SetColor(painted ? clHighlight : GetColor());
+        if (painted)
+            canvas.GetFont().SetColor(clHighlightText);
+        TColor background = canvas.GetBrush().GetColor();
+        GetCellProps(field, canvas.GetFont(), background, highlight || multiSelected);
+        canvas.GetBrush().SetColor(background);
+        if (FDefaultDrawing) {
+            int glyph = GetImageIndex(field);
+            if (glyph >= 0) {
+                // The glyph goes onto a picture of the filled cell, which is
+                // then drawn whole.
+                TBitmap cell;
+                cell.SetSize(WidthOf(r), HeightOf(r));
+                cell.GetCanvas().GetBrush().SetColor(background);
+                cell.GetCanvas().FillRect(Rect(0, 0, WidthOf(r), HeightOf(r)));
+                DrawBitmapTransparent(cell, (WidthOf(r) - GlyphWidth) / 2, (HeightOf(r) - GlyphHeight) / 2, Glyph(glyph), clOlive);
+                canvas.Draw(r.Left, r.Top, cell);
+            } else {
+                std::string text = field ? field->GetDisplayText() : "";
+                DrawCellText(canvas, i, viewRow, text, r, field && IsNumeric(field) ? taRightJustify : taLeftJustify,
+                    vaCenter, false);
+            }
+        } else {
+            canvas.FillRect(r);
+        }
+        if (FOptions & dgColLines) {
+            canvas.GetPen().SetColor(clBtnFace);
+            canvas.MoveTo(r.Right, r.Top);
+            canvas.LineTo(r.Right, r.Bottom + 1);
+        }
+        if (FDefaultDrawing && highlight && !(FOptions & dgRowSelect) && Focused()) {
+            canvas.GetBrush().SetStyle(bsClear);
+            canvas.GetPen().SetColor(clHighlightText);
+            canvas.Rectangle(r);
+            canvas.GetBrush().SetStyle(bsSolid);
+        }
+    }
+    if (FOptions & dgRowLines) {
+        canvas.GetPen().SetColor(clBtnFace);
+        canvas.MoveTo(0, top + FRowHeight - 1);
+        canvas.LineTo(GetClientWidth(), top + FRowHeight - 1);
+    }
+}
+
+std::string TKitDBGrid::LayoutSection() const
+{
+    return GetDefaultSection(this);
+}
+
+void TKitDBGrid::SaveColumnsLayout(TIniFile* ini, TRegIniFile* reg)
+{
+    TIniObject object = ini ? TIniObject(ini) : TIniObject(reg);
+    std::string section = LayoutSection();
+    IniEraseSection(object, section);
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        TKitColumn* column = GetColumn(i);
+        IniWriteString(object, section, GetName() + "." + column->GetFieldName(),
+            Format("%d,%d", { int64_t { i }, int64_t { column->GetWidth() } }));
+    }
+}
+
+void TKitDBGrid::RestoreColumnsLayout(TIniFile* ini, TRegIniFile* reg)
+{
+    TIniObject object = ini ? TIniObject(ini) : TIniObject(reg);
+    std::string section = LayoutSection();
+    struct TWanted {
+        TKitColumn* Column;
+        int Index;
+    };
+    std::vector<TWanted> wanted;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        TKitColumn* column = GetColumn(i);
+        std::string value = IniReadString(object, section, GetName() + "." + column->GetFieldName(), "");
+        int index = i;
+        if (!value.empty()) {
+            index = WordAsInteger(value, 1, i);
+            column->SetWidth(WordAsInteger(value, 2, column->GetWidth()));
+        }
+        wanted.push_back({ column, index });
+    }
+    for (int position = 0; position < static_cast<int>(wanted.size()); ++position) {
+        auto it = std::find_if(wanted.begin(), wanted.end(), [position](const TWanted& w) { return w.Index == position; });
+        if (it != wanted.end())
+            it->Column->SetIndex(position);
+    }
+}
+
+void TKitDBGrid::SaveLayout(TIniFile& iniFile)
+{
+    if (!GetDataSet())
+        return;
+    if (FCustomized)
+        SaveColumnsLayout(&iniFile, nullptr);
+    else
+        InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
+}
+
+void TKitDBGrid::RestoreLayout(TIniFile& iniFile)
+{
+    if (!GetDataSet())
+        return;
+    if (FCustomized)
+        RestoreColumnsLayout(&iniFile, nullptr);
+    else
+        InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
+}
+
+void TKitDBGrid::SaveLayoutReg(TRegIniFile& iniFile)
+{
+    if (!GetDataSet())
+        return;
+    if (FCustomized)
+        SaveColumnsLayout(nullptr, &iniFile);
+    else
+        InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
+}
+
+void TKitDBGrid::RestoreLayoutReg(TRegIniFile& iniFile)
+{
+    if (!GetDataSet())
+        return;
+    if (FCustomized)
+        RestoreColumnsLayout(nullptr, &iniFile);
+    else
+        InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
+}

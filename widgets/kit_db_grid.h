@@ -1,0 +1,190 @@
+#pragma once
+
+#include "platform/data/data_set.h"
+#include "platform/gdi/graphics.h"
+#include "platform/gui/input_control.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TIniFile;
+class TRegIniFile;
+class TKitDBGrid;
+
+enum TDBGridOption : unsigned {
+    dgEditing = 1u << 0,
+    dgAlwaysShowEditor = 1u << 1,
+    dgTitles = 1u << 2,
+    dgIndicator = 1u << 3,
+    dgColumnResize = 1u << 4,
+    dgColLines = 1u << 5,
+    dgRowLines = 1u << 6,
+    dgTabs = 1u << 7,
+    dgRowSelect = 1u << 8,
+    dgAlwaysShowSelection = 1u << 9,
+    dgConfirmDelete = 1u << 10,
+    dgCancelOnExit = 1u << 11,
+    dgMultiSelect = 1u << 12,
+};
+using TDBGridOptions = unsigned;
+
+enum TSortMarker { smNone, smDown, smUp };
+
+using TGetCellParamsEvent = std::function<void(TObject* Sender, TField* Field, TFont& AFont, TColor& Background, bool Highlight)>;
+using TGetCellPropsEvent = std::function<void(TObject* Sender, TField* Field, TFont& AFont, TColor& Background)>;
+
+// One column of the grid: the field it shows, its width in pixels and its
+// caption.
+class TKitColumn final {
+public:
+    TField* GetField() const { return FField; }
+    const std::string& GetFieldName() const { return FFieldName; }
+    int GetWidth() const { return FWidth; }
+    void SetWidth(int value);
+    int GetIndex() const;
+    void SetIndex(int value);
+    std::string GetTitleCaption() const;
+    void SetTitleCaption(const std::string& value);
+
+private:
+    friend class TKitDBGrid;
+    TKitDBGrid* FGrid { nullptr };
+    TField* FField { nullptr };
+    std::string FFieldName;
+    int FWidth { 64 };
+    std::string FTitleCaption;
+};
+
+// The kit's data grid: one row per record of the data set, one column per
+// visible field (or per column added by hand), with a current row that is
+// the data set's current record. Only the rows in view are ever read, so a
+// grid over a large table scrolls as fast as over a small one.
+class TKitDBGrid final : public TCustomInputControl {
+public:
+    explicit TKitDBGrid(TComponent* AOwner);
+    ~TKitDBGrid() override;
+
+    TDataSet* GetDataSet() const;
+    void SetDataSet(TDataSet* value);
+
+    TDBGridOptions GetOptions() const;
+    void SetOptions(TDBGridOptions value);
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; }
+    bool GetMultiSelect() const { return FMultiSelect; }
+    void SetMultiSelect(bool value);
+    bool GetClearSelection() const { return FClearSelection; }
+    void SetClearSelection(bool value) { FClearSelection = value; }
+    bool GetShowGlyphs() const { return FShowGlyphs; }
+    void SetShowGlyphs(bool value);
+    bool GetDefaultDrawing() const { return FDefaultDrawing; }
+    void SetDefaultDrawing(bool value) { FDefaultDrawing = value; }
+    TColor GetFixedColor() const { return FFixedColor; }
+    void SetFixedColor(TColor value);
+    int GetDefaultRowHeight() const { return FRowHeight; }
+    void SetRowsHeight(int value);
+
+    // Columns: the data set's visible fields until one is added by hand
+    // (customised columns, which the layout storage keeps per column).
+    int GetColumnCount() const { return static_cast<int>(FColumns.size()); }
+    TKitColumn* GetColumn(int index) const;
+    TKitColumn* AddColumn(const std::string& fieldName);
+    bool GetColumnsCustomized() const { return FCustomized; }
+    int GetSelectedIndex() const { return FSelectedIndex; }
+    void SetSelectedIndex(int value);
+
+    // Rows in view: the data set's row shown at the top (0-based) and how
+    // many fit.
+    int GetTopRow() const { return FTopRow; }
+    int GetVisibleRowCount() const;
+
+    // Glyph index of the field (0 blob, 1 memo, 2 picture), -1 for text.
+    int GetImageIndex(TField* field) const;
+    bool ActiveRowSelected() const;
+    void SelectAll();
+    void UnselectAll();
+    void ToggleRowSelection();
+    void GotoSelection(int index);
+    int GetSelCount() const;
+    const std::set<TBookmark>& GetSelectedRows() const { return FSelected; }
+    bool GetFixedCellAt(int x, int y) const;
+    // Grid cell under a client point: column 0 is the indicator when shown,
+    // row 0 the titles when shown; -1 outside.
+    void MouseToCell(int x, int y, int& ACol, int& ARow) const;
+    // The rectangle of a data cell: column index, row in view (0 = top).
+    TRect CellRect(int column, int viewRow) const;
+
+    void SaveLayout(TIniFile& iniFile);
+    void RestoreLayout(TIniFile& iniFile);
+    void SaveLayoutReg(TRegIniFile& iniFile);
+    void RestoreLayoutReg(TRegIniFile& iniFile);
+    int GetTitleOffset() const { return (FOptions & dgTitles) ? 1 : 0; }
+
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool DoMouseWheelDown(TShiftState shift, int x, int y) override;
+    bool DoMouseWheelUp(TShiftState shift, int x, int y) override;
+    void KeyDown(WORD& Key, TShiftState Shift) override;
+    void KeyPress(char32_t& Key) override;
+
+    TGetCellParamsEvent OnGetCellParams;
+    TGetCellPropsEvent OnGetCellProps;
+    TNotifyEvent OnTopLeftChanged;
+    // Fired on each press, after the grid has handled it.
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
+    std::function<bool(TObject* Sender, TShiftState Shift, int X, int Y)> OnMouseWheelDown;
+    std::function<bool(TObject* Sender, TShiftState Shift, int X, int Y)> OnMouseWheelUp;
+
+protected:
+    void Paint() override;
+    void WidgetResized() override;
+    virtual void GetCellProps(TField* field, TFont& font, TColor& background, bool highlight);
+
+private:
+    class TGridDataLink;
+    friend class TGridDataLink;
+    friend class TKitColumn;
+
+    bool LinkActive() const;
+    int IndicatorOffset() const { return (FOptions & dgIndicator) ? 1 : 0; }
+    int TitleHeight() const { return GetTitleOffset() ? FRowHeight + 2 : 0; }
+    int ColumnLeft(int column) const;
+    void DataChanged(TDataEvent event);
+    void BuildDefaultColumns();
+    void ScrollToCurrent();
+    void SetTopRow(int value);
+    void MoveBy(int distance);
+    void SelectionMove(int distance, bool shift);
+    void ClearSel();
+    void DeleteRows();
+    bool CanAppend() const;
+    void DrawTitles(TCanvas& canvas);
+    void DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current);
+    void DrawIndicator(TCanvas& canvas, const TRect& rect, bool current, bool selected);
+    void SaveColumnsLayout(TIniFile* ini, TRegIniFile* reg);
+    void RestoreColumnsLayout(TIniFile* ini, TRegIniFile* reg);
+    std::string LayoutSection() const;
+
+    std::unique_ptr<TGridDataLink> FLink;
+    std::vector<std::unique_ptr<TKitColumn>> FColumns;
+    bool FCustomized { false };
+    TDBGridOptions FOptions { dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines | dgConfirmDelete | dgCancelOnExit };
+    bool FReadOnly { false };
+    bool FMultiSelect { false };
+    bool FShiftSelecting { false };
+    bool FClearSelection { true };
+    bool FShowGlyphs { true };
+    bool FDefaultDrawing { true };
+    TColor FFixedColor { clBtnFace };
+    int FRowHeight { 18 };
+    int FTopRow { 0 };
+    int FLeftCol { 0 };
+    int FSelectedIndex { 0 };
+    std::set<TBookmark> FSelected;
+    TBookmark FSelectAnchor { NoBookmark };
+};
+
+// The width of the indicator column.
+constexpr int KitIndicatorWidth = 11;
