@@ -48,7 +48,7 @@ void BM_GridStepAndPaint(benchmark::State& state)
     TGridRig rig(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         WORD key = rig.Table->GetEof() ? VK_HOME : VK_DOWN;
-        rig.Grid->KeyDown(key, key == VK_HOME ? ssCtrl : 0);
+        rig.Grid->KeyDown(key, key == VK_HOME ? TShiftState { ssCtrl } : TShiftState { 0 });
         rig.Grid->PaintTo(rig.Picture);
     }
 }
@@ -59,7 +59,7 @@ void BM_GridPageAndPaint(benchmark::State& state)
     TGridRig rig(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         WORD key = rig.Table->GetEof() ? VK_HOME : VK_NEXT;
-        rig.Grid->KeyDown(key, key == VK_HOME ? ssCtrl : 0);
+        rig.Grid->KeyDown(key, key == VK_HOME ? TShiftState { ssCtrl } : TShiftState { 0 });
         rig.Grid->PaintTo(rig.Picture);
     }
 }
