@@ -1,5 +1,6 @@
 #include "widgets/kit_calc_panel.h"
 
+#include "platform/core/text_codec.h"
 #include "platform/core/exception.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
@@ -148,26 +149,6 @@ TColor KindColor(int kind)
     return clBtnText;
 }
 
-std::string Utf8(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 // Characters, not bytes: the decimal separator may be more than one byte.
 int CharLength(const std::string& text)
@@ -185,7 +166,7 @@ void DropLastChar(std::string& text)
 
 bool IsDecimalKey(char32_t key)
 {
-    return key == U',' || key == U'.' || Utf8(key) == FormatSettings().DecimalSeparator;
+    return key == U',' || key == U'.' || CharToUtf8(key) == FormatSettings().DecimalSeparator;
 }
 
 char32_t UpperKey(char32_t key) { return key >= U'a' && key <= U'z' ? key - (U'a' - U'A') : key; }

@@ -1,5 +1,6 @@
 #include "widgets/kit_spin_edit.h"
 
+#include "platform/core/text_codec.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/text_case.h"
@@ -111,27 +112,6 @@ std::string HexText(Extended value)
     return text;
 }
 
-// One character as UTF-8.
-std::string Utf8Of(char32_t c)
-{
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
 
 }
 
@@ -478,7 +458,7 @@ bool TKitSpinEdit::IsValidChar(char32_t Key) const
     bool valid = Key < 32 || Key == '+' || Key == '-' || (Key >= '0' && Key <= '9');
     if (!valid && FValueType == vtFloat) {
         const std::string& separator = FormatSettings().DecimalSeparator;
-        valid = (Utf8Of(Key) == separator && GetText().find(separator) == std::string::npos)
+        valid = (CharToUtf8(Key) == separator && GetText().find(separator) == std::string::npos)
             || ((Key == 'E' || Key == 'e') && AnsiUpperCase(GetText()).find('E') == std::string::npos);
     }
     if (!valid && FValueType == vtHex)

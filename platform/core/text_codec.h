@@ -16,3 +16,6 @@ inline std::string Cp1251ToUtf8(std::string_view bytes) { return CodePageToUtf8(
 inline std::string Utf8ToCp1251(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp1251); }
 inline std::string Oem866ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp866); }
 inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp866); }
+
+// One character (a code point) as UTF-8: a typed key compared with a text.
+std::string CharToUtf8(char32_t c);

@@ -47,3 +47,13 @@ TEST(TextCodec, UndefinedCodePageByteBecomesQuestionMark)
 {
     EXPECT_EQ(Cp1251ToUtf8("a\x98" "b"), "a?b");
 }
+
+TEST(TextCodec, OneCharacterBecomesItsUtf8Bytes)
+{
+    const std::pair<char32_t, std::string> cases[] = {
+        { U',', "," }, { U'ё', "ё" }, { U'Я', "Я" }, { U'\u00A0', "\xC2\xA0" }, { U'€', "€" },
+        { U'\U0001F600', "\xF0\x9F\x98\x80" },
+    };
+    for (const auto& [c, bytes] : cases)
+        EXPECT_EQ(CharToUtf8(c), bytes) << static_cast<uint32_t>(c);
+}
