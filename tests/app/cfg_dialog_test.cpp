@@ -10,6 +10,7 @@
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_list.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/stored_settings.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
 #include "widgets/kit_spin_edit.h"
@@ -30,27 +31,12 @@
 
 namespace {
 
-using TStored = std::variant<std::string, int>;
 
 class CfgDialogTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        TRegistry reg;
-        reg.DeleteKey(AppRegKey);
-    }
+    void SetUp() override { ClearStoredSettings(); }
 
-    static void Store(const std::vector<std::pair<std::string, TStored>>& values)
-    {
-        TRegistry reg;
-        reg.OpenKey(AppRegKey, true);
-        for (const auto& [name, value] : values) {
-            if (const auto* text = std::get_if<std::string>(&value))
-                reg.WriteString(name, *text);
-            else
-                reg.WriteInteger(name, std::get<int>(value));
-        }
-    }
+    static void Store(const std::vector<std::pair<std::string, TStored>>& values) { StoreSettings(values); }
 
     // Every value under the program's key, as text.
     static std::map<std::string, std::string> Stored()

@@ -2,6 +2,7 @@
 #include "app/config_edit_form.h"
 #include "config/file_data.h"
 #include "platform/core/text_codec.h"
+#include "tests/support/page_test.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
@@ -16,34 +17,10 @@
 
 namespace {
 
-class ConfigEditFormTest : public testing::Test {
+class ConfigEditFormTest : public TPageTest<TConfigEditForm> {
 public:
     TControllerItem& Cfg() { return *data.FController; }
     TReaderMode& Modes() { return *data.FReaderModes; }
-    // Types text into a box as the user does, after clearing it.
-    void Type(TEdit* edit, const char* text)
-    {
-        edit->SelectAll();
-        QTest::keyClick(edit->GetWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(edit->GetWidget(), text);
-    }
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(4, 4)); }
-    // A choice in a list, as the user makes it.
-    void Choose(TComboBox* list, int index) { list->WidgetIndexChanged(index); }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TConfigEditForm> page { std::make_unique<TConfigEditForm>(nullptr, &data) };
-    int modifiedCalls { 0 };
-
-    void SetUp() override
-    {
-        page->OnModified = [this](TObject* sender) {
-            EXPECT_EQ(sender, page.get());
-            ++modifiedCalls;
-        };
-        page->Show();
-    }
 };
 
 }

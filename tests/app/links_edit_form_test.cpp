@@ -3,6 +3,7 @@
 #include "app/links_edit_form.h"
 #include "config/file_data.h"
 #include "platform/core/text_codec.h"
+#include "tests/support/page_test.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
@@ -20,7 +21,7 @@ constexpr int PowerFail = 17;
 constexpr int ZoneOn = 33;
 constexpr int AccessGranted = 0;
 
-class LinksEditFormTest : public testing::Test {
+class LinksEditFormTest : public TPageTest<TLinksEditForm> {
 public:
     TIVCacheItem& Link(uint32_t id) { return *data.FLinks->Find(id); }
     TfrmIV* Frame(int i) const { return static_cast<TfrmIV*>(page->GetFrame(i)); }
@@ -31,27 +32,6 @@ public:
         auto it = std::find(codes.begin(), codes.end(), code);
         ASSERT_NE(it, codes.end()) << code;
         f->cbMsg->WidgetIndexChanged(static_cast<int>(it - codes.begin()) + 1);
-    }
-    void Choose(TComboBox* list, int index) { list->WidgetIndexChanged(index); }
-    void Type(TEdit* edit, const char* text)
-    {
-        edit->SelectAll();
-        QTest::keyClick(edit->GetWidget(), Qt::Key_Backspace);
-        QTest::keyClicks(edit->GetWidget(), text);
-    }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TLinksEditForm> page { std::make_unique<TLinksEditForm>(nullptr, &data) };
-    int modifiedCalls { 0 };
-
-    void SetUp() override
-    {
-        page->OnModified = [this](TObject* sender) {
-            EXPECT_EQ(sender, page.get());
-            ++modifiedCalls;
-        };
-        page->Show();
     }
 };
 

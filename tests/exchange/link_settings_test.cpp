@@ -4,6 +4,7 @@
 #include "platform/registry/registry.h"
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_frame.h"
+#include "tests/support/stored_settings.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/pseudo_terminal.h"
 
@@ -15,29 +16,12 @@
 
 namespace {
 
-// A stored value: text as the program writes it, or a number stored as a
-// DWORD, the kind the program never writes there.
-using TStored = std::variant<std::string, int>;
 
 class LinkSettingsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        TRegistry reg;
-        reg.DeleteKey(AppRegKey);
-    }
+    void SetUp() override { ClearStoredSettings(); }
 
-    static void Store(const std::vector<std::pair<std::string, TStored>>& values)
-    {
-        TRegistry reg;
-        reg.OpenKey(AppRegKey, true);
-        for (const auto& [name, value] : values) {
-            if (const auto* text = std::get_if<std::string>(&value))
-                reg.WriteString(name, *text);
-            else
-                reg.WriteInteger(name, std::get<int>(value));
-        }
-    }
+    static void Store(const std::vector<std::pair<std::string, TStored>>& values) { StoreSettings(values); }
 };
 
 // An exchange window's part in the link: its protocol component with the
