@@ -1,6 +1,6 @@
 #include "app/about_box.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/gui/graphic_controls.h"
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/base/card_frame.h"
-#include "app/base/cards_view.h"
-#include "app/base/item_edit_form.h"
+#include "forms/card_frame.h"
+#include "forms/cards_view.h"
+#include "forms/item_edit_form.h"
 
 #include <string>
 

@@ -1,8 +1,8 @@
 #include "app/cfg_dialog.h"
 
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
-#include "app/base/on_demand.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
+#include "forms/on_demand.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"
 #include "platform/loop/timer.h"

@@ -1,7 +1,7 @@
 #include "app/config_edit_form.h"
 
-#include "app/base/form_translate.h"
-#include "app/base/item_edit_form.h"
+#include "forms/form_translate.h"
+#include "forms/item_edit_form.h"
 #include "app/reader_mode_names.h"
 #include "config/file_data.h"
 #include "widgets/kit_spin_edit.h"

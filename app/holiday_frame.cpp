@@ -1,6 +1,6 @@
 #include "app/holiday_frame.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/item_frame.h"
+#include "forms/item_frame.h"
 #include "config/holiday_item.h"
 
 // One holiday of the holidays page, on one line: enabled, its date, whether

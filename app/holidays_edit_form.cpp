@@ -1,6 +1,6 @@
 #include "app/holidays_edit_form.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/holiday_frame.h"
 #include "config/file_data.h"
 #include "platform/core/format.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/item_edit_form.h"
+#include "forms/item_edit_form.h"
 
 class TFileData;
 

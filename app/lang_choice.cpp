@@ -1,7 +1,7 @@
 #include "app/lang_choice.h"
 
-#include "app/base/form_translate.h"
-#include "app/base/lang_file.h"
+#include "forms/form_translate.h"
+#include "forms/lang_file.h"
 #include "platform/core/text_case.h"
 #include "platform/gui/application.h"
 #include "platform/gui/list_controls.h"

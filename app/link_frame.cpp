@@ -1,6 +1,6 @@
 #include "app/link_frame.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/reader_mode_names.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "app/operators_edit_form.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 
 TOperatorsEditForm* OperatorsEditForm = nullptr;

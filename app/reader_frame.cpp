@@ -1,6 +1,6 @@
 #include "app/reader_frame.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/item_frame.h"
+#include "forms/item_frame.h"
 #include "config/reader_item.h"
 
 // The pass algorithms a reader can run (FProgram 0..6).

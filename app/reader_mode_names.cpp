@@ -1,6 +1,6 @@
 #include "app/reader_mode_names.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/gui/list_controls.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/readers_edit_form.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/reader_frame.h"
 #include "config/file_data.h"
 

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
-#include "app/base/grad_panel.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
+#include "forms/grad_panel.h"
 #include "app/cards_edit_form.h"
 #include "app/config_edit_form.h"
 #include "app/holidays_edit_form.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/item_frame.h"
+#include "forms/item_frame.h"
 #include "config/time_zone_item.h"
 
 // One time zone of the time-zones page: for each of its four intervals the

@@ -1,7 +1,7 @@
 #include "app/wizard.h"
 
-#include "app/base/form_translate.h"
-#include "app/base/grad_panel.h"
+#include "forms/form_translate.h"
+#include "forms/grad_panel.h"
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"

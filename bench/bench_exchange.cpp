@@ -8,7 +8,7 @@
 // the input masks and the idle polls); tick_bound_ms is requests times the
 // poll period, the time the exchange would take if every timer tick settled
 // one reply and sent the next request.
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"

@@ -1,6 +1,6 @@
 #include "exchange/controller_link.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/link_settings.h"
 #include "platform/gui/dialogs.h"

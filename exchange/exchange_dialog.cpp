@@ -1,6 +1,6 @@
 #include "exchange/exchange_dialog.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/event_decoder.h"
 #include "exchange/link_settings.h"

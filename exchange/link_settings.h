@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/app_reg_key.h"
+#include "forms/app_reg_key.h"
 
 #include <cstdint>
 #include <string>

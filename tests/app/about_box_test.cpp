@@ -1,5 +1,5 @@
 #include "app/about_box.h"
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/shell/shell.h"
 #include "platform/gui/gui.h"
 #include "tests/support/fake_shell.h"

@@ -1,8 +1,8 @@
 #include "app/cards_edit_form.h"
 
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
-#include "app/base/overprint_dialog.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
+#include "forms/overprint_dialog.h"
 #include "config/file_data.h"
 #include "platform/core/exception.h"
 #include "platform/core/text_codec.h"

@@ -1,7 +1,7 @@
 #include "app/cfg_dialog.h"
 
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"

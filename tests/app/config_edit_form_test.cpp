@@ -1,4 +1,4 @@
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/config_edit_form.h"
 #include "config/file_data.h"
 #include "platform/core/text_codec.h"

@@ -1,4 +1,4 @@
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/link_frame.h"
 #include "app/links_edit_form.h"
 #include "config/file_data.h"

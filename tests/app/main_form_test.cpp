@@ -1,5 +1,5 @@
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
 #include "app/lang_choice.h"
 #include "app/main_form.h"
 #include "app/wizard.h"

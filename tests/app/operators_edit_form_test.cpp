@@ -1,4 +1,4 @@
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/operators_edit_form.h"
 #include "config/file_data.h"
 #include "tests/support/fake_dialogs.h"

@@ -1,4 +1,4 @@
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "app/reader_frame.h"
 #include "app/readers_edit_form.h"
 #include "config/file_data.h"

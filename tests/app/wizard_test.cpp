@@ -1,5 +1,5 @@
-#include "app/base/form_translate.h"
-#include "app/base/grad_panel.h"
+#include "forms/form_translate.h"
+#include "forms/grad_panel.h"
 #include "app/wizard.h"
 #include "app/wizard_apply.h"
 #include "config/file_data.h"

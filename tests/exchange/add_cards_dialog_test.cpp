@@ -4,9 +4,9 @@
 
 #include "exchange/add_cards_dialog.h"
 
-#include "app/base/card_frame.h"
-#include "app/base/cards_view.h"
-#include "app/base/form_translate.h"
+#include "forms/card_frame.h"
+#include "forms/cards_view.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/link_settings.h"
 #include "platform/gui/edit_controls.h"

@@ -1,6 +1,6 @@
 #include "exchange/event_decoder.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/text_codec.h"

@@ -5,7 +5,7 @@
 // would, pumping messages itself; message boxes and the save dialog are
 // answered by the scripted double.
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"

@@ -1,7 +1,7 @@
 // Arbitrary bytes as a language file: read, then looked up with the first
 // section and key the bytes themselves name, so that lookups meet every
 // shape of section and entry the reader kept.
-#include "app/base/lang_file.h"
+#include "forms/lang_file.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/base_edit_form.h"
+#include "forms/base_edit_form.h"
 #include "config/file_data.h"
 #include "platform/gui/gui.h"
 #include "tests/support/fake_dialogs.h"

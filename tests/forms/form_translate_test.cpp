@@ -1,4 +1,4 @@
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
 #include "platform/gui/application.h"

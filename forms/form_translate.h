@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/lang_file.h"
+#include "forms/lang_file.h"
 #include "platform/core/component.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "app/base/grad_panel.h"
+#include "forms/grad_panel.h"
 #include "platform/gui/forms.h"
 #include "tests/support/gui_support.h"
 

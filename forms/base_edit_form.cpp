@@ -1,6 +1,6 @@
-#include "app/base/base_edit_form.h"
+#include "forms/base_edit_form.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 
 namespace {
 

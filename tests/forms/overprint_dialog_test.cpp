@@ -1,7 +1,7 @@
-#include "app/base/overprint_dialog.h"
+#include "forms/overprint_dialog.h"
 
-#include "app/base/app_reg_key.h"
-#include "app/base/form_translate.h"
+#include "forms/app_reg_key.h"
+#include "forms/form_translate.h"
 #include "config/controller_item.h"
 #include "config/file_data.h"
 #include "platform/registry/registry.h"

@@ -1,7 +1,7 @@
-#include "app/base/card_frame.h"
+#include "forms/card_frame.h"
 
-#include "app/base/form_translate.h"
-#include "app/base/overprint_dialog.h"
+#include "forms/form_translate.h"
+#include "forms/overprint_dialog.h"
 #include "platform/core/exception.h"
 #include "platform/core/services.h"
 

@@ -1,5 +1,5 @@
-#include "app/base/form_translate.h"
-#include "app/base/item_edit_form.h"
+#include "forms/form_translate.h"
+#include "forms/item_edit_form.h"
 #include "config/file_data.h"
 #include "platform/core/exception.h"
 #include "platform/core/text_codec.h"

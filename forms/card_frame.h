@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/item_frame.h"
+#include "forms/item_frame.h"
 #include "config/card_item.h"
 
 #include <cstdint>

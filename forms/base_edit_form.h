@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/base/grad_panel.h"
+#include "forms/grad_panel.h"
 #include "platform/gui/forms.h"
 
 #include <string>

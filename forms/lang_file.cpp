@@ -1,4 +1,4 @@
-#include "app/base/lang_file.h"
+#include "forms/lang_file.h"
 
 #include "platform/core/file_io.h"
 #include "platform/core/text_case.h"

@@ -1,6 +1,6 @@
-#include "app/base/item_frame.h"
+#include "forms/item_frame.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 
 TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int width, int selectHeight)
     : TForm(AOwner)

@@ -1,4 +1,4 @@
-#include "app/base/lang_file.h"
+#include "forms/lang_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/base/item_edit_form.h"
+#include "forms/item_edit_form.h"
 
-#include "app/base/form_translate.h"
+#include "forms/form_translate.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/base/base_edit_form.h"
-#include "app/base/item_frame.h"
+#include "forms/base_edit_form.h"
+#include "forms/item_frame.h"
 #include "config/cache.h"
 
 #include <string>
