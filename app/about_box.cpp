@@ -2,6 +2,7 @@
 
 #include "forms/form_translate.h"
 #include "platform/gui/graphic_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"
 
@@ -52,23 +53,16 @@ void TAboutForm::CreateControls()
     SetClientWidth(385);
     SetClientHeight(209);
 
-    Image1 = new TImage(this);
-    Image1->SetName("Image1");
-    Image1->SetParent(this);
-    Image1->SetBounds(8, 8, 64, 64);
+    Image1 = MakeControl<TImage>(this, this, "Image1", 8, 8, 64, 64);
     Image1->SetAutoSize(true);
     DrawProductPicture();
 
-    Bevel1 = new TBevel(this);
-    Bevel1->SetName("Bevel1");
-    Bevel1->SetParent(this);
+    Bevel1 = MakeControl<TBevel>(this, this, "Bevel1");
     Bevel1->SetShape(bsLeftLine);
     Bevel1->SetBounds(80, 8, 2, 193);
 
     auto label = [this](const char* name, int top, int height, const char* caption) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
+        auto* l = MakeControl<TLabel>(this, this, name);
         l->SetAutoSize(false);
         l->SetBounds(92, top, 285, height);
         l->SetCaption(caption);
@@ -87,10 +81,7 @@ void TAboutForm::CreateControls()
     Label3->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { LabelMouseUp(s, b, sh, x, y); };
     Label4->OnMouseUp = Label3->OnMouseUp;
 
-    butClose = new TButton(this);
-    butClose->SetName("butClose");
-    butClose->SetParent(this);
-    butClose->SetBounds(297, 176, 80, 25);
+    butClose = MakeControl<TButton>(this, this, "butClose", 297, 176, 80, 25);
     butClose->SetCaption("Закрыть");
     butClose->SetDefault(true);
     butClose->SetCancel(true);

@@ -5,6 +5,7 @@
 #include "config/file_data.h"
 #include "platform/core/exception.h"
 #include "platform/core/format.h"
+#include "platform/gui/make_control.h"
 
 #include <algorithm>
 #include <exception>
@@ -76,10 +77,8 @@ TCardsEditForm::TCardsEditForm(TComponent* AOwner, TFileData* data)
 
 void TCardsEditForm::CreateControls()
 {
-    GradPanel2 = new TGradPanel(this);
-    GradPanel2->SetName("GradPanel2");
-    GradPanel2->SetParent(ScrollBox1);
-    GradPanel2->SetBounds(0, 0, ScrollBox1->GetClientWidth(), PagerHeight);
+    GradPanel2 = MakeControl<TGradPanel>(this, ScrollBox1, "GradPanel2",
+        0, 0, ScrollBox1->GetClientWidth(), PagerHeight);
     GradPanel2->SetAlign(alTop);
     GradPanel2->SetBevelOuter(bvNone);
     GradPanel2->SetColor(clInactiveCaptionText);
@@ -88,26 +87,20 @@ void TCardsEditForm::CreateControls()
     GradPanel2->SetGDirect(gdHorz);
     GradPanel2->SetCaption("");
 
-    ScrollBox = new TScrollBox(this);
-    ScrollBox->SetName("ScrollBox");
-    ScrollBox->SetParent(ScrollBox1);
+    ScrollBox = MakeControl<TScrollBox>(this, ScrollBox1, "ScrollBox");
     ScrollBox->SetAlign(alClient);
     ScrollBox->SetBorderStyle(bsNone);
     ScrollBox->GetVertScrollBar().SetTracking(true);
     ScrollBox->SetColor(clInactiveCaptionText);
 
     CreateImages();
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName("ToolBar1");
-    ToolBar1->SetParent(GradPanel2);
+    ToolBar1 = MakeControl<TToolBar>(this, GradPanel2, "ToolBar1");
     ToolBar1->SetAlign(alNone);
     ToolBar1->SetBounds(4, 5, 6 * 23, 23);
     ToolBar1->SetFlat(true);
     ToolBar1->SetImages(ImageList1);
     auto button = [this](const char* name, int image, void (TCardsEditForm::*handler)(TObject*)) {
-        auto* b = new TToolButton(this);
-        b->SetName(name);
-        b->SetParent(ToolBar1);
+        auto* b = MakeControl<TToolButton>(this, ToolBar1, name);
         b->SetImageIndex(image);
         b->OnClick = [this, handler](TObject* s) { (this->*handler)(s); };
         return b;
@@ -119,30 +112,19 @@ void TCardsEditForm::CreateControls()
     bNext10 = button("bNext10", 1, &TCardsEditForm::bNext10Click);
     bLast = button("bLast", 0, &TCardsEditForm::bLastClick);
 
-    lCaption = new TLabel(this);
-    lCaption->SetName("lCaption");
-    lCaption->SetParent(GradPanel2);
-    lCaption->SetBounds(152, 10, 0, 0);
+    lCaption = MakeControl<TLabel>(this, GradPanel2, "lCaption", 152, 10, 0, 0);
     lCaption->SetTransparent(true);
 
-    Label1 = new TLabel(this);
-    Label1->SetName("Label1");
-    Label1->SetParent(GradPanel2);
+    Label1 = MakeControl<TLabel>(this, GradPanel2, "Label1");
     Label1->SetTransparent(true);
     Label1->SetCaption(DefSearch);
-    Button1 = new TButton(this);
-    Button1->SetName("Button1");
-    Button1->SetParent(GradPanel2);
+    Button1 = MakeControl<TButton>(this, GradPanel2, "Button1");
     Button1->SetCaption("...");
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-    Edit1 = new TEdit(this);
-    Edit1->SetName("Edit1");
-    Edit1->SetParent(GradPanel2);
+    Edit1 = MakeControl<TEdit>(this, GradPanel2, "Edit1");
     Edit1->GetFont().SetStyle(fsBold);
     Edit1->OnKeyPress = [this](TObject* s, char32_t& key) { Edit1KeyPress(s, key); };
-    bFind = new TButton(this);
-    bFind->SetName("bFind");
-    bFind->SetParent(GradPanel2);
+    bFind = MakeControl<TButton>(this, GradPanel2, "bFind");
     bFind->SetCaption(">>");
     bFind->OnClick = [this](TObject* s) { bFindClick(s); };
     PlaceSearch();

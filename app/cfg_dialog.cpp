@@ -5,6 +5,7 @@
 #include "forms/on_demand.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"
+#include "platform/gui/make_control.h"
 #include "platform/loop/timer.h"
 #include "platform/registry/registry.h"
 #include "widgets/kit_spin_edit.h"
@@ -108,9 +109,7 @@ TfrmCfg::TfrmCfg(TComponent* AOwner)
 
 TKitSpinEdit* TfrmCfg::AddSpin(const char* name, int left, int top, int width, int min, int max, int value)
 {
-    auto* s = new TKitSpinEdit(this);
-    s->SetName(name);
-    s->SetParent(this);
+    auto* s = MakeControl<TKitSpinEdit>(this, this, name);
     s->SetButtonKind(bkStandard);
     s->SetBounds(left, top, width, 21);
     s->SetMinValue(min);
@@ -129,17 +128,12 @@ void TfrmCfg::CreateControls()
     SetBounds(0, 0, 329, 269);
 
     auto label = [this](const char* name, const char* caption, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
-        l->SetBounds(8, top, 10, 13);
+        auto* l = MakeControl<TLabel>(this, this, name, 8, top, 10, 13);
         l->SetCaption(caption);
         return l;
     };
     auto list = [this](const char* name, int top, std::initializer_list<const char*> items) {
-        auto* c = new TComboBox(this);
-        c->SetName(name);
-        c->SetParent(this);
+        auto* c = MakeControl<TComboBox>(this, this, name);
         c->SetStyle(csDropDownList);
         c->SetBounds(8, top, 313, 21);
         for (const char* item : items)
@@ -149,19 +143,13 @@ void TfrmCfg::CreateControls()
         return c;
     };
     auto edit = [this](const char* name, int left) {
-        auto* e = new TEdit(this);
-        e->SetName(name);
-        e->SetParent(this);
-        e->SetBounds(left, 156, 153, 21);
+        auto* e = MakeControl<TEdit>(this, this, name, left, 156, 153, 21);
         e->SetMaxLength(MaxLoginLength);
         e->OnChange = [this](TObject* sender) { eChange(sender); };
         return e;
     };
     auto button = [this](const char* name, const char* caption, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 236, 75, 25);
+        auto* b = MakeControl<TButton>(this, this, name, left, 236, 75, 25);
         b->SetCaption(caption);
         return b;
     };

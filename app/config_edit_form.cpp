@@ -5,6 +5,7 @@
 #include "app/reader_mode_names.h"
 #include "config/file_data.h"
 #include "widgets/kit_spin_edit.h"
+#include "platform/gui/make_control.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,28 +116,20 @@ TConfigEditForm::TConfigEditForm(TComponent* AOwner, TFileData* data)
 TLabel* TConfigEditForm::AddLabel(TWinControl* parent, const std::string& name, const std::string& caption, int left,
     int top)
 {
-    auto* l = new TLabel(this);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetBounds(left, top, 0, 0);
+    auto* l = MakeControl<TLabel>(this, parent, name, left, top, 0, 0);
     l->SetCaption(caption);
     return l;
 }
 
 TCheckBox* TConfigEditForm::AddCheckBox(TWinControl* parent, const std::string& name, int left, int top, int width)
 {
-    auto* c = new TCheckBox(this);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, 17);
+    auto* c = MakeControl<TCheckBox>(this, parent, name, left, top, width, 17);
     return c;
 }
 
 TComboBox* TConfigEditForm::AddList(TWinControl* parent, const std::string& name, int left, int top, int width)
 {
-    auto* c = new TComboBox(this);
-    c->SetName(name);
-    c->SetParent(parent);
+    auto* c = MakeControl<TComboBox>(this, parent, name);
     c->SetStyle(csDropDownList);
     c->SetBounds(left, top, width, 21);
     c->OnChange = [this](TObject* s) { CChange(s); };
@@ -145,10 +138,7 @@ TComboBox* TConfigEditForm::AddList(TWinControl* parent, const std::string& name
 
 TKitSpinEdit* TConfigEditForm::AddSpinEdit(const char* name, int max, int left, int top)
 {
-    auto* e = new TKitSpinEdit(this);
-    e->SetName(name);
-    e->SetParent(ScrollBox1);
-    e->SetBounds(left, top, NumberWidth, 21);
+    auto* e = MakeControl<TKitSpinEdit>(this, ScrollBox1, name, left, top, NumberWidth, 21);
     e->SetMinValue(0);
     e->SetMaxValue(max);
     e->OnChange = [this](TObject* s) { CChange(s); };
@@ -159,10 +149,7 @@ TKitSpinEdit* TConfigEditForm::AddSpinEdit(const char* name, int max, int left, 
 TUpDown* TConfigEditForm::AddNumberBox(const char* editName, TEdit*& edit, const char* upDownName, int max, int left,
     int top)
 {
-    edit = new TEdit(this);
-    edit->SetName(editName);
-    edit->SetParent(ScrollBox1);
-    edit->SetBounds(left, top, NumberWidth, 21);
+    edit = MakeControl<TEdit>(this, ScrollBox1, editName, left, top, NumberWidth, 21);
     edit->OnKeyPress = [this](TObject* s, char32_t& key) { Edit1KeyPress(s, key); };
     // Text pasted into the box changes it without a key press: that is an
     // edit too, or it would be dropped when the page is left.
@@ -197,10 +184,8 @@ void TConfigEditForm::CreateControls()
     for (int n = 0; n < 4; ++n) {
         int left = Margin + (n % 2) * (ColumnWidth + Margin);
         int groupTop = top + (n / 2) * (GroupHeight + 2);
-        auto* g = new TGroupBox(this);
-        g->SetName("GroupBox" + std::to_string(n + 1));
-        g->SetParent(box);
-        g->SetBounds(left, groupTop, ColumnWidth, GroupHeight);
+        auto* g = MakeControl<TGroupBox>(this, box, "GroupBox" + std::to_string(n + 1),
+            left, groupTop, ColumnWidth, GroupHeight);
         gbReader[n] = g;
         cbActive[n] = AddCheckBox(g, "cbActive" + std::to_string(n + 1), 8, 10, 200);
         cbActive[n]->SetCaption(Numbered("Считыватель", n + 1));
@@ -214,10 +199,8 @@ void TConfigEditForm::CreateControls()
     for (int n = 0; n < 4; ++n) {
         int left = Margin + (n % 2) * (ColumnWidth + Margin);
         int groupTop = top + (n / 2) * (GroupHeight + 2);
-        auto* g = new TGroupBox(this);
-        g->SetName("GroupBox" + std::to_string(n + 5));
-        g->SetParent(box);
-        g->SetBounds(left, groupTop, ColumnWidth, GroupHeight);
+        auto* g = MakeControl<TGroupBox>(this, box, "GroupBox" + std::to_string(n + 5),
+            left, groupTop, ColumnWidth, GroupHeight);
         gbAlarm[n] = g;
         cbAlarm[n] = AddCheckBox(g, "cbAlarm" + std::to_string(n + 1), 8, 10, 200);
         cbAlarm[n]->SetCaption(Numbered("Охранный датчик", n + 1));
@@ -229,10 +212,7 @@ void TConfigEditForm::CreateControls()
     }
     top += 2 * (GroupHeight + 2) + 2;
 
-    GroupBox9 = new TGroupBox(this);
-    GroupBox9->SetName("GroupBox9");
-    GroupBox9->SetParent(box);
-    GroupBox9->SetBounds(Margin, top, 2 * ColumnWidth + Margin, 40);
+    GroupBox9 = MakeControl<TGroupBox>(this, box, "GroupBox9", Margin, top, 2 * ColumnWidth + Margin, 40);
     GroupBox9->SetCaption(" Наличие кнопок \"Выход\": ");
     for (int n = 0; n < 4; ++n) {
         cbExit[n] = AddCheckBox(GroupBox9, "cbExit" + std::to_string(n), 8 + n * 148, 16, 130);

@@ -3,6 +3,7 @@
 #include "forms/form_translate.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
+#include "platform/gui/make_control.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ TfrmHoliday::TfrmHoliday(TComponent* AOwner)
 {
     cbActive = AddCheckBox(this, "cbActive", "Праздник разрешен", 8, 6, 160);
     cbActive->OnClick = [this](TObject* s) { cbActiveClick(s); };
-    dtDate = new TDateTimePicker(this);
-    dtDate->SetName("dtDate");
-    dtDate->SetParent(this);
+    dtDate = MakeControl<TDateTimePicker>(this, this, "dtDate");
     dtDate->SetKind(dtkDate);
     dtDate->SetBounds(176, 4, 110, 21);
     dtDate->OnChange = [this](TObject* s) { Change(s); };

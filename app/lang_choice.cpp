@@ -5,6 +5,7 @@
 #include "platform/core/text_case.h"
 #include "platform/gui/application.h"
 #include "platform/gui/list_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"
 
@@ -34,24 +35,16 @@ void TfrmLang::CreateControls()
     SetPosition(poMainFormCenter);
     SetBounds(0, 0, 264, 96);
 
-    Label1 = new TLabel(this);
-    Label1->SetName("Label1");
-    Label1->SetParent(this);
-    Label1->SetBounds(8, 12, 248, 16);
+    Label1 = MakeControl<TLabel>(this, this, "Label1", 8, 12, 248, 16);
     Label1->SetCaption(DefLabel);
 
-    cbLang = new TComboBox(this);
-    cbLang->SetName("cbLang");
-    cbLang->SetParent(this);
+    cbLang = MakeControl<TComboBox>(this, this, "cbLang");
     cbLang->SetStyle(csDropDownList);
     cbLang->SetBounds(8, 32, 248, 24);
     cbLang->OnChange = [this](TObject* s) { cbLangChange(s); };
 
     auto button = [this](const char* name, const char* caption, int left, TModalResult result) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 64, 80, 25);
+        auto* b = MakeControl<TButton>(this, this, name, left, 64, 80, 25);
         b->SetCaption(caption);
         b->SetModalResult(result);
         return b;

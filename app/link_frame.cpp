@@ -2,6 +2,7 @@
 
 #include "forms/form_translate.h"
 #include "app/reader_mode_names.h"
+#include "platform/gui/make_control.h"
 
 #include <array>
 
@@ -225,10 +226,8 @@ TfrmIV::TfrmIV(TComponent* AOwner)
         cbActionOri->GetItems().Add(name);
     }
 
-    gbGoal = new TGroupBox(this);
-    gbGoal->SetName("gbGoal");
-    gbGoal->SetParent(this);
-    gbGoal->SetBounds(RightLeft, 22, FrameWidth - RightLeft - 6, ExpandedHeight - 22);
+    gbGoal = MakeControl<TGroupBox>(this, this, "gbGoal",
+        RightLeft, 22, FrameWidth - RightLeft - 6, ExpandedHeight - 22);
     gbGoal->SetCaption(" Целевой объект: ");
     gbGoal->OnClick = [this](TObject* s) { SelectClick(s); };
     lGoal = AddLabel(gbGoal, "lGoal", "Номер реле:", 6, 17);

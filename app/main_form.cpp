@@ -12,6 +12,7 @@
 #include "config/file_data.h"
 #include "exchange/add_cards_dialog.h"
 #include "exchange/exchange_dialog.h"
+#include "platform/gui/make_control.h"
 #include "platform/registry/registry.h"
 #include "widgets/kit_speed_button.h"
 
@@ -205,20 +206,14 @@ void TMainForm::CreateControls()
     SetBounds(0, 0, 720, 600);
     SetConstraints(TSizeConstraints { 720, 480, 720, 600 });
 
-    CoolBar1 = new TCoolBar(this);
-    CoolBar1->SetName("CoolBar1");
-    CoolBar1->SetParent(this);
+    CoolBar1 = MakeControl<TCoolBar>(this, this, "CoolBar1");
     CoolBar1->SetHeight(27);
     CoolBar1->SetAlign(alTop);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName("ToolBar1");
-    ToolBar1->SetParent(CoolBar1);
+    ToolBar1 = MakeControl<TToolBar>(this, CoolBar1, "ToolBar1");
     ToolBar1->SetFlat(true);
     ToolBar1->SetShowCaptions(true);
     auto toolButton = [this](const char* name, const char* caption, TPopupMenu* menu) {
-        auto* b = new TToolButton(this);
-        b->SetName(name);
-        b->SetParent(ToolBar1);
+        auto* b = MakeControl<TToolButton>(this, ToolBar1, name);
         b->SetCaption(caption);
         b->SetDropdownMenu(menu);
         return b;
@@ -227,15 +222,10 @@ void TMainForm::CreateControls()
     ToolButton2 = toolButton("ToolButton2", "&Редактирование", mnuEdit);
     ToolButton3 = toolButton("ToolButton3", "&Настройка", mnuOptions);
     ToolButton4 = toolButton("ToolButton4", "&?", mnuHelp);
-    Panel2 = new TPanel(this);
-    Panel2->SetName("Panel2");
-    Panel2->SetParent(CoolBar1);
+    Panel2 = MakeControl<TPanel>(this, CoolBar1, "Panel2");
     Panel2->SetBevelOuter(bvNone);
     Panel2->SetBounds(0, 0, 25, 25);
-    Image1 = new TImage(this);
-    Image1->SetName("Image1");
-    Image1->SetParent(Panel2);
-    Image1->SetBounds(0, 0, 25, 25);
+    Image1 = MakeControl<TImage>(this, Panel2, "Image1", 0, 0, 25, 25);
     Image1->SetCenter(true);
     Image1->SetShowHint(true);
     Image1->SetHint(MakerName);
@@ -245,9 +235,7 @@ void TMainForm::CreateControls()
     CoolBar1->AddBand(ToolBar1, 688);
     CoolBar1->AddBand(Panel2, 25);
 
-    panNav = new TPanel(this);
-    panNav->SetName("panNav");
-    panNav->SetParent(this);
+    panNav = MakeControl<TPanel>(this, this, "panNav");
     panNav->SetAlign(alLeft);
     panNav->SetWidth(97);
     panNav->SetBevelOuter(bvNone);
@@ -257,10 +245,7 @@ void TMainForm::CreateControls()
     const char* names[] = { "", "butCards", "butConfig", "butReaders", "butTimeZones", "butHolidays", "butLinks",
         "butOperators" };
     for (int kind = ekCards; kind <= ekOperators; ++kind) {
-        auto* b = new TKitSpeedButton(this);
-        b->SetName(names[kind]);
-        b->SetParent(panNav);
-        b->SetBounds(2, 2 + (kind - 1) * 74, 93, 73);
+        auto* b = MakeControl<TKitSpeedButton>(this, panNav, names[kind], 2, 2 + (kind - 1) * 74, 93, 73);
         b->SetGroupIndex(1);
         b->SetFlat(true);
         b->SetTransparent(true);
@@ -274,9 +259,7 @@ void TMainForm::CreateControls()
         *buttons[kind] = b;
     }
 
-    panDock = new TPanel(this);
-    panDock->SetName("panDock");
-    panDock->SetParent(this);
+    panDock = MakeControl<TPanel>(this, this, "panDock");
     panDock->SetAlign(alClient);
     panDock->SetBevelOuter(bvNone);
     panDock->OnResize = [this](TObject* s) { panDockResize(s); };

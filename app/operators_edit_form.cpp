@@ -2,6 +2,7 @@
 
 #include "forms/form_translate.h"
 #include "config/file_data.h"
+#include "platform/gui/make_control.h"
 
 TOperatorsEditForm* OperatorsEditForm = nullptr;
 
@@ -57,10 +58,7 @@ TfrmOperator::TfrmOperator(TComponent* AOwner)
     ePass2 = AddEdit("ePass2", 94, 82, true);
     ePass2->SetTop(72);
 
-    gbRights = new TGroupBox(this);
-    gbRights->SetName("gbRights");
-    gbRights->SetParent(this);
-    gbRights->SetBounds(188, 4, 520, 107);
+    gbRights = MakeControl<TGroupBox>(this, this, "gbRights", 188, 4, 520, 107);
     gbRights->SetCaption(DefRights);
     gbRights->OnClick = [this](TObject* s) { SelectClick(s); };
     for (int bit = 0; bit < 8; ++bit) {
@@ -74,10 +72,7 @@ TfrmOperator::TfrmOperator(TComponent* AOwner)
 
 TEdit* TfrmOperator::AddEdit(const char* name, int left, int width, bool password)
 {
-    auto* e = new TEdit(this);
-    e->SetName(name);
-    e->SetParent(this);
-    e->SetBounds(left, 24, width, 21);
+    auto* e = MakeControl<TEdit>(this, this, name, left, 24, width, 21);
     e->SetMaxLength(MaxOperatorText);
     if (password)
         e->SetPasswordChar(U'*');

@@ -1,6 +1,7 @@
 #include "app/reader_frame.h"
 
 #include "forms/form_translate.h"
+#include "platform/gui/make_control.h"
 
 namespace {
 
@@ -72,10 +73,7 @@ TfrmReader::TfrmReader(TComponent* AOwner)
     udAreaExit = NumberRow(Label6, "Label6", "Номер зоны выхода:", "Edit5", "udAreaExit", 156);
     Edit5 = udAreaExit->GetAssociate();
 
-    rbFlags = new TGroupBox(this);
-    rbFlags->SetName("rbFlags");
-    rbFlags->SetParent(this);
-    rbFlags->SetBounds(RightLeft, 2, RightWidth, 110);
+    rbFlags = MakeControl<TGroupBox>(this, this, "rbFlags", RightLeft, 2, RightWidth, 110);
     rbFlags->SetCaption(" Флаги: ");
     rbFlags->OnClick = [this](TObject* s) { SelectClick(s); };
     cbUseLimit = AddCheckBox(rbFlags, "cbUseLimit", "Изменять лимит использования карты", 6, 16, RightWidth - 8);

@@ -35,9 +35,7 @@ TfrmProgress::TfrmProgress(TComponent* AOwner)
     SetClientWidth(617);
     SetClientHeight(79);
 
-    GradPanel1 = new TGradPanel(this);
-    GradPanel1->SetName("GradPanel1");
-    GradPanel1->SetParent(this);
+    GradPanel1 = MakeControl<TGradPanel>(this, this, "GradPanel1");
     GradPanel1->SetAlign(alClient);
     GradPanel1->SetColor(clInactiveCaptionText);
     GradPanel1->SetGColor(clInactiveCaption);
@@ -45,19 +43,14 @@ TfrmProgress::TfrmProgress(TComponent* AOwner)
     GradPanel1->SetGDirect(gdHorz);
 
     auto label = [this](const char* name, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(GradPanel1);
+        auto* l = MakeControl<TLabel>(this, GradPanel1, name);
         l->SetTransparent(true);
         l->SetBounds(8, top, 0, 0);
         l->SetCaption("");
         return l;
     };
     Label1 = label("Label1", 8);
-    ProgressBar = new TProgressBar(this);
-    ProgressBar->SetName("ProgressBar");
-    ProgressBar->SetParent(GradPanel1);
-    ProgressBar->SetBounds(8, 32, 601, 16);
+    ProgressBar = MakeControl<TProgressBar>(this, GradPanel1, "ProgressBar", 8, 32, 601, 16);
     lCaption = label("lCaption", 56);
     FinishCreate();
 }

@@ -3,6 +3,7 @@
 #include "forms/form_translate.h"
 #include "platform/core/format.h"
 #include "platform/core/format_settings.h"
+#include "platform/gui/make_control.h"
 
 namespace {
 
@@ -57,9 +58,7 @@ TfrmTZ::TfrmTZ(TComponent* AOwner)
         std::string n = std::to_string(k + 1);
         lInterval[k] = AddLabel(this, IntervalLabels[k], IntervalCaption(IntervalFormat, k + 1), 8, top + 3);
         auto picker = [&](const std::string& name, int left) {
-            auto* p = new TDateTimePicker(this);
-            p->SetName(name);
-            p->SetParent(this);
+            auto* p = MakeControl<TDateTimePicker>(this, this, name);
             p->SetKind(dtkTime);
             p->SetBounds(left, top, PickerWidth, 21);
             p->OnChange = [this](TObject* s) { Change(s); };

@@ -7,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/list_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/gui/page_control.h"
 
 #include <algorithm>
@@ -130,10 +131,7 @@ void TfrmWizard::CreateControls()
     SetClientWidth(400);
     SetClientHeight(225);
 
-    pCaption = new TGradPanel(this);
-    pCaption->SetName("pCaption");
-    pCaption->SetParent(this);
-    pCaption->SetBounds(0, 0, 400, 24);
+    pCaption = MakeControl<TGradPanel>(this, this, "pCaption", 0, 0, 400, 24);
     pCaption->SetAlign(alTop);
     pCaption->SetBevelOuter(bvNone);
     pCaption->SetColor(clInactiveCaptionText);
@@ -143,10 +141,7 @@ void TfrmWizard::CreateControls()
     pCaption->SetAlignment(taLeftJustify);
     pCaption->GetFont().SetStyle(fsBold);
 
-    PageControl1 = new TPageControl(this);
-    PageControl1->SetName("PageControl1");
-    PageControl1->SetParent(this);
-    PageControl1->SetBounds(4, 28, 392, 158);
+    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", 4, 28, 392, 158);
     auto sheet = [this](const char* name) {
         auto* s = new TTabSheet(this);
         s->SetName(name);
@@ -160,10 +155,7 @@ void TfrmWizard::CreateControls()
     tsStep3 = sheet("tsStep3");
 
     auto button = [this](const char* name, const char* caption, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 192, 88, 25);
+        auto* b = MakeControl<TButton>(this, this, name, left, 192, 88, 25);
         b->SetCaption(caption);
         return b;
     };
@@ -187,10 +179,7 @@ void TfrmWizard::CreateControls()
 
 void TfrmWizard::CreateStep0()
 {
-    rgWizardConfig = new TRadioGroup(this);
-    rgWizardConfig->SetName("rgWizardConfig");
-    rgWizardConfig->SetParent(tsStep0);
-    rgWizardConfig->SetBounds(4, 16, 380, 80);
+    rgWizardConfig = MakeControl<TRadioGroup>(this, tsStep0, "rgWizardConfig", 4, 16, 380, 80);
     rgWizardConfig->SetCaption(DefConfig);
     for (const char* item : DefConfigItems)
         rgWizardConfig->GetItems().Add(item);
@@ -201,10 +190,7 @@ void TfrmWizard::CreateStep0()
 void TfrmWizard::CreateStep1()
 {
     auto list = [this](const char* name, int left) {
-        auto* l = new TListBox(this);
-        l->SetName(name);
-        l->SetParent(tsStep1);
-        l->SetBounds(left, 6, 176, 80);
+        auto* l = MakeControl<TListBox>(this, tsStep1, name, left, 6, 176, 80);
         // The longest installation's name fits whole at this size.
         l->GetFont().SetSize(7);
         return l;
@@ -215,10 +201,7 @@ void TfrmWizard::CreateStep1()
     lbSelReaderType->OnClick = [this](TObject* s) { lbSelReaderTypeClick(s); };
 
     auto button = [this](const char* name, const char* caption, int top) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(tsStep1);
-        b->SetBounds(184, top, 20, 22);
+        auto* b = MakeControl<TButton>(this, tsStep1, name, 184, top, 20, 22);
         b->SetCaption(caption);
         return b;
     };
@@ -227,10 +210,7 @@ void TfrmWizard::CreateStep1()
     bClearReader = button("bClearReader", "x", 52);
     bClearReader->OnClick = [this](TObject* s) { bClearReaderClick(s); };
 
-    rgLockerType = new TRadioGroup(this);
-    rgLockerType->SetName("rgLockerType");
-    rgLockerType->SetParent(tsStep1);
-    rgLockerType->SetBounds(4, 94, 380, 50);
+    rgLockerType = MakeControl<TRadioGroup>(this, tsStep1, "rgLockerType", 4, 94, 380, 50);
     rgLockerType->SetCaption(DefLocker);
     rgLockerType->SetColumns(2);
     for (const char* item : DefLockerItems)
@@ -241,18 +221,12 @@ void TfrmWizard::CreateStep1()
 void TfrmWizard::CreateStep2()
 {
     auto label = [this](TWinControl* parent, const char* name, const std::string& caption, int left, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(parent);
-        l->SetBounds(left, top, 0, 0);
+        auto* l = MakeControl<TLabel>(this, parent, name, left, top, 0, 0);
         l->SetCaption(caption);
         return l;
     };
     auto edit = [this](const char* name, int top, int width) {
-        auto* e = new TEdit(this);
-        e->SetName(name);
-        e->SetParent(tsStep2);
-        e->SetBounds(264, top, width, 21);
+        auto* e = MakeControl<TEdit>(this, tsStep2, name, 264, top, width, 21);
         e->OnKeyPress = [this](TObject* s, char32_t& key) { NumberKeyPress(s, key); };
         return e;
     };
@@ -277,24 +251,16 @@ void TfrmWizard::CreateStep2()
     for (TEdit* e : { Edit1, Edit2, eCardNumber })
         e->OnChange = [this](TObject* s) { NumberChange(s); };
 
-    GroupBox1 = new TGroupBox(this);
-    GroupBox1->SetName("GroupBox1");
-    GroupBox1->SetParent(tsStep2);
-    GroupBox1->SetBounds(4, 76, 380, 78);
+    GroupBox1 = MakeControl<TGroupBox>(this, tsStep2, "GroupBox1", 4, 76, 380, 78);
 
     // The box that switches the group sits on the group's top edge, as its
     // title; made after the group so that it lies above the frame.
-    cbAlways = new TCheckBox(this);
-    cbAlways->SetName("cbAlways");
-    cbAlways->SetParent(tsStep2);
-    cbAlways->SetBounds(10, 68, 330, 17);
+    cbAlways = MakeControl<TCheckBox>(this, tsStep2, "cbAlways", 10, 68, 330, 17);
     cbAlways->SetCaption(DefAlways);
     cbAlways->OnClick = [this](TObject* s) { cbAlwaysClick(s); };
 
     auto picker = [this](const char* name, int left, int top, int hour) {
-        auto* p = new TDateTimePicker(this);
-        p->SetName(name);
-        p->SetParent(GroupBox1);
+        auto* p = MakeControl<TDateTimePicker>(this, GroupBox1, name);
         p->SetKind(dtkTime);
         p->SetBounds(left, top, 72, 21);
         p->SetTime(EncodeTime(hour, 0, 0, 0));
@@ -310,10 +276,7 @@ void TfrmWizard::CreateStep2()
     dt2e = picker("dt2e", 258, 37, 0);
 
     auto check = [this](const char* name, const char* caption, int left) {
-        auto* c = new TCheckBox(this);
-        c->SetName(name);
-        c->SetParent(GroupBox1);
-        c->SetBounds(left, 59, 80, 17);
+        auto* c = MakeControl<TCheckBox>(this, GroupBox1, name, left, 59, 80, 17);
         c->SetCaption(caption);
         return c;
     };
@@ -323,18 +286,12 @@ void TfrmWizard::CreateStep2()
 
 void TfrmWizard::CreateStep3()
 {
-    cbLoad = new TCheckBox(this);
-    cbLoad->SetName("cbLoad");
-    cbLoad->SetParent(tsStep3);
-    cbLoad->SetBounds(16, 24, 360, 17);
+    cbLoad = MakeControl<TCheckBox>(this, tsStep3, "cbLoad", 16, 24, 360, 17);
     cbLoad->SetCaption(DefLoad);
     cbLoad->SetChecked(true);
     cbLoad->OnClick = [this](TObject* s) { cbLoadClick(s); };
 
-    bLinkConfig = new TButton(this);
-    bLinkConfig->SetName("bLinkConfig");
-    bLinkConfig->SetParent(tsStep3);
-    bLinkConfig->SetBounds(16, 56, 360, 25);
+    bLinkConfig = MakeControl<TButton>(this, tsStep3, "bLinkConfig", 16, 56, 360, 25);
     bLinkConfig->SetCaption(DefLinkConfig);
     bLinkConfig->OnClick = [this](TObject* s) { bLinkConfigClick(s); };
 }

@@ -9,6 +9,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/loop/event_loop.h"
 #include "platform/loop/timer.h"
 #include "protocol/ivesk_http.h"
@@ -81,19 +82,13 @@ void TfrmAddCards::CreateControls()
 {
     SetDialogFrame(DefCaption, 616, 232);
 
-    pDock = new TPanel(this);
-    pDock->SetName("pDock");
-    pDock->SetParent(this);
-    pDock->SetBounds(4, 4, 608, 160);
+    pDock = MakeControl<TPanel>(this, this, "pDock", 4, 4, 608, 160);
     pDock->SetBevelOuter(bvLowered);
     pDock->SetCaption("");
 
     lCaption = AddLabel("lCaption", 170, 330);
     lOnline = AddLabel("lOnline", 190, 330);
-    cbAck = new TCheckBox(this);
-    cbAck->SetName("cbAck");
-    cbAck->SetParent(this);
-    cbAck->SetBounds(8, 210, 330, 17);
+    cbAck = MakeControl<TCheckBox>(this, this, "cbAck", 8, 210, 330, 17);
     cbAck->SetCaption("Подтверждать выдачу карты");
     cbAck->SetChecked(true);
 

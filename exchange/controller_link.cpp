@@ -4,6 +4,7 @@
 #include "config/file_data.h"
 #include "exchange/link_settings.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/make_control.h"
 #include "platform/loop/timer.h"
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_list.h"
@@ -36,20 +37,14 @@ void TControllerLinkForm::SetDialogFrame(const char* caption, int width, int hei
 
 TLabel* TControllerLinkForm::AddLabel(const char* name, int top, int width)
 {
-    auto* l = new TLabel(this);
-    l->SetName(name);
-    l->SetParent(this);
-    l->SetBounds(8, top, width, 16);
+    auto* l = MakeControl<TLabel>(this, this, name, 8, top, width, 16);
     l->SetCaption("");
     return l;
 }
 
 TButton* TControllerLinkForm::AddButton(const char* name, const char* caption, int left, int top, int width)
 {
-    auto* b = new TButton(this);
-    b->SetName(name);
-    b->SetParent(this);
-    b->SetBounds(left, top, width, 25);
+    auto* b = MakeControl<TButton>(this, this, name, left, top, width, 25);
     b->SetCaption(caption);
     return b;
 }

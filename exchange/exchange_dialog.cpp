@@ -10,6 +10,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/gui/application.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/loop/event_loop.h"
 #include "platform/loop/timer.h"
 #include "protocol/ivesk_http.h"
@@ -87,10 +88,7 @@ void TfrmExchange::CreateControls()
     SetDialogFrame(DefCaption, 464, 112);
 
     lToDo = AddLabel("lToDo", 8, 448);
-    ProgressBar = new TProgressBar(this);
-    ProgressBar->SetName("ProgressBar");
-    ProgressBar->SetParent(this);
-    ProgressBar->SetBounds(8, 30, 448, 17);
+    ProgressBar = MakeControl<TProgressBar>(this, this, "ProgressBar", 8, 30, 448, 17);
     lCaption = AddLabel("lCaption", 54, 448);
     lOnline = AddLabel("lOnline", 86, 448);
     lOnline->SetWidth(272);

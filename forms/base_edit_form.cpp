@@ -1,6 +1,7 @@
 #include "forms/base_edit_form.h"
 
 #include "forms/form_translate.h"
+#include "platform/gui/make_control.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ const char* const Titles[] = {
 
 TGradPanel* MakeStrip(TBaseEditForm& page, const char* name, TAlign align, int height)
 {
-    auto* p = new TGradPanel(&page);
-    p->SetName(name);
-    p->SetParent(&page);
-    p->SetBounds(0, align == alBottom ? PageHeight - height : 0, PageWidth, height);
+    auto* p = MakeControl<TGradPanel>(&page, &page, name,
+        0, align == alBottom ? PageHeight - height : 0, PageWidth, height);
     p->SetAlign(align);
     p->SetBevelOuter(bvNone);
     p->SetColor(clInactiveCaptionText);
@@ -36,10 +35,8 @@ TGradPanel* MakeStrip(TBaseEditForm& page, const char* name, TAlign align, int h
 
 TButton* MakeButton(TBaseEditForm& page, const char* name, const char* caption, int left)
 {
-    auto* b = new TButton(&page);
-    b->SetName(name);
-    b->SetParent(page.GradPanel1);
-    b->SetBounds(left, (ButtonBarHeight - ButtonHeight) / 2, ButtonWidth, ButtonHeight);
+    auto* b = MakeControl<TButton>(&page, page.GradPanel1, name,
+        left, (ButtonBarHeight - ButtonHeight) / 2, ButtonWidth, ButtonHeight);
     b->SetAnchors(akTop | akRight);
     b->SetCaption(caption);
     b->GetFont().SetColor(clWhite);
@@ -68,9 +65,7 @@ TBaseEditForm::TBaseEditForm(TComponent* AOwner)
     bOk = MakeButton(*this, "bOk", "Применить", PageWidth - 2 * ButtonWidth - 16);
     bCancel = MakeButton(*this, "bCancel", "Отменить", PageWidth - ButtonWidth - 8);
 
-    ScrollBox1 = new TScrollBox(this);
-    ScrollBox1->SetName("ScrollBox1");
-    ScrollBox1->SetParent(this);
+    ScrollBox1 = MakeControl<TScrollBox>(this, this, "ScrollBox1");
     ScrollBox1->SetAlign(alClient);
     ScrollBox1->SetBorderStyle(bsNone);
     ScrollBox1->GetVertScrollBar().SetTracking(true);

@@ -4,6 +4,7 @@
 #include "forms/overprint_dialog.h"
 #include "platform/core/exception.h"
 #include "platform/core/services.h"
+#include "platform/gui/make_control.h"
 
 #include <algorithm>
 #include <charconv>
@@ -111,17 +112,11 @@ void TfrmCard::CreateControls()
         e->OnClick = [this](TObject* s) { dtActivateClick(s); };
     };
     auto edit = [this](const char* name, int left, int top, int width) {
-        auto* e = new TEdit(this);
-        e->SetName(name);
-        e->SetParent(this);
-        e->SetBounds(left, top, width, 21);
+        auto* e = MakeControl<TEdit>(this, this, name, left, top, width, 21);
         return e;
     };
     auto picker = [this, &select](const char* name, int left, int top) {
-        auto* p = new TDateTimePicker(this);
-        p->SetName(name);
-        p->SetParent(this);
-        p->SetBounds(left, top, 89, 21);
+        auto* p = MakeControl<TDateTimePicker>(this, this, name, left, top, 89, 21);
         p->SetMinDate(CardEarliestDate());
         p->OnChange = [this](TObject* s) { Change(s); };
         p->OnClick = select;
@@ -135,10 +130,7 @@ void TfrmCard::CreateControls()
     eCardNum->GetFont().SetStyle(fsBold);
     eCardNum->SetText("0");
     digits(eCardNum);
-    Button1 = new TButton(this);
-    Button1->SetName("Button1");
-    Button1->SetParent(this);
-    Button1->SetBounds(0, 0, 21, 21);
+    Button1 = MakeControl<TButton>(this, this, "Button1", 0, 0, 21, 21);
     Button1->SetCaption("...");
     Button1->OnClick = [this](TObject* s) { Button1Click(s); };
     Label5 = AddLabel(this, "Label5", "ПИН (0-65535):", 0, 0);
@@ -180,10 +172,7 @@ void TfrmCard::CreateControls()
         cbTZ[n]->OnChange = [this](TObject* s) { Change(s); };
     }
 
-    rbFlags = new TGroupBox(this);
-    rbFlags->SetName("rbFlags");
-    rbFlags->SetParent(this);
-    rbFlags->SetBounds(FlagsLeft, 2, FrameWidth - FlagsLeft - 8, SelectHeight - 4);
+    rbFlags = MakeControl<TGroupBox>(this, this, "rbFlags", FlagsLeft, 2, FrameWidth - FlagsLeft - 8, SelectHeight - 4);
     rbFlags->SetCaption(" Флаги: ");
     rbFlags->OnClick = select;
     int flagWidth = rbFlags->GetWidth() - 12;

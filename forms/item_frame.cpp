@@ -1,6 +1,7 @@
 #include "forms/item_frame.h"
 
 #include "forms/form_translate.h"
+#include "platform/gui/make_control.h"
 
 TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int width, int selectHeight)
     : TForm(AOwner)
@@ -11,10 +12,7 @@ TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int widt
     SetAlign(alTop);
     SetColor(clBtnHighlight);
 
-    shSelect = new TShape(this);
-    shSelect->SetName("shSelect");
-    shSelect->SetParent(this);
-    shSelect->SetBounds(1, 1, width - 2, selectHeight);
+    shSelect = MakeControl<TShape>(this, this, "shSelect", 1, 1, width - 2, selectHeight);
     shSelect->SetAnchors(akLeft | akTop | akRight);
     shSelect->GetPen().SetStyle(psDot);
     shSelect->GetBrush().SetStyle(bsClear);
@@ -79,10 +77,7 @@ void TItemFrame::FocusBuddy(TUpDown& upDown)
 
 TLabel* TItemFrame::AddLabel(TWinControl* parent, const char* name, const std::string& caption, int left, int top)
 {
-    auto* l = new TLabel(this);
-    l->SetName(name);
-    l->SetParent(parent);
-    l->SetBounds(left, top, 0, 0);
+    auto* l = MakeControl<TLabel>(this, parent, name, left, top, 0, 0);
     l->SetCaption(caption);
     l->OnClick = [this](TObject* s) { SelectClick(s); };
     return l;
@@ -91,10 +86,7 @@ TLabel* TItemFrame::AddLabel(TWinControl* parent, const char* name, const std::s
 TCheckBox* TItemFrame::AddCheckBox(TWinControl* parent, const char* name, const std::string& caption, int left, int top,
     int width)
 {
-    auto* c = new TCheckBox(this);
-    c->SetName(name);
-    c->SetParent(parent);
-    c->SetBounds(left, top, width, 17);
+    auto* c = MakeControl<TCheckBox>(this, parent, name, left, top, width, 17);
     c->SetCaption(caption);
     c->OnClick = [this](TObject* s) { Change(s); };
     return c;
@@ -103,9 +95,7 @@ TCheckBox* TItemFrame::AddCheckBox(TWinControl* parent, const char* name, const 
 TComboBox* TItemFrame::AddComboBox(TWinControl* parent, const char* name, std::initializer_list<const char*> items,
     int left, int top, int width)
 {
-    auto* c = new TComboBox(this);
-    c->SetName(name);
-    c->SetParent(parent);
+    auto* c = MakeControl<TComboBox>(this, parent, name);
     c->SetStyle(csDropDownList);
     c->SetBounds(left, top, width, 21);
     for (const char* item : items)
@@ -118,10 +108,7 @@ TComboBox* TItemFrame::AddComboBox(TWinControl* parent, const char* name, std::i
 TUpDown* TItemFrame::AddNumberBox(TWinControl* parent, const char* editName, const char* upDownName, int min, int max,
     int left, int top, int width)
 {
-    auto* e = new TEdit(this);
-    e->SetName(editName);
-    e->SetParent(parent);
-    e->SetBounds(left, top, width, 21);
+    auto* e = MakeControl<TEdit>(this, parent, editName, left, top, width, 21);
     e->OnKeyPress = [this](TObject* s, char32_t& key) { DigitKeyPress(s, key); };
     e->OnClick = [this](TObject* s) { SelectClick(s); };
     auto* ud = new TUpDown(this);

@@ -4,6 +4,7 @@
 #include "forms/form_translate.h"
 #include "config/controller_item.h"
 #include "config/file_data.h"
+#include "platform/gui/make_control.h"
 #include "platform/registry/registry.h"
 
 #include <charconv>
@@ -82,26 +83,17 @@ void TfrmOverprint::CreateControls()
     SetBounds(0, 0, 313, 89);
 
     auto label = [this](const char* name, const char* caption, int left, int top) {
-        auto* l = new TLabel(this);
-        l->SetName(name);
-        l->SetParent(this);
-        l->SetBounds(left, top, 10, 13);
+        auto* l = MakeControl<TLabel>(this, this, name, left, top, 10, 13);
         l->SetCaption(caption);
         return l;
     };
     auto edit = [this](const char* name, int left, int width) {
-        auto* e = new TEdit(this);
-        e->SetName(name);
-        e->SetParent(this);
-        e->SetBounds(left, 8, width, 21);
+        auto* e = MakeControl<TEdit>(this, this, name, left, 8, width, 21);
         e->SetText("");
         return e;
     };
     auto button = [this](const char* name, const char* caption, int left, int width) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(this);
-        b->SetBounds(left, 32, width, 23);
+        auto* b = MakeControl<TButton>(this, this, name, left, 32, width, 23);
         b->SetCaption(caption);
         return b;
     };
@@ -119,15 +111,11 @@ void TfrmOverprint::CreateControls()
     butCancel->SetCancel(true);
     butCancel->SetModalResult(mrCancel);
 
-    Bevel1 = new TBevel(this);
-    Bevel1->SetName("Bevel1");
-    Bevel1->SetParent(this);
+    Bevel1 = MakeControl<TBevel>(this, this, "Bevel1");
     Bevel1->SetShape(bsTopLine);
     Bevel1->SetBounds(0, BevelTop, 313, 2);
     Label3 = label("Label3", "Формат:", 8, 68);
-    cbFormat = new TComboBox(this);
-    cbFormat->SetName("cbFormat");
-    cbFormat->SetParent(this);
+    cbFormat = MakeControl<TComboBox>(this, this, "cbFormat");
     cbFormat->SetStyle(csDropDownList);
     cbFormat->SetBounds(104, 64, 201, 21);
     cbFormat->GetItems().Add("Weigand-26 (8:16)");

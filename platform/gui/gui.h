@@ -55,6 +55,7 @@
 #include "platform/gui/graphic_controls.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/list_controls.h"
+#include "platform/gui/make_control.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/page_control.h"
 #include "platform/gui/std_controls.h"
