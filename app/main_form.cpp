@@ -493,6 +493,7 @@ void TMainForm::actLangConfigExecute(TObject*)
         settings.WriteString(AppRegKey, "Lang", dialog->GetSelectedTerm());
     } catch (const std::exception&) {
     }
+    SetToolkitLanguage(dialog->GetSelectedTerm());
     frmTranslate->Translate(dialog->GetSelectedTerm());
 }
 

@@ -74,6 +74,7 @@ void TProgramStart::Run()
     } catch (const std::exception&) {
     }
     translator->SetDefaultLanguageTerm("ru");
+    SetToolkitLanguage(translator->GetLangTerm());
     translator->Open();
 
     auto splash = std::make_unique<TfrmProgress>(nullptr);

@@ -1,6 +1,7 @@
 #include "platform/gdi/canvas.h"
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/form_fonts.h"
 #include "platform/gdi/icon.h"
 
 #include <QFontMetrics>
@@ -59,8 +60,10 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 
 QFont TCanvas::ToQFont(const TFont& font)
 {
-    QFont f(QString::fromStdString(font.GetName()));
-    f.setPixelSize(std::max(1, -font.GetHeight()));
+    int pixels = std::max(1, -font.GetHeight());
+    QFont f(QString::fromStdString(
+        DrawnFontFamily(font.GetName(), pixels, font.GetStyle() & fsBold, font.GetStyle() & fsItalic)));
+    f.setPixelSize(pixels);
     f.setBold(font.GetStyle() & fsBold);
     f.setItalic(font.GetStyle() & fsItalic);
     f.setUnderline(font.GetStyle() & fsUnderline);

@@ -1,6 +1,8 @@
 #include "platform/gui/application.h"
 
+#include "platform/core/debug_log.h"
 #include "platform/core/exception.h"
+#include "platform/gdi/form_fonts.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -129,6 +131,7 @@ TApplication& InitApplication()
         auto* app = new TVeskQApplication(argcStore, argvStore);
         app->setQuitOnLastWindowClosed(false);
     }
+    RegisterFormFonts(DefaultFormFontFolder, ProtocolLogFileName(ProgramFileName()));
     EnsureEventLoop();
     Application = new TApplication();
     Screen = new TScreen();

@@ -59,3 +59,4 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/page_control.h"
 #include "platform/gui/std_controls.h"
+#include "platform/gui/toolkit_language.h"

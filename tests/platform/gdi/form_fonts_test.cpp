@@ -1,0 +1,91 @@
+#include "platform/gdi/canvas.h"
+#include "platform/gdi/form_fonts.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+std::string ReadAll(const std::string& file)
+{
+    std::ifstream in(file);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// The face a form's font of that name is drawn with.
+std::string DrawnFamily(const std::string& name, TFontStyles style = 0, int size = 8)
+{
+    TFont font;
+    font.SetName(name);
+    font.SetStyle(style);
+    font.SetSize(size);
+    return QFontInfo(TCanvas::ToQFont(font)).family().toStdString();
+}
+
+// Each test runs in a process of its own, so each starts with no fonts of
+// the program's registered.
+TEST(FormFonts, TheFormsFontNamesDrawWithTheirOwnFaces)
+{
+    TTempFolder folder;
+    std::string log = folder.File("vesk.log");
+    std::ofstream(log).close();
+
+    TFormFontsResult result = RegisterFormFonts(DefaultFormFontFolder, log);
+
+    EXPECT_EQ(result.Registered, (Names { "MS Sans Serif", "Tahoma" }));
+    EXPECT_TRUE(result.Substituted.empty());
+    EXPECT_EQ(DrawnFamily("MS Sans Serif"), "MS Sans Serif");
+    EXPECT_EQ(DrawnFamily("Tahoma"), "Tahoma");
+    EXPECT_EQ(DrawnFamily("Tahoma", fsBold), "Tahoma");
+    // The bitmap face has its one size and no styles: the rest is drawn
+    // with the outline face of the same widths.
+    EXPECT_EQ(DrawnFamily("MS Sans Serif", fsUnderline), "MS Sans Serif");
+    EXPECT_EQ(DrawnFamily("MS Sans Serif", fsBold), "Tahoma");
+    EXPECT_EQ(DrawnFamily("MS Sans Serif", fsItalic), "Tahoma");
+    EXPECT_EQ(DrawnFamily("MS Sans Serif", 0, 12), "Tahoma");
+    EXPECT_EQ(ReadAll(log), "") << "nothing to say when the faces are there";
+}
+
+TEST(FormFonts, TheFormFaceIsNarrowerThanTheFallback)
+{
+    // What the faces are for: a caption laid out for them fits where the
+    // fallback face cuts it off.
+    TFont font;
+    const QString caption = QString::fromUtf8("Изменение местонахождения");
+    int fallback = QFontMetrics(TCanvas::ToQFont(font)).horizontalAdvance(caption);
+    TTempFolder folder;
+    RegisterFormFonts(DefaultFormFontFolder, folder.File("vesk.log"));
+    int designed = QFontMetrics(TCanvas::ToQFont(font)).horizontalAdvance(caption);
+    EXPECT_LT(designed, fallback);
+}
+
+TEST(FormFonts, MissingFilesFallBackToSansAndSaySoOnce)
+{
+    TTempFolder fonts;
+    TTempFolder folder;
+    std::string log = folder.File("vesk.log");
+    std::ofstream(log).close();
+
+    TFormFontsResult result = RegisterFormFonts(fonts.Path(), log);
+
+    EXPECT_TRUE(result.Registered.empty());
+    EXPECT_EQ(result.Substituted, (Names { "MS Sans Serif", "Tahoma" }));
+    EXPECT_EQ(DrawnFamily("MS Sans Serif"), "DejaVu Sans");
+    EXPECT_EQ(DrawnFamily("Tahoma"), "DejaVu Sans");
+    EXPECT_EQ(DrawnFamily("MS Sans Serif", fsBold), "DejaVu Sans");
+    std::string text = ReadAll(log);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("\"MS Sans Serif\", \"Tahoma\" not found in " + fonts.Path()), std::string::npos) << text;
+}
+
+}
