@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 // The settings the serial poller gives its port.
@@ -269,5 +271,107 @@ TEST(XCommPort, WriteWithMarkSendsTheBlockInOrderEndingOnSpaceParity)
         EXPECT_EQ(f.Pty.Read(4), std::vector<uint8_t>(block, block + 4)) << position;
         EXPECT_EQ(f.Port.GetParity(), ptySpace);
         EXPECT_EQ(f.Pty.Settings().c_cflag & (CMSPAR | PARODD), static_cast<tcflag_t>(CMSPAR));
+    }
+}
+
+namespace {
+
+// Counts the calls that reach the port through its virtual Open and Close,
+// as a component holding only a TXCommPort* makes them.
+class TCountingPort final : public TXCommPort {
+public:
+    using TXCommPort::TXCommPort;
+    void Open() override
+    {
+        ++Opens;
+        TXCommPort::Open();
+    }
+    void Close() override
+    {
+        ++Closes;
+        TXCommPort::Close();
+    }
+    int Opens { 0 };
+    int Closes { 0 };
+};
+
+int WaitingOnSlave(const TPseudoTerminal& pty)
+{
+    int n = -1;
+    ioctl(pty.Observer, FIONREAD, &n);
+    return n;
+}
+
+}
+
+// What a polling component relies on, state by state: the port is active
+// only between a successful Open and Close; a closed port refuses reads and
+// writes and reports empty queues; an open one reads what arrived (never
+// more than asked), writes whole blocks and counts its input; Close drops
+// what was still waiting.
+TEST(XCommPort, ContractForAPollingComponent)
+{
+    enum class TStep { Never, Opened, Closed, Reopened };
+    const struct {
+        TStep Step;
+        bool Active, ReadOk, WriteOk;
+        int InQueue;
+    } rows[] = {
+        { TStep::Never, false, false, false, 0 },
+        { TStep::Opened, true, true, true, 3 },
+        { TStep::Closed, false, false, false, 0 },
+        { TStep::Reopened, true, true, true, 3 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.Step));
+        TPseudoTerminal pty;
+        TPortMapping map(5, pty.SlavePath);
+        TCountingPort counting(nullptr);
+        TXCommPort& port = counting;
+        port.SetPortNum(5);
+        if (row.Step != TStep::Never)
+            port.Open();
+        if (row.Step == TStep::Closed || row.Step == TStep::Reopened)
+            port.Close();
+        if (row.Step == TStep::Reopened)
+            port.Open();
+        EXPECT_EQ(port.GetActive(), row.Active) << port.GetLastError();
+        EXPECT_EQ(counting.Opens, row.Step == TStep::Never ? 0 : row.Step == TStep::Reopened ? 2 : 1);
+
+        pty.Write({ 0xF2, 0x01, 0x00 });
+        if (row.Active)
+            ASSERT_TRUE(pty.WaitSlaveInput());
+        EXPECT_EQ(port.GetInQueCount(), row.InQueue);
+        EXPECT_EQ(port.GetOutQueCount(), 0);
+
+        uint8_t buf[8] = {};
+        int got = -1;
+        EXPECT_EQ(port.Read(buf, 2, &got), row.ReadOk);
+        EXPECT_EQ(got, row.ReadOk ? 2 : 0);
+        if (row.ReadOk) {
+            EXPECT_EQ(buf[0], 0xF2);
+            EXPECT_EQ(port.GetInQueCount(), 1);
+            // Asking for more than arrived gives what is there.
+            EXPECT_TRUE(port.Read(buf, 8, &got));
+            EXPECT_EQ(got, 1);
+        }
+        const uint8_t frame[] = { 0xF1, 0x01, 0x00, 0x01, 0xAA, 0xBB };
+        int sent = -1;
+        EXPECT_EQ(port.Write(frame, 6, &sent), row.WriteOk);
+        EXPECT_EQ(sent, row.WriteOk ? 6 : 0);
+        if (row.WriteOk)
+            EXPECT_EQ(pty.Read(6), std::vector<uint8_t>(frame, frame + 6));
+
+        // Close purges: bytes that arrived and were never read are gone,
+        // and a closed port closes again without harm.
+        pty.Write({ 1, 2, 3, 4 });
+        if (row.Active)
+            ASSERT_TRUE(pty.WaitSlaveInput());
+        port.Close();
+        port.Close();
+        EXPECT_FALSE(port.GetActive());
+        if (row.Active)
+            EXPECT_EQ(WaitingOnSlave(pty), 0);
+        EXPECT_EQ(port.GetInQueCount(), 0);
     }
 }
