@@ -295,6 +295,10 @@ TDateTime IncDate(TDateTime date, int days, int months, int years)
     d = std::min(d, DaysPerMonth(newYear, month));
     double frac = date - std::trunc(date);
     TDateTime whole = EncodeDate(newYear, month, d) + days;
+    // The days may carry the date past either end of the calendar, which
+    // the months and years above cannot.
+    if (whole < EncodeDate(1, 1, 1) || whole > EncodeDate(9999, 12, 31))
+        throw EConvertError(Format("Date out of range: %d days from %.4d-%.2d-%.2d", { days, newYear, month, d }));
     return whole < 0 ? whole - std::fabs(frac) : whole + std::fabs(frac);
 }
 
@@ -440,7 +444,8 @@ int MonthFromName(const std::string& s, int maxLen)
 
 int ExpandTwoDigitYear(int year)
 {
-    if (year >= 100)
+    // A negative year is a blank one: it stays blank and fails the date.
+    if (year < 0 || year >= 100)
         return year;
     int current = CurrentYear();
     year += (current - CenturyOffset) / 100 * 100;

@@ -1,5 +1,6 @@
 #include "widgets/kit_db_utils.h"
 
+#include "platform/core/float_text.h"
 #include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/text_case.h"
@@ -13,6 +14,7 @@
 #include "widgets/kit_sys_utils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 std::string ServerDateFmt = "'\"'mm'/'dd'/'yyyy'\"'";
@@ -401,9 +403,9 @@ bool DataSetLocateThrough(TDataSet* dataSet, const std::string& keyFields, const
             break;
         fields.push_back(dataSet->FieldByName(TrimBlanks(name)));
     }
-    // A key list shorter than the field list cannot match: a missing key is
-    // no wildcard.
-    if (keyValues.size() < fields.size())
+    // The key list must match the field list: a missing key is no wildcard,
+    // and a key without a field is a caller's mistake, not something to skip.
+    if (keyValues.size() != fields.size())
         return false;
     auto matches = [&] {
         for (size_t i = 0; i < fields.size(); ++i) {
@@ -575,6 +577,31 @@ std::string FormatSQLDateRangeEx(TDateTime date1, TDateTime date2, const std::st
     return Format("(%s < %s) AND (%s >= %s)", { fieldName, FormatServerDate(date2 + 1), fieldName, FormatServerDate(date1) });
 }
 
+namespace {
+
+// The shortest text that reads back to the same double, always with ".":
+// a condition is read by the data engine, not by the user, so neither the
+// settings' separator nor a rounded "%g" may change the number.
+std::string SQLNumber(double value)
+{
+    char buffer[64];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, written.ptr);
+}
+
+std::string QuotedSQLText(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c;
+        if (c == '\'')
+            quoted += '\'';
+    }
+    return quoted + "'";
+}
+
+} // namespace
+
 std::string FormatSQLNumericRange(const std::string& fieldName, double lowValue, double highValue, double lowEmpty,
     double highEmpty, bool inclusive)
 {
@@ -582,14 +609,15 @@ std::string FormatSQLNumericRange(const std::string& fieldName, double lowValue,
     const char* lowOp = Operators[inclusive ? 1 : 0][0];
     const char* highOp = Operators[inclusive ? 1 : 0][1];
     if (lowValue == highValue && lowValue != lowEmpty)
-        return Format("%s = %g", { fieldName, lowValue });
+        return fieldName + " = " + SQLNumber(lowValue);
     if (lowValue == lowEmpty && highValue == highEmpty)
         return "0=0";
     if (lowValue == lowEmpty)
-        return Format("%s %s %g", { fieldName, std::string(highOp), highValue });
+        return fieldName + " " + highOp + " " + SQLNumber(highValue);
     if (highValue == highEmpty)
-        return Format("%s %s %g", { fieldName, std::string(lowOp), lowValue });
-    return Format("(%s %s %g) AND (%s %s %g)", { fieldName, std::string(highOp), highValue, fieldName, std::string(lowOp), lowValue });
+        return fieldName + " " + lowOp + " " + SQLNumber(lowValue);
+    return "(" + fieldName + " " + highOp + " " + SQLNumber(highValue) + ") AND (" + fieldName + " " + lowOp + " "
+        + SQLNumber(lowValue) + ")";
 }
 
 std::string StrMaskSQL(const std::string& value)
@@ -604,10 +632,18 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
 {
     bool dateKind = fieldType == TFieldType::ftDateTime;
     bool isString = fieldType == TFieldType::ftString || fieldType == TFieldType::ftMemo;
+    bool isNumber = fieldType == TFieldType::ftInteger || fieldType == TFieldType::ftFloat;
     bool exactMode = exact || (!isString && !dateKind);
     std::string v;
     TDateTime date = NullDate;
-    if (!dateKind) {
+    if (isNumber && !value.empty()) {
+        // Only a number goes into the condition: anything else would be
+        // read by the engine as more of the condition.
+        double number = 0;
+        if (!TryStrToFloat(value, number))
+            throw EConvertError("'" + value + "' is not a valid number for " + fieldName);
+        v = SQLNumber(number);
+    } else if (!dateKind) {
         v = value;
         if (!exactMode && !v.empty()) {
             v = StrMaskSQL(v);
@@ -615,7 +651,7 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
             std::replace(v.begin(), v.end(), '?', '_');
         }
         if (isString)
-            v = "'" + v + "'";
+            v = QuotedSQLText(v);
     } else {
         if (!TryStrToDateTime(value, date))
             date = NullDate;

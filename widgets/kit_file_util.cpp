@@ -303,6 +303,11 @@ void CopyFileEx(const std::string& fileName, const std::string& destName, bool o
         return;
     }
     std::string dest = DirExists(destName) ? NormalDir(destName) + LastComponent(fileName) : destName;
+    // Onto itself (by any spelling or through a hard link) the copy would
+    // replace the file with what it reads while replacing it.
+    std::error_code sameFailed;
+    if (fs::equivalent(fileName, dest, sameFailed))
+        throw EFCreateError("Cannot create file " + dest);
     int64_t size = GetFileSize(fileName);
     TCopyState state;
     state.Source = FileOpenRead(fileName);
@@ -409,9 +414,31 @@ bool DeleteFilesEx(const std::vector<std::string>& fileMasks)
     return true;
 }
 
+bool ResolvesToRoot(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    fs::path normal = fs::path(Absolute(path)).lexically_normal();
+    if (normal == fs::path("/"))
+        return true;
+    // Through links: a link (or a parent that is one) may lead to the root.
+    std::error_code failed;
+    fs::path resolved = fs::weakly_canonical(normal, failed);
+    return !failed && resolved == fs::path("/");
+}
+
 bool ClearDir(const std::string& path, bool deleteDir)
 {
+    // Emptying the root would wipe the whole system, whatever spelling
+    // asks for it.
+    if (ResolvesToRoot(path))
+        return false;
     std::string folder = RemoveBackSlash(path);
+    // A folder given as a link is not followed: what it points at belongs
+    // to somebody else, as it does for the links found inside.
+    std::error_code linkFailed;
+    if (fs::is_symlink(fs::symlink_status(folder, linkFailed)))
+        return false;
     if (!DirExists(folder))
         return false;
     bool ok = true;
@@ -432,7 +459,7 @@ bool ClearDir(const std::string& path, bool deleteDir)
         }
     }
     ok = ok && listed;
-    if (deleteDir && ok && folder != "/") {
+    if (deleteDir && ok) {
         std::error_code removeFailed;
         ok = fs::remove(folder, removeFailed);
     }

@@ -91,9 +91,13 @@ void MoveFileEx(const std::string& fileName, const std::string& destName, bool s
 // cannot be deleted. False when nothing matched or a deletion failed.
 bool DeleteFiles(const std::string& fileMask);
 bool DeleteFilesEx(const std::vector<std::string>& fileMasks);
+// True when the path names the root "/", by any spelling ("//", "/.",
+// "/x/..") or through links.
+bool ResolvesToRoot(const std::string& path);
 // Deletes everything in the folder (links are removed, never followed),
-// and the folder itself with deleteDir unless it is the root. True when
-// every step succeeded; false for a missing folder.
+// and the folder itself with deleteDir. True when every step succeeded;
+// false for a missing folder, a folder given as a link (what it points at
+// is left alone) and the root, which is never emptied.
 bool ClearDir(const std::string& path, bool deleteDir);
 // A desktop entry <special folder>/<link name>.desktop that starts target
 // and shows its icon. False when the folder is unknown here or the entry

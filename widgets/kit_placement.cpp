@@ -13,22 +13,23 @@ const char* const siActiveCtrl = "ActiveControl";
 const char* const siVisible = "Visible";
 const char* const siVersion = "FormVersion";
 
-const char* RootName(TPlacementRegRoot root)
+TRegRoot RegRootOf(TPlacementRegRoot root)
 {
     switch (root) {
     case prLocalMachine:
-        return "HKEY_LOCAL_MACHINE";
+        return TRegRoot::LocalMachine;
     case prCurrentConfig:
-        return "HKEY_CURRENT_CONFIG";
+        return TRegRoot::CurrentConfig;
     case prClassesRoot:
-        return "HKEY_CLASSES_ROOT";
+        return TRegRoot::ClassesRoot;
     case prUsers:
-        return "HKEY_USERS";
+        return TRegRoot::Users;
     case prDynData:
-        return "HKEY_DYN_DATA";
-    default:
-        return "HKEY_CURRENT_USER";
+        return TRegRoot::DynData;
+    case prCurrentUser:
+        break;
     }
+    return TRegRoot::CurrentUser;
 }
 
 } // namespace
@@ -273,14 +274,7 @@ bool TFormPlacement::IniNeeded(bool readOnly)
         FIniFile = OpenProfileFile(GetIniFileName(), !readOnly);
         return true;
     }
-    if (FRegistryRoot != prCurrentUser) {
-        // No key of another root exists here: reading finds nothing.
-        if (readOnly)
-            return false;
-        throw ERegistryException(std::string("Cannot write to the registry key ") + RootName(FRegistryRoot) + "\\"
-                                 + GetIniFileName() + ": only the current user's registry exists here");
-    }
-    FRegIniFile = std::make_unique<TRegIniFile>(GetIniFileName());
+    FRegIniFile = std::make_unique<TRegIniFile>(GetIniFileName(), RegRootOf(FRegistryRoot));
     return true;
 }
 

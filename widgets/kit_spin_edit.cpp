@@ -102,9 +102,14 @@ std::string FixedText(Extended value, int decimals)
     return text;
 }
 
+// What is written is clamped to 0..FFFFFFFF, the range the box reads back
+// (eight digits, unsigned): a negative value is never written as its
+// 64-bit two's complement, which would read back as something else.
+constexpr int64_t MaxHexValue = 0xFFFFFFFF;
+
 std::string HexText(Extended value)
 {
-    auto bits = static_cast<uint64_t>(RoundToInt64(value));
+    auto bits = static_cast<uint64_t>(std::clamp<int64_t>(RoundToInt64(value), 0, MaxHexValue));
     char buffer[32];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
     std::string text(buffer, end.ptr);

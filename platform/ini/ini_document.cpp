@@ -129,8 +129,14 @@ bool TIniDocument::Find(std::string_view section, std::string_view key, std::str
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
     auto breaks = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
+    // A key line beginning with ";" reads as a comment and one beginning
+    // with "[" as a section header; leading blanks are trimmed off on reading.
+    auto misreads = [](std::string_view name) {
+        return name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' '
+            || name.front() == '\t';
+    };
     if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != std::string_view::npos
-        || key.find('=') != std::string_view::npos || key.empty())
+        || key.find('=') != std::string_view::npos || misreads(key))
         throw EInvalidOperation("Cannot write \"" + std::string(key) + "\" in [" + std::string(section)
             + "]: a name or value that would make other lines");
     std::string text = std::string(key) + "=" + std::string(value);

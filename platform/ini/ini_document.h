@@ -23,9 +23,9 @@ public:
 
     // Replaces the first occurrence, or adds the key at the end of the first
     // section of that name, or adds the section at the end of the text. A
-    // line break in any of the three, a "]" in the section or a "=" in the
-    // key would write other lines than the one asked for: EInvalidOperation,
-    // the text untouched.
+    // line break in any of the three, a "]" in the section, a "=" in the
+    // key or a key beginning with ";", "[" or a blank would write other
+    // lines than the one asked for: EInvalidOperation, the text untouched.
     void Write(std::string_view section, std::string_view key, std::string_view value);
     // Adds an empty section unless one of that name exists.
     void AddSection(std::string_view section);

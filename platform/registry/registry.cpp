@@ -60,6 +60,47 @@ bool Contains(const std::vector<std::string>& names, const std::string& name)
 
 }
 
+const char* RegRootName(TRegRoot root)
+{
+    switch (root) {
+    case TRegRoot::LocalMachine:
+        return "HKEY_LOCAL_MACHINE";
+    case TRegRoot::CurrentConfig:
+        return "HKEY_CURRENT_CONFIG";
+    case TRegRoot::ClassesRoot:
+        return "HKEY_CLASSES_ROOT";
+    case TRegRoot::Users:
+        return "HKEY_USERS";
+    case TRegRoot::DynData:
+        return "HKEY_DYN_DATA";
+    case TRegRoot::CurrentUser:
+        break;
+    }
+    return "HKEY_CURRENT_USER";
+}
+
+void TRegistry::SetRootKey(TRegRoot root)
+{
+    FRoot = root;
+    FCurrentPath.clear();
+}
+
+std::string TRegistry::Section(const std::string& path) const
+{
+    if (FRoot == TRegRoot::CurrentUser)
+        return path;
+    std::string section = std::string("\\") + RegRootName(FRoot);
+    return path.empty() ? section : section + "\\" + path;
+}
+
+bool TRegistry::IsKeyBelow(const std::string& section, const std::string& path) const
+{
+    // The current user's root holds every section but those of other roots.
+    if (FRoot == TRegRoot::CurrentUser && path.empty())
+        return !section.empty() && section.front() != '\\';
+    return IsBelow(section, Section(path));
+}
+
 std::string TRegistry::ResolvePath(const std::string& key) const
 {
     if (!key.empty() && key.front() == '\\')
@@ -73,7 +114,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     if (!KeyExists("\\" + path)) {
         if (!canCreate)
             return false;
-        TRegistryStore::Update([&](TIniDocument& doc) { doc.AddSection(path); });
+        TRegistryStore::Update([&](TIniDocument& doc) { doc.AddSection(Section(path)); });
     }
     FCurrentPath = path;
     return true;
@@ -86,8 +127,9 @@ bool TRegistry::KeyExists(const std::string& key) const
     std::string path = ResolvePath(key);
     if (path.empty())
         return true;
+    std::string stored = Section(path);
     for (const auto& section : TRegistryStore::Read().Sections())
-        if (SameAsciiText(section, path) || IsBelow(section, path))
+        if (SameAsciiText(section, stored) || IsBelow(section, stored))
             return true;
     return false;
 }
@@ -95,10 +137,11 @@ bool TRegistry::KeyExists(const std::string& key) const
 std::vector<std::string> TRegistry::GetKeyNames() const
 {
     std::vector<std::string> names;
+    std::string base = Section(FCurrentPath);
     for (const auto& section : TRegistryStore::Read().Sections()) {
-        if (!IsBelow(section, FCurrentPath))
+        if (!IsKeyBelow(section, FCurrentPath))
             continue;
-        size_t start = FCurrentPath.empty() ? 0 : FCurrentPath.size() + 1;
+        size_t start = base.empty() ? 0 : base.size() + 1;
         std::string name = section.substr(start, section.find('\\', start) - start);
         if (!Contains(names, name))
             names.push_back(name);
@@ -111,7 +154,7 @@ bool TRegistry::HasSubKeys() const { return !GetKeyNames().empty(); }
 std::vector<std::string> TRegistry::GetValueNames() const
 {
     std::vector<std::string> names;
-    for (const auto& key : TRegistryStore::Read().Keys(FCurrentPath))
+    for (const auto& key : TRegistryStore::Read().Keys(Section(FCurrentPath)))
         names.push_back(TRegistryStore::DecodeName(key));
     return names;
 }
@@ -122,9 +165,10 @@ bool TRegistry::DeleteKey(const std::string& key)
     if (path.empty())
         throw ERegistryException("The registry root cannot be deleted");
     bool found = false;
+    std::string stored = Section(path);
     TRegistryStore::Update([&](TIniDocument& doc) {
         for (const auto& section : doc.Sections()) {
-            if (SameAsciiText(section, path) || IsBelow(section, path)) {
+            if (SameAsciiText(section, stored) || IsBelow(section, stored)) {
                 doc.EraseSection(section);
                 found = true;
             }
@@ -136,7 +180,7 @@ bool TRegistry::DeleteKey(const std::string& key)
 bool TRegistry::FindValue(const std::string& name, TRegDataType& type, std::string& data) const
 {
     std::string stored;
-    if (!TRegistryStore::Read().Find(FCurrentPath, TRegistryStore::EncodeName(name), stored))
+    if (!TRegistryStore::Read().Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
         return false;
     std::string_view view(stored);
     type = TRegDataType::rdUnknown;
@@ -191,7 +235,7 @@ int TRegistry::ReadInteger(const std::string& name) const
 
 void TRegistry::WriteValue(const std::string& name, const std::string& stored)
 {
-    std::string key = FCurrentPath;
+    std::string key = Section(FCurrentPath);
     TRegistryStore::Update([&](TIniDocument& doc) { doc.Write(key, TRegistryStore::EncodeName(name), stored); });
 }
 
@@ -211,14 +255,15 @@ bool TRegistry::DeleteValue(const std::string& name)
 {
     if (!ValueExists(name))
         return false;
-    std::string key = FCurrentPath;
+    std::string key = Section(FCurrentPath);
     TRegistryStore::Update([&](TIniDocument& doc) { doc.DeleteKey(key, TRegistryStore::EncodeName(name)); });
     return true;
 }
 
-TRegIniFile::TRegIniFile(const std::string& fileName)
+TRegIniFile::TRegIniFile(const std::string& fileName, TRegRoot root)
     : FFileName(ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
 {
+    SetRootKey(root);
     OpenKey("\\" + FFileName, true);
 }
 

@@ -8,12 +8,27 @@
 
 enum class TRegDataType { rdUnknown, rdString, rdInteger };
 
-// The current user's registry, one key at a time. Key paths use "\" between
-// names; a path starting with "\" is taken from the root, any other from the
-// open key. Key and value names are compared without regard to ASCII case.
+// The registry's roots. Each is a namespace of its own in the one store:
+// the current user's keys are sections named by their path, as they always
+// were; a key of another root is a section named "\" + the root's name +
+// "\" + its path. No key path of the current user begins with "\", so the
+// namespaces never meet.
+enum class TRegRoot { CurrentUser, LocalMachine, CurrentConfig, ClassesRoot, Users, DynData };
+
+// "HKEY_CURRENT_USER" and so on.
+const char* RegRootName(TRegRoot root);
+
+// The registry, one key at a time, below the current user's root unless
+// another is set. Key paths use "\" between names; a path starting with
+// "\" is taken from the root, any other from the open key. Key and value
+// names are compared without regard to ASCII case.
 class TRegistry : public TObject {
 public:
     TRegistry() = default;
+
+    TRegRoot GetRootKey() const { return FRoot; }
+    // Changing the root closes the open key.
+    void SetRootKey(TRegRoot root);
 
     // Opens the key, creating it (and its parents) when canCreate; false when
     // it does not exist and may not be created. Throws ERegistryException for
@@ -49,7 +64,12 @@ public:
 private:
     bool FindValue(const std::string& name, TRegDataType& type, std::string& data) const;
     void WriteValue(const std::string& name, const std::string& stored);
+    // The store's section of a key path below this root.
+    std::string Section(const std::string& path) const;
+    // True when the store's section is a key below the root's key path.
+    bool IsKeyBelow(const std::string& section, const std::string& path) const;
 
+    TRegRoot FRoot { TRegRoot::CurrentUser };
     std::string FCurrentPath;
 };
 
@@ -58,7 +78,7 @@ private:
 // object creates its key. A value of another type than the one read throws.
 class TRegIniFile final : public TRegistry {
 public:
-    explicit TRegIniFile(const std::string& fileName);
+    explicit TRegIniFile(const std::string& fileName, TRegRoot root = TRegRoot::CurrentUser);
 
     const std::string& GetFileName() const { return FFileName; }
 

@@ -148,6 +148,24 @@ TEST(KitAppUtils, RegressionAValueWithALineBreakCannotAddKeysToAnIniFile)
     EXPECT_FALSE(ini.ValueExists("S", "Admin"));
 }
 
+TEST(KitAppUtils, RegressionAKeyThatWouldReadAsACommentOrASectionIsRefused)
+{
+    TTempFolder folder;
+    TIniFile ini(folder.File("app.ini"));
+    IniWriteString(&ini, "S", "Name", "safe");
+    std::string before;
+    ReadWholeFile(folder.File("app.ini"), before);
+    for (const char* key : { ";Name", "[Admin]", " Name" }) {
+        EXPECT_THROW(IniWriteString(&ini, "S", key, "1"), Exception) << key;
+        EXPECT_THROW(IniWriteInteger(&ini, "S", key, 1), Exception) << key;
+        EXPECT_THROW(IniWriteBool(&ini, "S", key, true), Exception) << key;
+    }
+    std::string after;
+    ReadWholeFile(folder.File("app.ini"), after);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(ini.SectionExists("Admin"));
+}
+
 TEST(KitAppUtils, IntegersBoolsSectionsAndErasingInBothStores)
 {
     TTempFolder folder;

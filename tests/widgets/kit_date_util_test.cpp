@@ -86,6 +86,12 @@ TEST_F(KitDateUtil, IncDateBeyondTheCalendarIsAConversionError)
     EXPECT_THROW(IncMonth(EncodeDate(1, 1, 1), -1), EConvertError);
     EXPECT_THROW(IncMonth(EncodeDate(2024, 1, 1), INT_MAX), EConvertError);
     EXPECT_THROW(IncYear(EncodeDate(2024, 1, 1), INT_MIN), EConvertError);
+    EXPECT_THROW(IncDate(EncodeDate(9999, 12, 31), 1, 0, 0), EConvertError);
+    EXPECT_THROW(IncDate(EncodeDate(1, 1, 1), -1, 0, 0), EConvertError);
+    EXPECT_THROW(IncDate(EncodeDate(2024, 1, 1), INT_MAX, 0, 0), EConvertError);
+    EXPECT_THROW(IncDate(EncodeDate(2024, 1, 1), INT_MIN, 0, 0), EConvertError);
+    EXPECT_DOUBLE_EQ(IncDate(EncodeDate(9999, 12, 30), 1, 0, 0), EncodeDate(9999, 12, 31));
+    EXPECT_DOUBLE_EQ(IncDate(EncodeDate(1, 1, 2), -1, 0, 0), EncodeDate(1, 1, 1));
 }
 
 TEST_F(KitDateUtil, DateDiffBorrowsTheEarlierMonthsLength)
@@ -194,7 +200,8 @@ TEST_F(KitDateUtil, TwoDigitYearsFallIntoTheCenturyWindow)
 {
     struct Case {
         int In, Out;
-    } cases[] = { { 30, 2030 }, { 66, 1966 }, { 65, 2065 }, { 0, 2000 }, { 99, 1999 }, { 100, 100 }, { 2024, 2024 } };
+    } cases[] = { { 30, 2030 }, { 66, 1966 }, { 65, 2065 }, { 0, 2000 }, { 99, 1999 }, { 100, 100 }, { 2024, 2024 },
+        { -1, -1 } }; // a blank year stays blank
     for (const Case& c : cases)
         EXPECT_EQ(ExpandTwoDigitYear(c.In), c.Out) << c.In;
     uint8_t saved = CenturyOffset;
@@ -227,6 +234,10 @@ TEST_F(KitDateUtil, ParsesTypedDatesByMaskThenByOrder)
         { "DD/MM/YYYY", "00.01.2024", nullptr },
         { "DD/MM/YYYY", "1.1.12345", nullptr },
         { "DD/MM/YYYY", "  .  .    ", nullptr },
+        { "DD/MM/YYYY", "05.03.    ", nullptr }, // a blank year
+        { "DD/MM/YYYY", "05.  .2024", nullptr }, // a blank month
+        { "DD/MM/YYYY", "  .03.2024", nullptr }, // a blank day
+        { "DD/MM/YYYY", "05.03.  24", "05.03.2024 00:00" },
         { "DD/MM/YYYY", "5/3/24", nullptr },
         { "DD/MM/YYYY", "abc", nullptr },
         { "DD/MM/YYYY", "5.3.24x", nullptr },

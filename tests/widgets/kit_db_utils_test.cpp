@@ -104,7 +104,12 @@ TEST(KitSqlTexts, NumericRanges)
         { 3, 0, true, "N >= 3" },
         { 3, 10, true, "(N <= 10) AND (N >= 3)" },
         { 3, 10, false, "(N < 10) AND (N > 3)" },
+        { 1.5, 1.5, false, "N = 1.5" },
+        { 0.1 + 0.2, 0, true, "N >= 0.30000000000000004" },
+        { -2.25, 1e20, false, "(N < 1e+20) AND (N > -2.25)" },
+        { 0, 123456789012, false, "N < 123456789012" },
     };
+    ASSERT_EQ(FormatSettings().DecimalSeparator, ","); // the Russian settings
     for (const auto& c : cases)
         EXPECT_EQ(FormatSQLNumericRange("N", c.Low, c.High, 0, 0, c.Inclusive), c.Expected) << c.Expected;
 }
@@ -131,10 +136,28 @@ TEST(KitSqlTexts, Conditions)
         { "", "01.05.2024", TFieldType::ftDateTime, true, "(F >= \"05/01/2024\") and (F < \"05/02/2024\")",
             "(F >= \"05/01/2024\") and (F < \"05/02/2024\")" },
         { "", "not a date", TFieldType::ftDateTime, false, "0=0", "0=0" },
+        { "", "O'Brien", TFieldType::ftString, true, "F = 'O''Brien'", "F = 'O''Brien'" },
+        { "", "O'Brien", TFieldType::ftString, false, "F LIKE '%O''Brien%'", "F LIKE '%O''Brien%'" },
+        { "", "x' OR '1'='1", TFieldType::ftMemo, true, "F = 'x'' OR ''1''=''1'", "F = 'x'' OR ''1''=''1'" },
+        { "", "1_'%", TFieldType::ftString, false, "F LIKE '%1_''%%'", "F LIKE '%1/_''/%%' ESCAPE'/'" },
+        { "", "1,5", TFieldType::ftFloat, false, "F = 1.5", "F = 1.5" },
+        { ">", " 12 ", TFieldType::ftInteger, false, "F > 12", "F > 12" },
+        { "", "0,30000000000000004", TFieldType::ftFloat, true, "F = 0.30000000000000004",
+            "F = 0.30000000000000004" },
+        { "", "1E20", TFieldType::ftFloat, false, "F = 1e+20", "F = 1e+20" },
+        { "", "", TFieldType::ftInteger, false, "0=0", "0=0" },
     };
+    ASSERT_EQ(FormatSettings().DecimalSeparator, ","); // the Russian settings
     for (const auto& c : cases) {
         EXPECT_EQ(FormatSQLCondition("F", c.Op, c.Value, c.Type, c.Exact), c.Plain) << c.Value;
         EXPECT_EQ(FormatAnsiSQLCondition("F", c.Op, c.Value, c.Type, c.Exact), c.Ansi) << c.Value;
+    }
+    // A numeric field takes a number only, read with the settings' separator.
+    for (TFieldType type : { TFieldType::ftInteger, TFieldType::ftFloat }) {
+        for (const char* value : { "1 OR 1=1", "12a", "1.5", "abc", "1,5,5", "0x10" }) {
+            EXPECT_THROW(FormatSQLCondition("F", "", value, type, false), EConvertError) << value;
+            EXPECT_THROW(FormatAnsiSQLCondition("F", "", value, type, true), EConvertError) << value;
+        }
     }
     EXPECT_EQ(StrMaskSQL("ab"), "*ab*");
     EXPECT_EQ(StrMaskSQL("a?"), "a?");
@@ -233,6 +256,11 @@ TEST_F(DbUtils, LocateThroughSeveralFields)
     EXPECT_EQ(Current(), "Zoya");
     // A key list shorter than the fields is no match, not a read past it.
     EXPECT_FALSE(DataSetLocateThrough(&Table, "Name;Card", { std::string("Anna") }, 0));
+    EXPECT_EQ(Current(), "Zoya");
+    // Nor is a key list longer than the fields.
+    EXPECT_FALSE(DataSetLocateThrough(&Table, "Name", { std::string("Anna"), int32_t { 1 } }, 0));
+    EXPECT_FALSE(DataSetLocateThrough(&Table, "", { std::string("Anna") }, 0));
+    EXPECT_EQ(Current(), "Zoya");
     Table.EmptyDataSet();
     EXPECT_FALSE(DataSetLocateThrough(&Table, "Name", { std::string("Anna") }, 0));
 }

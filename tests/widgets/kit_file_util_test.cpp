@@ -281,6 +281,76 @@ TEST(KitFileUtil, RegressionClearDirRemovesALinkButNotWhatItPointsAt)
     EXPECT_EQ(Get(folder.File("outside/keep")), "precious");
 }
 
+TEST(KitFileUtil, EveryPathThatResolvesToTheRootIsRecognised)
+{
+    TTempFolder folder;
+    fs::create_directory_symlink("/", folder.File("root"));
+    fs::create_directory(folder.File("sub"));
+    struct Row {
+        std::string Path;
+        bool Root;
+    };
+    const Row rows[] = {
+        { "/", true },
+        { "//", true },
+        { "/.", true },
+        { "/x/..", true },
+        { "/tmp/../", true },
+        { folder.File("root"), true },
+        { folder.File("root/"), true },
+        { folder.File("root/."), true },
+        { "", false },
+        { "/tmp", false },
+        { folder.File("sub"), false },
+        { folder.File("sub/.."), false },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ResolvesToRoot(row.Path), row.Root) << row.Path;
+}
+
+TEST(KitFileUtil, RegressionClearDirRefusesAFolderGivenAsALink)
+{
+    TTempFolder folder;
+    Put(folder.File("target/keep"), "precious");
+    Put(folder.File("target/sub/deep"), "too");
+    fs::create_directory_symlink(folder.File("target"), folder.File("link"));
+    for (bool deleteDir : { false, true }) {
+        EXPECT_FALSE(ClearDir(folder.File("link"), deleteDir));
+        EXPECT_FALSE(ClearDir(folder.File("link/"), deleteDir));
+    }
+    EXPECT_EQ(Get(folder.File("target/keep")), "precious");
+    EXPECT_EQ(Get(folder.File("target/sub/deep")), "too");
+    EXPECT_TRUE(fs::is_symlink(folder.File("link")));
+}
+
+TEST(KitFileUtil, RegressionCopyingAFileOntoItselfIsRefusedBeforeAnythingIsWritten)
+{
+    TTempFolder folder;
+    Put(folder.File("sub/file"), "contents");
+    TDateTime date = EncodeDateTime(2018, 3, 4, 5, 6, 8, 0);
+    ASSERT_TRUE(SetFileDate(folder.File("sub/file"), date));
+    fs::create_hard_link(folder.File("sub/file"), folder.File("hard"));
+    const std::string targets[] = {
+        folder.File("sub/file"),
+        folder.File("sub/../sub/./file"),
+        folder.File("sub"), // a folder takes the source's name
+        folder.File("hard"),
+    };
+    for (const std::string& target : targets) {
+        for (bool overwriteReadOnly : { false, true }) {
+            try {
+                CopyFileEx(folder.File("sub/file"), target, overwriteReadOnly, nullptr, false);
+                ADD_FAILURE() << target << " was copied onto itself";
+            } catch (const EFCreateError& e) {
+                EXPECT_NE(e.Message().find("Cannot create file "), std::string::npos);
+            }
+            EXPECT_EQ(Get(folder.File("sub/file")), "contents") << target;
+            EXPECT_DOUBLE_EQ(FileDateTime(folder.File("sub/file")), date) << target;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.File("sub")), fs::directory_iterator()), 1);
+}
+
 TEST(KitFileUtil, FileLinksAreDesktopEntriesInTheUsersFolders)
 {
     TTempFolder folder;

@@ -190,23 +190,44 @@ TEST(KitFormPlacement, AStoredPlacementOffTheScreenComesBackOntoIt)
     EXPECT_EQ(form.GetBoundsRect(), Rect(area.Right - 300, area.Bottom - 200, area.Right, area.Bottom));
 }
 
-TEST(KitFormPlacement, AnotherRegistryRootIsReadAsEmptyAndNeverWritten)
+TEST(KitFormPlacement, AnotherRegistryRootKeepsItsOwnPlacementApartFromTheCurrentUsers)
 {
-    std::vector<std::string> shown;
-    TExceptionHandler previous = SetExceptionHandler([&](const std::string& m) { shown.push_back(m); });
-    std::string before = TRegistryStore::Read().Text();
+    {
+        TPlacedForm mine("Software\\Machine", 0, true);
+        mine.Show();
+        mine.SetBounds(21, 22, 230, 140);
+        mine.Close();
+    }
+    TRegistry user;
+    ASSERT_TRUE(user.OpenKey("\\Software\\Machine\\TPlacedForm", false));
+    std::vector<std::string> userValues = user.GetValueNames();
+    std::string userPos = user.ReadString("NormPos");
+    EXPECT_EQ(userPos, "21,22,251,162");
     {
         TPlacedForm form("Software\\Machine", 0, true);
         form.Placement->SetRegistryRoot(prLocalMachine);
-        form.SetBounds(11, 12, 200, 100);
         form.Show();
-        EXPECT_EQ(form.GetBoundsRect(), Rect(11, 12, 211, 112));
+        form.SetBounds(11, 12, 200, 100);
         form.Close();
     }
-    SetExceptionHandler(previous);
-    EXPECT_EQ(TRegistryStore::Read().Text(), before);
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown[0].find("HKEY_LOCAL_MACHINE"), std::string::npos);
+    TRegistry machine;
+    machine.SetRootKey(TRegRoot::LocalMachine);
+    ASSERT_TRUE(machine.OpenKey("\\Software\\Machine\\TPlacedForm", false));
+    EXPECT_EQ(machine.ReadString("NormPos"), "11,12,211,112");
+    EXPECT_EQ(user.GetValueNames(), userValues);
+    EXPECT_EQ(user.ReadString("NormPos"), userPos);
+    // The current user's root does not list the other root's keys.
+    user.CloseKey();
+    for (const std::string& name : user.GetKeyNames())
+        EXPECT_EQ(name.find("HKEY"), std::string::npos) << name;
+
+    TPlacedForm again("Software\\Machine", 0, true);
+    again.Placement->SetRegistryRoot(prLocalMachine);
+    again.Show();
+    EXPECT_EQ(again.GetBoundsRect(), Rect(11, 12, 211, 112));
+    TPlacedForm users("Software\\Machine", 0, true);
+    users.Show();
+    EXPECT_EQ(users.GetBoundsRect(), Rect(21, 22, 251, 162));
 }
 
 TEST(KitFormPlacement, PreventResizeHoldsTheFormAtItsSizeWithoutAMaximiseButton)

@@ -167,7 +167,8 @@ TEST(KitSpinEdit, WritesValuesRoundedToEvenAndInItsFormat)
         { vtHex, 2, 255, "FF" },
         { vtHex, 2, 0, "0" },
         { vtHex, 2, 4294967295.0L, "FFFFFFFF" },
-        { vtHex, 2, -1, "FFFFFFFFFFFFFFFF" },
+        { vtHex, 2, -1, "0" },
+        { vtHex, 2, 1099511627776.0L, "FFFFFFFF" },
         { vtFloat, 2, 1.5, "1,50" },
         { vtFloat, 0, 2.5, "2" },
         { vtFloat, 3, -0.0001, "0,000" },
@@ -186,6 +187,36 @@ TEST(KitSpinEdit, WritesValuesRoundedToEvenAndInItsFormat)
         s.SetDecimal(c.decimal);
         s.SetValue(c.value);
         EXPECT_EQ(s.GetText(), c.expected);
+    }
+}
+
+TEST(KitSpinEdit, RegressionAHexadecimalBoxReadsBackEveryValueItWrites)
+{
+    struct Case {
+        Extended value;
+        const char* text;
+        Extended read;
+    };
+    // Written values are held to the eight digits the box reads.
+    const Case cases[] = {
+        { 0, "0", 0 },
+        { 255, "FF", 255 },
+        { 4294967295.0L, "FFFFFFFF", 4294967295.0L },
+        { -1, "0", 0 },
+        { 1099511627776.0L, "FFFFFFFF", 4294967295.0L }, // 2^40
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TSpinForm form;
+        TKitSpinEdit& s = *form.Spin;
+        s.SetValueType(vtHex);
+        s.SetMinValue(-10);
+        s.SetMaxValue(1e15L);
+        s.SetValue(c.value);
+        EXPECT_EQ(s.GetText(), c.text);
+        EXPECT_EQ(s.GetValue(), c.read);
+        s.SetValue(s.GetValue());
+        EXPECT_EQ(s.GetText(), c.text);
     }
 }
 

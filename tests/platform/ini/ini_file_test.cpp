@@ -100,6 +100,12 @@ TEST_F(IniFileTest, NamesAndValuesThatWouldMakeOtherLinesAreRefused)
         { "A", "k\ny", "1" },
         { "A", "k=y", "1" },
         { "A", "", "1" },
+        { "A", ";x", "1" },
+        { "A", ";", "1" },
+        { "A", "[Other]", "1" },
+        { "A", "[x", "1" },
+        { "A", " x", "1" },
+        { "A", "\tx", "1" },
         { "A]\r\n[B", "x", "1" },
         { "A]", "x", "1" },
     };

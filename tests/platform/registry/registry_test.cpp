@@ -106,6 +106,38 @@ TEST_F(RegistryTest, KeysOpenRelativeOrFromTheRootAndDeleteWithTheirSubkeys)
     EXPECT_THROW(reg.OpenKey("bad]name", true), ERegistryException);
 }
 
+TEST_F(RegistryTest, EachRootIsANamespaceOfItsOwn)
+{
+    TRegistry user;
+    ASSERT_TRUE(user.OpenKey("\\Software\\Kormeth", true));
+    user.WriteString("Name", "user");
+    std::string userOnly = Contents();
+    EXPECT_NE(userOnly.find("[Software\\Kormeth]"), std::string::npos); // names as they always were
+
+    TRegistry machine;
+    machine.SetRootKey(TRegRoot::LocalMachine);
+    EXPECT_FALSE(machine.KeyExists("\\Software\\Kormeth"));
+    EXPECT_FALSE(machine.OpenKey("\\Software\\Kormeth", false));
+    ASSERT_TRUE(machine.OpenKey("\\Software\\Kormeth", true));
+    EXPECT_EQ(machine.ReadString("Name"), "");
+    machine.WriteString("Name", "machine");
+    TRegistry users;
+    users.SetRootKey(TRegRoot::Users);
+    EXPECT_FALSE(users.KeyExists("\\Software"));
+
+    EXPECT_EQ(user.ReadString("Name"), "user");
+    EXPECT_EQ(machine.ReadString("Name"), "machine");
+    user.CloseKey();
+    machine.CloseKey();
+    EXPECT_EQ(user.GetKeyNames(), (std::vector<std::string> { "Software" }));
+    EXPECT_EQ(machine.GetKeyNames(), (std::vector<std::string> { "Software" }));
+    EXPECT_TRUE(machine.DeleteKey("Software"));
+    EXPECT_FALSE(machine.KeyExists("\\Software"));
+    EXPECT_EQ(Contents(), userOnly);
+    EXPECT_TRUE(user.OpenKey("\\Software\\Kormeth", false));
+    EXPECT_EQ(user.ReadString("Name"), "user");
+}
+
 TEST_F(RegistryTest, TheStoreIsPrivateToTheUser)
 {
     TRegistry reg;
