@@ -297,8 +297,8 @@ void TConfigEditForm::bOkClick(TObject*)
     TControllerItem& c = *FData->FController;
     TReaderMode& m = *FData->FReaderModes;
     SetField(c, c.FFC, SpinValue(*udFC));
-    SetField(c, c.FPINDigits, udPIN->GetPosition());
-    SetField(c, c.FDuress, udDuress->GetPosition());
+    SetField(c, c.FPINDigits, NumberBoxValue(*udPIN, c.FPINDigits));
+    SetField(c, c.FDuress, NumberBoxValue(*udDuress, c.FDuress));
     for (int n = 0; n < 4; ++n)
         SetBit(c, &TControllerItem::GetReaderActive, &TControllerItem::SetReaderActive, n, cbActive[n]->GetChecked());
     for (int n = 0; n < 4; ++n)
@@ -314,7 +314,7 @@ void TConfigEditForm::bOkClick(TObject*)
             cbPowerFail->GetItemIndex() != 0);
     if (Chosen(*cbTamper))
         SetFlag(c, &TControllerItem::GetTamperType, &TControllerItem::SetTamperType, cbTamper->GetItemIndex() != 0);
-    SetField(c, c.FTryCount, udTryCount->GetPosition());
+    SetField(c, c.FTryCount, NumberBoxValue(*udTryCount, c.FTryCount));
     SetField(c, c.FFC1, SpinValue(*udFC1));
     SetField(c, c.FFC2, SpinValue(*udFC2));
     SetField(c, c.FCN1, SpinValue(*udCN1));

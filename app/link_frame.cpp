@@ -284,6 +284,8 @@ void TfrmIV::Collapse(bool collapsed)
 
 void TfrmIV::cbMsgChange(TObject* Sender)
 {
+    if (Sender)
+        FEventChosen = true;
     TOpenTranslator open(*frmTranslate);
     TQuiet quiet(FQuiet);
     int code = EventCodeOfIndex();
@@ -375,6 +377,7 @@ void TfrmIV::cbActionChange(TObject* Sender)
 void TfrmIV::LoadFromItem()
 {
     TQuiet quiet(FQuiet);
+    FEventChosen = false;
     const TIVCacheItem& link = *FItem;
     SelectEventCode(link.FMsg);
     cbAction->SetItemIndex(link.FAction);
@@ -391,9 +394,16 @@ void TfrmIV::LoadFromItem()
 
 void TfrmIV::ApplyToItem()
 {
+    TQuiet quiet(FQuiet);
     TIVCacheItem& link = *FItem;
-    SetField(link, link.FMsg, EventCodeOfIndex());
-    SetField(link, link.FSource, udSource->GetPosition() - 1);
+    // An event the list does not offer (from a file or a controller) shows
+    // as none, with nothing else to edit: the link stays as it is until the
+    // user chooses in this frame's event list.
+    int code = EventCodeOfIndex();
+    if (code == NoLinkMsg && !FEventChosen && link.FMsg != NoLinkMsg)
+        return;
+    SetField(link, link.FMsg, code);
+    SetField(link, link.FSource, NumberBoxValue(*udSource, link.FSource + 1) - 1);
     // A source the event has no number for is stored as 0; that alone is
     // no change of the link.
     if (!eSource->GetVisible() && link.FSource != 0)
@@ -403,15 +413,14 @@ void TfrmIV::ApplyToItem()
         SetField(link, link.FAction, action);
     else
         action = link.FAction;
-    SetField(link, link.FGoal, StoredGoal(action, udGoal->GetPosition()));
+    SetField(link, link.FGoal, StoredGoal(action, NumberBoxValue(*udGoal, ShownGoal(action, link.FGoal))));
     if (action == laRelayPulse)
-        SetField(link, link.FObj, udObj->GetPosition());
+        SetField(link, link.FObj, NumberBoxValue(*udObj, link.FObj));
     // A mode the list has no row for (from a file or a controller) is kept.
     else if (action == laReaderMode && cbObj->GetItemIndex() >= 0)
         SetField(link, link.FObj, cbObj->GetItemIndex());
     // What the boxes show is what was stored: a number typed past its range
     // was taken as the nearest end.
-    TQuiet quiet(FQuiet);
     for (TUpDown* ud : { udSource, udGoal, udObj })
         ud->SetPosition(ud->GetPosition());
 }

@@ -75,6 +75,8 @@ private:
 
     // Above 0 while the frame sets its own controls.
     int FQuiet { 0 };
+    // The user chose in the event list since the link was last shown.
+    bool FEventChosen { false };
 };
 
 // The built-in name of an event code as the event-links page lists it;

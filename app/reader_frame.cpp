@@ -138,11 +138,11 @@ void TfrmReader::ApplyToItem()
     if (Chosen(*cbTypeExitButton))
         SetFlag(r, &TReadersCacheItem::GetExitButtonType, &TReadersCacheItem::SetExitButtonType,
             cbTypeExitButton->GetItemIndex() != 0);
-    SetByte(r, r.FHOTime, udHOTime->GetPosition());
-    SetByte(r, r.FLockerTime, udLockerTime->GetPosition());
-    SetByte(r, r.FLockerDelay, udLockerDelay->GetPosition());
-    SetByte(r, r.FAreaEnter, udAreaEnter->GetPosition());
-    SetByte(r, r.FAreaExit, udAreaExit->GetPosition());
+    SetByte(r, r.FHOTime, NumberBoxValue(*udHOTime, r.FHOTime));
+    SetByte(r, r.FLockerTime, NumberBoxValue(*udLockerTime, r.FLockerTime));
+    SetByte(r, r.FLockerDelay, NumberBoxValue(*udLockerDelay, r.FLockerDelay));
+    SetByte(r, r.FAreaEnter, NumberBoxValue(*udAreaEnter, r.FAreaEnter));
+    SetByte(r, r.FAreaExit, NumberBoxValue(*udAreaExit, r.FAreaExit));
     // A number typed past the range was taken as the nearest end: the box
     // shows what was stored.
     for (TUpDown* ud : { udHOTime, udLockerTime, udLockerDelay, udAreaEnter, udAreaExit })

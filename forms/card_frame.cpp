@@ -62,12 +62,17 @@ void Put(TCardsCacheItem& card, T& field, V value)
 }
 
 // The validity rule: a checked box stores the picker's day unless the card
-// has that day already; an unchecked one clears a stored date.
-void PutDate(TCardsCacheItem& card, TDateTime& field, const TCheckBox& box, const TDateTimePicker& picker)
+// has that day already; an unchecked one clears a stored date. A stored date
+// the picker cannot show (before its earliest) reads as no date, and stays
+// until the user changes that date's box or picker.
+void PutDate(TCardsCacheItem& card, TDateTime& field, const TCheckBox& box, const TDateTimePicker& picker,
+    bool touched)
 {
     int64_t stored = WholeDays(field);
     int64_t shown = WholeDays(picker.GetDate());
     bool checked = box.GetChecked();
+    if (!checked && !touched && stored != 0 && stored < WholeDays(picker.GetMinDate()))
+        return;
     if ((checked && stored != shown) || (!checked && stored != 0)) {
         field = checked ? picker.GetDate() : 0;
         card.FModified = 1;
@@ -115,10 +120,13 @@ void TfrmCard::CreateControls()
         auto* e = MakeControl<TEdit>(this, this, name, left, top, width, 21);
         return e;
     };
-    auto picker = [this, &select](const char* name, int left, int top) {
+    auto picker = [this, &select](const char* name, int left, int top, bool& touched) {
         auto* p = MakeControl<TDateTimePicker>(this, this, name, left, top, 89, 21);
         p->SetMinDate(CardEarliestDate());
-        p->OnChange = [this](TObject* s) { Change(s); };
+        p->OnChange = [this, &touched](TObject* s) {
+            touched = true;
+            Change(s);
+        };
         p->OnClick = select;
         p->OnDropDown = select;
         return p;
@@ -147,11 +155,11 @@ void TfrmCard::CreateControls()
     lActivate = AddLabel(this, "lActivate", "Дата активации:", 0, 0);
     cbDA = AddCheckBox(this, "cbDA", "", 0, 0, 15);
     cbDA->OnClick = [this](TObject* s) { cbDAClick(s); };
-    dtActivate = picker("dtActivate", 0, 0);
+    dtActivate = picker("dtActivate", 0, 0, FActivationTouched);
     lDeactivate = AddLabel(this, "lDeactivate", "Дата деактивации:", 0, 0);
     cbDD = AddCheckBox(this, "cbDD", "", 0, 0, 15);
     cbDD->OnClick = [this](TObject* s) { cbDDClick(s); };
-    dtDeactivate = picker("dtDeactivate", 0, 0);
+    dtDeactivate = picker("dtDeactivate", 0, 0, FDeactivationTouched);
 
     lSource = AddLabel(this, "lSource", "Лимит использования (255 - неограничен):", 0, 0);
     lSource->SetWordWrap(true);
@@ -274,6 +282,8 @@ void TfrmCard::LoadFromItem()
     eName->SetText(card.FName);
     LoadDate(card.FActivation, *cbDA, *dtActivate);
     LoadDate(card.FDeactivation, *cbDD, *dtDeactivate);
+    FActivationTouched = false;
+    FDeactivationTouched = false;
     ePIN->SetText(std::to_string(card.FPIN));
     for (int n = 0; n < ReaderCount; ++n)
         cbTZ[n]->SetItemIndex(card.FTZRdr[n] + ZoneItemOffset);
@@ -312,8 +322,8 @@ void TfrmCard::WriteToCard(TCardsCacheItem& card, const uint32_t* number) const
         throw EConvertError("'" + eCardNum->GetText() + "' is not a valid card number");
     Put(card, card.FNumber, typed);
     Put(card, card.FName, eName->GetText());
-    PutDate(card, card.FActivation, *cbDA, *dtActivate);
-    PutDate(card, card.FDeactivation, *cbDD, *dtDeactivate);
+    PutDate(card, card.FActivation, *cbDA, *dtActivate, FActivationTouched);
+    PutDate(card, card.FDeactivation, *cbDD, *dtDeactivate, FDeactivationTouched);
     uint16_t pin = 0;
     if (!TryPinFromText(ePIN->GetText(), pin))
         throw EConvertError("'" + ePIN->GetText() + "' is not a valid PIN");
@@ -326,7 +336,7 @@ void TfrmCard::WriteToCard(TCardsCacheItem& card, const uint32_t* number) const
         if (index >= 0)
             Put(card, card.FTZRdr[n], index - ZoneItemOffset);
     }
-    Put(card, card.FLimit, udLimit->GetPosition());
+    Put(card, card.FLimit, NumberBoxValue(*udLimit, card.FLimit));
 }
 
 void TfrmCard::Button1Click(TObject*)
@@ -358,12 +368,14 @@ void TfrmCard::cbActiveClick(TObject* Sender)
 
 void TfrmCard::cbDAClick(TObject* Sender)
 {
+    FActivationTouched = true;
     dtActivate->SetEnabled(cbDA->GetChecked());
     Change(Sender);
 }
 
 void TfrmCard::cbDDClick(TObject* Sender)
 {
+    FDeactivationTouched = true;
     dtDeactivate->SetEnabled(cbDD->GetChecked());
     Change(Sender);
 }

@@ -77,4 +77,9 @@ private:
     // Places the controls by the lengths of their captions.
     void LayoutControls();
     void LoadDate(TDateTime stored, TCheckBox& box, TDateTimePicker& picker);
+
+    // The user changed the validity box or picker since the card was shown:
+    // only then may a date the picker cannot show be replaced.
+    bool FActivationTouched { false };
+    bool FDeactivationTouched { false };
 };

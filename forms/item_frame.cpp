@@ -121,3 +121,13 @@ TUpDown* TItemFrame::AddNumberBox(TWinControl* parent, const char* editName, con
     ud->OnClick = [ud](TObject*, TUDBtnType) { FocusBuddy(*ud); };
     return ud;
 }
+
+int NumberBoxValue(TUpDown& upDown, int stored)
+{
+    TEdit* box = upDown.GetAssociate();
+    if (box && box->GetText().find_first_not_of(" \t") == std::string::npos) {
+        upDown.SetPosition(stored);
+        return upDown.GetPosition();
+    }
+    return upDown.GetPosition();
+}

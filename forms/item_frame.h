@@ -67,6 +67,11 @@ private:
     bool FLoading { false };
 };
 
+// The number a digit box gives to an Apply. A box the user has emptied
+// holds no number: the stored value is kept and shown again, rather than
+// the last number the box held while the user was deleting it.
+int NumberBoxValue(TUpDown& upDown, int stored);
+
 // A frame of one kind of item: FItem is the item shown, set by the page and
 // valid until the page binds another.
 template<typename TItemT>

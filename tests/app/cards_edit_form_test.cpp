@@ -243,9 +243,59 @@ TEST_F(CardsEditFormTest, TheValidityBoxesDecideWhetherADateIsWritten)
     EXPECT_EQ(Card(1).FModified, 1);
     EXPECT_EQ(Card(2).FActivation, EncodeDate(2025, 5, 5));
     EXPECT_EQ(Card(2).FModified, 0);
-    // A date before the earliest was shown as none and is cleared.
-    EXPECT_EQ(Card(3).FDeactivation, 0);
+    // A date before the earliest is shown as none and kept.
+    EXPECT_FALSE(F(2).cbDD->GetChecked());
+    EXPECT_EQ(Card(3).FDeactivation, EncodeDate(2001, 1, 1));
+    EXPECT_EQ(Card(3).FModified, 0);
+}
+
+TEST_F(CardsEditFormTest, RegressionADateThePickerCannotShowSurvivesPagingApplyAndSearch)
+{
+    const TDateTime early = EncodeDate(2001, 1, 1);
+    Card(3).FActivation = early;
+    Card(3).FNumber = 777;
+    page->ShowPage();
+    EXPECT_FALSE(F(2).cbDA->GetChecked());
+    Click(page->bNextPage);
+    Click(page->bPrevPage);
+    F(5).eName->SetText("Другой");
+    page->bOk->Click();
+    EXPECT_EQ(Card(6).FName, "Другой");
+    page->Edit1->SetText("777");
+    page->bFind->Click();
+    ASSERT_EQ(page->GetSelectedFrame(), &F(2));
+    Click(page->bNextPage);
+    Click(page->bFirst);
+    EXPECT_EQ(Card(3).FActivation, early);
+    EXPECT_EQ(Card(3).FModified, 0);
+
+    // The user's own box decides: checked stores the picker's day ...
+    Click(F(2).cbDA);
+    page->bOk->Click();
+    EXPECT_EQ(Card(3).FActivation, EncodeDate(2026, 12, 12));
     EXPECT_EQ(Card(3).FModified, 1);
+    // ... and unchecked stores none.
+    Click(F(2).cbDA);
+    page->bOk->Click();
+    EXPECT_EQ(Card(3).FActivation, 0);
+}
+
+TEST_F(CardsEditFormTest, RegressionAnEmptiedLimitBoxKeepsTheStoredLimit)
+{
+    Card(4).FLimit = 30;
+    page->ShowPage();
+    TfrmCard& f = F(3);
+    ASSERT_EQ(f.eLimit->GetText(), "30");
+    f.eLimit->SetFocus();
+    QTest::keyClick(f.eLimit->GetWidget(), Qt::Key_End);
+    for (int i = 0; i < 4 && !f.eLimit->GetText().empty(); ++i)
+        QTest::keyClick(f.eLimit->GetWidget(), Qt::Key_Backspace);
+    ASSERT_EQ(f.eLimit->GetText(), "");
+    EXPECT_TRUE(page->GetPending());
+    page->bOk->Click();
+    EXPECT_EQ(Card(4).FLimit, 30);
+    EXPECT_EQ(Card(4).FModified, 0);
+    EXPECT_EQ(f.eLimit->GetText(), "30");
 }
 
 TEST_F(CardsEditFormTest, ADuplicateNumberFreesTheEditedCardWithOneMessage)

@@ -319,14 +319,26 @@ TEST_F(LinksEditFormTest, AStoredPulseOfZeroIsShownAsOneAndStoredAsOneByTheNextA
     EXPECT_EQ(Link(0).FModified, 1);
 }
 
-TEST_F(LinksEditFormTest, AnEventCodeTheListDoesNotOfferReadsNoneAndTheNextApplyStoresNone)
+TEST_F(LinksEditFormTest, RegressionAnEventCodeTheListDoesNotOfferIsKeptUntilTheUserChoosesNone)
 {
     TVeskLinkData stored { 13, 1, 2, 1, 0 };
     data.StoreLink(4, stored);
     page->ReloadFromData();
     EXPECT_EQ(Frame(4)->cbMsg->GetText(), "Нет");
     EXPECT_EQ(Frame(4)->GetHeight(), 29);
+    // An Apply of another frame leaves it alone.
     page->EnableApply(Frame(0));
+    page->bOk->Click();
+    EXPECT_EQ(Link(4).FMsg, 13);
+    EXPECT_EQ(Link(4).FSource, 1);
+    EXPECT_EQ(Link(4).FAction, 2);
+    EXPECT_EQ(Link(4).FGoal, 1);
+    EXPECT_EQ(Link(4).FModified, 0);
+    EXPECT_EQ(modifiedCalls, 0);
+    // The user's "Нет" in its own frame (reached from another event, as the
+    // list shows "Нет" already) stores none.
+    ChooseEvent(Frame(4), AccessGranted);
+    Frame(4)->cbMsg->WidgetIndexChanged(0);
     page->bOk->Click();
     EXPECT_EQ(Link(4).FMsg, 255);
     EXPECT_EQ(Link(4).FModified, 1);

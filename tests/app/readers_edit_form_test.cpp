@@ -204,6 +204,29 @@ TEST_F(ReadersEditFormTest, TimeBoxesTakeDigitsOnlyAndArrowsEnableApply)
     EXPECT_EQ(f.Edit3->GetText(), "255");
 }
 
+TEST_F(ReadersEditFormTest, RegressionABoxEmptiedByBackspaceKeepsTheStoredValue)
+{
+    Reader(1).FHOTime = 30;
+    Reader(1).FAreaEnter = 125;
+    page->ReloadFromData();
+    TfrmReader& f = Frame(1);
+    for (TEdit* box : { f.Edit1, f.Edit4 }) {
+        box->SetFocus();
+        QTest::keyClick(box->Edit(), Qt::Key_End);
+        for (int i = 0; i < 4 && !box->GetText().empty(); ++i)
+            QTest::keyClick(box->Edit(), Qt::Key_Backspace);
+        ASSERT_EQ(box->GetText(), "");
+    }
+    EXPECT_TRUE(page->GetPending());
+    page->bOk->Click();
+    EXPECT_EQ(Reader(1).FHOTime, 30);
+    EXPECT_EQ(Reader(1).FAreaEnter, 125);
+    EXPECT_EQ(Reader(1).FModified, 0);
+    EXPECT_EQ(f.Edit1->GetText(), "30");
+    EXPECT_EQ(f.Edit4->GetText(), "125");
+    EXPECT_FALSE(page->GetPending());
+}
+
 TEST_F(ReadersEditFormTest, AnUpDownClickPutsTheCaretIntoItsBox)
 {
     page->SetBounds(0, 0, 623, 566);
