@@ -92,7 +92,14 @@ struct TVeskEvent {
 
 constexpr int VeskEventSize = 12;
 
-// Extended controller state: the stored events are First up to Next.
+// Extended controller state. The controller keeps its events in a ring of
+// 16-bit indexes: First is the oldest event it still holds, and Next is the
+// index the next event will be written at, so the stored events are First
+// up to (not including) Next, Next - First of them modulo 65536, and
+// First == Next means none. Both exchange windows read the indexes this
+// way: the exchange dialog downloads First .. Next - 1, and card enrolment
+// asks for the events from its own next index up to Next, wrapping from
+// 65535 to 0.
 struct TVeskStateEx {
     uint8_t State[4] {};
     uint16_t First { 0 };

@@ -311,6 +311,38 @@ TEST(AddCards, EventsTheControllerNoLongerHoldsAreNotAskedForAgain)
     EXPECT_TRUE(rig.Card(1).GetUsed());
 }
 
+TEST(AddCards, EventIndexesWrapFrom65535To0)
+{
+    TEnrolRig rig(TSimTransport::stUdp);
+    {
+        auto lock = rig.Sim.Lock();
+        rig.Sim.Controller().SetEventPointers(65530, 65535);
+    }
+    rig.Dlg->cbAck->SetChecked(false);
+    rig.PresentAfterStart({ 81, 82 });
+    rig.Run([&] { return rig.View.Shown.size() >= 2; });
+    {
+        auto lock = rig.Sim.Lock();
+        EXPECT_EQ(rig.Sim.Controller().GetEventNext(), 1);
+        EXPECT_EQ(rig.Sim.Controller().GetEvent(65535).Card, 81u);
+        EXPECT_EQ(rig.Sim.Controller().GetEvent(0).Card, 82u);
+    }
+    // Each card once, in the first free cells.
+    EXPECT_EQ(rig.Card(1).FNumber, 81u);
+    EXPECT_EQ(rig.Card(2).FNumber, 82u);
+    EXPECT_FALSE(rig.Card(3).GetUsed());
+    EXPECT_EQ(rig.View.Shown, (std::vector<int> { 0, 1 }));
+    // Every batch asked for starts at an index of its own.
+    std::vector<int> starts;
+    for (const TSimLogEntry& e : rig.Sim.GetRequestLog())
+        if (e.Code == vcGetEventSeq && e.Data.size() >= 2)
+            starts.push_back(e.Data[0] | e.Data[1] << 8);
+    ASSERT_FALSE(starts.empty());
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = i + 1; j < starts.size(); ++j)
+            EXPECT_NE(starts[i], starts[j]) << "batch " << starts[i] << " asked for twice";
+}
+
 TEST(AddCards, WithEveryCellUsedTheFirstCardEndsTheRun)
 {
     TEnrolRig rig(TSimTransport::stUdp);
