@@ -7,7 +7,11 @@
 // request the controller received (the configuration's, the clock reads,
 // the input masks and the idle polls); tick_bound_ms is requests times the
 // poll period, the time the exchange would take if every timer tick settled
-// one reply and sent the next request.
+// one reply and sent the next request, and wall_per_bound the wall time
+// against it. cpu_pct is the configurator thread's CPU time against the wall
+// time. max_event_delay_ms is the longest wait of a probe timer, due every
+// 20 ms on the window's loop, between becoming due and being
+// handled: how long a click or a repaint could wait during the upload.
 #include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
@@ -21,8 +25,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +47,49 @@ public:
 
 private:
     std::string FPath;
+};
+
+double ThreadCpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A timer on the window's loop that notes how late each of its ticks is
+// handled.
+class TLatencyProbe {
+public:
+    static constexpr int PeriodMs = 20;
+
+    TLatencyProbe()
+        : FTimer(nullptr)
+    {
+        FTimer.SetEnabled(false);
+        FTimer.SetInterval(PeriodMs);
+        FTimer.OnTimer = [this](TObject*) { Tick(); };
+    }
+    void Start()
+    {
+        FLast = std::chrono::steady_clock::now();
+        FMaxLateMs = 0;
+        FTimer.SetEnabled(true);
+    }
+    void Stop() { FTimer.SetEnabled(false); }
+    double MaxLateMs() const { return FMaxLateMs; }
+
+private:
+    void Tick()
+    {
+        auto now = std::chrono::steady_clock::now();
+        double gap = std::chrono::duration<double, std::milli>(now - FLast).count();
+        FMaxLateMs = std::max(FMaxLateMs, gap - PeriodMs);
+        FLast = now;
+    }
+
+    TTimer FTimer;
+    std::chrono::steady_clock::time_point FLast;
+    double FMaxLateMs { 0 };
 };
 
 void BM_WholeUploadUdp(benchmark::State& state)
@@ -64,16 +114,27 @@ void BM_WholeUploadUdp(benchmark::State& state)
         dlg.iVESK->GetPoller(0)->SetRemotePort(port);
         dlg.FMode = xmUpload;
         dlg.FormShow(nullptr);
+        TLatencyProbe probe;
+        probe.Start();
+        double cpu0 = ThreadCpuMs();
+        auto wall0 = std::chrono::steady_clock::now();
         state.ResumeTiming();
 
         dlg.bBeginClick(nullptr);
 
         state.PauseTiming();
+        double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+        double cpuMs = ThreadCpuMs() - cpu0;
+        probe.Stop();
         if (!dlg.GetSucceeded())
             state.SkipWithError("the upload did not succeed");
         double requests = static_cast<double>(sim.GetRequestLog().size());
         state.counters["requests"] = requests;
         state.counters["tick_bound_ms"] = requests * poll;
+        state.counters["wall_ms"] = wallMs;
+        state.counters["wall_per_bound"] = wallMs / (requests * poll);
+        state.counters["cpu_pct"] = 100.0 * cpuMs / wallMs;
+        state.counters["max_event_delay_ms"] = probe.MaxLateMs();
         state.ResumeTiming();
     }
 }

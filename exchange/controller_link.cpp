@@ -3,6 +3,7 @@
 #include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/link_settings.h"
+#include "platform/core/scope_exit.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/make_control.h"
 #include "platform/loop/timer.h"
@@ -95,6 +96,12 @@ void TControllerLinkForm::ReleaseLink()
     FList.reset();
 }
 
+int TControllerLinkForm::TickWaitMs() const
+{
+    int period = Timer ? Timer->GetInterval() : DefaultPollInterval;
+    return period > 0 ? period : DefaultPollInterval;
+}
+
 TVeskListItem* TControllerLinkForm::Entry() const { return FList ? FList->FindById(LinkEntryId) : nullptr; }
 
 std::string TControllerLinkForm::LinkText(int key, const char* def)
@@ -125,7 +132,7 @@ void TControllerLinkForm::WaitForLink()
     FConnectCountdown = ConnectSeconds;
     TimerConnect->SetEnabled(true);
     while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
-        WaitForEvents(PumpPauseMs);
+        WaitForEvents(TickWaitMs());
     TimerConnect->SetEnabled(false);
 }
 
@@ -173,16 +180,20 @@ void TControllerLinkForm::FormCloseQuery(TObject*, bool& CanClose)
 
 void TControllerLinkForm::TimerTimer(TObject*)
 {
-    Timer->SetEnabled(false);
-    if (iVESK->GetActive()) {
-        try {
-            iVESK->TimerTick();
-        } catch (const std::exception&) {
-            // A failed step is counted by the poller against the link; the
-            // next tick tries again.
-        }
+    // A handler inside the tick may run a message loop of its own (a box):
+    // the timer fires there too and is not let in. The timer itself keeps
+    // running, so the ticks come at the period set, not at the period plus
+    // the time a tick takes.
+    if (FInTick || !iVESK->GetActive())
+        return;
+    FInTick = true;
+    TScopeExit leave([this] { FInTick = false; });
+    try {
+        iVESK->TimerTick();
+    } catch (const std::exception&) {
+        // A failed step is counted by the poller against the link; the
+        // next tick tries again.
     }
-    Timer->SetEnabled(true);
 }
 
 void TControllerLinkForm::TimerConnectTimer(TObject*)

@@ -59,9 +59,9 @@ public:
     std::string FLoginPassword;
 
 protected:
-    // Between the passes of the waiting loops: the controller answers within
-    // a tick or two, and the window stays responsive.
-    static constexpr int PumpPauseMs = 55;
+    // The longest a waiting loop blocks without an event: the poll timer's
+    // period, the connect countdown's second being an event of its own.
+    int TickWaitMs() const;
     static constexpr int ConnectSeconds = 6;
 
     // Texts of section frmExchange that both windows show.
@@ -117,19 +117,20 @@ protected:
     // one of them.
     bool LinkRefused(int Error);
 
-    // Pumps messages, sleeping between passes, while go() holds and the run
-    // is not aborted.
+    // Waits in the event loop while go() holds and the run is not aborted:
+    // each pass blocks until the next event (a click, a repaint, a reply)
+    // or the next tick of the poll timer, whichever comes first, so the
+    // window answers at once and the poll period works as set. go() is
+    // checked again after every batch of events handled.
     template<typename F>
     void PumpWhile(F go)
     {
-        while (!FAborted && go()) {
-            ProcessMessages();
-            Sleep(PumpPauseMs);
-            ProcessMessages();
-        }
+        while (!FAborted && go())
+            WaitForEvents(TickWaitMs());
     }
 
     TFileData* FData { nullptr };
     std::unique_ptr<TVeskList> FList;
     bool FRunning { false };
+    bool FInTick { false };
 };

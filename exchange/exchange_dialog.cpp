@@ -16,12 +16,16 @@
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_list.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
 TfrmExchange* frmExchange = nullptr;
 
 namespace {
+
+// The steps of the bar before the transfer: one a phase.
+constexpr int PhaseSteps = 5;
 
 // A controller clock that differs by more than this is set.
 constexpr double MaxClockDriftSeconds = 2.0;
@@ -39,6 +43,10 @@ constexpr const char* DefCsvHeader = "Дата/Время;Событие;Уст�
 constexpr const char* DefFailedCommands = "Контроллер не выполнил команд: %d";
 constexpr const char* DefMissingEvents = "Не получено событий: %d";
 constexpr const char* DefCsvFailed = "Не удалось записать файл событий.\n%s";
+constexpr const char* DefLockout
+    = "В конфигурации нет оператора \"%s\" с паролем, под которым выполняется вход, и правами на изменение "
+      "конфигурации и учетных записей.\nЗагрузка заменит операторов контроллера, и войти под этим именем будет "
+      "нельзя: исправить это можно только сбросом контроллера.\n\nПродолжить загрузку?";
 
 struct TPrompt {
     int Key;
@@ -62,9 +70,34 @@ TPrompt PromptOf(uint8_t mode)
 
 bool EventsMode(uint8_t mode) { return mode == xmMsg || mode == xmMessages; }
 
+bool UploadMode(uint8_t mode) { return mode == xmUpload || mode == xmUploadChanged; }
+
+bool WritesOperators(const TVeskRequestList& list)
+{
+    for (const auto& r : list)
+        if (r->GetCode() == vcSetOperator)
+            return true;
+    return false;
+}
+
+// The login in use stays usable after the upload only when the operators
+// written hold it with the rights to change the configuration and the
+// accounts.
+bool KeepsLogin(const TFileData& data, const std::string& name, const std::string& password)
+{
+    TCache<TOperatorsCacheItem>& operators = *data.FOperators;
+    for (TOperatorsCacheItem* op = operators.First(); op && !operators.Eof(); op = operators.Next())
+        if (op->FName == name && op->FPassword == password && op->GetChangeConfig() && op->GetChangeOperators())
+            return true;
+    return false;
+}
+
 // Idle polls and the clock read: traffic that keeps the link alive, not
 // commands of the exchange.
 bool IsPoll(int code) { return code == vcGetStateEx || code == vcGetTime; }
+
+// The error code with which the controller reports a reset carried out.
+constexpr int VeskRestartDone = 0;
 
 }
 
@@ -164,6 +197,11 @@ void TfrmExchange::FormShow(TObject*)
     if (FMode != xmMessages && prompt.Default)
         lToDo->SetCaption(LinkText(prompt.Key, prompt.Default));
     lCaption->SetCaption("");
+    lOnline->SetCaption("");
+    // The range of the phases: an earlier exchange may have left an empty
+    // range, which a bar draws as busy.
+    ProgressBar->SetMin(0);
+    ProgressBar->SetMax(PhaseSteps);
     ProgressBar->SetPosition(0);
     frmTranslate->Translate();
     if (FMode == xmMessages)
@@ -209,6 +247,8 @@ void TfrmExchange::bBeginClick(TObject*)
         if (MessageBox(text, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDNO)
             return;
     }
+    if (!PlanUpload())
+        return;
     frmTranslate->Open();
     FCsvOpen = false;
     FCsvText.clear();
@@ -251,7 +291,7 @@ void TfrmExchange::bBeginClick(TObject*)
     bool wasOnline = false;
     bBegin->SetEnabled(false);
     ProgressBar->SetMin(0);
-    ProgressBar->SetMax(5);
+    ProgressBar->SetMax(PhaseSteps);
     ProgressBar->SetStep(1);
     ProgressBar->SetPosition(0);
     Repaint();
@@ -301,23 +341,22 @@ void TfrmExchange::bBeginClick(TObject*)
                 FSkipped = entry->FSkipped;
         };
         if (EventsMode(FMode)) {
-            int max = static_cast<int>(FEventsRemaining);
+            // Nothing to wait for is a full bar, not an empty range.
+            int max = std::max(1, static_cast<int>(FEventsRemaining));
             ProgressBar->SetMax(max);
             // Ends on the last expected event, or when nothing more is
             // asked for or in flight: a dropped or short batch leaves events
             // missing instead of waiting for ever.
             PumpWhile([&] {
                 ProgressBar->SetPosition(max - static_cast<int>(FEventsRemaining));
-                ProgressBar->Repaint();
                 return FEventsRemaining != 0 && !Settled();
             });
         } else {
-            int max = entry->FCommands->GetCount();
+            int max = std::max(1, entry->FCommands->GetCount());
             ProgressBar->SetMax(max);
             PumpWhile([&] {
                 sampleSkipped();
                 ProgressBar->SetPosition(max - entry->FCommands->GetCount());
-                ProgressBar->Repaint();
                 return !entry->FCommands->GetEmpty();
             });
         }
@@ -378,8 +417,8 @@ void TfrmExchange::QueueModeRequests(TVeskListItem& entry)
     switch (FMode) {
     case xmUpload:
     case xmUploadChanged:
-        if (FData)
-            FData->BuildUploadList(static_cast<uint8_t>(entry.FAddr), FMode == xmUpload, list);
+        list = std::move(FPlanned);
+        FPlanned.clear();
         break;
     case xmDownload:
         if (FData)
@@ -399,6 +438,26 @@ void TfrmExchange::QueueModeRequests(TVeskListItem& entry)
     }
     for (auto& r : list)
         iVESK->AddRequest(LinkEntryId, r);
+}
+
+bool TfrmExchange::PlanUpload()
+{
+    FPlanned.clear();
+    TVeskListItem* entry = Entry();
+    if (!UploadMode(FMode) || !FData || !entry)
+        return true;
+    FData->BuildUploadList(static_cast<uint8_t>(entry->FAddr), FMode == xmUpload, FPlanned);
+    // Over HTTP the upload logs in as an operator of the controller and may
+    // write the operators over that very account: without it, or without
+    // its rights, every later login is refused until the controller is
+    // reset. Serial and UDP links have no login.
+    if (entry->FConType != ctHTTP || !WritesOperators(FPlanned) || KeepsLogin(*FData, FLoginName, FLoginPassword))
+        return true;
+    std::string text = FormatChecked(LinkText(28, DefLockout), DefLockout, { FLoginName });
+    if (MessageBox(text, AppTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
+        return true;
+    FPlanned.clear();
+    return false;
 }
 
 void TfrmExchange::FinishCsv(bool noEvents)
@@ -423,8 +482,12 @@ void TfrmExchange::iVESKError(TObject*, int, int Error, TVeskRequest* Request)
 {
     if (LinkRefused(Error))
         return;
-    // A restart is answered by the error reply when it was carried out.
-    if (!Request || Request->GetCode() == vcRestart || IsPoll(Request->GetCode()))
+    if (!Request || IsPoll(Request->GetCode()))
+        return;
+    // The controller answers a reset only with the error reply: code 0
+    // says it was carried out, any other code that it was refused, which
+    // ends the exchange like any other command not carried out.
+    if (Request->GetCode() == vcRestart && Error == VeskRestartDone)
         return;
     ++FFailed;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/file_data.h"
 #include "exchange/controller_link.h"
 #include "platform/gui/dialogs.h"
 
@@ -95,12 +96,17 @@ private:
     // No command of this exchange is waiting or in flight: the queues are
     // empty and what is in flight, if anything, is an idle poll.
     bool Settled() const;
+    // An upload's requests, built before the link starts; false when the
+    // user declines an upload over HTTP that would lock the login in use
+    // out of the controller.
+    bool PlanUpload();
     void QueueModeRequests(TVeskListItem& entry);
     void QueueEventBatches(TVeskListItem& entry, uint16_t first, uint32_t count);
     bool OpenCsv();
     void FinishCsv(bool noEvents);
     void EndExchange();
 
+    TVeskRequestList FPlanned;
     bool FSucceeded { false };
     int FFailed { 0 };
     int FSkipped { 0 };

@@ -3,6 +3,7 @@
 
 #include "protocol/vesk_poller.h"
 
+#include "platform/core/scope_exit.h"
 #include "platform/net/udp.h"
 #include "protocol/http_transport.h"
 #include "protocol/xcomm_port.h"
@@ -39,14 +40,11 @@ void TVeskPoller::TimerTick()
     // tick below still holds the reply and the entry.
     if (FTicking || !FActive || !FGroup || FGroup->Count() == 0)
         return;
-    FTicking = true;
-    try {
+    {
+        FTicking = true;
+        TScopeExit leave([this] { FTicking = false; });
         Step();
-    } catch (...) {
-        FTicking = false;
-        throw;
     }
-    FTicking = false;
     if (FStopPending) {
         FStopPending = false;
         SetActive(false);

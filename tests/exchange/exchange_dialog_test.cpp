@@ -261,3 +261,28 @@ TEST_P(ExchangeOn, ADownloadReproducesTheControllersMemory)
             EXPECT_TRUE(e.Code != vcSetCell && e.Code != vcSetCfg) << "a download sets nothing";
     }
 }
+
+TEST(ExchangeDialog, OpenedForANewModeItStartsWithAnEmptyBarAndNoOldTexts)
+{
+    // An exchange with nothing to transfer left the bar's range empty, which
+    // the bar draws as busy; one that ran left its end text behind.
+    TExchangeRig rig(TSimTransport::stHttp);
+    TfrmExchange fresh(nullptr, &rig.Data);
+    fresh.FMode = xmDownload;
+    fresh.FormShow(nullptr);
+    GrabToPng(*fresh.ProgressBar, "exchange_bar_fresh.png");
+
+    rig.Run(xmUploadChanged);
+    ASSERT_EQ(rig.Status(), Done);
+
+    rig.Dlg->FMode = xmDownload;
+    rig.Dlg->FormShow(nullptr);
+
+    EXPECT_EQ(rig.Dlg->lCaption->GetCaption(), "");
+    EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
+    EXPECT_EQ(rig.Dlg->lToDo->GetCaption(), "Для получения конфигурации из контроллера нажмите кнопку \"Начать\".");
+    EXPECT_EQ(rig.Dlg->ProgressBar->GetPosition(), rig.Dlg->ProgressBar->GetMin());
+    EXPECT_LT(rig.Dlg->ProgressBar->GetMin(), rig.Dlg->ProgressBar->GetMax());
+    GrabToPng(*rig.Dlg->ProgressBar, "exchange_bar_reopened.png");
+    EXPECT_EQ(QImage("exchange_bar_reopened.png"), QImage("exchange_bar_fresh.png"));
+}

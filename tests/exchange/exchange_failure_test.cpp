@@ -65,6 +65,9 @@ TEST(ExchangeFailure, ARefusedLoginIsSaidAndTheExchangeStops)
     TExchangeRig rig(TSimTransport::stHttp);
     KeepLogin(rig.Data);
     rig.Dlg->FLoginPassword = "не тот";
+    // The configuration holds the login as typed: no lockout question
+    // comes before the controller's answer.
+    rig.Data.FOperators->Find(0)->FPassword = "не тот";
 
     rig.Run(xmUpload);
 
@@ -262,6 +265,96 @@ TEST(ExchangeReset, BothResetsAskFirstAndEraseWhatTheySay)
         expected.LoadFromText(before, "before");
         expected.Restart(c.Restart);
         EXPECT_EQ(rig.Memory(), expected.SaveToText());
+    }
+}
+
+TEST(ExchangeReset, AResetTheControllerRefusesIsReportedAsNotCarriedOut)
+{
+    struct TCase {
+        const char* Name;
+        TSimTransport Kind;
+        int Code;
+    };
+    const TCase cases[] = {
+        { "UDP", TSimTransport::stUdp, 1 },
+        { "serial", TSimTransport::stSerial, 5 },
+        { "HTTP", TSimTransport::stHttp, 2 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TExchangeRig rig(c.Kind);
+        Preset(rig);
+        std::string before = rig.Memory();
+        rig.Sim.AddFault(Fault(TSimFaultKind::fkError, vcRestart, 1, c.Code));
+        rig.Dialogs.Answer(IDYES);
+
+        rig.Run(xmReset);
+
+        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_FALSE(rig.Dlg->GetSucceeded());
+        EXPECT_EQ(rig.Dlg->GetFailedCommands(), 1);
+        ASSERT_EQ(rig.Dialogs.Boxes.size(), 2u) << BoxTexts(rig.Dialogs);
+        EXPECT_EQ(rig.Dialogs.Boxes[1].Text, "Контроллер не выполнил команд: 1");
+        EXPECT_EQ(rig.CountOf(vcRestart), 1);
+        EXPECT_EQ(rig.Memory(), before) << "the controller was not reset";
+    }
+}
+
+TEST(ExchangeLockout, AnHttpUploadThatWouldLockTheLoginOutAsksFirst)
+{
+    const std::string question = "В конфигурации нет оператора \"admin\" с паролем, под которым выполняется вход, и "
+                                 "правами на изменение конфигурации и учетных записей.\nЗагрузка заменит операторов "
+                                 "контроллера, и войти под этим именем будет нельзя: исправить это можно только "
+                                 "сбросом контроллера.\n\nПродолжить загрузку?";
+    struct TCase {
+        const char* Name;
+        TExchangeMode Mode;
+    };
+    for (const TCase& c : { TCase { "whole", xmUpload }, TCase { "changed only", xmUploadChanged } }) {
+        SCOPED_TRACE(c.Name);
+        // A new configuration holds no operator; the controller has one.
+        TExchangeRig rig(TSimTransport::stHttp);
+        rig.Data.FOperators->Find(3)->FModified = 1;
+        std::string before = rig.Memory();
+
+        rig.Run(c.Mode); // the box's default button: No
+
+        ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Text, question);
+        EXPECT_EQ(rig.Dialogs.Boxes[0].Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        EXPECT_TRUE(rig.Sim.GetRequestLog().empty()) << "nothing is sent";
+        EXPECT_EQ(rig.Memory(), before);
+        EXPECT_TRUE(rig.Dlg->bBegin->GetEnabled());
+    }
+}
+
+TEST(ExchangeLockout, WithTheLoginAmongTheOperatorsTheUploadRunsWithoutAQuestion)
+{
+    TExchangeRig rig(TSimTransport::stHttp);
+    // As the operators page leaves its first row.
+    TOperatorsCacheItem* op = rig.Data.FOperators->Find(0);
+    op->FName = RigLogin;
+    op->FPassword = RigPassword;
+    op->SetChangeConfig(true);
+    op->SetChangeOperators(true);
+    op->FModified = 1;
+
+    rig.Run(xmUpload);
+
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+    EXPECT_EQ(rig.Status(), "Обмен с контроллером успешно завершен");
+    auto lock = rig.Sim.Lock();
+    EXPECT_EQ(rig.Sim.Controller().GetOperator(0).Name, RigLogin);
+}
+
+TEST(ExchangeLockout, SerialAndUdpHaveNoLoginAndAreNotAsked)
+{
+    for (TSimTransport kind : { TSimTransport::stUdp, TSimTransport::stSerial }) {
+        SCOPED_TRACE(TransportName(kind));
+        TExchangeRig rig(kind);
+        rig.Run(xmUpload);
+        EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+        EXPECT_EQ(rig.Status(), "Обмен с контроллером успешно завершен");
     }
 }
 
