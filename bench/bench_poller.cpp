@@ -161,7 +161,7 @@ void BM_TicksPerRequest(benchmark::State& state)
     for (auto _ : state) {
         poller->SetActive(true);
         // The link first (on HTTP the connection and the login), then the run.
-        while (list.GetItems(0)->FState != 1)
+        while (list.GetItems(0)->GetState() != TLinkState::Online)
             WaitForEvents(100);
         ticks = 0;
         int start = sent;

@@ -47,7 +47,7 @@ TfrmAddCards::TfrmAddCards(TComponent* AOwner, TFileData* data, ICardsView* card
     SetName("frmAddCards");
     CreateControls();
 
-    FCardFrame = new TfrmCard(nullptr);
+    FCardFrame = std::make_unique<TfrmCard>(nullptr);
     FCardFrame->SetAlign(alClient);
     FCardFrame->ManualDock(pDock);
     FCardFrame->SetBounds(1, 1, pDock->GetWidth() - 2, pDock->GetHeight() - 2);
@@ -73,8 +73,8 @@ TfrmAddCards::TfrmAddCards(TComponent* AOwner, TFileData* data, ICardsView* card
 
 TfrmAddCards::~TfrmAddCards()
 {
-    delete FCardFrame;
-    FCardFrame = nullptr;
+    // Before the window's own controls go: the frame is docked in one.
+    FCardFrame.reset();
     ReleaseLink();
 }
 
@@ -132,7 +132,7 @@ void TfrmAddCards::bStartClick(TObject*)
     if (FCards && !FCards->CommitCardEdits())
         return;
     FRunning = true;
-    FLinkState = 0;
+    ForgetLink();
     FAborted = false;
     FIndexKnown = false;
     FNextIndex = 0;
@@ -144,7 +144,7 @@ void TfrmAddCards::bStartClick(TObject*)
     ShowText(lCaption, LinkText(12, DefWaiting));
     WaitForLink();
 
-    if (FLinkState == 2 && entry) {
+    if (LinkUp() && entry) {
         ShowText(lCaption, LinkText(13, DefConnected));
         ShowText(lCaption, LinkText(14, DefQueueing));
         if (FData) {

@@ -3,6 +3,7 @@
 #include "exchange/controller_link.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class ICardsView;
@@ -45,8 +46,8 @@ public:
     TButton* bCancel { nullptr };
     TButton* bClose { nullptr };
 
-    // The frame whose values each new card takes; owned.
-    TfrmCard* FCardFrame { nullptr };
+    // The frame whose values each new card takes.
+    std::unique_ptr<TfrmCard> FCardFrame;
 
 protected:
     TButton* StartButton() const override { return bStart; }

@@ -131,7 +131,7 @@ void TControllerLinkForm::WaitForLink()
 {
     FConnectCountdown = ConnectSeconds;
     TimerConnect->SetEnabled(true);
-    while (FLinkState == 0 && !FAborted && TimerConnect->GetEnabled())
+    while (!LinkKnown() && !FAborted && TimerConnect->GetEnabled())
         WaitForEvents(TickWaitMs());
     TimerConnect->SetEnabled(false);
 }
@@ -198,7 +198,7 @@ void TControllerLinkForm::TimerTimer(TObject*)
 
 void TControllerLinkForm::TimerConnectTimer(TObject*)
 {
-    if (FConnectCountdown == 0 || FLinkState != 0) {
+    if (FConnectCountdown == 0 || LinkKnown()) {
         TimerConnect->SetEnabled(false);
         return;
     }
@@ -208,12 +208,15 @@ void TControllerLinkForm::TimerConnectTimer(TObject*)
 
 void TControllerLinkForm::iVESKComm(TObject*, int, int State)
 {
-    if (State == 1) {
-        FLinkState = 2;
-    } else {
-        FLinkState = 1;
-        FAborted = true;
-    }
+    LinkReported(State == 1);
     lOnline->SetCaption(
         LinkText(7, DefLinkState) + " " + (State == 1 ? LinkText(8, DefOnline) : LinkText(9, DefOffline)));
+}
+
+void TControllerLinkForm::LinkReported(bool up)
+{
+    FLinkReport = up ? TLinkReport::Up : TLinkReport::Down;
+    // A link lost ends the run.
+    if (!up)
+        FAborted = true;
 }

@@ -52,7 +52,6 @@ public:
     TFormTranslate* frmTranslate { nullptr };
     TIVeskhttp* iVESK { nullptr };
 
-    uint8_t FLinkState { 0 }; // 0 not yet known, 1 no link, 2 online
     bool FAborted { false };
     uint8_t FConnectCountdown { 0 };
     std::string FLoginName;
@@ -129,8 +128,20 @@ protected:
             WaitForEvents(TickWaitMs());
     }
 
+    // What the component last said of the link in this run. Changes only
+    // through ForgetLink (a run starts) and LinkReported (the component's
+    // report), so every transition is in those two.
+    enum class TLinkReport : uint8_t { NotYetKnown, Down, Up };
+    void ForgetLink() { FLinkReport = TLinkReport::NotYetKnown; }
+    void LinkReported(bool up);
+    bool LinkKnown() const { return FLinkReport != TLinkReport::NotYetKnown; }
+    bool LinkUp() const { return FLinkReport == TLinkReport::Up; }
+
     TFileData* FData { nullptr };
     std::unique_ptr<TVeskList> FList;
     bool FRunning { false };
     bool FInTick { false };
+
+private:
+    TLinkReport FLinkReport { TLinkReport::NotYetKnown };
 };

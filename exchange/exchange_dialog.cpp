@@ -281,7 +281,7 @@ void TfrmExchange::bBeginClick(TObject*)
     FRunning = true;
     FEventsRemaining = 0;
     FStateSeen = false;
-    FLinkState = 0;
+    ForgetLink();
     FAborted = false;
     FSucceeded = false;
     FFailed = 0;
@@ -307,7 +307,7 @@ void TfrmExchange::bBeginClick(TObject*)
     WaitForLink();
     StepProgress();
 
-    if (FLinkState == 2 && !FAborted && entry) {
+    if (LinkUp() && !FAborted && entry) {
         wasOnline = true;
         ShowText(lCaption, LinkText(13, DefConnected));
         StepProgress();

@@ -47,7 +47,7 @@ TVeskListItem* TVeskGroup::Item(int i) const
 
 bool TVeskGroup::Qualifies(const TVeskListItem& entry) const
 {
-    if (entry.FState != 0)
+    if (!entry.IsOffline())
         return true;
     unsigned wait = RetryAfterSeconds + static_cast<unsigned>(Random(RetrySpreadSeconds));
     return entry.FRetryTimer->FTime_s() >= wait;

@@ -60,8 +60,8 @@ void TVeskListItem::NextRequest()
         FRequest->SetLogin(FAddr, FLogin, FPassword);
         return;
     }
-    if (FTurn == 1) {
-        FTurn = 0;
+    if (FTurn == TQueueTurn::Commands) {
+        FTurn = TQueueTurn::Events;
         FRequest = TakeHead(*FCommands);
         if (!FRequest)
             FRequest = TakeHead(*FEvents);
@@ -69,7 +69,7 @@ void TVeskListItem::NextRequest()
         FRequest = TakeHead(*FEvents);
         if (!FRequest && !FThrottle)
             FRequest = TakeHead(*FCommands);
-        FTurn = 1;
+        FTurn = TQueueTurn::Commands;
     }
     if (FRequest)
         return;
@@ -96,7 +96,7 @@ void TVeskListItem::Reset()
     FSkipped = 0;
     FErrors = 0;
     FIdleCount = 0;
-    FState = -1;
+    FState = TLinkState::Undetermined;
     FNeedLogin = true;
     FRequest.reset();
     FCommands->Clear();

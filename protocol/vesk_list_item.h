@@ -12,6 +12,14 @@
 // ctHTTPProxy exists only inside the protocol component.
 enum TVeskConType : uint8_t { ctUnknown = 0, ctDirect = 1, ctUDP = 2, ctHTTP = 3, ctHTTPProxy = 4 };
 
+// An entry's link state: undetermined after creation and after a reset,
+// online from the first good reply (over HTTP, an accepted login), offline
+// when the poller gives the controller up.
+enum class TLinkState : int8_t { Undetermined = -1, Offline = 0, Online = 1 };
+
+// Which queue NextRequest serves first.
+enum class TQueueTurn : uint8_t { Events = 0, Commands = 1 };
+
 struct TVerificationItem {
     uint8_t A { 0 };
     uint8_t B { 0 };
@@ -22,8 +30,11 @@ struct TVerificationItem {
 // The poller takes one request at a time through NextRequest, so one request
 // per controller is in flight.
 //
-// The fields are the entry's interface: the exchange windows fill in the
-// address, host and credentials, and the poller keeps the state and counters.
+// The public fields are the entry's interface: the exchange windows fill in
+// the address, host and credentials, and the poller keeps the counters. The
+// link state and the turn change only through the functions below, so that
+// every transition is one of: GoOnline, GoOffline, Reset (to undetermined),
+// and NextRequest passing the turn.
 class TVeskListItem final {
 public:
     // Clock, extended state, event reads and the login: the traffic that
@@ -57,6 +68,15 @@ public:
     // needed, nothing in flight, queues empty but for one clock read.
     void Reset();
 
+    TLinkState GetState() const { return FState; }
+    bool IsOnline() const { return FState == TLinkState::Online; }
+    bool IsOffline() const { return FState == TLinkState::Offline; }
+    // A good reply (over HTTP an accepted login) arrived.
+    void GoOnline() { FState = TLinkState::Online; }
+    // The poller gave the controller up, or a login was refused.
+    void GoOffline() { FState = TLinkState::Offline; }
+    TQueueTurn GetTurn() const { return FTurn; }
+
     // Replace a queue by a copy of q; null leaves it empty.
     void SetCommandsQueue(const TVeskQueue* q);
     void SetEventsQueue(const TVeskQueue* q);
@@ -81,7 +101,6 @@ public:
     std::string FLogin;
     std::string FPassword;
     bool FThrottle { true };
-    int FState { -1 };       // -1 undetermined, 0 offline, 1 online
     int FErrors { 0 };
     int FAttempts { 0 };
     int FIdleCount { 0 };
@@ -89,7 +108,6 @@ public:
     // did not parse) since the last reset: the exchange reports a transfer
     // that lost some as incomplete.
     int FSkipped { 0 };
-    int FTurn { 0 };         // 0: the events queue has the next turn, 1: commands
     int FMaxQueueCount { 1 };
     bool FNeedLogin { true };
     std::unique_ptr<TChronometer> FRetryTimer;
@@ -100,4 +118,7 @@ public:
 
 private:
     std::unique_ptr<TVeskRequest> TakeHead(TVeskQueue& queue);
+
+    TLinkState FState { TLinkState::Undetermined };
+    TQueueTurn FTurn { TQueueTurn::Events };
 };

@@ -1,5 +1,7 @@
 #include "protocol/vesk_poller.h"
 
+#include "platform/loop/event_loop.h"
+
 #include "platform/net/udp.h"
 #include "protocol/http_transport.h"
 #include "protocol/xcomm_port.h"
@@ -202,21 +204,20 @@ void TVeskPoller::Close()
     FUdpPending = 0;
     for (int i = 0; FGroup && i < FGroup->Count(); ++i) {
         TVeskListItem* entry = FGroup->Item(i);
-        if (entry->FState == 1) {
-            // The link is going down whatever the handler thinks of it.
-            try {
-                RaiseComm(*entry, 0);
-            } catch (...) {
-            }
+        if (entry->IsOnline()) {
+            // The link is going down whatever the handler thinks of it: a
+            // handler that throws is reported and the others still run.
+            CallGuarded([&] { RaiseComm(*entry, TLinkState::Offline); });
         }
         entry->Reset();
     }
 }
 
-void TVeskPoller::RaiseComm(const TVeskListItem& entry, int state)
+void TVeskPoller::RaiseComm(const TVeskListItem& entry, TLinkState state)
 {
+    // The event's state: 1 up, 0 down.
     if (TVeskCommEvent handler = FEvents->OnComm)
-        handler(this, entry.FId, state);
+        handler(this, entry.FId, state == TLinkState::Online ? 1 : 0);
 }
 
 int TVeskPoller::GetArrivedBytes() const

@@ -136,7 +136,7 @@ private:
     void Accept(TVeskListItem& entry);
     void Skip(TVeskListItem& entry, const std::string& why);
     void Dispatch(TVeskListItem& entry, TParsed& p);
-    void RaiseComm(const TVeskListItem& entry, int state);
+    void RaiseComm(const TVeskListItem& entry, TLinkState state);
 
     void HttpConnect(bool connected);
     void UdpReceived(int count, const std::string& from);

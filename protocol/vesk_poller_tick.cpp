@@ -293,9 +293,9 @@ void TVeskPoller::Accept(TVeskListItem& entry)
         entry.FAttempts = 0;
         entry.FErrors = 0;
         FTickCount = 0;
-        if (entry.FState != 1) {
-            entry.FState = 1;
-            RaiseComm(entry, 1);
+        if (!entry.IsOnline()) {
+            entry.GoOnline();
+            RaiseComm(entry, TLinkState::Online);
         }
         return;
     }
@@ -311,14 +311,14 @@ void TVeskPoller::Accept(TVeskListItem& entry)
     if (accepted) {
         FTickCount = 0;
         entry.FNeedLogin = false;
-        if (entry.FState == 1)
+        if (entry.IsOnline())
             return;
-        entry.FState = 1;
+        entry.GoOnline();
     } else {
         entry.FNeedLogin = true;
-        entry.FState = 0;
+        entry.GoOffline();
     }
-    RaiseComm(entry, entry.FState);
+    RaiseComm(entry, entry.GetState());
 }
 
 void TVeskPoller::Dispatch(TVeskListItem& entry, TParsed& p)
@@ -401,12 +401,12 @@ void TVeskPoller::Dispatch(TVeskListItem& entry, TParsed& p)
 bool TVeskPoller::CheckMaxError(TVeskListItem& entry)
 {
     ++entry.FErrors;
-    if (entry.FErrors <= FMaxError || entry.FState == 0)
+    if (entry.FErrors <= FMaxError || entry.IsOffline())
         return true;
     DebugPrint("************* DISCONNECT BY MAX ERROR " + std::to_string(entry.FErrors) + " ************");
     entry.Reset();
-    entry.FState = 0;
-    RaiseComm(entry, 0);
+    entry.GoOffline();
+    RaiseComm(entry, TLinkState::Offline);
     return false;
 }
 
@@ -415,16 +415,16 @@ bool TVeskPoller::CheckMaxConnect(TVeskListItem& entry)
     ++entry.FAttempts;
     if (entry.FAttempts < FMaxConnect)
         return true;
-    if (entry.FState == 0) {
+    if (entry.IsOffline()) {
         entry.FRetryTimer->Reset();
         entry.FAttempts = FMaxConnect;
         return false;
     }
     DebugPrint("************* DISCONNECT BY MAX CONNECT " + std::to_string(entry.FAttempts) + " ************");
     entry.Reset();
-    entry.FState = 0;
+    entry.GoOffline();
     entry.FRetryTimer->Reset();
     entry.FAttempts = FMaxConnect;
-    RaiseComm(entry, 0);
+    RaiseComm(entry, TLinkState::Offline);
     return false;
 }

@@ -54,11 +54,11 @@ std::unique_ptr<TVeskListItem> Entry(int id, int addr, TVeskConType type = ctUDP
 TEST(VeskListItem, CreationDefaults)
 {
     TVeskListItem e(7, 3, 2050, ctUDP, "192.168.0.3");
-    EXPECT_EQ(e.FState, -1);
+    EXPECT_EQ(e.GetState(), TLinkState::Undetermined);
     EXPECT_TRUE(e.FThrottle);
     EXPECT_TRUE(e.FNeedLogin);
     EXPECT_EQ(e.FMaxQueueCount, 1);
-    EXPECT_EQ(e.FTurn, 0);
+    EXPECT_EQ(e.GetTurn(), TQueueTurn::Events);
     EXPECT_TRUE(e.FCommands->GetEmpty());
     EXPECT_TRUE(e.FEvents->GetEmpty());
     EXPECT_EQ(e.FRequest, nullptr);
@@ -172,7 +172,7 @@ TEST(VeskListItem, LoginGoesFirstOnlyOverHttp)
 TEST(VeskListItem, ResetEmptiesEverythingAndQueuesAClockRead)
 {
     TVeskListItem e(0, 4, 1, ctHTTP, "h");
-    e.FState = 1;
+    e.GoOnline();
     e.FErrors = 3;
     e.FAttempts = 2;
     e.FIdleCount = 5;
@@ -181,7 +181,7 @@ TEST(VeskListItem, ResetEmptiesEverythingAndQueuesAClockRead)
     e.AddRequest(EventRead());
     e.NextRequest();
     e.Reset();
-    EXPECT_EQ(e.FState, -1);
+    EXPECT_EQ(e.GetState(), TLinkState::Undetermined);
     EXPECT_EQ(e.FErrors, 0);
     EXPECT_EQ(e.FAttempts, 0);
     EXPECT_EQ(e.FIdleCount, 0);
@@ -346,11 +346,11 @@ TEST(VeskList, CursorWrapsAndResetResetsEveryEntry)
     list.Next();
     EXPECT_EQ(list.GetItem()->FId, 0);
     list.SetItemIndex(1);
-    list.GetItem()->FState = 1;
+    list.GetItem()->GoOnline();
     list.Reset();
     EXPECT_EQ(list.GetItemIndex(), 0);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(list.GetItems(i)->FState, -1);
+        EXPECT_EQ(list.GetItems(i)->GetState(), TLinkState::Undetermined);
         EXPECT_EQ(list.GetItems(i)->FEvents->GetCount(), 1);
     }
 }
@@ -406,7 +406,7 @@ struct TGroupFixture {
     TVeskListItem& At(int i) { return *List.GetItems(i); }
     void Offline(int i)
     {
-        At(i).FState = 0;
+        At(i).GoOffline();
         At(i).FRetryTimer->Reset();
     }
 };
@@ -418,7 +418,7 @@ TEST(VeskGroup, NextSkipsOfflineEntriesToAnOnlineOne)
     TScriptedRandom random;
     TGroupFixture f;
     f.Offline(1);
-    f.At(2).FState = 1;
+    f.At(2).GoOnline();
     ASSERT_EQ(f.Group.Current()->FId, 0);
     f.Group.Next();
     EXPECT_EQ(f.Group.Current()->FId, 2);

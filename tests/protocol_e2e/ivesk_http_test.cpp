@@ -192,7 +192,7 @@ TEST(IVeskhttp, HandlersAssignedAfterThePollersReachEveryPollerOnEveryTransport)
     for (const char* down : { "comm 0 0", "comm 1 0", "comm 2 0" })
         EXPECT_EQ(rec.Count(down), 1) << down;
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(list.GetItems(i)->FState, -1);
+        EXPECT_EQ(list.GetItems(i)->GetState(), TLinkState::Undetermined);
 }
 
 TEST(IVeskhttp, AHandlerMaySwitchTheComponentOffOrClearItInTheMiddleOfATick)
@@ -224,7 +224,7 @@ TEST(IVeskhttp, AHandlerMaySwitchTheComponentOffOrClearItInTheMiddleOfATick)
             EXPECT_EQ(request->GetCode(), vcSetCfg) << "the request is still whole";
         };
         component.SetActive(true);
-        ASSERT_TRUE(TickUntil(component, [&] { return list.GetItems(0)->FState == 1; }));
+        ASSERT_TRUE(TickUntil(component, [&] { return list.GetItems(0)->GetState() == TLinkState::Online; }));
         auto r = std::make_unique<TVeskRequest>();
         r->SetCfg(1, TVeskCfgData {});
         ASSERT_TRUE(component.AddRequest(0, r));

@@ -20,7 +20,7 @@ TEST(PollerHttp, ARefusedLoginBringsTheLinkDownAndTheLoginGoesAgain)
     rig.Tick();
     std::vector<std::string> expected { "comm 0 0", "error 3 46" };
     EXPECT_EQ(rig.Rec.Log, expected);
-    EXPECT_EQ(rig.Entry->FState, 0);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Offline);
     EXPECT_TRUE(rig.Entry->FNeedLogin);
     ASSERT_TRUE(rig.AwaitRequests(2));
     std::vector<int> logins { vcSetLogin, vcSetLogin };
@@ -89,7 +89,7 @@ TEST(PollerHttp, AfterAReconnectionTheLoginGoesFirstAndTheInterruptedRequestOnce
     EXPECT_EQ(codes[reconnected], vcSetLogin);
     EXPECT_EQ(CountCode(codes, reconnected, vcSetLogin), 1);
     EXPECT_EQ(CountCode(codes, reconnected, vcGetCfg), 1);
-    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     EXPECT_EQ(rig.Entry->FErrors, 0);
     EXPECT_EQ(rig.Entry->FAttempts, 0);
 }

@@ -40,19 +40,19 @@ TEST_P(PollerLink, TheLinkComesUpOnTheFirstValidReplyAndDeactivationReportsItDow
     TPollerRig rig(GetParam());
     rig.Activate();
     rig.Cycle();
-    EXPECT_EQ(rig.Entry->FState, -1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Undetermined);
     EXPECT_TRUE(rig.Rec.Log.empty()) << "nothing is raised before the reply is checked";
     rig.Tick();
     std::vector<std::string> expected { "comm 0 1", rig.Http() ? "ok 46" : "time" };
     EXPECT_EQ(rig.Rec.Log, expected);
-    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     EXPECT_EQ(rig.SimCodes().front(), rig.Http() ? vcSetLogin : vcGetTime);
     for (TObject* sender : rig.Rec.Senders)
         EXPECT_EQ(sender, rig.Poller.get());
 
     rig.Poller->SetActive(false);
     EXPECT_EQ(rig.Rec.Log.back(), "comm 0 0");
-    EXPECT_EQ(rig.Entry->FState, -1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Undetermined);
     EXPECT_EQ(rig.Poller->GetComm(), nullptr);
     EXPECT_EQ(rig.Poller->GetUdp(), nullptr);
     EXPECT_EQ(rig.Poller->GetHttp(), nullptr);
@@ -182,7 +182,7 @@ TEST_P(PollerLink, ABadReplyCountsAnErrorAndEitherSkipsOrResendsTheCommand)
             rig.Cycle();
         EXPECT_EQ(rig.Rec.Count("cfg 0"), c.Resent ? 1 : 0);
         EXPECT_EQ(rig.Entry->FErrors, 0) << "a good paired reply clears the count";
-        EXPECT_EQ(rig.Entry->FState, 1);
+        EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     }
 }
 
@@ -204,10 +204,10 @@ TEST_P(PollerLink, MoreThanTenBadRepliesBringTheLinkDown)
         for (int bad = 1; bad <= 10; ++bad) {
             rig.Cycle();
             ASSERT_EQ(rig.Entry->FErrors, bad);
-            ASSERT_EQ(rig.Entry->FState, 1);
+            ASSERT_EQ(rig.Entry->GetState(), TLinkState::Online);
         }
         rig.Tick();
-        EXPECT_EQ(rig.Entry->FState, 0);
+        EXPECT_EQ(rig.Entry->GetState(), TLinkState::Offline);
         EXPECT_EQ(rig.Rec.Count("comm 0 0"), 1);
         EXPECT_EQ(rig.Entry->FErrors, 0) << "the entry was reset";
     }
@@ -233,7 +233,7 @@ TEST_P(PollerLink, SilenceResendsTheSameRequestAndThreeSilencesBringTheLinkDown)
                 rig.Tick();
         }
         EXPECT_EQ(rig.Sim.GetRequestLog().size(), before) << "nothing resent before the time-out";
-        EXPECT_EQ(rig.Entry->FState, 1);
+        EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
         rig.Tick();
         ASSERT_TRUE(rig.AwaitRequests(before + 1));
         if (attempt < 3) {
@@ -241,7 +241,7 @@ TEST_P(PollerLink, SilenceResendsTheSameRequestAndThreeSilencesBringTheLinkDown)
             EXPECT_EQ(rig.Entry->FAttempts, attempt);
         }
     }
-    EXPECT_EQ(rig.Entry->FState, 0);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Offline);
     EXPECT_EQ(rig.Rec.Log.back(), "comm 0 0");
     // The entry was reset: the clock read it then queued, or the login, goes next.
     EXPECT_EQ(rig.SimCodes().back(), rig.Http() ? vcSetLogin : vcGetTime);
@@ -260,7 +260,7 @@ TEST_P(PollerLink, ARightsErrorIsReportedWithTheRequestAndTheLinkStaysUp)
     CycleUntilSent(rig, vcSetCfg);
     rig.Tick();
     EXPECT_EQ(rig.Rec.Count("error 4 21"), 1);
-    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     EXPECT_EQ(rig.Entry->FErrors, 0);
 }
 
@@ -305,10 +305,10 @@ TEST(PollerGroup, AnOfflineEntryAmongOthersIsPolledAgainOnlyAfterAMinute)
             ASSERT_TRUE(PumpUntil([&] { return poller.GetArrivedBytes() > 0; }));
         }
     };
-    for (int i = 0; i < 80 && list.FindById(1)->FState != 0; ++i)
+    for (int i = 0; i < 80 && list.FindById(1)->GetState() != TLinkState::Offline; ++i)
         tick();
-    ASSERT_EQ(list.FindById(1)->FState, 0);
-    EXPECT_EQ(list.FindById(0)->FState, 1);
+    ASSERT_EQ(list.FindById(1)->GetState(), TLinkState::Offline);
+    EXPECT_EQ(list.FindById(0)->GetState(), TLinkState::Online);
     size_t offline = asked.size();
     for (int i = 0; i < 20; ++i)
         tick();

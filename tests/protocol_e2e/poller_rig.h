@@ -200,7 +200,7 @@ public:
         for (int i = 0; i < 4 && (SimCodes().empty() || SimCodes().back() != vcGetStateEx); ++i)
             Cycle();
         ASSERT_EQ(SimCodes().back(), vcGetStateEx);
-        ASSERT_EQ(Entry->FState, 1);
+        ASSERT_EQ(Entry->GetState(), TLinkState::Online);
     }
 
     std::vector<int> SimCodes() const

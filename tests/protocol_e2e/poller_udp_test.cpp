@@ -160,7 +160,7 @@ TEST(PollerUdp, APairedReplyThatDoesNotParseCountsAnErrorAndSkipsTheCommand)
     EXPECT_NE(next.at(3), vcGetCfg) << "skipped, not resent";
     EXPECT_EQ(rig.Entry->FErrors, 1);
     EXPECT_EQ(rig.Entry->FSkipped, 1);
-    EXPECT_EQ(rig.Entry->FState, 1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     std::vector<std::string> expected { "comm 0 1", "time" };
     EXPECT_EQ(rig.Rec.Log, expected);
 }
@@ -179,7 +179,7 @@ TEST(PollerUdp, AControllerThatNeverAnswersSensiblyNeverCountsAsLinkedAndReaches
     EXPECT_EQ(next, Hex("F1 01 00 0A C8 62")) << "reset: the clock read goes first again";
     std::vector<std::string> expected { "comm 0 0" };
     EXPECT_EQ(rig.Rec.Log, expected);
-    EXPECT_EQ(rig.Entry->FState, 0);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Offline);
 }
 
 TEST(PollerUdp, ATickEnteredAgainFromAHandlerDoesNothing)
