@@ -5,6 +5,7 @@
 #include "forms/on_demand.h"
 #include "exchange/exchange_dialog.h"
 #include "exchange/link_settings.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/make_control.h"
 #include "platform/loop/timer.h"
 #include "platform/registry/registry.h"
@@ -24,6 +25,7 @@ constexpr const char* DefAddressBus = "Адрес VESK.41 (0-255):";
 constexpr const char* DefTest = "Тест";
 constexpr const char* DefUser = "Имя и пароль пользователя:";
 constexpr const char* DefPoll = "Интервал опроса (мс, 10 – 100):";
+constexpr const char* DefNotStored = "Параметры соединения не сохранены.";
 
 // The connection types, the item indexes of cbConType.
 constexpr int ConNone = 0;
@@ -75,9 +77,11 @@ void LoadCfgDialog(TfrmCfg& dlg)
     }
 }
 
-// The main window's storing of the confirmed dialog; a failing write ends
-// it silently.
-void StoreCfgDialog(TfrmCfg& dlg)
+// Stores the confirmed dialog's values where the exchange windows read them.
+// Settings that cannot be written (the HTTP password among them) are not
+// dropped without a word: the user is told why, and the dialog stays open
+// with the values as typed, to try again or cancel.
+bool StoreCfgDialog(TfrmCfg& dlg)
 {
     try {
         TRegIniFile reg(AppRegKey);
@@ -90,7 +94,11 @@ void StoreCfgDialog(TfrmCfg& dlg)
         reg.WriteInteger("", "ConType", dlg.cbConType->GetItemIndex());
         reg.WriteString("", "Name", dlg.eName->GetText());
         reg.WriteString("", "Pass", dlg.ePass->GetText());
-    } catch (const std::exception&) {
+        return true;
+    } catch (const std::exception& e) {
+        MessageBox(dlg.frmTranslate->GetText(7, DefNotStored) + "\n" + e.what(), dlg.GetCaption(),
+            MB_OK | MB_ICONERROR);
+        return false;
     }
 }
 
@@ -246,6 +254,8 @@ void TfrmCfg::bOkClick(TObject*)
     // within its range now, so that what is stored is what is shown.
     for (TKitSpinEdit* s : { sAddr1, sAddr2, sAddr3, sAddr4, sPoll })
         s->SetValue(s->GetValue());
+    if (!StoreCfgDialog(*this))
+        SetModalResult(mrNone);
 }
 
 void TfrmCfg::eChange(TObject* Sender)
@@ -276,7 +286,6 @@ bool RunConnectionSettings(const std::string& langTerm)
     dlg->PrepareDialog();
     if (dlg->ShowModal() != mrOk)
         return false;
-    StoreCfgDialog(*dlg);
     if (frmExchange) {
         ApplyLinkSettings(*frmExchange->iVESK, *frmExchange->Timer, Byte(dlg->cbPort->GetItemIndex() + 1),
             Byte(dlg->cbConType->GetItemIndex()), Byte(dlg->sPoll->GetAsInteger()), Byte(dlg->sAddr4->GetAsInteger()),

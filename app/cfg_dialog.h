@@ -27,7 +27,8 @@ public:
     void cbPortChange(TObject* Sender);
     // The change handler of the edits and spin edits.
     void eChange(TObject* Sender);
-    // Every number is brought within its range before the dialog closes.
+    // Every number is brought within its range and the values are stored;
+    // where they cannot be, the user is told and the dialog stays open.
     void bOkClick(TObject* Sender);
     void frmTranslateTranslate(TObject* Sender);
 

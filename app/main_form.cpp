@@ -27,6 +27,7 @@ constexpr const char* DefTitle = "Конфигуратор VESK.41";
 constexpr const char* DefFilter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
 constexpr const char* DefMsg1 = "Завершить приложение?";
 constexpr const char* DefMsg2 = "Конфигурационные данные были изменены. Сохранить изменения?";
+constexpr const char* DefLangNotStored = "Выбранный язык не сохранён и при следующем запуске не будет восстановлен.";
 constexpr const char* MakerName = "Kormeth";
 
 // The navigation buttons' captions (keys 1..7) and the page actions'
@@ -485,13 +486,19 @@ void TMainForm::actLangConfigExecute(TObject*)
         TRegIniFile settings(AppRegKey);
         dialog->SelectLanguage(settings.ReadString(AppRegKey, "Lang", "ru"));
     } catch (const std::exception&) {
+        // Nothing is lost: the dialog then offers the built-in language and
+        // the user chooses anyway.
     }
     if (dialog->ShowModal() != mrOk)
         return;
     try {
         TRegIniFile settings(AppRegKey);
         settings.WriteString(AppRegKey, "Lang", dialog->GetSelectedTerm());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The choice still holds for this run; the user learns that the
+        // next start will not remember it.
+        MessageBox(frmTranslate->GetText(Section, "LangNotStored", DefLangNotStored) + "\n" + e.what(),
+            Application->GetTitle(), MB_OK | MB_ICONWARNING);
     }
     SetToolkitLanguage(dialog->GetSelectedTerm());
     frmTranslate->Translate(dialog->GetSelectedTerm());

@@ -72,6 +72,8 @@ void TProgramStart::Run()
         TRegIniFile settings(AppRegKey);
         translator->SetLangTerm(settings.ReadString(AppRegKey, "Lang", "ru"));
     } catch (const std::exception&) {
+        // Nothing is lost: the program starts in its built-in language and
+        // the stored choice stays as it is for the next start.
     }
     translator->SetDefaultLanguageTerm("ru");
     SetToolkitLanguage(translator->GetLangTerm());

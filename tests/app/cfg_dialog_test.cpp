@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -242,6 +243,35 @@ TEST_F(CfgDialogTest, CancelStoresNothing)
     });
     EXPECT_FALSE(ok);
     EXPECT_EQ(Stored(), before);
+}
+
+// Settings that could not be written used to be dropped without a word, the
+// HTTP password with them.
+TEST_F(CfgDialogTest, SettingsThatCannotBeWrittenAreReportedAndTheDialogKeepsItsValues)
+{
+    std::optional<TUnwritableSettings> unwritable;
+    bool ok = Run([&](TfrmCfg& d) {
+        Choose(*d.cbConType, 3);
+        d.eName->WidgetTextEdited("admin");
+        d.ePass->WidgetTextEdited("secret");
+        unwritable.emplace();
+        d.bOk->Click();
+        ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(Dialogs.Boxes[0].Text.rfind("Параметры соединения не сохранены.\n", 0), 0u) << Dialogs.Boxes[0].Text;
+        EXPECT_NE(Dialogs.Boxes[0].Text.find(unwritable->Path()), std::string::npos) << Dialogs.Boxes[0].Text;
+        EXPECT_EQ(Dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+        // Still open, with what the user typed.
+        EXPECT_TRUE(d.GetVisible());
+        EXPECT_EQ(d.eName->GetText(), "admin");
+        EXPECT_EQ(d.ePass->GetText(), "secret");
+        // Once the store can be written again, OK stores and closes.
+        unwritable.reset();
+        d.bOk->Click();
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Stored()["Name"], "admin");
+    EXPECT_EQ(Stored()["Pass"], "secret");
 }
 
 TEST_F(CfgDialogTest, StoredValuesAreBroughtIntoTheDialogsListsAndRanges)

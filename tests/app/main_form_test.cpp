@@ -10,6 +10,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "widgets/kit_speed_button.h"
 
@@ -367,6 +368,26 @@ TEST_F(MainFormTest, TheLanguageChoiceSwitchesTheWindowAndItsPagesAtOnce)
     form->actLangConfig->Execute();
     EXPECT_EQ(form->frmTranslate->GetLangTerm(), "en");
     EXPECT_EQ(settings.ReadString(AppRegKey, "Lang", ""), "en");
+}
+
+// A language choice that could not be stored used to be forgotten at the
+// next start without a word.
+TEST_F(MainFormTest, ALanguageChoiceThatCannotBeStoredStillHoldsAndTheUserIsTold)
+{
+    TLangFolder langs;
+    langs.Write("en", "[Lang]\r\nLang=English\r\n[MainForm]\r\n1=Cards\r\n");
+    TUnwritableSettings unwritable;
+    PostDeferred([] {
+        ASSERT_NE(frmLang, nullptr);
+        QTest::keyClick(frmLang->cbLang->GetWidget(), Qt::Key_Down);
+        frmLang->bOk->Click();
+    });
+    form->actLangConfig->Execute();
+    EXPECT_EQ(form->frmTranslate->GetLangTerm(), "en");
+    EXPECT_EQ(form->butCards->GetCaption(), "Cards");
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text.rfind("Выбранный язык не сохранён", 0), 0u) << dialogs.Boxes[0].Text;
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONWARNING);
 }
 
 TEST_F(MainFormTest, LooksRight)

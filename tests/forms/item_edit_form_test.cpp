@@ -206,16 +206,24 @@ TEST_F(ItemEditFormTest, ClickingALabelMovesTheSelectionAndTheSelectedFrameAgain
     EXPECT_FALSE(page->GetPending());
 }
 
-TEST_F(ItemEditFormTest, ExceptionsFromTheFramesNotificationsAreSwallowed)
+// A fault in a frame's handler used to vanish without a trace: it is shown
+// like any other handler's, and the edit that raised it goes on.
+TEST_F(ItemEditFormTest, ExceptionsFromTheFramesNotificationsAreShownAndTheEditGoesOn)
 {
     TfrmFlag* f = page->Frame(1);
-    f->OnItemChange = [](TObject*) { throw Exception("Сбой"); };
+    f->OnItemChange = [](TObject*) { throw Exception("Сбой изменения"); };
     f->cbFlag->SetChecked(true);
     // The click event still ran: the frame is selected.
     EXPECT_EQ(page->GetSelectedFrame(), f);
-    f->OnClick = [](TObject*) { throw Exception("Сбой"); };
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Сбой изменения");
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+    f->OnClick = [](TObject*) { throw Exception("Сбой выбора"); };
     EXPECT_NO_THROW(f->SelectClick(f));
+    ASSERT_EQ(dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(dialogs.Boxes[1].Text, "Сбой выбора");
     EXPECT_NO_THROW(f->Change(f));
+    EXPECT_EQ(dialogs.Boxes.size(), 4u);
 }
 
 TEST_F(ItemEditFormTest, ReloadFromDataShowsTheNewItemsAndEndsClean)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "forms/app_reg_key.h"
+#include "platform/core/file_io.h"
 #include "platform/registry/registry.h"
+#include "tests/support/temp_folder.h"
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <variant>
@@ -31,3 +34,24 @@ inline void StoreSettings(const std::vector<std::pair<std::string, TStored>>& va
             reg.WriteInteger(name, std::get<int>(value));
     }
 }
+
+// While it lives the settings store cannot be written: its file is named
+// below a plain file, where no folder can be made. The store named before is
+// named again when it ends.
+class TUnwritableSettings {
+public:
+    TUnwritableSettings()
+    {
+        WriteFileAtomic(FFolder.File("blocker"), "not a folder");
+        setenv("VESKCFG_REGISTRY", Path().c_str(), 1);
+    }
+    ~TUnwritableSettings() { setenv("VESKCFG_REGISTRY", FOld.c_str(), 1); }
+    TUnwritableSettings(const TUnwritableSettings&) = delete;
+    TUnwritableSettings& operator=(const TUnwritableSettings&) = delete;
+
+    std::string Path() const { return FFolder.File("blocker/registry.ini"); }
+
+private:
+    TTempFolder FFolder;
+    std::string FOld { std::getenv("VESKCFG_REGISTRY") ? std::getenv("VESKCFG_REGISTRY") : "" };
+};
