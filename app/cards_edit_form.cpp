@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
-#include <memory>
 
 TCardsEditForm* CardsEditForm = nullptr;
 
@@ -316,14 +315,9 @@ void TCardsEditForm::Edit1KeyPress(TObject* Sender, char32_t& Key)
 
 void TCardsEditForm::Button1Click(TObject*)
 {
-    frmOverprint = new TfrmOverprint(nullptr, FData);
-    std::unique_ptr<TfrmOverprint> dialog(frmOverprint);
-    struct TClear {
-        ~TClear() { frmOverprint = nullptr; }
-    } clear;
-    dialog->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
-    if (dialog->ShowModal() == mrOk)
-        Edit1->SetText(std::to_string(dialog->FCardNumber));
+    uint32_t number = 0;
+    if (RunOverprint(frmTranslate->GetLangTerm(), FData, number))
+        Edit1->SetText(std::to_string(number));
 }
 
 bool TCardsEditForm::CommitCardEdits() { return CommitEdits(); }

@@ -30,15 +30,15 @@ void THolidaysEditForm::ReloadFromData() { BindFrames<TfrmHoliday>(*FData->FHoli
 
 void THolidaysEditForm::FrameApplied(int index)
 {
-    auto& frame = *static_cast<TfrmHoliday*>(FFrames[static_cast<size_t>(index)]);
+    auto& frame = FrameAt<TfrmHoliday>(index);
     THolidaysCacheItem& holiday = *frame.FItem;
     if (!holiday.GetActive())
         return;
     // Compared with what the other frames show, applied or not: of two
     // enabled holidays on one date the earlier is disabled.
-    for (size_t i = 0; i < FFrames.size(); ++i) {
-        auto& other = *static_cast<TfrmHoliday*>(FFrames[i]);
-        if (static_cast<int>(i) == index || !other.FItem || !other.cbActive->GetChecked())
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        auto& other = FrameAt<TfrmHoliday>(i);
+        if (i == index || !other.FItem || !other.cbActive->GetChecked())
             continue;
         if (DateOf(other.dtDate->GetDate()) != DateOf(holiday.FDate))
             continue;

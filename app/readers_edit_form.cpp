@@ -24,9 +24,9 @@ TReadersEditForm::TReadersEditForm(TComponent* AOwner, TFileData* data)
     SetName("ReadersEditForm");
     SetEditorKind(ekReaders);
     CreateFrames<TfrmReader>(*FData->FReaders);
-    for (TItemFrame* frame : FFrames) {
-        TLabel* caption = static_cast<TfrmReader*>(frame)->lCaption;
-        caption->SetCaption(ReaderCaption(caption->GetCaption(), *frame));
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        TLabel* caption = FrameAt<TfrmReader>(i).lCaption;
+        caption->SetCaption(ReaderCaption(caption->GetCaption(), *GetFrame(i)));
     }
     FinishCreate();
 }
@@ -36,6 +36,6 @@ void TReadersEditForm::ReloadFromData() { BindFrames<TfrmReader>(*FData->FReader
 void TReadersEditForm::TranslatePage()
 {
     std::string caption = frmTranslate->GetText("frmReader", 1, "Тип считывателя");
-    for (TItemFrame* frame : FFrames)
-        static_cast<TfrmReader*>(frame)->lCaption->SetCaption(ReaderCaption(caption, *frame));
+    for (int i = 0; i < GetFrameCount(); ++i)
+        FrameAt<TfrmReader>(i).lCaption->SetCaption(ReaderCaption(caption, *GetFrame(i)));
 }

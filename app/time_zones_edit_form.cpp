@@ -29,8 +29,9 @@ void TTimeZonesEditForm::TranslatePage() { ShowCaptions(frmTranslate->GetText("f
 
 void TTimeZonesEditForm::ShowCaptions(const std::string& caption)
 {
-    for (TItemFrame* frame : FFrames) {
-        TCacheItem* item = frame->GetCacheItem();
-        static_cast<TfrmTZ*>(frame)->lCaption->SetCaption(caption + " " + std::to_string(item ? item->FId + 1 : 0));
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        auto& frame = FrameAt<TfrmTZ>(i);
+        TCacheItem* item = frame.GetCacheItem();
+        frame.lCaption->SetCaption(caption + " " + std::to_string(item ? item->FId + 1 : 0));
     }
 }

@@ -3,14 +3,13 @@
 #include "forms/form_translate.h"
 #include "forms/overprint_dialog.h"
 #include "platform/core/exception.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/services.h"
 #include "platform/gui/make_control.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 
 namespace {
 
@@ -25,20 +24,6 @@ constexpr int ZoneItemOffset = 2;
 constexpr int ZoneCount = 16;
 // Where the flags group starts; the fields lie left of it.
 constexpr int FlagsLeft = 428;
-
-// A whole decimal number ([blanks][sign]digits) within lo..hi.
-bool ParseInRange(const std::string& text, int64_t lo, int64_t hi, int64_t& value)
-{
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + text.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end && value >= lo && value <= hi;
-}
 
 // Whole days of a date, 0 for none; dates of the file and the pickers lie
 // far within the range.
@@ -86,7 +71,7 @@ TDateTime CardEarliestDate() { return EncodeDate(2005, 11, 1); }
 bool TryCardNumberFromText(const std::string& text, uint32_t& number)
 {
     int64_t value = 0;
-    if (!ParseInRange(text, INT32_MIN, UINT32_MAX, value))
+    if (ReadIntegerText(text, INT32_MIN, UINT32_MAX, value) != TIntegerText::Ok)
         return false;
     number = static_cast<uint32_t>(value);
     return true;
@@ -95,7 +80,7 @@ bool TryCardNumberFromText(const std::string& text, uint32_t& number)
 bool TryPinFromText(const std::string& text, uint16_t& pin)
 {
     int64_t value = 0;
-    if (!ParseInRange(text, 0, UINT16_MAX, value))
+    if (ReadIntegerText(text, 0, UINT16_MAX, value) != TIntegerText::Ok)
         return false;
     pin = static_cast<uint16_t>(value);
     return true;
@@ -341,14 +326,9 @@ void TfrmCard::WriteToCard(TCardsCacheItem& card, const uint32_t* number) const
 
 void TfrmCard::Button1Click(TObject*)
 {
-    frmOverprint = new TfrmOverprint(nullptr);
-    std::unique_ptr<TfrmOverprint> dialog(frmOverprint);
-    struct TClear {
-        ~TClear() { frmOverprint = nullptr; }
-    } clear;
-    dialog->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
-    if (dialog->ShowModal() == mrOk)
-        eCardNum->SetText(std::to_string(dialog->FCardNumber));
+    uint32_t number = 0;
+    if (RunOverprint(frmTranslate->GetLangTerm(), nullptr, number))
+        eCardNum->SetText(std::to_string(number));
 }
 
 void TfrmCard::eCardNumKeyPress(TObject* Sender, char32_t& Key)

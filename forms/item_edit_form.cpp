@@ -17,8 +17,6 @@ TItemEditForm::TItemEditForm(TComponent* AOwner)
 TItemEditForm::~TItemEditForm()
 {
     FSelectedFrame = nullptr;
-    for (TItemFrame* frame : FFrames)
-        delete frame;
     FFrames.clear();
 }
 
@@ -27,7 +25,7 @@ TColor TItemEditForm::ShadedRowColor()
     return ColorToRGB(clInactiveCaptionText) == ColorToRGB(clBtnHighlight) ? clInactiveCaption : clInactiveCaptionText;
 }
 
-void TItemEditForm::AddFrame(TItemFrame* frame)
+void TItemEditForm::AddFrame(std::unique_ptr<TItemFrame> frame)
 {
     int index = GetFrameCount();
     frame->OnClick = [this](TObject* s) { SelectFrame(s); };
@@ -38,7 +36,7 @@ void TItemEditForm::AddFrame(TItemFrame* frame)
         frame->SetColor(ShadedRowColor());
     frame->ManualDock(FrameBox());
     frame->Show();
-    FFrames.push_back(frame);
+    FFrames.push_back(std::move(frame));
 }
 
 bool TItemEditForm::CommitEdits()
@@ -53,7 +51,7 @@ void TItemEditForm::bOkClick(TObject*)
     bool modified = false;
     std::string failure;
     for (size_t i = 0; i < FFrames.size(); ++i) {
-        TItemFrame* frame = FFrames[i];
+        TItemFrame* frame = FFrames[i].get();
         TCacheItem* item = frame->GetCacheItem();
         if (!item)
             continue;
@@ -80,7 +78,7 @@ void TItemEditForm::bOkClick(TObject*)
 
 void TItemEditForm::bCancelClick(TObject*)
 {
-    for (TItemFrame* frame : FFrames)
+    for (const auto& frame : FFrames)
         if (frame->GetCacheItem())
             frame->Load();
     SetPending(false);
@@ -89,7 +87,7 @@ void TItemEditForm::bCancelClick(TObject*)
 void TItemEditForm::frmTranslateTranslate(TObject*)
 {
     TranslateTitleAndButtons();
-    for (TItemFrame* frame : FFrames)
+    for (const auto& frame : FFrames)
         frame->frmTranslate->Translate(frmTranslate->GetLangTerm());
     TranslatePage();
 }

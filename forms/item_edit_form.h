@@ -4,6 +4,7 @@
 #include "forms/item_frame.h"
 #include "config/cache.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 class TItemEditForm : public TBaseEditForm {
 public:
     explicit TItemEditForm(TComponent* AOwner);
-    // Frees the frames, which have no owner.
+    // Frees the frames (the page owns them) before the window they stand in.
     ~TItemEditForm() override;
 
     bool CommitEdits() override;
@@ -33,7 +34,7 @@ public:
     void EnableApply(TObject* Sender);
 
     int GetFrameCount() const { return static_cast<int>(FFrames.size()); }
-    TItemFrame* GetFrame(int index) const { return FFrames.at(static_cast<size_t>(index)); }
+    TItemFrame* GetFrame(int index) const { return FFrames.at(static_cast<size_t>(index)).get(); }
     TItemFrame* GetSelectedFrame() const { return FSelectedFrame; }
 
     // The colour of shaded rows: the inactive caption text colour, or the
@@ -53,6 +54,12 @@ protected:
     virtual void FrameApplied(int index) { (void)index; }
     // Where the frames stand.
     virtual TScrollBox* FrameBox() const { return ScrollBox1; }
+    // The frame at index (0 first) as the page's own frame type.
+    template<typename TFrameT>
+    TFrameT& FrameAt(int index) const
+    {
+        return static_cast<TFrameT&>(*FFrames.at(static_cast<size_t>(index)));
+    }
 
     // One frame per item of cache, at most limit (-1: all), then Cancel.
     template<typename TFrameT>
@@ -63,11 +70,12 @@ protected:
     template<typename TFrameT>
     void BindFrames(TCache<typename TFrameT::TItem>& cache);
 
-    std::vector<TItemFrame*> FFrames;
     TItemFrame* FSelectedFrame { nullptr };
 
 private:
-    void AddFrame(TItemFrame* frame);
+    void AddFrame(std::unique_ptr<TItemFrame> frame);
+
+    std::vector<std::unique_ptr<TItemFrame>> FFrames;
 };
 
 template<typename TFrameT>
@@ -76,9 +84,9 @@ void TItemEditForm::CreateFrames(TCache<typename TFrameT::TItem>& cache, int lim
     for (auto* item = cache.First(); item && !cache.Eof(); item = cache.Next()) {
         if (limit >= 0 && GetFrameCount() >= limit)
             break;
-        auto* frame = new TFrameT(nullptr);
+        auto frame = std::make_unique<TFrameT>(nullptr);
         frame->FItem = item;
-        AddFrame(frame);
+        AddFrame(std::move(frame));
     }
     bCancelClick(this);
 }
@@ -87,8 +95,8 @@ template<typename TFrameT>
 void TItemEditForm::BindFrames(TCache<typename TFrameT::TItem>& cache)
 {
     auto* item = cache.First();
-    for (TItemFrame* frame : FFrames) {
-        static_cast<TFrameT*>(frame)->FItem = item;
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        FrameAt<TFrameT>(i).FItem = item;
         if (item)
             item = cache.Next();
     }

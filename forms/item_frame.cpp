@@ -1,7 +1,9 @@
 #include "forms/item_frame.h"
 
 #include "forms/form_translate.h"
+#include "platform/core/value_restorer.h"
 #include "platform/gui/make_control.h"
+#include "platform/loop/event_loop.h"
 
 TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int width, int selectHeight)
     : TForm(AOwner)
@@ -26,11 +28,7 @@ TItemFrame::TItemFrame(TComponent* AOwner, const std::string& formName, int widt
 
 void TItemFrame::Load()
 {
-    struct TGuard {
-        bool& Flag;
-        ~TGuard() { Flag = false; }
-    } guard { FLoading };
-    FLoading = true;
+    TValueRestorer loading(FLoading, true);
     LoadFromItem();
 }
 
@@ -38,12 +36,10 @@ void TItemFrame::Change(TObject*)
 {
     if (FLoading)
         return;
-    // A frame's notifications never stop the edit that raised them.
-    try {
-        if (OnItemChange)
-            OnItemChange(this);
-    } catch (...) {
-    }
+    // A frame's notifications never stop the edit that raised them: a fault
+    // in a handler is shown like any other handler's and the edit goes on.
+    if (OnItemChange)
+        CallGuarded([this] { OnItemChange(this); });
     SelectClick(this);
 }
 
@@ -51,11 +47,8 @@ void TItemFrame::SelectClick(TObject*)
 {
     if (FLoading)
         return;
-    try {
-        if (OnClick)
-            OnClick(this);
-    } catch (...) {
-    }
+    if (OnClick)
+        CallGuarded([this] { OnClick(this); });
 }
 
 void TItemFrame::DigitKeyPress(TObject* Sender, char32_t& Key)

@@ -2,12 +2,13 @@
 
 #include "forms/app_reg_key.h"
 #include "forms/form_translate.h"
+#include "forms/on_demand.h"
 #include "config/controller_item.h"
 #include "config/file_data.h"
+#include "platform/core/integer_text.h"
 #include "platform/gui/make_control.h"
 #include "platform/registry/registry.h"
 
-#include <charconv>
 #include <exception>
 
 TfrmOverprint* frmOverprint = nullptr;
@@ -26,20 +27,6 @@ constexpr const char* MsgNegative = "Неверно указано числов�
 
 // The line below the edits and buttons: the collapsed dialog ends there.
 constexpr int BevelTop = 58;
-
-// A signed 32-bit number in the whole text ([blanks][sign]digits).
-bool ParseInt32(const std::string& text, int32_t& value)
-{
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + text.size();
-    if (*begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end;
-}
 
 }
 
@@ -134,12 +121,13 @@ void TfrmOverprint::FormCreate(TObject*)
 {
     std::string facility;
     int format = ofWiegand26;
-    // The store is read as far as it can be; what fails keeps its default.
     try {
         TRegistryIniFile settings(AppRegKey);
         facility = settings.ReadString(SettingsSection, FacilityValue, "");
         format = settings.ReadInteger(SettingsSection, FormatValue, ofWiegand26);
     } catch (const std::exception&) {
+        // Nothing is lost: the store is read as far as it can be, what fails
+        // keeps its default, and the user sees the values before using them.
     }
     edPart1->SetText(facility);
     // A stored format that is none of the list (a damaged setting) is the
@@ -178,9 +166,9 @@ bool TfrmOverprint::ReadPart(TEdit& edit, bool emptyIsZero, uint32_t& value)
         value = 0;
         return true;
     }
-    int32_t number = 0;
+    int64_t number = 0;
     const char* problem = nullptr;
-    if (!ParseInt32(edit.GetText(), number))
+    if (ReadIntegerText(edit.GetText(), INT32_MIN, INT32_MAX, number) != TIntegerText::Ok)
         problem = MsgNotNumber;
     else if (number < 0)
         problem = MsgNegative;
@@ -216,8 +204,9 @@ void TfrmOverprint::FormClose(TObject*, TCloseAction&)
         settings.WriteString(SettingsSection, FacilityValue, edPart1->GetText());
         settings.WriteInteger(SettingsSection, FormatValue, cbFormat->GetItemIndex());
     } catch (const std::exception&) {
-        // The choices are a convenience: a store that cannot be written
-        // does not keep the dialog open.
+        // Nothing is lost: the dialog's result has already been taken; the
+        // stored choices only prefill the next one, and a store that cannot
+        // be written does not keep the dialog open.
     }
 }
 
@@ -229,4 +218,14 @@ void TfrmOverprint::frmTranslateTranslate(TObject*)
     butOk->SetCaption(frmTranslate->GetText("Global", "Ok", "Принять"));
     butCancel->SetCaption(frmTranslate->GetText("Global", "Cancel", "Отменить"));
     Label3->SetCaption(frmTranslate->GetText(2, DefFormat));
+}
+
+bool RunOverprint(const std::string& langTerm, TFileData* data, uint32_t& cardNumber)
+{
+    TOnDemand<TfrmOverprint> dialog(frmOverprint, nullptr, data);
+    dialog->frmTranslate->SetLangTerm(langTerm);
+    if (dialog->ShowModal() != mrOk)
+        return false;
+    cardNumber = dialog->FCardNumber;
+    return true;
 }

@@ -22,9 +22,8 @@ bool PrintedCardNumber(int format, uint32_t facilityCode, uint32_t number, unsig
 // The printed card number dialog: the user types the facility code and the
 // number printed on a card and gets the card number the controller knows it
 // by. The last facility code and format are kept in the settings store
-// ("OverPrint" under the program's key). The callers create it without an
-// owner, give its translator their language, show it modally, read
-// FCardNumber after OK and free it.
+// ("OverPrint" under the program's key). The callers show it through
+// RunOverprint.
 class TfrmOverprint final : public TForm {
 public:
     // data null: the program's configuration (FileData).
@@ -67,3 +66,8 @@ private:
 
 // The dialog while it is shown, null otherwise.
 extern TfrmOverprint* frmOverprint;
+
+// Shows the dialog, without an owner and in the language langTerm, over
+// data (null: the program's configuration); true with the card number the
+// user worked out when the dialog ends with OK.
+bool RunOverprint(const std::string& langTerm, TFileData* data, uint32_t& cardNumber);

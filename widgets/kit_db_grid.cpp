@@ -12,8 +12,6 @@
 #include "widgets/kit_sys_utils.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 namespace {
 
@@ -73,17 +71,6 @@ TBitmap& Glyph(int index)
 bool IsNumeric(TField* field)
 {
     return field->GetDataType() == TFieldType::ftInteger || field->GetDataType() == TFieldType::ftFloat;
-}
-
-int WordAsInteger(const std::string& text, int n, int deflt)
-{
-    std::string word = ExtractWord(n, text, CharSet(" ,"));
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        return deflt;
-    return static_cast<int>(value);
 }
 
 }
@@ -523,8 +510,8 @@ void TKitDBGrid::DeleteRows()
         // Each bookmark is looked up anew: deleting one row does not move
         // the others' bookmarks.
         std::vector<TBookmark> rows(FSelected.begin(), FSelected.end());
-        ds->DisableControls();
-        try {
+        {
+            TControlsDisabled quiet(ds);
             for (TBookmark row : rows) {
                 if (!ds->BookmarkValid(row))
                     continue;
@@ -532,11 +519,7 @@ void TKitDBGrid::DeleteRows()
                 ds->Delete();
                 FSelected.erase(row);
             }
-        } catch (...) {
-            ds->EnableControls();
-            throw;
         }
-        ds->EnableControls();
         FSelected.clear();
     } else {
         ds->Delete();

@@ -70,22 +70,6 @@ const char* const DataTexts[SDataTextLast - SDataTextFirst + 1] = {
     "Невозможно произвести эту операцию с локальной базой данных",
 };
 
-// Keeps the data set's controls quiet for a scope, also when it throws.
-class TControlsDisabled final {
-public:
-    explicit TControlsDisabled(TDataSet* dataSet)
-        : FDataSet(dataSet)
-    {
-        FDataSet->DisableControls();
-    }
-    ~TControlsDisabled() { FDataSet->EnableControls(); }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet* FDataSet;
-};
-
 // Back to a remembered record when it is still shown; a failure to return
 // is no failure of the operation.
 void ReturnTo(TDataSet* dataSet, TBookmark bookmark)
@@ -202,17 +186,6 @@ void SaveFieldsTo(TDataSet* dataSet, TIni& ini, const std::string& section)
         ini.WriteString(name, dataSet->GetName() + field->GetFieldName(),
             Format("%d,%d,%d", { int64_t { field->GetIndex() }, int64_t { field->GetDisplayWidth() }, int64_t { field->GetVisible() ? 1 : 0 } }));
     }
-}
-
-int WordAsInteger(const std::string& text, int n, int deflt)
-{
-    std::string word = ExtractWord(n, text, CharSet(" ,"));
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(word.c_str(), &end, 10);
-    if (word.empty() || *end != '\0' || errno != 0 || value < INT32_MIN || value > INT32_MAX)
-        return deflt;
-    return static_cast<int>(value);
 }
 
 template <typename TIni>

@@ -284,30 +284,42 @@ void TFormPlacement::IniFree()
     FRegIniFile.reset();
 }
 
+class TFormPlacement::TIniScope {
+public:
+    TIniScope(TFormPlacement& placement, bool readOnly)
+        : FPlacement(placement)
+        , FOpened(placement.IniNeeded(readOnly))
+    {
+    }
+    ~TIniScope()
+    {
+        if (FOpened)
+            FPlacement.IniFree();
+    }
+    TIniScope(const TIniScope&) = delete;
+    TIniScope& operator=(const TIniScope&) = delete;
+
+private:
+    TFormPlacement& FPlacement;
+    bool FOpened;
+};
+
 void TFormPlacement::SaveFormPlacement()
 {
     if (FActive && !FRestored)
         return;
-    bool opened = IniNeeded(false);
-    try {
-        IniWriteInteger(GetIniObject(), GetIniSection(), siVersion, FVersion);
-        SavePlacement();
-        Save();
-        FSaved = true;
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
+    TIniScope ini(*this, false);
+    IniWriteInteger(GetIniObject(), GetIniSection(), siVersion, FVersion);
+    SavePlacement();
+    Save();
+    FSaved = true;
 }
 
 void TFormPlacement::RestoreFormPlacement()
 {
     FSaved = false;
-    bool opened = IniNeeded(true);
-    try {
+    {
+        TIniScope ini(*this, true);
         if (IniReadInteger(GetIniObject(), GetIniSection(), siVersion, 0) >= FVersion) {
             RestorePlacement();
             FRestored = true;
@@ -321,13 +333,7 @@ void TFormPlacement::RestoreFormPlacement()
             }
         }
         FRestored = true;
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
     }
-    if (opened)
-        IniFree();
     UpdatePlacement();
 }
 
@@ -363,32 +369,14 @@ void TFormPlacement::RestorePlacement()
 std::string TFormPlacement::DoReadString(const std::string& section, const std::string& ident,
                                          const std::string& defaultValue)
 {
-    bool opened = IniNeeded(true);
-    std::string value;
-    try {
-        value = IniReadString(GetIniObject(), section, ident, defaultValue);
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
-    return value;
+    TIniScope ini(*this, true);
+    return IniReadString(GetIniObject(), section, ident, defaultValue);
 }
 
 void TFormPlacement::DoWriteString(const std::string& section, const std::string& ident, const std::string& value)
 {
-    bool opened = IniNeeded(false);
-    try {
-        IniWriteString(GetIniObject(), section, ident, value);
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
+    TIniScope ini(*this, false);
+    IniWriteString(GetIniObject(), section, ident, value);
 }
 
 void TFormPlacement::Save()
@@ -415,53 +403,27 @@ void TFormPlacement::WriteString(const std::string& ident, const std::string& va
 
 int TFormPlacement::ReadInteger(const std::string& ident, int defaultValue)
 {
-    bool opened = IniNeeded(true);
-    int value = defaultValue;
-    try {
-        value = IniReadInteger(GetIniObject(), GetIniSection(), ident, defaultValue);
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
-    return value;
+    TIniScope ini(*this, true);
+    return IniReadInteger(GetIniObject(), GetIniSection(), ident, defaultValue);
 }
 
 void TFormPlacement::WriteInteger(const std::string& ident, int value)
 {
-    bool opened = IniNeeded(false);
-    try {
-        IniWriteInteger(GetIniObject(), GetIniSection(), ident, value);
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
+    TIniScope ini(*this, false);
+    IniWriteInteger(GetIniObject(), GetIniSection(), ident, value);
 }
 
 void TFormPlacement::EraseSections()
 {
     if (FIniFile || FRegIniFile)
         return;
-    bool opened = IniNeeded(false);
-    try {
-        std::vector<std::string> sections;
-        IniReadSections(GetIniObject(), sections);
-        std::string own = GetIniSection();
-        for (const std::string& section : sections)
-            if (section == own || IsWild(section, own + ".*", false) || IsWild(section, own + "\\*", false))
-                IniEraseSection(GetIniObject(), section);
-    } catch (...) {
-        if (opened)
-            IniFree();
-        throw;
-    }
-    if (opened)
-        IniFree();
+    TIniScope ini(*this, false);
+    std::vector<std::string> sections;
+    IniReadSections(GetIniObject(), sections);
+    std::string own = GetIniSection();
+    for (const std::string& section : sections)
+        if (section == own || IsWild(section, own + ".*", false) || IsWild(section, own + "\\*", false))
+            IniEraseSection(GetIniObject(), section);
 }
 
 void TFormPlacement::AddLink(TIniLink* link)

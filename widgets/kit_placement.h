@@ -158,6 +158,10 @@ private:
     void UpdatePlacement();
     void CheckToggleHook();
     void AfterMessage(TMessage& msg, bool& handled);
+    // The settings object for one operation: opened unless one is open, and
+    // closed again when the operation ends, finished or thrown out of, where
+    // this scope opened it.
+    class TIniScope;
     // Opens the settings object unless one is open; true when this call
     // opened it (and must close it).
     bool IniNeeded(bool readOnly);

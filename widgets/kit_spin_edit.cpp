@@ -3,7 +3,9 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/text_case.h"
+#include "platform/core/value_restorer.h"
 #include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 
@@ -37,19 +39,15 @@ protected:
     void Paint() override {}
 };
 
-// [blanks][sign]digits, the whole text, as a value of type T; false for
-// anything else or a value beyond T.
-template<typename T>
-bool ParseWhole(const std::string& text, T& value, int base)
+// Up to eight hexadecimal digits after blanks, the whole text, read as the
+// unsigned number they show; no sign.
+bool ParseHex(const std::string& text, uint32_t& value)
 {
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string::npos || text[first] == '+' || text[first] == '-')
         return false;
-    const char* begin = text.data() + first;
     const char* end = text.data() + text.size();
-    if (base == 10 && *begin == '+' && end - begin > 1 && begin[1] != '-')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value, base);
+    auto [ptr, ec] = std::from_chars(text.data() + first, end, value, 16);
     return ec == std::errc() && ptr == end;
 }
 
@@ -198,25 +196,22 @@ void TKitSpinEdit::RecreateButton()
 {
     if (FDestroying)
         return;
-    delete FButton;
-    FButton = nullptr;
-    delete FBtnWindow;
-    FBtnWindow = nullptr;
-    delete FUpDown;
-    FUpDown = nullptr;
+    FButton.reset();
+    FBtnWindow.reset();
+    FUpDown.reset();
     if (GetButtonKind() == bkStandard) {
-        FUpDown = new TKitUpDown(this);
+        FUpDown = std::make_unique<TKitUpDown>(nullptr);
         FUpDown->SetParent(this);
         FUpDown->SetBounds(0, 0, SpinWidth(), GetHeight());
         FUpDown->SetAlign(alRight);
         FUpDown->SetEnabled(GetEnabled());
         FUpDown->OnClick = [this](TObject* s, TUDBtnType b) { UpDownClick(s, b); };
     } else {
-        FBtnWindow = new TKitSpinCarrier(this);
+        FBtnWindow = std::make_unique<TKitSpinCarrier>(nullptr);
         FBtnWindow->SetParent(this);
         FBtnWindow->SetBounds(0, 0, GetHeight(), GetHeight());
-        FButton = new TKitSpinButton(this);
-        FButton->SetParent(FBtnWindow);
+        FButton = std::make_unique<TKitSpinButton>(nullptr);
+        FButton->SetParent(FBtnWindow.get());
         FButton->SetBounds(0, 0, GetHeight(), GetHeight());
         FButton->SetFocusControl(this);
         FButton->SetEnabled(GetEnabled());
@@ -346,9 +341,7 @@ bool TKitSpinEdit::ReadValue(Extended& value) const
         // Up to eight hexadecimal digits, read as the unsigned number they
         // show: "FFFFFFFF" is 4294967295, never -1.
         uint32_t v = 0;
-        size_t first = text.find_first_not_of(' ');
-        if (first == std::string::npos || text[first] == '+' || text[first] == '-'
-            || !ParseWhole(text.substr(first), v, 16))
+        if (!ParseHex(text, v))
             return false;
         value = v;
         return true;
@@ -356,7 +349,7 @@ bool TKitSpinEdit::ReadValue(Extended& value) const
     case vtInt:
     default: {
         int32_t v = 0;
-        if (!ParseWhole(text, v, 10))
+        if (!TryReadInteger(text, v))
             return false;
         value = v;
         return true;
@@ -394,14 +387,10 @@ int TKitSpinEdit::GetAsInteger() const { return TruncToInt(GetValue()); }
 void TKitSpinEdit::Step(Extended step)
 {
     std::string old = GetText();
-    FChanging = true;
-    try {
+    {
+        TValueRestorer changing(FChanging, true);
         SetValue(GetValue() + step);
-    } catch (...) {
-        FChanging = false;
-        throw;
     }
-    FChanging = false;
     if (!SameText(old, GetText())) {
         SetModified(true);
         Change();

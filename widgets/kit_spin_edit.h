@@ -3,6 +3,7 @@
 #include "platform/gui/edit_controls.h"
 #include "widgets/kit_spin_button.h"
 
+#include <memory>
 #include <string>
 
 enum TValueType { vtInt, vtFloat, vtHex };
@@ -69,9 +70,9 @@ public:
     // True while the control itself rewrites its text (OnChange is quiet).
     bool GetChanging() const { return FChanging; }
 
-    TKitSpinButton* GetButton() const { return FButton; }
-    TWinControl* GetBtnWindow() const { return FBtnWindow; }
-    TKitUpDown* GetUpDown() const { return FUpDown; }
+    TKitSpinButton* GetButton() const { return FButton.get(); }
+    TWinControl* GetBtnWindow() const { return FBtnWindow.get(); }
+    TKitUpDown* GetUpDown() const { return FUpDown.get(); }
 
     // value held within the limits (unchanged while they are equal).
     Extended CheckValue(Extended value) const;
@@ -120,11 +121,14 @@ private:
     bool FChanging { false };
     bool FEditorEnabled { true };
     TValueType FValueType { vtInt };
-    TKitSpinButton* FButton { nullptr };
-    TWinControl* FBtnWindow { nullptr };
+    // The buttons of the kind shown. The edit owns them, not as components:
+    // they are made anew when the kind changes. The button window is
+    // declared first so that the button, its child, goes before it.
+    std::unique_ptr<TWinControl> FBtnWindow;
+    std::unique_ptr<TKitSpinButton> FButton;
     bool FArrowKeys { true };
     TSpinButtonKind FButtonKind { bkDiagonal };
-    TKitUpDown* FUpDown { nullptr };
+    std::unique_ptr<TKitUpDown> FUpDown;
     bool FAutoSelect { true };
     bool FDestroying { false };
 };

@@ -3,6 +3,7 @@
 #include "platform/core/hex.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
 
@@ -289,6 +290,12 @@ std::string ExtractWord(int n, std::string_view s, const TCharSet& wordDelims)
 {
     int pos;
     return ExtractWordPos(n, s, wordDelims, pos);
+}
+
+int WordAsInteger(const std::string& text, int n, int deflt)
+{
+    int value = deflt;
+    return TryReadInteger(ExtractWord(n, text, CharSet(" ,")), value) ? value : deflt;
 }
 
 std::string ExtractDelimited(int n, std::string_view s, const TCharSet& delims)

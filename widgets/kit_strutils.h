@@ -56,6 +56,10 @@ std::string ExtractQuotedString(std::string_view s, char quote);
 int WordCount(std::string_view s, const TCharSet& wordDelims);
 int WordPosition(int n, std::string_view s, const TCharSet& wordDelims);
 std::string ExtractWord(int n, std::string_view s, const TCharSet& wordDelims);
+// The n-th word (1-based) of a stored column or field layout ("index,width,
+// visible", words split by blanks and commas) as an integer; deflt where the
+// word is missing or no whole number an int holds.
+int WordAsInteger(const std::string& text, int n, int deflt);
 std::string ExtractWordPos(int n, std::string_view s, const TCharSet& wordDelims, int& pos);
 std::string ExtractDelimited(int n, std::string_view s, const TCharSet& delims);
 std::string ExtractSubstr(std::string_view s, int& pos, const TCharSet& delims);

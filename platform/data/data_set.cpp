@@ -1,6 +1,7 @@
 #include "platform/data/data_set.h"
 
 #include "platform/core/text_case.h"
+#include "platform/core/value_restorer.h"
 #include "platform/data/filter_expression.h"
 
 #include <algorithm>
@@ -16,24 +17,6 @@ bool SameName(const std::string& a, const std::string& b)
 }
 
 const TFieldValue NullValue {};
-
-// Puts the data set's state back when a calculated-fields handler throws.
-class TStateRestorer final {
-public:
-    TStateRestorer(TDataSetState& state, TDataSetState temporary)
-        : FState(state)
-        , FSaved(state)
-    {
-        FState = temporary;
-    }
-    ~TStateRestorer() { FState = FSaved; }
-    TStateRestorer(const TStateRestorer&) = delete;
-    TStateRestorer& operator=(const TStateRestorer&) = delete;
-
-private:
-    TDataSetState& FState;
-    TDataSetState FSaved;
-};
 
 }
 
@@ -461,13 +444,10 @@ void TDataSet::SetFiltered(bool filtered)
 {
     if (FFiltered == filtered)
         return;
-    FFiltered = filtered;
-    try {
-        SetFilter(FFilter);
-    } catch (...) {
-        FFiltered = !filtered;
-        throw;
-    }
+    // A filter that does not compile leaves filtering as it was.
+    TValueRestorer undo(FFiltered, filtered);
+    SetFilter(FFilter);
+    undo.Keep();
 }
 
 bool TDataSet::Accepts(const TRecord& record) const
@@ -498,7 +478,7 @@ void TDataSet::CalculateFields()
     bool any = std::any_of(FFields.begin(), FFields.end(), [](const auto& f) { return f->GetFieldKind() == TFieldKind::fkCalculated; });
     if (!any)
         return;
-    TStateRestorer restore(FState, TDataSetState::dsCalcFields);
+    TValueRestorer restore(FState, TDataSetState::dsCalcFields);
     OnCalcFields(this);
 }
 
@@ -623,16 +603,10 @@ void TDataSet::Refresh()
 {
     CheckBrowse("refresh");
     TBookmark current = GetBookmark();
-    DisableControls();
-    try {
-        Rebuild();
-        if (BookmarkValid(current))
-            GotoBookmark(current);
-    } catch (...) {
-        EnableControls();
-        throw;
-    }
-    EnableControls();
+    TControlsDisabled quiet(this);
+    Rebuild();
+    if (BookmarkValid(current))
+        GotoBookmark(current);
 }
 
 void TDataSet::SetReadRow(int position)
@@ -655,24 +629,10 @@ void TDataSet::CalculateInto(int position, std::vector<TFieldValue>& calc)
         return;
     // The handler reads the row as current and writes FCalc: run it there
     // and put everything back.
-    int savedCurrent = FCurrent;
-    int savedRead = FReadRow;
-    std::vector<TFieldValue> saved = std::move(FCalc);
-    FCurrent = position;
-    FReadRow = -1;
-    FCalc = BlankValues();
-    auto restore = [&] {
-        FCalc = std::move(saved);
-        FCurrent = savedCurrent;
-        FReadRow = savedRead;
-    };
-    try {
-        TStateRestorer state(FState, TDataSetState::dsCalcFields);
-        OnCalcFields(this);
-    } catch (...) {
-        restore();
-        throw;
-    }
+    TValueRestorer current(FCurrent, position);
+    TValueRestorer read(FReadRow, -1);
+    TValueRestorer fields(FCalc, BlankValues());
+    TValueRestorer state(FState, TDataSetState::dsCalcFields);
+    OnCalcFields(this);
     calc.swap(FCalc);
-    restore();
 }

@@ -210,3 +210,20 @@ private:
     int FReadRow { -1 };
     std::vector<TFieldValue> FReadCalc; // calculated values of the read row
 };
+
+// Keeps the data set's controls quiet for a scope, also when it throws: they
+// hear once of the whole change when it ends.
+class TControlsDisabled final {
+public:
+    explicit TControlsDisabled(TDataSet* dataSet)
+        : FDataSet(dataSet)
+    {
+        FDataSet->DisableControls();
+    }
+    ~TControlsDisabled() { FDataSet->EnableControls(); }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet* FDataSet;
+};

@@ -87,6 +87,38 @@ private:
     int FColorDepth { 0 };
 };
 
+// One painting of a control or an item: the canvas draws on device from
+// construction until the scope ends, however the painting code leaves it.
+// Given an origin, the canvas's window origin is that meanwhile and is put
+// back afterwards.
+class TPaintSession final {
+public:
+    TPaintSession(TCanvas& canvas, QPaintDevice* device, int colorDepth)
+        : FCanvas(canvas)
+        , FOrigin(canvas.GetWindowOrigin())
+    {
+        FCanvas.BeginPaint(device, colorDepth);
+    }
+    TPaintSession(TCanvas& canvas, QPaintDevice* device, int colorDepth, const TPoint& origin)
+        : FCanvas(canvas)
+        , FOrigin(canvas.GetWindowOrigin())
+    {
+        FCanvas.SetWindowOrigin(origin);
+        FCanvas.BeginPaint(device, colorDepth);
+    }
+    ~TPaintSession()
+    {
+        FCanvas.EndPaint();
+        FCanvas.SetWindowOrigin(FOrigin);
+    }
+    TPaintSession(const TPaintSession&) = delete;
+    TPaintSession& operator=(const TPaintSession&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    TPoint FOrigin;
+};
+
 // A 3-D frame width pixels wide on the edge of rect: the top and left edges
 // in topColor, the right and bottom edges (and the two corners they meet
 // the others at) in bottomColor. rect shrinks by the frame.

@@ -563,9 +563,8 @@ void TCustomControl::PaintOn(TCanvas& canvas)
 
 void TCustomControl::WidgetPainted()
 {
-    FCanvas.BeginPaint(GetWidget(), GetWidget()->depth());
+    TPaintSession session(FCanvas, GetWidget(), GetWidget()->depth());
     PaintOn(FCanvas);
-    FCanvas.EndPaint();
 }
 
 void TCustomControl::PaintTo(TBitmap& bitmap)
@@ -573,11 +572,6 @@ void TCustomControl::PaintTo(TBitmap& bitmap)
     bitmap.SetSize(GetWidth(), GetHeight());
     int depth = 32;
     QImage* image = bitmap.PaintDevice(depth);
-    // The painting ends however Paint leaves.
-    struct TSession {
-        TCanvas& Canvas;
-        ~TSession() { Canvas.EndPaint(); }
-    } session { FCanvas };
-    FCanvas.BeginPaint(image, depth);
+    TPaintSession session(FCanvas, image, depth);
     PaintOn(FCanvas);
 }

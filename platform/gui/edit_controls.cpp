@@ -1,6 +1,7 @@
 #include "platform/gui/edit_controls.h"
 
 #include "platform/core/format_settings.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/services.h"
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
@@ -16,7 +17,6 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <charconv>
 
 namespace {
 
@@ -130,19 +130,12 @@ TDateTime FromQDateTime(const QDateTime& value)
     return result;
 }
 
-// The number in a buddy's text; false for anything else.
+// The number in a buddy's text; false for anything else. The buddy shows
+// its number as typed, and blanks after it are no part of it.
 bool ParseInt(const std::string& text, int& value)
 {
-    size_t first = text.find_first_not_of(' ');
     size_t last = text.find_last_not_of(' ');
-    if (first == std::string::npos)
-        return false;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+')
-        ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    return ec == std::errc() && ptr == end;
+    return last != std::string::npos && TryReadInteger(std::string_view(text).substr(0, last + 1), value);
 }
 
 }
@@ -547,11 +540,7 @@ void TUpDown::PaintArrow(TCanvas& canvas, const TRect& box, bool towardsStart, b
 
 void TUpDown::WidgetPainted()
 {
-    FCanvas.BeginPaint(GetWidget(), GetWidget()->depth());
-    struct TSession {
-        TCanvas& Canvas;
-        ~TSession() { Canvas.EndPaint(); }
-    } session { FCanvas };
+    TPaintSession session(FCanvas, GetWidget(), GetWidget()->depth());
     FCanvas.GetBrush().SetStyle(bsSolid);
     int w = GetWidth();
     int h = GetHeight();

@@ -912,17 +912,7 @@ void TCustomListBox::DblClick()
 
 void TCustomListBox::PaintItemOn(QImage& image, const TRect& rect, int index, TOwnerDrawState state)
 {
-    // The painting ends however CNDrawItem leaves.
-    struct TSession {
-        TCanvas& Canvas;
-        ~TSession()
-        {
-            Canvas.EndPaint();
-            Canvas.SetWindowOrigin(TPoint { 0, 0 });
-        }
-    } session { FCanvas };
-    FCanvas.SetWindowOrigin(TPoint { rect.Left, rect.Top });
-    FCanvas.BeginPaint(&image, List()->depth());
+    TPaintSession session(FCanvas, &image, List()->depth(), TPoint { rect.Left, rect.Top });
     FCanvas.GetFont().Assign(GetFont());
     FCanvas.GetBrush().SetStyle(bsSolid);
     FCanvas.GetBrush().SetColor(GetColor());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 const TCharSet BlankComma = CharSet(" ,");
 }
@@ -25,6 +27,22 @@ TEST(KitStrUtils, Words)
     EXPECT_EQ(ExtractDelimited(1, "a,,b", comma), "a");
     EXPECT_TRUE(IsWordPresent("Иван", "Пётр Иван", Blanks()));
     EXPECT_FALSE(IsWordPresent("иван", "Пётр Иван", Blanks()));
+}
+
+TEST(KitStrUtils, WordAsIntegerReadsOneWordOfAStoredLayout)
+{
+    struct Case {
+        const char* text;
+        int n;
+        int expected;
+    };
+    const Case cases[] = {
+        { "3,120,1", 1, 3 }, { "3,120,1", 2, 120 }, { "3, 120 ,0", 3, 0 }, { "-2,+40", 1, -2 }, { "-2,+40", 2, 40 },
+        { "3,120", 3, -7 }, { "x,120", 1, -7 }, { "3,12a", 2, -7 }, { "+-4", 1, -7 }, { "2147483648", 1, -7 },
+        { "-2147483648", 1, INT32_MIN }, { "", 1, -7 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WordAsInteger(c.text, c.n, -7), c.expected) << c.text << " #" << c.n;
 }
 
 TEST(KitStrUtils, ExtractSubstrWalksFields)
