@@ -2,9 +2,9 @@
 
 #include "platform/loop/event_loop.h"
 
-#include "platform/net/udp.h"
-#include "protocol/http_transport.h"
-#include "protocol/xcomm_port.h"
+#include "protocol/http_channel.h"
+#include "protocol/serial_channel.h"
+#include "protocol/udp_channel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -49,16 +49,16 @@ void TVeskPoller::SetMaxTick(int n)
 void TVeskPoller::SetServerTimeout(int seconds)
 {
     FServerTimeout = std::clamp(seconds, MinServerTimeout, MaxServerTimeout);
-    if (FHttp)
-        FHttp->SetDelay(FServerTimeout);
+    if (auto* http = dynamic_cast<THttpChannel*>(FChannel.get()))
+        http->SetDelay(FServerTimeout);
 }
 
 void TVeskPoller::SetLogFileName(const std::string& name)
 {
     FLogFileName = name;
     FLog = TDebugLog(name);
-    if (FHttp)
-        FHttp->SetLogFileName(name);
+    if (auto* http = dynamic_cast<THttpChannel*>(FChannel.get()))
+        http->SetLogFileName(name);
 }
 
 void TVeskPoller::DebugPrint(const std::string& text)
@@ -104,104 +104,58 @@ void TVeskPoller::Reload()
     SetActive(wasActive);
 }
 
-void TVeskPoller::Open()
+namespace {
+
+// A poller of no known connection type: nothing goes out and nothing comes
+// back, so its entries simply time out.
+class TNoChannel final : public TByteChannel {
+public:
+    void Open() override {}
+    void Close() override {}
+    void SendFrame(const TVeskListItem&, const uint8_t*, int) override {}
+    bool OutputPending() override { return false; }
+    int Arrived() const override { return 0; }
+    int Take(uint8_t*, int) override { return 0; }
+};
+
+}
+
+std::unique_ptr<TByteChannel> TVeskPoller::MakeChannel()
 {
+    auto log = [this](const std::string& text) { DebugPrint(text); };
+    int number = 0;
+    std::from_chars(FSign.data(), FSign.data() + FSign.size(), number);
     switch (FConType) {
     case ctDirect:
-        OpenSerial();
-        break;
+        return std::make_unique<TSerialChannel>(number, log);
     case ctUDP:
-        OpenUdp();
-        break;
+        return std::make_unique<TUdpChannel>(number, FRemotePort > 0 ? FRemotePort : ControllerUdpPort,
+            [this]() -> const TVeskListItem* { return FGroup ? FGroup->Current() : nullptr; }, log);
     case ctHTTP:
     case ctHTTPProxy:
-        OpenHttp();
-        break;
+        return std::make_unique<THttpChannel>(FConType == ctHTTP ? FSign : std::string(), FRemotePort,
+            FServerTimeout, FLogFileName, [this](bool connected) { HttpConnect(connected); }, log);
     case ctUnknown:
         break;
     }
+    return std::make_unique<TNoChannel>();
+}
+
+void TVeskPoller::Open()
+{
+    FChannel = MakeChannel();
+    FChannel->Open();
     FTickCount = 0;
-    FUdpPending = 0;
-    FUdpHeld.clear();
     FReply.Clear();
     for (int i = 0; FGroup && i < FGroup->Count(); ++i)
         FGroup->Item(i)->Reset();
 }
 
-void TVeskPoller::OpenSerial()
-{
-    int portNum = 0;
-    std::from_chars(FSign.data(), FSign.data() + FSign.size(), portNum);
-    FComm = std::make_unique<TXCommPort>(nullptr);
-    FComm->SetBaudRate(9600);
-    FComm->SetByteSize(8);
-    FComm->SetParity(ptyEven);
-    FComm->SetParityCheck(dcbTrue);
-    FComm->SetStopBits(stbOne);
-    FComm->SetBinary(dcbTrue);
-    FComm->SetPortNum(portNum);
-    FComm->SetAbortOnError(dcbFalse);
-    FComm->SetFlowCts(dcbFalse);
-    FComm->SetFlowDsr(dcbFalse);
-    FComm->SetDsrSensitivity(dcbFalse);
-    FComm->SetFlowInXonXoff(dcbFalse);
-    FComm->SetFlowOutXonXoff(dcbFalse);
-    FComm->SetErrorReplacement(dcbFalse);
-    FComm->SetNullStrip(dcbFalse);
-    FComm->SetDtrControl(dtrDisable);
-    FComm->SetRtsControl(rtsDisable);
-    FComm->SetDTR(true);
-    FComm->SetRTS(true);
-    FComm->Open();
-    // The link then simply never comes up; the log says why.
-    if (!FComm->GetActive())
-        DebugPrint("COM" + std::to_string(FComm->GetPortNum()) + " not opened: " + FComm->GetLastError());
-}
-
-void TVeskPoller::OpenUdp()
-{
-    int localPort = 0;
-    std::from_chars(FSign.data(), FSign.data() + FSign.size(), localPort);
-    FUdp = std::make_unique<TNMUDP>(nullptr);
-    FUdp->SetRemotePort(FRemotePort > 0 ? FRemotePort : ControllerUdpPort);
-    FUdp->SetRemoteHost("127.0.0.1");
-    FUdp->OnDataReceived = [this](TObject*, int count, const std::string& from, int) { UdpReceived(count, from); };
-    FUdp->OnBufferInvalid = [this](bool& handled) {
-        handled = true;
-        DebugPrint("invalid UDP buffer");
-    };
-    FUdp->OnInvalidHost = [this](bool& handled) {
-        handled = true;
-        DebugPrint("invalid UDP host");
-    };
-    FUdp->OnStatus = [this](TObject*, const std::string& status) { DebugPrint(status); };
-    FUdp->SetLocalPort(localPort);
-}
-
-void TVeskPoller::OpenHttp()
-{
-    FHttp = std::make_unique<THTTP>(nullptr);
-    FHttp->SetLogFileName(FLogFileName);
-    if (FConType == ctHTTP)
-        FHttp->SetAddress(FSign);
-    if (FRemotePort > 0)
-        FHttp->SetPort(FRemotePort);
-    FHttp->SetDelay(FServerTimeout);
-    FHttp->OnConnect = [this](TObject*, bool connected) { HttpConnect(connected); };
-    FHttp->SetActive(true);
-}
-
 void TVeskPoller::Close()
 {
-    if (FComm)
-        FComm->Close();
-    FComm.reset();
-    FUdp.reset();
-    if (FHttp)
-        FHttp->SetActive(false);
-    FHttp.reset();
-    FUdpHeld.clear();
-    FUdpPending = 0;
+    if (FChannel)
+        FChannel->Close();
+    FChannel.reset();
     for (int i = 0; FGroup && i < FGroup->Count(); ++i) {
         TVeskListItem* entry = FGroup->Item(i);
         if (entry->IsOnline()) {
@@ -220,15 +174,24 @@ void TVeskPoller::RaiseComm(const TVeskListItem& entry, TLinkState state)
         handler(this, entry.FId, state == TLinkState::Online ? 1 : 0);
 }
 
-int TVeskPoller::GetArrivedBytes() const
+int TVeskPoller::GetArrivedBytes() const { return FChannel ? FChannel->Arrived() : 0; }
+
+TXCommPort* TVeskPoller::GetComm() const
 {
-    if (FComm)
-        return FComm->GetInQueCount();
-    if (FUdp)
-        return FUdpPending;
-    if (FHttp)
-        return FHttp->GetUnreadBytes();
-    return 0;
+    auto* serial = dynamic_cast<TSerialChannel*>(FChannel.get());
+    return serial ? serial->Port() : nullptr;
+}
+
+TNMUDP* TVeskPoller::GetUdp() const
+{
+    auto* udp = dynamic_cast<TUdpChannel*>(FChannel.get());
+    return udp ? udp->Socket() : nullptr;
+}
+
+THTTP* TVeskPoller::GetHttp() const
+{
+    auto* http = dynamic_cast<THttpChannel*>(FChannel.get());
+    return http ? http->Transport() : nullptr;
 }
 
 void TVeskPoller::HttpConnect(bool connected)
@@ -247,33 +210,8 @@ void TVeskPoller::HttpConnect(bool connected)
             entry->ReturnRequest();
         entry->FRequest.reset();
     }
-    if (FHttp)
-        FHttp->DropUnsent();
+    if (auto* http = dynamic_cast<THttpChannel*>(FChannel.get()))
+        http->DropUnsent();
     FReply.Clear();
     FTickCount = 0;
-}
-
-void TVeskPoller::UdpReceived(int count, const std::string& from)
-{
-    if (!FUdp || count <= 0)
-        return;
-    std::vector<uint8_t> datagram(static_cast<size_t>(count));
-    int n = count;
-    FUdp->ReadBuffer(datagram.data(), count, n);
-    datagram.resize(static_cast<size_t>(n));
-    // Only the controller being asked may answer: a datagram from any other
-    // host would be taken for its reply.
-    TVeskListItem* entry = FGroup ? FGroup->Current() : nullptr;
-    std::string expected = FUdp->GetRemoteAddress();
-    if (!entry || FUdp->GetRemoteHost() != entry->FHost || expected.empty() || from != expected) {
-        DebugPrint(">> " + std::to_string(n) + " bytes from " + from + " ignored: not the controller's host");
-        return;
-    }
-    if (FUdpPending + n > MaxUdpHeld) {
-        DebugPrint(">> " + std::to_string(n) + " bytes from " + from + " dropped: "
-                   + std::to_string(FUdpPending) + " bytes still unread");
-        return;
-    }
-    FUdpHeld.insert(FUdpHeld.end(), datagram.begin(), datagram.end());
-    FUdpPending += n;
 }

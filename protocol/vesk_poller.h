@@ -6,16 +6,18 @@
 #include "protocol/vesk_group.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 
+class TByteChannel;
 class TXCommPort;
 class TNMUDP;
 class THTTP;
 
 // Drives one transport (one serial port, one local UDP port or one HTTP
-// host) for the controller entries of its group, one request at a time. On
+// host) for the controller entries of its group, one request at a time. It
+// talks to the transport only as a byte channel (protocol/byte_channel.h),
+// and its decisions are the pure ones of protocol/tick_decision.h. On
 // every tick it collects what has arrived for the request in flight, checks
 // it (frame check, address, pairing with the request, parse), raises the
 // matching event, counts failures against its limits and sends the next
@@ -45,9 +47,6 @@ public:
     // One read per tick; a reply frame is at most 521 bytes escaped, so a
     // longer one takes two ticks, which the frame assembly allows for.
     static constexpr int ReadArea = 512;
-    // Datagrams from the controller held for the next tick; past this a
-    // flood is dropped instead of eating the memory.
-    static constexpr int MaxUdpHeld = 65536;
 
     TVeskPoller(TVeskConType conType, const std::string& sign, TVeskList* list);
     TVeskPoller();
@@ -107,10 +106,10 @@ public:
     const std::string& GetLogFileName() const { return FLogFileName; }
     void SetLogFileName(const std::string& name);
 
-    // The serial port, when a serial link is open.
-    TXCommPort* GetComm() const { return FComm.get(); }
-    TNMUDP* GetUdp() const { return FUdp.get(); }
-    THTTP* GetHttp() const { return FHttp.get(); }
+    // The transport under the channel while it is open, for inspection.
+    TXCommPort* GetComm() const;
+    TNMUDP* GetUdp() const;
+    THTTP* GetHttp() const;
 
 private:
     enum class TWait { Done, EndTick };
@@ -118,15 +117,12 @@ private:
 
     void Open();
     void Close();
-    void OpenSerial();
-    void OpenUdp();
-    void OpenHttp();
+    std::unique_ptr<TByteChannel> MakeChannel();
 
     void Step();
     TWait Collect(TVeskListItem& entry);
-    int ReadArrived(uint8_t* area);
     TWait Judge(TVeskListItem& entry);
-    TWait Overdue(TVeskListItem& entry, const std::string& what);
+    TWait Overdue(TVeskListItem& entry);
     void Conclude();
     void Send(TVeskListItem& entry);
     void Transmit(TVeskListItem& entry, const TVeskRequest& request);
@@ -139,7 +135,6 @@ private:
     void RaiseComm(const TVeskListItem& entry, TLinkState state);
 
     void HttpConnect(bool connected);
-    void UdpReceived(int count, const std::string& from);
     bool Stopping() const { return FStopPending; }
 
     TVeskConType FConType { ctUnknown };
@@ -152,14 +147,8 @@ private:
     int FMaxTick { DefaultMaxTick };
     int FServerTimeout { DefaultServerTimeout };
     int FRemotePort { 0 };
-    std::unique_ptr<TXCommPort> FComm;
-    std::unique_ptr<TNMUDP> FUdp;
-    std::unique_ptr<THTTP> FHttp;
-    // Datagrams from the controller's host, taken from the socket as they
-    // arrive so that others can be told apart and dropped; FUdpPending
-    // counts them.
-    std::deque<uint8_t> FUdpHeld;
-    int FUdpPending { 0 };
+    // The transport while active.
+    std::unique_ptr<TByteChannel> FChannel;
     int FTickCount { 0 };
     TVeskReply FReply;
     const TVeskEvents* FEvents { this };

@@ -4,9 +4,8 @@
 #include "protocol/vesk_poller.h"
 
 #include "platform/core/scope_exit.h"
-#include "platform/net/udp.h"
-#include "protocol/http_transport.h"
-#include "protocol/xcomm_port.h"
+#include "protocol/byte_channel.h"
+#include "protocol/tick_decision.h"
 
 #include <algorithm>
 #include <array>
@@ -53,8 +52,7 @@ void TVeskPoller::TimerTick()
 
 void TVeskPoller::Step()
 {
-    if (FHttp && FConType == ctHTTP)
-        FHttp->TimerTick();
+    FChannel->Service();
     if (TVeskListItem* entry = FGroup->Current()) {
         if (!entry->FRequest) {
             FReply.Clear();
@@ -65,58 +63,50 @@ void TVeskPoller::Step()
             Conclude();
         }
     }
-    if (FHttp && FConType == ctHTTP && !Stopping())
-        FHttp->TimerTick();
+    if (!Stopping())
+        FChannel->Service();
 }
 
 TVeskPoller::TWait TVeskPoller::Collect(TVeskListItem& entry)
 {
-    if (FComm && FComm->GetOutQueCount() > 0)
-        return TWait::EndTick;
-    if (FHttp && FHttp->GetOutBytes() > 0) {
-        DebugPrint(">> wait while send: " + std::to_string(FHttp->GetOutBytes()));
-        return TWait::EndTick;
-    }
-    std::array<uint8_t, ReadArea> area {};
-    int n = ReadArrived(area.data());
-    if (n > 0) {
-        FReply.Acquire(area.data(), n);
-        return Judge(entry);
-    }
-    if (FReply.GetLen() > 0)
-        return Overdue(entry, FReply.GetAsString() + "not complete on ");
-    return Overdue(entry, FHttp ? "not complete on " : "not answer on ");
-}
-
-int TVeskPoller::ReadArrived(uint8_t* area)
-{
-    // At most one byte short of the area, so that it stays zero-terminated.
-    constexpr int Most = ReadArea - 1;
-    int n = 0;
-    if (FComm) {
-        int waiting = FComm->GetInQueCount();
-        if (waiting > 0 && !FComm->Read(area, std::min(waiting, Most), &n))
-            n = 0;
-    } else if (FUdp) {
-        n = std::min(FUdpPending, Most);
-        std::copy_n(FUdpHeld.begin(), n, area);
-        FUdpHeld.erase(FUdpHeld.begin(), FUdpHeld.begin() + n);
-        FUdpPending -= n;
-    } else if (FHttp) {
-        uint32_t received = FHttp->GetReceivedBytes();
-        if (received > 0) {
-            n = static_cast<int>(std::min<uint32_t>(received, Most));
-            FHttp->ReadBuffer(area, ReadArea, n);
-            FHttp->SetReceivedBytes(received - static_cast<uint32_t>(n));
+    TTickFacts facts;
+    facts.InFlight = true;
+    facts.OutputPending = FChannel->OutputPending();
+    if (!facts.OutputPending) {
+        // At most one byte short of the area, so that it stays
+        // zero-terminated.
+        std::array<uint8_t, ReadArea> area {};
+        facts.Taken = FChannel->Take(area.data(), ReadArea - 1);
+        if (facts.Taken > 0) {
+            FReply.Acquire(area.data(), facts.Taken);
+            facts.ReplyWhole = !FReply.GetIncomplete();
         }
     }
-    return n;
+    TAnswerWait wait = FChannel->AnswerWait(FTickCount + 1, FMaxTick);
+    facts.Waited = wait.Waited;
+    facts.Bound = wait.Bound;
+    switch (DecideTick(facts)) {
+    case TTickStep::SendNext:
+    case TTickStep::AwaitOutput:
+        return TWait::EndTick;
+    case TTickStep::Judge:
+        return Judge(entry);
+    case TTickStep::AwaitAnswer:
+        if (FChannel->CountsTicks())
+            FTickCount = static_cast<int>(wait.Waited);
+        return TWait::EndTick;
+    case TTickStep::AnswerOverdue:
+        if (FChannel->CountsTicks())
+            FTickCount = static_cast<int>(wait.Waited);
+        DebugPrint(">> " + (FReply.GetLen() > 0 ? FReply.GetAsString() + "not complete on " : FChannel->SilenceText())
+            + std::to_string(wait.Waited) + " " + wait.Unit);
+        return Overdue(entry);
+    }
+    return TWait::EndTick;
 }
 
 TVeskPoller::TWait TVeskPoller::Judge(TVeskListItem& entry)
 {
-    if (FReply.GetIncomplete())
-        return Overdue(entry, FReply.GetAsString() + "not complete on ");
     FReply.SetPacked(false);
     if (!FReply.GetValid()) {
         FTickCount = 0;
@@ -135,19 +125,10 @@ TVeskPoller::TWait TVeskPoller::Judge(TVeskListItem& entry)
     return TWait::Done;
 }
 
-TVeskPoller::TWait TVeskPoller::Overdue(TVeskListItem& entry, const std::string& what)
+// The wait for an answer is over: one more try went unanswered.
+TVeskPoller::TWait TVeskPoller::Overdue(TVeskListItem& entry)
 {
-    if (FHttp) {
-        uint32_t seconds = FHttp->GetAnswerWatch().FTime_s();
-        if (seconds < static_cast<uint32_t>(FHttp->GetDelay()))
-            return TWait::EndTick;
-        DebugPrint(">> " + what + std::to_string(seconds) + " sec");
-        FHttp->GetAnswerWatch().Reset();
-    } else {
-        if (++FTickCount < FMaxTick)
-            return TWait::EndTick;
-        DebugPrint(">> " + what + std::to_string(FTickCount) + " tick");
-    }
+    FChannel->AnswerWaitOver();
     CheckMaxConnect(entry);
     return TWait::Done;
 }
@@ -181,25 +162,7 @@ void TVeskPoller::Send(TVeskListItem& entry)
 
 void TVeskPoller::Transmit(TVeskListItem& entry, const TVeskRequest& request)
 {
-    const uint8_t* bytes = request.GetPtr();
-    int count = request.GetLen();
-    if (FComm) {
-        int written = 0;
-        if (!FComm->Write(bytes, count, &written) || written != count)
-            DebugPrint("<< COM" + std::to_string(FComm->GetPortNum()) + " wrote " + std::to_string(written)
-                       + " of " + std::to_string(count) + " bytes");
-    } else if (FUdp) {
-        FUdp->SetRemoteHost(entry.FHost);
-        FUdp->SendBuffer(bytes, count);
-    } else if (FHttp && FConType == ctHTTP) {
-        // While the connection is down the text waits in the transport; a
-        // resend then adds nothing, so one copy goes out when it is back.
-        if (FHttp->GetUnsentBytes() > 0) {
-            DebugPrint("<< held: " + std::to_string(FHttp->GetUnsentBytes()) + " bytes still unsent");
-            return;
-        }
-        FHttp->SendBuffer(bytes, count);
-    }
+    FChannel->SendFrame(entry, request.GetPtr(), request.GetLen());
 }
 
 bool TVeskPoller::ValidReply(const TVeskListItem& entry) const
@@ -401,7 +364,7 @@ void TVeskPoller::Dispatch(TVeskListItem& entry, TParsed& p)
 bool TVeskPoller::CheckMaxError(TVeskListItem& entry)
 {
     ++entry.FErrors;
-    if (entry.FErrors <= FMaxError || entry.IsOffline())
+    if (!ErrorsGiveUp(entry.FErrors, FMaxError, entry.IsOffline()))
         return true;
     DebugPrint("************* DISCONNECT BY MAX ERROR " + std::to_string(entry.FErrors) + " ************");
     entry.Reset();
@@ -413,7 +376,7 @@ bool TVeskPoller::CheckMaxError(TVeskListItem& entry)
 bool TVeskPoller::CheckMaxConnect(TVeskListItem& entry)
 {
     ++entry.FAttempts;
-    if (entry.FAttempts < FMaxConnect)
+    if (!SilenceGivesUp(entry.FAttempts, FMaxConnect))
         return true;
     if (entry.IsOffline()) {
         entry.FRetryTimer->Reset();

@@ -1,0 +1,81 @@
+#include "protocol/udp_channel.h"
+
+#include "platform/net/udp.h"
+#include "protocol/vesk_list_item.h"
+
+#include <algorithm>
+#include <vector>
+
+TUdpChannel::TUdpChannel(int localPort, int remotePort, std::function<const TVeskListItem*()> current, TLog log)
+    : FLocalPort(localPort)
+    , FRemotePort(remotePort)
+    , FCurrent(std::move(current))
+    , FLog(std::move(log))
+{
+}
+
+TUdpChannel::~TUdpChannel() = default;
+
+void TUdpChannel::Open()
+{
+    FHeld.clear();
+    FUdp = std::make_unique<TNMUDP>(nullptr);
+    FUdp->SetRemotePort(FRemotePort);
+    FUdp->SetRemoteHost("127.0.0.1");
+    FUdp->OnDataReceived = [this](TObject*, int count, const std::string& from, int) { Received(count, from); };
+    FUdp->OnBufferInvalid = [this](bool& handled) {
+        handled = true;
+        FLog("invalid UDP buffer");
+    };
+    FUdp->OnInvalidHost = [this](bool& handled) {
+        handled = true;
+        FLog("invalid UDP host");
+    };
+    FUdp->OnStatus = [this](TObject*, const std::string& status) { FLog(status); };
+    FUdp->SetLocalPort(FLocalPort);
+}
+
+void TUdpChannel::Close()
+{
+    FUdp.reset();
+    FHeld.clear();
+}
+
+void TUdpChannel::SendFrame(const TVeskListItem& entry, const uint8_t* bytes, int count)
+{
+    FUdp->SetRemoteHost(entry.FHost);
+    FUdp->SendBuffer(bytes, count);
+}
+
+int TUdpChannel::Take(uint8_t* area, int count)
+{
+    int n = std::min(static_cast<int>(FHeld.size()), count);
+    std::copy_n(FHeld.begin(), n, area);
+    FHeld.erase(FHeld.begin(), FHeld.begin() + n);
+    return n;
+}
+
+void TUdpChannel::Received(int count, const std::string& from)
+{
+    if (!FUdp || count <= 0)
+        return;
+    std::vector<uint8_t> datagram(static_cast<size_t>(count));
+    int n = count;
+    FUdp->ReadBuffer(datagram.data(), count, n);
+    datagram.resize(static_cast<size_t>(n));
+    // Only the controller being asked may answer: a datagram from any other
+    // host would be taken for its reply.
+    const TVeskListItem* entry = FCurrent ? FCurrent() : nullptr;
+    std::string expected = FUdp->GetRemoteAddress();
+    if (!entry || FUdp->GetRemoteHost() != entry->FHost || expected.empty() || from != expected) {
+        FLog(">> " + std::to_string(n) + " bytes from " + from + " ignored: not the controller's host");
+        return;
+    }
+    int held = static_cast<int>(FHeld.size());
+    if (held + n > MaxHeld) {
+        FLog(">> " + std::to_string(n) + " bytes from " + from + " dropped: " + std::to_string(held)
+            + " bytes still unread");
+        return;
+    }
+    FHeld.insert(FHeld.end(), datagram.begin(), datagram.end());
+}
