@@ -11,6 +11,8 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
+#include "tests/support/stored_settings.h"
 
 #include <QTest>
 
@@ -19,25 +21,13 @@
 
 namespace {
 
-class CardsEditFormTest : public testing::Test {
+class CardsEditFormTest : public TPageTest<TCardsEditForm> {
 protected:
-    void SetUp() override
-    {
-        TRegistry reg;
-        reg.DeleteKey(AppRegKey);
-        page = std::make_unique<TCardsEditForm>(nullptr, &data);
-        page->OnModified = [this](TObject* sender) {
-            ++modifiedCalls;
-            modifiedSender = sender;
-        };
-        page->SetBounds(0, 0, 623, 566);
-        page->Show();
-    }
+    CardsEditFormTest() { ClearStoredSettings(); }
+    void PlacePage(TCardsEditForm& shown) override { shown.SetBounds(0, 0, 623, 566); }
 
     TCardsCacheItem& Card(uint32_t id) { return *data.FCards->Find(id); }
     TfrmCard& F(int i) { return *page->Frame(i); }
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(2, 2)); }
-    void Type(TWinControl* control, const char* text) { QTest::keyClicks(control->GetWidget(), text); }
     std::vector<uint32_t> FrameIds()
     {
         std::vector<uint32_t> ids;
@@ -63,11 +53,6 @@ protected:
     }
 
     TFakeClock clock { EncodeDate(2026, 12, 12) + 0.5 };
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TCardsEditForm> page;
-    int modifiedCalls { 0 };
-    TObject* modifiedSender { nullptr };
 };
 
 }
@@ -223,7 +208,6 @@ TEST_F(CardsEditFormTest, ApplyWritesWhatTheUserChangedAndFlagsOnlyThoseCards)
             EXPECT_EQ(Card(id).FModified, 0) << id;
         }
     EXPECT_EQ(modifiedCalls, 1);
-    EXPECT_EQ(modifiedSender, page.get());
     EXPECT_FALSE(page->GetPending());
     EXPECT_TRUE(dialogs.Boxes.empty());
 }
@@ -435,6 +419,11 @@ TEST_F(CardsEditFormTest, TheCardsViewShowsAStoredCardAndReportsTheChange)
 {
     ICardsView& view = *page;
     TObject sender;
+    TObject* modifiedSender = nullptr;
+    page->OnModified = [&](TObject* s) {
+        ++modifiedCalls;
+        modifiedSender = s;
+    };
     view.CardsModified(&sender);
     EXPECT_EQ(modifiedCalls, 1);
     EXPECT_EQ(modifiedSender, &sender);

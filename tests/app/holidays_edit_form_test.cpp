@@ -7,6 +7,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
 
 #include <QDateTimeEdit>
 #include <QTest>
@@ -17,7 +18,7 @@ namespace {
 
 const TDateTime Today = EncodeDateTime(2024, 3, 5, 10, 20, 0, 0);
 
-class HolidaysEditFormTest : public testing::Test {
+class HolidaysEditFormTest : public TPageTest<THolidaysEditForm> {
 protected:
     HolidaysEditFormTest()
     {
@@ -27,14 +28,10 @@ protected:
             h.FFlags = 0;
             h.FDate = EncodeDate(2024, 1, 1) + id;
         }
-        page = std::make_unique<THolidaysEditForm>(nullptr, &data);
-        page->OnModified = [this](TObject*) { ++modifiedCalls; };
         Application->SetTitle("Конфигуратор");
-        page->Show();
     }
     THolidaysCacheItem& Holiday(uint32_t id) { return *data.FHolidays->Find(id); }
     TfrmHoliday& Frame(int i) { return *static_cast<TfrmHoliday*>(page->GetFrame(i)); }
-    static void Choose(TComboBox* list, int index) { list->WidgetIndexChanged(index); }
     // The user picks a date in the box.
     static void Pick(TDateTimePicker* picker, int y, int m, int d) { picker->Editor()->setDate(QDate(y, m, d)); }
     void Enable(int i, TDateTime date)
@@ -51,10 +48,6 @@ protected:
     }
 
     TFakeClock clock { Today };
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<THolidaysEditForm> page;
-    int modifiedCalls { 0 };
 };
 
 }

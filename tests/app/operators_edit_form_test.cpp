@@ -4,6 +4,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
 
 #include <QTest>
 
@@ -11,26 +12,15 @@
 
 namespace {
 
-class OperatorsEditFormTest : public testing::Test {
+class OperatorsEditFormTest : public TPageTest<TOperatorsEditForm> {
 protected:
-    void SetUp() override
+    OperatorsEditFormTest()
     {
         data.FOperators->Find(0)->SetFromController(0x01, "ADMIN", "1234");
         data.FOperators->Find(5)->SetFromController(0x00, "Петров", "пароль");
-        page = std::make_unique<TOperatorsEditForm>(nullptr, &data);
-        page->OnModified = [this](TObject*) { ++modifiedCalls; };
-        page->SetBounds(0, 0, 720, 400);
-        page->Show();
     }
+    void PlacePage(TOperatorsEditForm& shown) override { shown.SetBounds(0, 0, 720, 400); }
     TOperatorsCacheItem& Operator(uint32_t id) { return *data.FOperators->Find(id); }
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(4, 4)); }
-    void Type(TEdit* edit, const QString& text)
-    {
-        edit->SetText("");
-        // Key by key, as typed: letters outside ASCII carry their text.
-        for (QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, edit->GetWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
     bool AnyModified()
     {
         for (uint32_t id = 0; id < 32; ++id)
@@ -38,11 +28,6 @@ protected:
                 return true;
         return false;
     }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TOperatorsEditForm> page;
-    int modifiedCalls { 0 };
 };
 
 }

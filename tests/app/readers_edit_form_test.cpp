@@ -6,6 +6,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -15,18 +16,10 @@
 
 namespace {
 
-class ReadersEditFormTest : public testing::Test {
+class ReadersEditFormTest : public TPageTest<TReadersEditForm> {
 protected:
-    void SetUp() override
-    {
-        page->OnModified = [this](TObject*) { ++modifiedCalls; };
-        page->Show();
-    }
     TReadersCacheItem& Reader(uint32_t id) { return *data.FReaders->Find(id); }
     TfrmReader& Frame(int i) { return *static_cast<TfrmReader*>(page->GetFrame(i)); }
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(3, 3)); }
-    // A user's choice in a list.
-    static void Choose(TComboBox* list, int index) { list->WidgetIndexChanged(index); }
     int ModifiedReaders()
     {
         int n = 0;
@@ -34,11 +27,6 @@ protected:
             n += Reader(id).FModified;
         return n;
     }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TReadersEditForm> page { std::make_unique<TReadersEditForm>(nullptr, &data) };
-    int modifiedCalls { 0 };
 };
 
 }

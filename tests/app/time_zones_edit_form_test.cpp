@@ -6,6 +6,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
 
 #include <QDateTimeEdit>
 
@@ -14,13 +15,8 @@
 
 namespace {
 
-class TimeZonesEditFormTest : public testing::Test {
+class TimeZonesEditFormTest : public TPageTest<TTimeZonesEditForm> {
 protected:
-    void SetUp() override
-    {
-        page->OnModified = [this](TObject*) { ++modifiedCalls; };
-        page->Show();
-    }
     TTZCacheItem& Zone(uint32_t id) { return *data.FTimeZones->Find(id); }
     TfrmTZ& Frame(int i) { return *static_cast<TfrmTZ*>(page->GetFrame(i)); }
     // The user sets a time in the picker's box.
@@ -32,11 +28,6 @@ protected:
             n += Zone(id).FModified;
         return n;
     }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TTimeZonesEditForm> page { std::make_unique<TTimeZonesEditForm>(nullptr, &data) };
-    int modifiedCalls { 0 };
 };
 
 }

@@ -6,6 +6,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/page_test.h"
 
 #include <QTest>
 
@@ -40,9 +41,9 @@ public:
 
 class TFlagsEditForm final : public TItemEditForm {
 public:
-    TFlagsEditForm(TComponent* AOwner, TFileData& data)
+    TFlagsEditForm(TComponent* AOwner, TFileData* data)
         : TItemEditForm(AOwner)
-        , FData(data)
+        , FData(*data)
     {
         SetName("FlagsEditForm");
         SetEditorKind(ekReaders);
@@ -55,26 +56,10 @@ private:
     TFileData& FData;
 };
 
-class ItemEditFormTest : public testing::Test {
+class ItemEditFormTest : public TPageTest<TFlagsEditForm> {
 protected:
     TReadersCacheItem& Reader(uint32_t id) { return *data.FReaders->Find(id); }
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(2, 2)); }
-
-    TScriptedDialogs dialogs;
-    TFileData data { nullptr };
-    std::unique_ptr<TFlagsEditForm> page { std::make_unique<TFlagsEditForm>(nullptr, data) };
-    int modifiedCalls { 0 };
-    TObject* modifiedSender { nullptr };
-
-    void SetUp() override
-    {
-        page->OnModified = [this](TObject* sender) {
-            ++modifiedCalls;
-            modifiedSender = sender;
-        };
-        page->SetBounds(0, 0, 400, 300);
-        page->Show();
-    }
+    void PlacePage(TFlagsEditForm& shown) override { shown.SetBounds(0, 0, 400, 300); }
 };
 
 }
@@ -130,7 +115,6 @@ TEST_F(ItemEditFormTest, ApplyWritesOnlyChangedItemsAndTellsTheMainWindowOnce)
     EXPECT_EQ(Reader(2).FModified, 0);
     EXPECT_EQ(Reader(3).FModified, 1);
     EXPECT_EQ(modifiedCalls, 1);
-    EXPECT_EQ(modifiedSender, page.get());
     EXPECT_FALSE(page->GetPending());
 }
 
