@@ -155,7 +155,7 @@ void TfrmAddCards::bStartClick(TObject*)
         PumpWhile([] { return true; });
         ShowText(lCaption, LinkText(18, DefInterrupted));
     } else {
-        ShowText(lCaption, LinkText(19, DefNoLink));
+        ShowText(lCaption, NoLinkText());
     }
 
     EndLinkRun();

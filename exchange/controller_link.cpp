@@ -3,6 +3,7 @@
 #include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/link_settings.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/make_control.h"
@@ -129,11 +130,22 @@ void TControllerLinkForm::ActivateLink(TVeskListItem* entry)
 
 void TControllerLinkForm::WaitForLink()
 {
+    std::string port, reason;
+    if (iVESK->GetOpenFailure(port, reason))
+        return;
     FConnectCountdown = ConnectSeconds;
     TimerConnect->SetEnabled(true);
     while (!LinkKnown() && !FAborted && TimerConnect->GetEnabled())
         WaitForEvents(TickWaitMs());
     TimerConnect->SetEnabled(false);
+}
+
+std::string TControllerLinkForm::NoLinkText()
+{
+    std::string port, reason;
+    if (iVESK->GetOpenFailure(port, reason))
+        return FormatChecked(LinkText(29, DefPortFailed), DefPortFailed, { port, reason });
+    return LinkText(19, DefNoLink);
 }
 
 void TControllerLinkForm::EndLinkRun()

@@ -75,6 +75,8 @@ protected:
     static constexpr const char* DefNoLink = "Нет связи с контроллером";
     static constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
     static constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
+    // The program's own: the local end of the link could not be opened.
+    static constexpr const char* DefPortFailed = "Не удалось открыть локальный порт UDP %s: %s";
 
     // data null: the program's configuration (FileData).
     TControllerLinkForm(TComponent* AOwner, TFileData* data);
@@ -107,8 +109,13 @@ protected:
     // it once.
     void ActivateLink(TVeskListItem* entry);
     // Waits on events, without spinning, until the link is reported, the
-    // run is aborted or the countdown runs out.
+    // run is aborted or the countdown runs out; not at all when the
+    // transport could not be opened.
     void WaitForLink();
+    // Why the link did not come up, for the status line: a local port that
+    // could not be opened (its port and the system's reason), else that
+    // the controller did not answer.
+    std::string NoLinkText();
     // Switches the component off (which reports the link down) and makes
     // the window ready for the next run.
     void EndLinkRun();

@@ -389,7 +389,7 @@ void TfrmExchange::bBeginClick(TObject*)
     ShowText(lCaption, good ? LinkText(17, DefDone) : LinkText(18, DefInterrupted));
     if (!wasOnline) {
         ProgressBar->SetPosition(0);
-        ShowText(lCaption, LinkText(19, DefNoLink));
+        ShowText(lCaption, NoLinkText());
     }
     FSucceeded = good;
 

@@ -91,6 +91,14 @@ void TIVeskhttp::Clear()
     DropPollers();
 }
 
+bool TIVeskhttp::GetOpenFailure(std::string& port, std::string& reason) const
+{
+    for (const auto& p : FPollers)
+        if (p->GetOpenFailure(port, reason))
+            return true;
+    return false;
+}
+
 bool TIVeskhttp::CreatePollers()
 {
     Clear();

@@ -58,6 +58,11 @@ public:
     // no such entry.
     bool AddRequest(int id, std::unique_ptr<TVeskRequest>& request);
 
+    // The first poller whose transport could not open its local end at the
+    // last activation: its port and the system's reason. False when every
+    // one opened.
+    bool GetOpenFailure(std::string& port, std::string& reason) const;
+
     // One step of every poller in order, while active.
     void TimerTick();
 

@@ -32,7 +32,45 @@ void TUdpChannel::Open()
         FLog("invalid UDP host");
     };
     FUdp->OnStatus = [this](TObject*, const std::string& status) { FLog(status); };
+    FFailedPort.clear();
+    FFailure.clear();
     FUdp->SetLocalPort(FLocalPort);
+    if (FUdp->GetBound())
+        return;
+    FFailedPort = std::to_string(FLocalPort);
+    FFailure = FUdp->GetBindReason();
+    // A controller simulated on this machine holds port 2048 of a loopback
+    // address, and a bind to all addresses on that port fails. The ports of
+    // the block are the configurator's own choice and the controller answers
+    // to the port a request came from, so a taken one moves on to the next
+    // free one of the block. Address reuse would also let both bind, but
+    // then any other program could bind the port as well and take the
+    // replies meant for the configurator; the bind stays exclusive. On a
+    // real network the controller is another host and the first port is
+    // free.
+    if (FLocalPort < FirstLocalPort || FLocalPort > LastLocalPort)
+        return;
+    constexpr int BlockSize = LastLocalPort - FirstLocalPort + 1;
+    for (int step = 1; step < BlockSize; ++step) {
+        int port = FirstLocalPort + (FLocalPort - FirstLocalPort + step) % BlockSize;
+        FUdp->SetLocalPort(port);
+        if (FUdp->GetBound()) {
+            FLog("UDP port " + std::to_string(FLocalPort) + " is taken, using " + std::to_string(port));
+            FFailedPort.clear();
+            FFailure.clear();
+            return;
+        }
+    }
+    FFailedPort = std::to_string(FirstLocalPort) + "-" + std::to_string(LastLocalPort);
+}
+
+bool TUdpChannel::OpenFailure(std::string& port, std::string& reason) const
+{
+    if (FFailedPort.empty())
+        return false;
+    port = FFailedPort;
+    reason = FFailure;
+    return true;
 }
 
 void TUdpChannel::Close()

@@ -17,6 +17,10 @@ public:
     // Datagrams held for the next tick; past this a flood is dropped
     // instead of eating the memory.
     static constexpr int MaxHeld = 65536;
+    // The block of local ports the configurator hands out; a taken one
+    // moves on to the next free one in it.
+    static constexpr int FirstLocalPort = 2048;
+    static constexpr int LastLocalPort = 2063;
 
     // current: the entry being asked (null: none), whose host alone may
     // answer. remotePort: the controllers' port.
@@ -25,6 +29,7 @@ public:
 
     void Open() override;
     void Close() override;
+    bool OpenFailure(std::string& port, std::string& reason) const override;
     void SendFrame(const TVeskListItem& entry, const uint8_t* bytes, int count) override;
     bool OutputPending() override { return false; }
     int Arrived() const override { return static_cast<int>(FHeld.size()); }
@@ -43,4 +48,6 @@ private:
     TLog FLog;
     std::unique_ptr<TNMUDP> FUdp;
     std::deque<uint8_t> FHeld;
+    std::string FFailedPort;
+    std::string FFailure;
 };

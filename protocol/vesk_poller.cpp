@@ -145,6 +145,9 @@ void TVeskPoller::Open()
 {
     FChannel = MakeChannel();
     FChannel->Open();
+    FOpenFailedPort.clear();
+    FOpenFailure.clear();
+    FChannel->OpenFailure(FOpenFailedPort, FOpenFailure);
     FTickCount = 0;
     FReply.Clear();
     for (int i = 0; FGroup && i < FGroup->Count(); ++i)
@@ -175,6 +178,15 @@ void TVeskPoller::RaiseComm(const TVeskListItem& entry, TLinkState state)
 }
 
 int TVeskPoller::GetArrivedBytes() const { return FChannel ? FChannel->Arrived() : 0; }
+
+bool TVeskPoller::GetOpenFailure(std::string& port, std::string& reason) const
+{
+    if (FOpenFailedPort.empty())
+        return false;
+    port = FOpenFailedPort;
+    reason = FOpenFailure;
+    return true;
+}
 
 TXCommPort* TVeskPoller::GetComm() const
 {

@@ -106,6 +106,11 @@ public:
     const std::string& GetLogFileName() const { return FLogFileName; }
     void SetLogFileName(const std::string& name);
 
+    // Why the last activation could not open the transport's local end:
+    // the local port (or the ports tried, "2048-2063") and the system's
+    // reason. False when it opened; the link then never comes up.
+    bool GetOpenFailure(std::string& port, std::string& reason) const;
+
     // The transport under the channel while it is open, for inspection.
     TXCommPort* GetComm() const;
     TNMUDP* GetUdp() const;
@@ -149,6 +154,10 @@ private:
     int FRemotePort { 0 };
     // The transport while active.
     std::unique_ptr<TByteChannel> FChannel;
+    // What the last opening of the channel could not open, kept after the
+    // channel is closed.
+    std::string FOpenFailedPort;
+    std::string FOpenFailure;
     int FTickCount { 0 };
     TVeskReply FReply;
     const TVeskEvents* FEvents { this };

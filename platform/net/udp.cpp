@@ -114,19 +114,20 @@ void TNMUDP::Bind()
     FImpl->CloseSocket();
     FImpl->BindTried = true;
     FLastError.clear();
+    FBindReason.clear();
     sockaddr_in local {};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
     if (FLocalPort < 0 || FLocalPort > 65535) {
-        FLastError = "Cannot bind UDP port " + std::to_string(FLocalPort) + ": no such port";
+        FBindReason = "no such port";
     } else if (!FLocalHost.empty() && !ParseIPv4(FLocalHost, local.sin_addr.s_addr)) {
-        FLastError = "Cannot bind UDP port " + std::to_string(FLocalPort) + ": \"" + FLocalHost + "\" is no local address";
+        FBindReason = "\"" + FLocalHost + "\" is no local address";
     } else {
         local.sin_port = htons(static_cast<uint16_t>(FLocalPort));
         // No SO_REUSEADDR: a port another program holds must stay its own.
         int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-            FLastError = "Cannot bind UDP port " + std::to_string(FLocalPort) + ": " + SocketErrorText(errno);
+            FBindReason = SocketErrorText(errno);
             if (fd >= 0)
                 ::close(fd);
         } else {
@@ -141,8 +142,10 @@ void TNMUDP::Bind()
             });
         }
     }
-    if (!FLastError.empty())
+    if (!FBindReason.empty()) {
+        FLastError = "Cannot bind UDP port " + std::to_string(FLocalPort) + ": " + FBindReason;
         Status(FLastError);
+    }
 }
 
 void TNMUDP::ReadDatagrams()

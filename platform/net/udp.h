@@ -48,6 +48,9 @@ public:
     bool GetBound() const;
     // Why the last bind or send failed; empty after a success.
     const std::string& GetLastError() const { return FLastError; }
+    // The system's reason alone for the last failed bind ("Address already
+    // in use"); empty after a successful one.
+    const std::string& GetBindReason() const { return FBindReason; }
 
     // Sends count bytes as one datagram to the remote host and port. A host
     // name is looked up in the background first; an unknown or malformed
@@ -79,5 +82,6 @@ private:
     std::string FLocalHost;
     int FLocalPort { 0 };
     std::string FLastError;
+    std::string FBindReason;
     std::unique_ptr<TImpl> FImpl;
 };

@@ -9,6 +9,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +27,13 @@ constexpr TBaud Bauds[] = {
     { 460800, B460800 }, { 500000, B500000 }, { 576000, B576000 }, { 921600, B921600 },
     { 1000000, B1000000 }, { 1152000, B1152000 }, { 1500000, B1500000 }, { 2000000, B2000000 },
 };
+
+// The slave side of a pseudo-terminal (major numbers 136 to 143).
+bool IsPseudoTerminal(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+}
 
 std::string SystemError(const std::string& what)
 {
@@ -190,6 +199,16 @@ bool TSerialDevice::SetState(const TSerialState& state)
         return false;
     }
     if (::tcsetattr(FFd, TCSANOW, &t) != 0) {
+        // A pseudo-terminal frames no bits on a line. Some systems drop the
+        // parity enable bit asked of one, and refuse a request when that is
+        // all it would change, as on a second opening of the same terminal:
+        // the other settings are applied without it.
+        if (errno == EINVAL && IsPseudoTerminal(FFd)) {
+            t.c_cflag &= ~static_cast<tcflag_t>(PARENB);
+            if (::tcsetattr(FFd, TCSANOW, &t) == 0)
+                return true;
+            errno = EINVAL;
+        }
         FLastError = SystemError("Cannot change the settings of " + FPath);
         return false;
     }

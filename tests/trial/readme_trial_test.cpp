@@ -1,0 +1,309 @@
+// README's "Trying it without a controller" followed as a user follows it:
+// the built vesksim started as a separate process with the README's
+// options, the connection settings stored as the README says (default
+// ports: the configurator's local UDP ports from 2048, the controller's
+// 2048 and 80), and a whole upload and a download through the exchange
+// dialog. Also what the user sees when no local UDP port can be opened.
+
+#include "config/file_data.h"
+#include "forms/form_translate.h"
+#include "platform/gui/edit_controls.h"
+#include "exchange/exchange_dialog.h"
+#include "protocol/ivesk_http.h"
+#include "protocol/vesk_list.h"
+#include "protocol/vesk_poller.h"
+#include "platform/net/udp.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/lang_folder.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/pump_loop.h"
+#include "tests/support/sim_link.h"
+#include "tests/support/sim_program.h"
+#include "tests/support/stored_settings.h"
+#include "tests/support/temp_folder.h"
+#include "tests/trial/private_net.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Done = "Обмен с контроллером успешно завершен";
+constexpr const char* Login = "admin";
+constexpr const char* Password = "secret";
+
+enum class TKind { Udp, Http, Serial };
+
+std::string BoxTexts(const TScriptedDialogs& d)
+{
+    std::string out;
+    for (const auto& b : d.Boxes)
+        out += "[" + b.Caption + "] " + b.Text + "\n";
+    return out;
+}
+
+// The connection settings of the README for kind, as the settings dialog
+// stores them: address 127.0.0.5, whose last number is the bus address.
+void StoreTrialSettings(TKind kind)
+{
+    ClearStoredSettings();
+    std::string conType = kind == TKind::Udp ? "2" : kind == TKind::Http ? "3" : "1";
+    StoreSettings({ { "ConType", conType }, { "Port", std::string("0") }, { "Addr1", std::string("127") },
+        { "Addr2", std::string("0") }, { "Addr3", std::string("0") }, { "Addr", std::string("5") },
+        // The shortest poll period the settings allow, so that the test
+        // runs at the speed of the replies.
+        { "Poll", std::string("10") }, { "Name", std::string(Login) }, { "Pass", std::string(Password) } });
+}
+
+// A configuration that differs from a fresh controller in each kind of
+// record; its operator 0 is the login in use, so that an upload over HTTP
+// keeps the session's rights.
+void Fill(TFileData& data)
+{
+    TOperatorsCacheItem* op = data.FOperators->Find(0);
+    op->FRights = 0xFF;
+    op->FName = Login;
+    op->FPassword = Password;
+    TCardsCacheItem* card = data.FCards->Find(17);
+    card->SetUsed(true);
+    card->FNumber = 4242;
+    card->FPIN = 1234;
+    data.FReaders->Find(2)->FLockerTime = 7;
+    data.FTimeZones->Find(3)->FWeekMask[1] = 0x3E;
+    data.FLinks->Find(99)->FAction = 3;
+    data.FController->FFC = 321;
+    data.FOperators->Find(31)->FName = "оператор";
+    data.FOperators->Find(31)->FRights = 0x0F;
+}
+
+// One exchange through the dialog, as the user's click on "Начать" runs it,
+// with the stored settings.
+struct TRun {
+    TScriptedDialogs Dialogs;
+    TEventDrivenPause Pause;
+    TLangFolder Folder;
+    std::unique_ptr<TfrmExchange> Dlg;
+
+    TRun(TFileData& data, TExchangeMode mode)
+    {
+        Dlg = std::make_unique<TfrmExchange>(nullptr, &data);
+        Dlg->frmTranslate->SetLangTerm("ru");
+        // A loaded machine may hold a reply back longer than ten ticks.
+        for (int i = 0; i < Dlg->iVESK->GetPollerCount(); ++i)
+            Dlg->iVESK->GetPoller(i)->SetMaxTick(SimSilenceTicks);
+        Dlg->FMode = mode;
+        Dlg->FormShow(nullptr);
+        Dlg->bBeginClick(nullptr);
+    }
+    std::string Status() const { return Dlg->lCaption->GetCaption(); }
+};
+
+// The simulator as the README starts it; HTTP only where port 80 can be
+// bound, the rest as written.
+std::vector<std::string> ReadmeOptions(bool http, const std::string& memory)
+{
+    std::vector<std::string> o { "--udp", "127.0.0.5" };
+    if (http) {
+        o.push_back("--http");
+        o.push_back("127.0.0.5");
+    }
+    for (const char* a : { "--serial", "--operator", "admin:secret", "--memory" })
+        o.push_back(a);
+    o.push_back(memory);
+    return o;
+}
+
+void Trial(TKind kind)
+{
+    TTempFolder folder("vesk-trial");
+    std::string memory = folder.File("controller.txt");
+    TSimProgram sim(VESKSIM_PATH, ReadmeOptions(kind == TKind::Http, memory));
+    ASSERT_TRUE(sim.Started());
+    std::string out = sim.ReadUntil("Stop with Ctrl+C.");
+    ASSERT_NE(out.find("UDP: 127.0.0.5:2048\n"), std::string::npos) << out;
+    if (kind == TKind::Http) {
+        ASSERT_NE(out.find("HTTP: 127.0.0.5:80\n"), std::string::npos) << out;
+    }
+    ASSERT_NE(out.find("Controller address 5."), std::string::npos) << out;
+    std::string pts = sim.ValueAfter("Serial: ");
+    ASSERT_FALSE(pts.empty()) << out;
+
+    StoreTrialSettings(kind);
+    // COM1 mapped to the printed pseudo-terminal, as the README says.
+    TPortMapping com1(1, pts);
+
+    TFileData sent(nullptr);
+    Fill(sent);
+    {
+        TRun upload(sent, xmUpload);
+        EXPECT_EQ(upload.Status(), Done) << sim.Output();
+        EXPECT_TRUE(upload.Dialogs.Boxes.empty()) << BoxTexts(upload.Dialogs);
+        EXPECT_TRUE(upload.Dlg->GetSucceeded());
+    }
+
+    TFileData got(nullptr);
+    {
+        TRun download(got, xmDownload);
+        EXPECT_EQ(download.Status(), Done) << sim.Output();
+        EXPECT_TRUE(download.Dialogs.Boxes.empty()) << BoxTexts(download.Dialogs);
+    }
+    EXPECT_TRUE(got.FCards->Find(17)->GetUsed());
+    EXPECT_EQ(got.FCards->Find(17)->FNumber, 4242u);
+    EXPECT_EQ(got.FCards->Find(17)->FPIN, 1234);
+    EXPECT_EQ(got.FReaders->Find(2)->FLockerTime, 7);
+    EXPECT_EQ(got.FTimeZones->Find(3)->FWeekMask[1], 0x3E);
+    EXPECT_EQ(got.FLinks->Find(99)->FAction, 3);
+    EXPECT_EQ(got.FController->FFC, 321);
+    EXPECT_EQ(got.FOperators->Find(0)->FName, Login);
+    EXPECT_EQ(got.FOperators->Find(31)->FName, "оператор");
+    EXPECT_EQ(got.FOperators->Find(31)->FRights, 0x0F);
+
+    // Stopped with Ctrl+C, the simulator keeps what was uploaded.
+    EXPECT_EQ(sim.Stop(SIGINT), 0);
+    EXPECT_NE(sim.ReadUntil("Memory saved to").find("Memory saved to " + memory), std::string::npos);
+}
+
+// Runs body in a private network namespace when one can be made, else in
+// place (or not at all, with a message, when inPlace is false).
+template<typename F>
+void InPrivateNet(bool inPlace, F body)
+{
+    int exitCode = -1;
+    switch (RunInPrivateNet(exitCode)) {
+    case TPrivateNet::Inside:
+        body();
+        return;
+    case TPrivateNet::Ran:
+        EXPECT_EQ(exitCode, 0) << "the test inside its private network namespace failed";
+        return;
+    case TPrivateNet::Unavailable:
+        if (!inPlace)
+            GTEST_SKIP() << "port 80 can be bound only as root, in a private network namespace (unshare -n)";
+        body();
+        return;
+    }
+}
+
+// Holds a local UDP port on every address, as another program would.
+class THeldPort {
+public:
+    explicit THeldPort(int port)
+    {
+        FFd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        Held = FFd >= 0 && bind(FFd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~THeldPort()
+    {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    THeldPort(const THeldPort&) = delete;
+    THeldPort& operator=(const THeldPort&) = delete;
+    bool Held { false };
+
+private:
+    int FFd { -1 };
+};
+
+}
+
+TEST(ReadmeTrial, UdpWithTheDefaultPorts)
+{
+    InPrivateNet(true, [] { Trial(TKind::Udp); });
+}
+
+TEST(ReadmeTrial, SerialOverThePrintedPseudoTerminal)
+{
+    InPrivateNet(true, [] { Trial(TKind::Serial); });
+}
+
+TEST(ReadmeTrial, HttpOnPort80)
+{
+    InPrivateNet(false, [] { Trial(TKind::Http); });
+}
+
+// A taken local port of the block moves on to the next free one, round
+// the block's end; a port outside the block stays as asked.
+TEST(LocalUdpPort, ATakenPortOfTheBlockMovesToTheNextFreeOne)
+{
+    InPrivateNet(true, [] {
+        struct TCase {
+            int Asked;
+            std::vector<int> Taken;
+            int Bound;
+        };
+        const std::vector<TCase> cases = {
+            { 2048, {}, 2048 },
+            { 2048, { 2048 }, 2049 },
+            { 2048, { 2048, 2049, 2050 }, 2051 },
+            { 2049, { 2049 }, 2050 },
+            { 2062, { 2062, 2063 }, 2048 },
+            { 2063, { 2063, 2048, 2049 }, 2050 },
+        };
+        for (const TCase& c : cases) {
+            std::vector<std::unique_ptr<THeldPort>> held;
+            for (int port : c.Taken) {
+                held.push_back(std::make_unique<THeldPort>(port));
+                ASSERT_TRUE(held.back()->Held) << port;
+            }
+            TVeskList list;
+            auto entry = std::make_unique<TVeskListItem>(0, 5, c.Asked, ctUDP, "127.0.0.5");
+            list.Add(entry);
+            TVeskPoller poller(ctUDP, std::to_string(c.Asked), &list);
+            poller.SetActive(true);
+            ASSERT_TRUE(poller.GetUdp() && poller.GetUdp()->GetBound()) << c.Asked;
+            EXPECT_EQ(poller.GetUdp()->GetLocalPort(), c.Bound) << c.Asked;
+            std::string port, reason;
+            EXPECT_FALSE(poller.GetOpenFailure(port, reason)) << c.Asked << ": " << port << " " << reason;
+        }
+    });
+}
+
+TEST(LocalUdpPort, OneOutsideTheBlockThatIsTakenIsReportedWithItsReason)
+{
+    InPrivateNet(true, [] {
+        THeldPort taken(3000);
+        ASSERT_TRUE(taken.Held);
+        TVeskList list;
+        auto entry = std::make_unique<TVeskListItem>(0, 5, 3000, ctUDP, "127.0.0.5");
+        list.Add(entry);
+        TVeskPoller poller(ctUDP, "3000", &list);
+        poller.SetActive(true);
+        EXPECT_FALSE(poller.GetUdp()->GetBound());
+        std::string port, reason;
+        EXPECT_TRUE(poller.GetOpenFailure(port, reason));
+        EXPECT_EQ(port, "3000");
+        EXPECT_EQ(reason, std::strerror(EADDRINUSE));
+    });
+}
+
+// With every port of the block held, the exchange says which ports could
+// not be opened and why, at once, instead of waiting for a controller
+// that can never answer.
+TEST(LocalUdpPort, NoFreePortInTheBlockIsItsOwnErrorInTheExchangeDialog)
+{
+    InPrivateNet(true, [] {
+        std::vector<std::unique_ptr<THeldPort>> held;
+        for (int port = TIVeskhttp::FirstUdpPort; port <= TIVeskhttp::LastUdpPort; ++port) {
+            held.push_back(std::make_unique<THeldPort>(port));
+            ASSERT_TRUE(held.back()->Held) << port;
+        }
+        StoreTrialSettings(TKind::Udp);
+        TFileData data(nullptr);
+        TRun run(data, xmUpload);
+        EXPECT_EQ(run.Status(), "Не удалось открыть локальный порт UDP 2048-2063: " + std::string(std::strerror(EADDRINUSE)));
+        EXPECT_FALSE(run.Dlg->GetSucceeded());
+        EXPECT_EQ(run.Dlg->ProgressBar->GetPosition(), 0);
+        EXPECT_TRUE(run.Dialogs.Boxes.empty()) << BoxTexts(run.Dialogs);
+        EXPECT_TRUE(run.Dlg->bBegin->GetEnabled());
+    });
+}
