@@ -131,20 +131,15 @@ void TfrmAddCards::bStartClick(TObject*)
     // first, and a page that cannot be applied is not started over.
     if (FCards && !FCards->CommitCardEdits())
         return;
-    FRunning = true;
-    ForgetLink();
-    FAborted = false;
+    BeginLinkRun();
     FIndexKnown = false;
     FNextIndex = 0;
-    bStart->SetEnabled(false);
     bCancel->SetEnabled(true);
 
     TVeskListItem* entry = Entry();
-    ActivateLink(entry);
-    ShowText(lCaption, LinkText(12, DefWaiting));
-    WaitForLink();
-
-    if (LinkUp() && entry) {
+    TRunFacts facts;
+    facts.Online = ConnectLink(entry) && entry;
+    if (facts.Online) {
         ShowText(lCaption, LinkText(13, DefConnected));
         ShowText(lCaption, LinkText(14, DefQueueing));
         if (FData) {
@@ -152,11 +147,12 @@ void TfrmAddCards::bStartClick(TObject*)
             iVESK->AddRequest(LinkEntryId, modes);
         }
         ShowText(lCaption, LinkText(16, DefExchanging));
+        // Cards are enrolled until the user, a lost link or a handler
+        // ends the run.
         PumpWhile([] { return true; });
-        ShowText(lCaption, LinkText(18, DefInterrupted));
-    } else {
-        ShowText(lCaption, NoLinkText());
     }
+    facts.Aborted = FAborted;
+    ShowText(lCaption, RunEndText(DecideRunEnd(facts)));
 
     EndLinkRun();
     bCancel->SetEnabled(false);

@@ -118,6 +118,33 @@ void TControllerLinkForm::ShowText(TLabel* label, const std::string& text)
 
 std::string TControllerLinkForm::AppTitle() { return Application ? Application->GetTitle() : ""; }
 
+void TControllerLinkForm::BeginLinkRun()
+{
+    FRunning = true;
+    ForgetLink();
+    FAborted = false;
+    StartButton()->SetEnabled(false);
+}
+
+bool TControllerLinkForm::ConnectLink(TVeskListItem* entry)
+{
+    ActivateLink(entry);
+    LinkActivated();
+    ShowText(lCaption, LinkText(12, DefWaiting));
+    WaitForLink();
+    return LinkUp();
+}
+
+std::string TControllerLinkForm::RunEndText(TRunEnd end)
+{
+    switch (end) {
+    case TRunEnd::Done: return LinkText(17, DefDone);
+    case TRunEnd::Interrupted: return LinkText(18, DefInterrupted);
+    case TRunEnd::NoLink: break;
+    }
+    return NoLinkText();
+}
+
 void TControllerLinkForm::ActivateLink(TVeskListItem* entry)
 {
     if (entry && entry->FConType == ctHTTP) {

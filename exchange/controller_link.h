@@ -20,6 +20,28 @@ class TVeskListItem;
 // Events fetched per request.
 constexpr int ExchangeEventBatch = 20;
 
+// How a run with the controller ended, as its status line says.
+enum class TRunEnd { Done, Interrupted, NoLink };
+
+// What a run came to, for the one decision of its end.
+struct TRunFacts {
+    bool Online { false };      // the link came up
+    bool Aborted { false };     // the user, a lost link or a refused login ended it
+    int Failed { 0 };           // commands not carried out
+    uint32_t Missing { 0 };     // events asked for that never came
+    bool WriteFailed { false }; // what was received could not be kept
+};
+
+// Done only when everything asked for was carried out and kept.
+constexpr TRunEnd DecideRunEnd(const TRunFacts& f)
+{
+    if (!f.Online)
+        return TRunEnd::NoLink;
+    if (f.Aborted || f.Failed > 0 || f.Missing > 0 || f.WriteFailed)
+        return TRunEnd::Interrupted;
+    return TRunEnd::Done;
+}
+
 // A modal window that talks to the controller through a protocol component
 // of its own with one controller entry: the exchange dialog and card
 // enrolment. It owns the entry's list, the component, the poll timer that
@@ -71,6 +93,7 @@ protected:
     static constexpr const char* DefConnected = "Связь с контроллером установлена";
     static constexpr const char* DefQueueing = "Создание запросов к контроллеру";
     static constexpr const char* DefExchanging = "Обмен с контроллером";
+    static constexpr const char* DefDone = "Обмен с контроллером успешно завершен";
     static constexpr const char* DefInterrupted = "Обмен с контроллером прерван";
     static constexpr const char* DefNoLink = "Нет связи с контроллером";
     static constexpr const char* DefLoginRefused = "Пара пароль и логин не совпали!";
@@ -86,6 +109,8 @@ protected:
     virtual TButton* StartButton() const = 0;
     // Each second of the wait for the link.
     virtual void ConnectSecondPassed() {}
+    // The component was switched on; the wait for the link follows.
+    virtual void LinkActivated() {}
 
     // A fixed-size window in the middle of the main one.
     void SetDialogFrame(const char* caption, int width, int height);
@@ -105,6 +130,15 @@ protected:
     void ShowText(TLabel* label, const std::string& text);
     static std::string AppTitle();
 
+    // A run starts: the link not yet known, nothing aborted, the start
+    // button disabled.
+    void BeginLinkRun();
+    // The run's first step, shared by both windows: the component switched
+    // on and the link waited for, with the waiting text shown. True when
+    // the link is up.
+    bool ConnectLink(TVeskListItem* entry);
+    // The status line's text for how a run ended.
+    std::string RunEndText(TRunEnd end);
     // Hands the login to an HTTP entry, switches the component on and ticks
     // it once.
     void ActivateLink(TVeskListItem* entry);

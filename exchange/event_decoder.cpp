@@ -3,6 +3,7 @@
 #include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/text_codec.h"
 
 #include <array>
@@ -186,32 +187,33 @@ void TEventDecoder::StoreEventRecord(const TVeskEvent& event)
     TEventClass cls = EventClassOf(event.Event);
     TDataSet* table = FData.cdsEvents;
     table->Insert();
-    try {
-        table->FieldByName("DateTime")->SetAsDateTime(event.DateTime);
-        table->FieldByName("Event")->SetAsInteger(event.Event);
-        table->FieldByName("Device")->SetAsInteger(cls == TEventClass::ecController ? 0 : event.Device);
-        table->FieldByName("EventString")->SetAsString(EventText(event));
-        if (int type = DeviceTypeOf(cls); type != 0)
-            table->FieldByName("DeviceType")->SetAsInteger(type);
-        if (cls == TEventClass::ecController)
-            table->FieldByName("DeviceString")->SetAsString(DeviceWord(cls, false));
-        else if (cls != TEventClass::ecApbReset && cls != TEventClass::ecUnknown)
-            table->FieldByName("DeviceString")->SetAsString(DeviceWord(cls, false) + " " + std::to_string(event.Device));
-        if (CarriesCard(cls)) {
-            // The controller sends the card as 32 bits; the table keeps it
-            // signed, so 4294967295 reads as -1 everywhere it is shown.
-            auto card = static_cast<int32_t>(event.Card);
-            table->FieldByName("Card")->SetAsInteger(card);
-            if (card != 0)
-                table->FieldByName("User")->SetAsString(HolderOf(card));
-        }
-        table->Post();
-    } catch (...) {
-        // A half-filled row must not stay in insert state: the next event's
-        // insert would post it.
-        table->Cancel();
-        throw;
+    // A half-filled row must not stay in insert state: the next event's
+    // insert would post it.
+    bool posted = false;
+    TScopeExit cancel([&] {
+        if (!posted)
+            table->Cancel();
+    });
+    table->FieldByName("DateTime")->SetAsDateTime(event.DateTime);
+    table->FieldByName("Event")->SetAsInteger(event.Event);
+    table->FieldByName("Device")->SetAsInteger(cls == TEventClass::ecController ? 0 : event.Device);
+    table->FieldByName("EventString")->SetAsString(EventText(event));
+    if (int type = DeviceTypeOf(cls); type != 0)
+        table->FieldByName("DeviceType")->SetAsInteger(type);
+    if (cls == TEventClass::ecController)
+        table->FieldByName("DeviceString")->SetAsString(DeviceWord(cls, false));
+    else if (cls != TEventClass::ecApbReset && cls != TEventClass::ecUnknown)
+        table->FieldByName("DeviceString")->SetAsString(DeviceWord(cls, false) + " " + std::to_string(event.Device));
+    if (CarriesCard(cls)) {
+        // The controller sends the card as 32 bits; the table keeps it
+        // signed, so 4294967295 reads as -1 everywhere it is shown.
+        auto card = static_cast<int32_t>(event.Card);
+        table->FieldByName("Card")->SetAsInteger(card);
+        if (card != 0)
+            table->FieldByName("User")->SetAsString(HolderOf(card));
     }
+    table->Post();
+    posted = true;
 }
 
 // The holder's name from the last cell, used or free, that holds the number:

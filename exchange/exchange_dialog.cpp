@@ -37,7 +37,6 @@ constexpr const char* DefBegin = "Начать";
 constexpr const char* DefTimerInit = "Инициализация таймера";
 constexpr const char* DefActivating = "Активация интерфейса обмена с контроллером";
 constexpr const char* DefNoEvents = "Событий в контроллере не обнаружено!";
-constexpr const char* DefDone = "Обмен с контроллером успешно завершен";
 constexpr const char* DefCsvHeader = "Дата/Время;Событие;Устройство;Примечание";
 // Outcomes an exchange can come to besides those above.
 constexpr const char* DefFailedCommands = "Контроллер не выполнил команд: %d";
@@ -233,44 +232,13 @@ bool TfrmExchange::Settled() const
 
 void TfrmExchange::bBeginClick(TObject*)
 {
-    if (FRunning)
-        return;
-    if (FMode == xmReset || FMode == xmResetWithOper) {
-        std::string text = Global("msg4", "Вы действительно хотите сбросить конфигурацию?\n")
-            + (FMode == xmReset
-                    ? Global("msg5",
-                        "Сброс конфигурации приведет к полному удалению конфигурационных данных, за исключением прав "
-                        "операторов.")
-                    : Global("msg6",
-                        "Сброс конфигурации приведет к полному удалению конфигурационных данных, включая права "
-                        "операторов."));
-        if (MessageBox(text, AppTitle(), MB_YESNO | MB_ICONQUESTION) == IDNO)
-            return;
-    }
-    if (!PlanUpload())
+    if (FRunning || !ConfirmReset() || !PlanUpload())
         return;
     frmTranslate->Open();
-    FCsvOpen = false;
-    FCsvText.clear();
-    FCsvLines = 0;
-    FCsvError.clear();
-    if (FMode == xmNone) {
+    FRun = TExchangeRun {};
+    if (FMode == xmNone || !PrepareEvents()) {
         frmTranslate->Close();
         return;
-    }
-    if (EventsMode(FMode) && FData) {
-        // Every event of an earlier download goes.
-        FData->cdsEvents->Close();
-        FData->cdsEvents->CreateDataSet();
-    }
-    if (FMode == xmMsg) {
-        if (!SaveDialog1->Execute()) {
-            frmTranslate->Close();
-            return;
-        }
-        FCsvFileName = SaveDialog1->FileName;
-        FCsvText = Utf8ToCp1251(LinkText(20, DefCsvHeader)) + "\r\n";
-        FCsvOpen = true;
     }
     TVeskListItem* entry = Entry();
     // Configuration commands go out on every turn; an events download keeps
@@ -278,18 +246,50 @@ void TfrmExchange::bBeginClick(TObject*)
     if (entry)
         entry->FThrottle = EventsMode(FMode);
 
-    FRunning = true;
-    FEventsRemaining = 0;
-    FStateSeen = false;
-    ForgetLink();
-    FAborted = false;
+    BeginLinkRun();
     FSucceeded = false;
-    FFailed = 0;
-    FSkipped = 0;
-    FEventCount = 0;
-    FEventSeen.clear();
-    bool wasOnline = false;
-    bBegin->SetEnabled(false);
+    if (ConnectStep(entry)) {
+        QueueStep(*entry);
+        EventsStep();
+        TransferStep(*entry);
+    }
+    FinishStep();
+}
+
+bool TfrmExchange::ConfirmReset()
+{
+    if (FMode != xmReset && FMode != xmResetWithOper)
+        return true;
+    std::string text = Global("msg4", "Вы действительно хотите сбросить конфигурацию?\n")
+        + (FMode == xmReset
+                ? Global("msg5",
+                    "Сброс конфигурации приведет к полному удалению конфигурационных данных, за исключением прав "
+                    "операторов.")
+                : Global("msg6",
+                    "Сброс конфигурации приведет к полному удалению конфигурационных данных, включая права "
+                    "операторов."));
+    return MessageBox(text, AppTitle(), MB_YESNO | MB_ICONQUESTION) != IDNO;
+}
+
+bool TfrmExchange::PrepareEvents()
+{
+    if (EventsMode(FMode) && FData) {
+        // Every event of an earlier download goes.
+        FData->cdsEvents->Close();
+        FData->cdsEvents->CreateDataSet();
+    }
+    if (FMode != xmMsg)
+        return true;
+    if (!SaveDialog1->Execute())
+        return false;
+    FRun.CsvFileName = SaveDialog1->FileName;
+    FRun.CsvText = Utf8ToCp1251(LinkText(20, DefCsvHeader)) + "\r\n";
+    FRun.CsvOpen = true;
+    return true;
+}
+
+bool TfrmExchange::ConnectStep(TVeskListItem* entry)
+{
     ProgressBar->SetMin(0);
     ProgressBar->SetMax(PhaseSteps);
     ProgressBar->SetStep(1);
@@ -300,111 +300,124 @@ void TfrmExchange::bBeginClick(TObject*)
     ShowText(lCaption, LinkText(10, DefTimerInit));
     StepProgress();
     ShowText(lCaption, LinkText(11, DefActivating));
-    ActivateLink(entry);
+    bool up = ConnectLink(entry);
     StepProgress();
-    ShowText(lCaption, LinkText(12, DefWaiting));
+    FRun.Online = up && !FAborted && entry;
+    return FRun.Online;
+}
 
-    WaitForLink();
+void TfrmExchange::LinkActivated() { StepProgress(); }
+
+void TfrmExchange::QueueStep(TVeskListItem& entry)
+{
+    ShowText(lCaption, LinkText(13, DefConnected));
     StepProgress();
+    ShowText(lCaption, LinkText(14, DefQueueing));
+    QueueModeRequests(entry);
+}
 
-    if (LinkUp() && !FAborted && entry) {
-        wasOnline = true;
-        ShowText(lCaption, LinkText(13, DefConnected));
-        StepProgress();
-        ShowText(lCaption, LinkText(14, DefQueueing));
-        QueueModeRequests(*entry);
-        if (EventsMode(FMode)) {
-            PumpWhile([&] { return !FStateSeen; });
-            if (FStateSeen && FEventsRemaining == 0 && !FAborted) {
-                ShowMessage(LinkText(15, DefNoEvents));
-                FinishCsv(true);
-            }
-        }
-        if (entry->FConType != ctHTTP) {
-            auto time = std::make_unique<TVeskRequest>();
-            time->GetTime(entry->FAddr);
-            iVESK->AddRequest(LinkEntryId, time);
-            auto mask = std::make_unique<TVeskRequest>();
-            mask->MaskInputs(entry->FAddr, 2, 2, 2, 2);
-            iVESK->AddRequest(LinkEntryId, mask);
-        }
-        StepProgress();
-        ShowText(lCaption, LinkText(16, DefExchanging));
-        ProgressBar->SetPosition(0);
-        ProgressBar->SetMin(0);
+void TfrmExchange::EventsStep()
+{
+    if (!EventsMode(FMode))
+        return;
+    PumpWhile([&] { return !FRun.StateSeen; });
+    if (FRun.StateSeen && FRun.EventsRemaining == 0 && !FAborted) {
+        ShowMessage(LinkText(15, DefNoEvents));
+        FinishCsv(true);
+    }
+}
 
-        auto sampleSkipped = [&] {
-            // The count goes with the entry when the link is reset. An
-            // events download counts what it misses by the events; there a
-            // skip is mostly an idle poll meeting a late reply.
-            if (!EventsMode(FMode) && entry->FSkipped > FSkipped)
-                FSkipped = entry->FSkipped;
-        };
-        if (EventsMode(FMode)) {
-            // Nothing to wait for is a full bar, not an empty range.
-            int max = std::max(1, static_cast<int>(FEventsRemaining));
-            ProgressBar->SetMax(max);
-            // Ends on the last expected event, or when nothing more is
-            // asked for or in flight: a dropped or short batch leaves events
-            // missing instead of waiting for ever.
-            PumpWhile([&] {
-                ProgressBar->SetPosition(max - static_cast<int>(FEventsRemaining));
-                return FEventsRemaining != 0 && !Settled();
-            });
-        } else {
-            int max = std::max(1, entry->FCommands->GetCount());
-            ProgressBar->SetMax(max);
-            PumpWhile([&] {
-                sampleSkipped();
-                ProgressBar->SetPosition(max - entry->FCommands->GetCount());
-                return !entry->FCommands->GetEmpty();
-            });
-        }
-        // What is still queued or in flight is part of the exchange: a
-        // download's last records, the clock and the input masks.
+void TfrmExchange::TransferStep(TVeskListItem& entry)
+{
+    if (entry.FConType != ctHTTP) {
+        auto time = std::make_unique<TVeskRequest>();
+        time->GetTime(entry.FAddr);
+        iVESK->AddRequest(LinkEntryId, time);
+        auto mask = std::make_unique<TVeskRequest>();
+        mask->MaskInputs(entry.FAddr, 2, 2, 2, 2);
+        iVESK->AddRequest(LinkEntryId, mask);
+    }
+    StepProgress();
+    ShowText(lCaption, LinkText(16, DefExchanging));
+    ProgressBar->SetPosition(0);
+    ProgressBar->SetMin(0);
+
+    auto sampleSkipped = [&] {
+        // The count goes with the entry when the link is reset. An events
+        // download counts what it misses by the events; there a skip is
+        // mostly an idle poll meeting a late reply.
+        if (!EventsMode(FMode) && entry.FSkipped > FRun.Skipped)
+            FRun.Skipped = entry.FSkipped;
+    };
+    if (EventsMode(FMode)) {
+        // Nothing to wait for is a full bar, not an empty range.
+        int max = std::max(1, static_cast<int>(FRun.EventsRemaining));
+        ProgressBar->SetMax(max);
+        // Ends on the last expected event, or when nothing more is asked for
+        // or in flight: a dropped or short batch leaves events missing
+        // instead of waiting for ever.
+        PumpWhile([&] {
+            ProgressBar->SetPosition(max - static_cast<int>(FRun.EventsRemaining));
+            return FRun.EventsRemaining != 0 && !Settled();
+        });
+    } else {
+        int max = std::max(1, entry.FCommands->GetCount());
+        ProgressBar->SetMax(max);
         PumpWhile([&] {
             sampleSkipped();
-            return !Settled();
+            ProgressBar->SetPosition(max - entry.FCommands->GetCount());
+            return !entry.FCommands->GetEmpty();
         });
-        sampleSkipped();
     }
+    // What is still queued or in flight is part of the exchange: a
+    // download's last records, the clock and the input masks.
+    PumpWhile([&] {
+        sampleSkipped();
+        return !Settled();
+    });
+    sampleSkipped();
+}
 
+void TfrmExchange::FinishStep()
+{
     // The received events reach the file even when the download was cut
     // off; the old file stays when there is not one event to write.
-    if (FCsvOpen && FCsvLines > 0) {
+    if (FRun.CsvOpen && FRun.CsvLines > 0) {
         try {
-            WriteFileAtomic(FCsvFileName, FCsvText);
+            WriteFileAtomic(FRun.CsvFileName, FRun.CsvText);
         } catch (const std::exception& e) {
-            FCsvError = e.what();
+            FRun.CsvError = e.what();
         }
     }
-    FCsvOpen = false;
+    FRun.CsvOpen = false;
 
-    int failed = FFailed + FSkipped;
-    uint32_t missing = EventsMode(FMode) && FStateSeen ? FEventsRemaining : 0;
-    // Switching the component off below reports the link down: the
-    // outcome is taken before.
-    bool aborted = FAborted;
-    bool good = !aborted && wasOnline && failed == 0 && missing == 0 && FCsvError.empty();
-    ShowText(lCaption, good ? LinkText(17, DefDone) : LinkText(18, DefInterrupted));
-    if (!wasOnline) {
+    TRunFacts facts;
+    facts.Online = FRun.Online;
+    // Switching the component off below reports the link down: the outcome
+    // is taken before.
+    facts.Aborted = FAborted;
+    facts.Failed = FRun.Failed + FRun.Skipped;
+    facts.Missing = EventsMode(FMode) && FRun.StateSeen ? FRun.EventsRemaining : 0;
+    facts.WriteFailed = !FRun.CsvError.empty();
+    TRunEnd end = DecideRunEnd(facts);
+    if (end == TRunEnd::NoLink)
         ProgressBar->SetPosition(0);
-        ShowText(lCaption, NoLinkText());
-    }
-    FSucceeded = good;
+    ShowText(lCaption, RunEndText(end));
+    FSucceeded = end == TRunEnd::Done;
 
     EndLinkRun();
     std::string title = AppTitle();
-    if (wasOnline && !aborted) {
-        if (failed > 0)
-            MessageBox(FormatChecked(LinkText(25, DefFailedCommands), DefFailedCommands, { int64_t { failed } }), title,
-                MB_OK | MB_ICONWARNING);
-        if (missing > 0)
-            MessageBox(FormatChecked(LinkText(26, DefMissingEvents), DefMissingEvents, { int64_t { missing } }), title,
-                MB_OK | MB_ICONWARNING);
+    if (facts.Online && !facts.Aborted) {
+        if (facts.Failed > 0)
+            MessageBox(FormatChecked(LinkText(25, DefFailedCommands), DefFailedCommands, { int64_t { facts.Failed } }),
+                title, MB_OK | MB_ICONWARNING);
+        if (facts.Missing > 0)
+            MessageBox(FormatChecked(LinkText(26, DefMissingEvents), DefMissingEvents, { int64_t { facts.Missing } }),
+                title, MB_OK | MB_ICONWARNING);
     }
-    if (!FCsvError.empty())
-        MessageBox(FormatChecked(LinkText(27, DefCsvFailed), DefCsvFailed, { FCsvError }), title, MB_OK | MB_ICONERROR);
+    if (facts.WriteFailed)
+        MessageBox(FormatChecked(LinkText(27, DefCsvFailed), DefCsvFailed, { FRun.CsvError }), title,
+            MB_OK | MB_ICONERROR);
     frmTranslate->Close();
     FRunning = false;
     if (FMode == xmMessages)
@@ -462,14 +475,14 @@ bool TfrmExchange::PlanUpload()
 
 void TfrmExchange::FinishCsv(bool noEvents)
 {
-    if (!FCsvOpen)
+    if (!FRun.CsvOpen)
         return;
-    FCsvOpen = false;
-    FCsvText.clear();
+    FRun.CsvOpen = false;
+    FRun.CsvText.clear();
     // The controller has no events: the file chosen for them is not left
     // holding an older download.
     if (noEvents)
-        RemoveFile(FCsvFileName);
+        RemoveFile(FRun.CsvFileName);
 }
 
 void TfrmExchange::ConnectSecondPassed() { StepProgress(); }
@@ -489,21 +502,21 @@ void TfrmExchange::iVESKError(TObject*, int, int Error, TVeskRequest* Request)
     // ends the exchange like any other command not carried out.
     if (Request->GetCode() == vcRestart && Error == VeskRestartDone)
         return;
-    ++FFailed;
+    ++FRun.Failed;
 }
 
 void TfrmExchange::iVESKStateEx(TObject*, int Id, const TVeskStateEx& State)
 {
-    if (!EventsMode(FMode) || FStateSeen || !FRunning)
+    if (!EventsMode(FMode) || FRun.StateSeen || !FRunning)
         return;
-    FStateSeen = true;
+    FRun.StateSeen = true;
     // The event memory is a ring: a write index below the read index has
     // wrapped, and the count is taken the same way.
     uint32_t count = static_cast<uint16_t>(State.Next - State.First);
-    FEventFirst = State.First;
-    FEventCount = count;
-    FEventSeen.assign(count, false);
-    FEventsRemaining = count;
+    FRun.EventFirst = State.First;
+    FRun.EventCount = count;
+    FRun.EventSeen.assign(count, false);
+    FRun.EventsRemaining = count;
     if (count == 0)
         return;
     if (TVeskListItem* entry = FList->FindById(Id))
@@ -525,19 +538,19 @@ void TfrmExchange::iVESKEvent(TObject*, int, int Index, const TVeskEvent& Event)
 {
     // Only the events asked for, each once: a batch reaching past the last
     // event or a reply that came twice adds nothing.
-    uint32_t offset = static_cast<uint16_t>(Index - FEventFirst);
-    if (offset >= FEventCount || FEventSeen[offset])
+    uint32_t offset = static_cast<uint16_t>(Index - FRun.EventFirst);
+    if (offset >= FRun.EventCount || FRun.EventSeen[offset])
         return;
-    FEventSeen[offset] = true;
-    if (FEventsRemaining > 0)
-        --FEventsRemaining;
+    FRun.EventSeen[offset] = true;
+    if (FRun.EventsRemaining > 0)
+        --FRun.EventsRemaining;
     if (!FData)
         return;
     TEventDecoder decoder(*frmTranslate, *FData);
     decoder.StoreEventRecord(Event);
-    if (FCsvOpen) {
-        FCsvText += decoder.FormatEventLine(Event);
-        ++FCsvLines;
+    if (FRun.CsvOpen) {
+        FRun.CsvText += decoder.FormatEventLine(Event);
+        ++FRun.CsvLines;
     }
 }
 

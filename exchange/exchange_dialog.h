@@ -73,20 +73,19 @@ public:
     TTimer* Timer1 { nullptr };
     TSaveDialog* SaveDialog1 { nullptr };
 
-    uint32_t FEventsRemaining { 0 };
-    bool FStateSeen { false };
     uint8_t FMode { xmNone };
 
     // What the last exchange came to, for the main window and the tests:
     // commands the controller refused or that were dropped after a wrong
     // reply, and events asked for that never arrived.
-    int GetFailedCommands() const { return FFailed + FSkipped; }
-    uint32_t GetMissingEvents() const { return FEventsRemaining; }
+    int GetFailedCommands() const { return FRun.Failed + FRun.Skipped; }
+    uint32_t GetMissingEvents() const { return FRun.EventsRemaining; }
     bool GetSucceeded() const { return FSucceeded; }
 
 protected:
     TButton* StartButton() const override { return bBegin; }
     void ConnectSecondPassed() override;
+    void LinkActivated() override;
 
 private:
     void CreateControls();
@@ -96,33 +95,62 @@ private:
     // No command of this exchange is waiting or in flight: the queues are
     // empty and what is in flight, if anything, is an idle poll.
     bool Settled() const;
+
+    // The steps of one exchange, in order; bBeginClick runs them.
+    // Before anything goes out: the reset question (false: declined).
+    bool ConfirmReset();
     // An upload's requests, built before the link starts; false when the
     // user declines an upload over HTTP that would lock the login in use
     // out of the controller.
     bool PlanUpload();
+    // The events table emptied and, for the CSV mode, the file chosen
+    // (false: the choice was cancelled).
+    bool PrepareEvents();
+    // The link started and waited for: true when it is up.
+    bool ConnectStep(TVeskListItem* entry);
+    // The mode's requests queued.
+    void QueueStep(TVeskListItem& entry);
+    // The events modes: the controller's state report awaited, which
+    // queues the event batches.
+    void EventsStep();
+    // The clock and the input masks queued, and everything carried out.
+    void TransferStep(TVeskListItem& entry);
+    // The file written, the outcome decided and shown, the link ended.
+    void FinishStep();
+
     void QueueModeRequests(TVeskListItem& entry);
     void QueueEventBatches(TVeskListItem& entry, uint16_t first, uint32_t count);
-    bool OpenCsv();
     void FinishCsv(bool noEvents);
-    void EndExchange();
+
+    // What one exchange has seen so far; each starts with a fresh one.
+    struct TExchangeRun {
+        // The link came up and the run was not aborted meanwhile.
+        bool Online { false };
+        // Commands the controller refused, and those dropped after a reply
+        // that did not answer them.
+        int Failed { 0 };
+        int Skipped { 0 };
+        // The events modes: the first state report, and the events asked
+        // for: indexes EventFirst up to EventFirst + EventCount, wrapping at
+        // 65536, each stored once.
+        bool StateSeen { false };
+        uint32_t EventsRemaining { 0 };
+        uint16_t EventFirst { 0 };
+        uint32_t EventCount { 0 };
+        std::vector<bool> EventSeen;
+        // Mode 4: the CSV file is built here and written over the chosen
+        // file at the end, so that an interrupted or failed exchange never
+        // leaves a half-written file in place of a good one.
+        bool CsvOpen { false };
+        std::string CsvFileName;
+        std::string CsvText;
+        int CsvLines { 0 };
+        std::string CsvError;
+    };
 
     TVeskRequestList FPlanned;
+    TExchangeRun FRun;
     bool FSucceeded { false };
-    int FFailed { 0 };
-    int FSkipped { 0 };
-    // The events asked for: indexes First up to First + count, wrapping at
-    // 65536, each stored once.
-    uint16_t FEventFirst { 0 };
-    uint32_t FEventCount { 0 };
-    std::vector<bool> FEventSeen;
-    // Mode 4: the CSV file is built here and written over the chosen file
-    // at the end, so that an interrupted or failed exchange never leaves a
-    // half-written file in place of a good one.
-    bool FCsvOpen { false };
-    std::string FCsvFileName;
-    std::string FCsvText;
-    int FCsvLines { 0 };
-    std::string FCsvError;
 };
 
 // The one exchange dialog of the program, created at start-up.
