@@ -21,26 +21,6 @@ constexpr std::array<uint16_t, 256> MakeFcsTable()
 
 constexpr std::array<uint16_t, 256> FcsTable = MakeFcsTable();
 
-// Unescapes count bytes of in into out, which holds VeskBufSize bytes; an F3
-// that is the last byte is dropped. Returns the unescaped length.
-int UnescapeInto(const uint8_t* in, int count, uint8_t* out)
-{
-    int o = 0;
-    bool pending = false;
-    for (int i = 0; i < count; ++i) {
-        uint8_t b = in[i];
-        if (pending) {
-            pending = false;
-            out[o++] = static_cast<uint8_t>(~b);
-        } else if (b == VeskEscape) {
-            pending = true;
-        } else {
-            out[o++] = b;
-        }
-    }
-    return o;
-}
-
 }
 
 bool VeskNeedsEscape(uint8_t b)
@@ -53,6 +33,47 @@ uint16_t VeskFcs16(uint16_t fcs, const uint8_t* data, int count)
     for (int i = 0; i < count; ++i)
         fcs = static_cast<uint16_t>((fcs >> 8) ^ FcsTable[(fcs ^ data[i]) & 0xFF]);
     return fcs;
+}
+
+int VeskEscapeFrame(const uint8_t* frame, int count, uint8_t* out, int room)
+{
+    if (count <= 0)
+        return 0;
+    if (room < 1)
+        return -1;
+    int o = 0;
+    out[o++] = frame[0];
+    for (int j = 1; j < count; ++j) {
+        uint8_t b = frame[j];
+        int need = VeskNeedsEscape(b) ? 2 : 1;
+        if (o + need > room)
+            return -1;
+        if (need == 2) {
+            out[o++] = VeskEscape;
+            out[o++] = static_cast<uint8_t>(~b);
+        } else {
+            out[o++] = b;
+        }
+    }
+    return o;
+}
+
+int VeskUnescape(const uint8_t* line, int count, uint8_t* out)
+{
+    int o = 0;
+    bool pending = false;
+    for (int i = 0; i < count; ++i) {
+        uint8_t b = line[i];
+        if (pending) {
+            pending = false;
+            out[o++] = static_cast<uint8_t>(~b);
+        } else if (b == VeskEscape) {
+            pending = true;
+        } else {
+            out[o++] = b;
+        }
+    }
+    return o;
 }
 
 TVeskBase::TVeskBase(const TVeskBase& other)
@@ -84,7 +105,7 @@ int TVeskBase::Unescaped(TBuffer& out) const
         return FLen;
     }
     out.fill(0);
-    return UnescapeInto(FBuf.data(), FLen, out.data());
+    return VeskUnescape(FBuf.data(), FLen, out.data());
 }
 
 uint8_t TVeskBase::GetBuf(int i) const
@@ -143,20 +164,9 @@ void TVeskBase::EncodeData()
     // bound is checked anyway so that no byte is ever written past the
     // buffer and no frame goes out half-escaped.
     TBuffer work {};
-    int o = 0;
-    work[o++] = FBuf[0];
-    for (int j = 1; j < FLen; ++j) {
-        uint8_t b = FBuf[j];
-        int need = VeskNeedsEscape(b) ? 2 : 1;
-        if (o + need > VeskBufSize)
-            return;
-        if (need == 2) {
-            work[o++] = VeskEscape;
-            work[o++] = static_cast<uint8_t>(~b);
-        } else {
-            work[o++] = b;
-        }
-    }
+    int o = VeskEscapeFrame(FBuf.data(), FLen, work.data(), VeskBufSize);
+    if (o < 0)
+        return;
     FBuf = work;
     FLen = o;
 }
@@ -166,7 +176,7 @@ void TVeskBase::DecodeData()
     if (!FPacked)
         return;
     TBuffer work {};
-    int len = UnescapeInto(FBuf.data(), FLen, work.data());
+    int len = VeskUnescape(FBuf.data(), FLen, work.data());
     FBuf = work;
     FLen = len;
 }

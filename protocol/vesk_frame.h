@@ -41,6 +41,13 @@ constexpr int VeskBufSize = 2 * VeskMaxFrame - 1; // 521
 bool VeskNeedsEscape(uint8_t b);
 // The FCS-16 of RFC 1662 over count bytes, continuing from fcs.
 uint16_t VeskFcs16(uint16_t fcs, const uint8_t* data, int count);
+// Escapes a frame of count bytes for the line into out, which has room for
+// room bytes; the start byte goes as it is. The escaped length, or -1 when
+// it would not fit.
+int VeskEscapeFrame(const uint8_t* frame, int count, uint8_t* out, int room);
+// Unescapes count line bytes into out, which has room for count bytes; an
+// F3 that is the last byte is dropped. The unescaped length.
+int VeskUnescape(const uint8_t* line, int count, uint8_t* out);
 
 class TVeskBase {
 public:
