@@ -60,9 +60,18 @@ TIVesk::TIVesk(TComponent* AOwner)
 
 TIVesk::~TIVesk()
 {
+    // The port is left alone: it is its owner's, and when one owner frees
+    // both it may already be gone.
     *FAlive = false;
-    if (FActive && FComm)
-        FComm->Close();
+}
+
+void TIVesk::Notification(TComponent* component)
+{
+    // Polling stops with it rather than turning to UDP.
+    if (component == FComm) {
+        SetComm(nullptr);
+        FActive = false;
+    }
 }
 
 void TIVesk::DataReceived(int bytes)

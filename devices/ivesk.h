@@ -117,6 +117,10 @@ public:
     TVeskRequestEvent OnOk;
     TVeskRequestEvent OnError;
 
+protected:
+    // A port freed by the owner both share is let go, and polling stops.
+    void Notification(TComponent* component) override;
+
 private:
     class TTickScope;
 

@@ -339,4 +339,39 @@ TEST(IveskSerial, LimitsAreClamped)
     }
 }
 
+// The port and the component under one owner: a port freed first is let go
+// and polling stops; the owner frees both in either order.
+TEST(IveskSerial, APortFreedUnderTheSameOwnerIsLetGo)
+{
+    TPseudoTerminal pty;
+    TPortMapping map(7, pty.SlavePath);
+    TVeskList list;
+    list.Add(std::make_unique<TVeskListItem>(1, 1, ""));
+    {
+        TComponent owner(nullptr);
+        auto* vesk = new TIVesk(&owner);
+        auto* port = new TXCommPort(&owner);
+        port->SetPortNum(7);
+        vesk->SetList(&list);
+        vesk->SetComm(port);
+        vesk->SetActive(true);
+        ASSERT_TRUE(vesk->GetActive());
+        delete port;
+        EXPECT_EQ(vesk->GetComm(), nullptr);
+        EXPECT_FALSE(vesk->GetActive());
+        vesk->TimerTick();
+    }
+    {
+        TComponent owner(nullptr);
+        auto* vesk = new TIVesk(&owner);
+        auto* port = new TXCommPort(&owner);
+        port->SetPortNum(7);
+        vesk->SetList(&list);
+        vesk->SetComm(port);
+        vesk->SetActive(true);
+        ASSERT_TRUE(vesk->GetActive());
+        // The owner frees the port first, then the component.
+    }
+}
+
 }
