@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -46,12 +47,20 @@ void ProcessMessages()
 void WaitForEvents(int timeoutMs)
 {
     EnsureEventLoop();
-    // A one-shot timer bounds the wait: it is an event of its own.
-    QTimer bound;
-    bound.setSingleShot(true);
-    bound.start(timeoutMs > 0 ? timeoutMs : 0);
-    QEventLoop loop;
-    loop.processEvents(QEventLoop::WaitForMoreEvents);
+    // A one-shot timer bounds the wait: it is an event of its own. One timer
+    // serves every wait, since waits run many times a second during an
+    // exchange; it goes with the loop.
+    static QPointer<QTimer> bound;
+    if (!bound) {
+        bound = new QTimer(QCoreApplication::instance());
+        bound->setSingleShot(true);
+        bound->setTimerType(Qt::PreciseTimer);
+    }
+    bound->start(timeoutMs > 0 ? timeoutMs : 0);
+    // A wait inside a handler restarts and stops the same timer; the outer
+    // wait is handling that handler's event then and returns after it.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bound->stop();
 }
 
 namespace {

@@ -286,3 +286,27 @@ TEST(ExchangeDialog, OpenedForANewModeItStartsWithAnEmptyBarAndNoOldTexts)
     GrabToPng(*rig.Dlg->ProgressBar, "exchange_bar_reopened.png");
     EXPECT_EQ(QImage("exchange_bar_reopened.png"), QImage("exchange_bar_fresh.png"));
 }
+
+TEST(ExchangeDialog, TheWindowWaitsInTheEventLoopAndNeverSleeps)
+{
+    // Every wait of an exchange blocks in the event loop, so a click or a
+    // repaint is handled as soon as it comes: a pause that handles nothing
+    // would show here.
+    // The simulator on the program's loop: its requests are seen there.
+    TExchangeRig rig(TSimTransport::stUdp, TSimRunMode::rmEventLoop);
+    std::vector<int> pauses;
+    TPauseService previous = SetPauseService([&](int ms) { pauses.push_back(ms); });
+    bool clicked = false;
+    rig.Sim.OnRequest = [&](const TSimLogEntry& e) {
+        if (e.Code == vcSetCfg)
+            PostDeferred([&] { clicked = rig.Dlg->bBegin->GetEnabled() == false; });
+    };
+
+    rig.Run(xmUpload);
+    rig.Sim.OnRequest = nullptr;
+    SetPauseService(std::move(previous));
+
+    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses, the first of " << pauses.front() << " ms";
+    EXPECT_TRUE(clicked) << "an event posted during the transfer was handled during it";
+}
