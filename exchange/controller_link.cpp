@@ -152,6 +152,7 @@ void TControllerLinkForm::ActivateLink(TVeskListItem* entry)
         entry->FPassword = FLoginPassword;
     }
     iVESK->SetActive(true);
+    Timer->SetEnabled(true);
     TimerTimer(nullptr);
 }
 
