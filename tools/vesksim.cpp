@@ -5,11 +5,17 @@
 #include "platform/core/exception.h"
 #include "tools/simulator/vesk_simulator.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <poll.h>
+#include <sstream>
 #include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +30,9 @@ const char Usage[] =
     "  --operator ...      an HTTP login; RIGHTS is a number, 255 (all rights) unless given\n"
     "  --no-login          HTTP without login\n"
     "  --memory FILE       load the memory from FILE if it exists, save it there on exit\n"
-    "  --verbose           print every request received\n";
+    "  --verbose           print every request received\n"
+    "While it runs, a line \"card NUMBER [READER]\" on standard input presents\n"
+    "that card at that reader (0 unless given).\n";
 
 struct TOptions {
     std::string UdpHost, HttpHost, MemoryFile;
@@ -126,6 +134,88 @@ void AddOperator(TSimController& c, const TSimOperator& op)
     c.SetOperator(slot, op);
 }
 
+// A card number as typed: decimal digits, at most 32 bits.
+bool CardNumber(const std::string& text, uint32_t& card)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    unsigned long long v = std::stoull(text);
+    if (v > 0xFFFFFFFFull)
+        return false;
+    card = static_cast<uint32_t>(v);
+    return true;
+}
+
+// A line typed while the simulator runs: "card NUMBER [READER]" presents
+// a card at a reader, as a person holding it to the reader would.
+void Command(TVeskSimulator& sim, const std::string& line)
+{
+    std::istringstream in(line);
+    std::string word, number, reader = "0", extra;
+    if (!(in >> word))
+        return;
+    uint32_t card = 0;
+    if (word == "card" && (in >> number) && CardNumber(number, card)) {
+        in >> reader;
+        if (!(in >> extra) && reader.size() == 1 && reader[0] >= '0' && reader[0] <= '3') {
+            int r = reader[0] - '0';
+            sim.PresentCard(card, r);
+            std::printf("Card %u presented at reader %d.\n", card, r);
+            std::fflush(stdout);
+            return;
+        }
+    }
+    std::printf("Not understood: \"%s\"; type: card NUMBER [READER 0-3]\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// Runs until one of the signals of stop arrives, handing every line of
+// standard input to command meanwhile; an input that ends (or is not
+// there) is simply no longer read.
+void WaitForStop(const sigset_t& stop, const std::function<void(const std::string&)>& command)
+{
+    int signals = signalfd(-1, &stop, SFD_CLOEXEC);
+    if (signals < 0) {
+        int sig = 0;
+        sigwait(&stop, &sig);
+        return;
+    }
+    bool input = true;
+    std::string pending;
+    for (;;) {
+        pollfd p[2] = { { signals, POLLIN, 0 }, { input ? 0 : -1, POLLIN, 0 } };
+        if (poll(p, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (p[0].revents)
+            break;
+        if (!p[1].revents)
+            continue;
+        char buf[512];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            input = false;
+            continue;
+        }
+        pending.append(buf, static_cast<size_t>(n));
+        // A line longer than any command is thrown away, not kept growing.
+        if (pending.size() > 4096 && pending.find('\n') == std::string::npos)
+            pending.clear();
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            command(line);
+        }
+    }
+    close(signals);
+}
+
 const char* TransportName(TSimTransport t)
 {
     return t == TSimTransport::stUdp ? "udp" : t == TSimTransport::stHttp ? "http" : "serial";
@@ -173,8 +263,7 @@ int main(int argc, char** argv)
             std::printf("Serial: %s\n", sim.OpenSerial().c_str());
         std::printf("Controller address %d. Stop with Ctrl+C.\n", o.Address);
         std::fflush(stdout);
-        int sig = 0;
-        sigwait(&stop, &sig);
+        WaitForStop(stop, [&](const std::string& line) { Command(sim, line); });
         if (!o.MemoryFile.empty()) {
             auto lock = sim.Lock();
             sim.Controller().SaveToFile(o.MemoryFile);

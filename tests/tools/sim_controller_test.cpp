@@ -230,21 +230,25 @@ TEST(SimController, MemoryLocatAndOutputCommands)
     EXPECT_EQ(c.Handle(scInfo, {}, nullptr).Data, Hex("05 03 02 01 0C 0B 0A"));
 }
 
-TEST(SimController, RestartClearsTheConfigurationAndInModeTwoTheOperators)
+TEST(SimController, RestartPutsBackTheFactoryConfigurationAndInModeTwoClearsTheOperators)
 {
     for (uint8_t mode : { 1, 2 }) {
         TSimController c;
         c.SetCell(5, UsedCell(5));
         c.SetLink(3, { 1, 2, 3, 4, 5 });
         c.SetReaderModes({ 8, 8, 8, 8 });
+        c.SetReader(1, { 2, 1, 0x81, 5, 6, 7, 1, 2 });
+        c.SetConfig({ 4321, 6, 9, 3, 0, 0, 0, 0, 0, 0, 0 });
         c.SetOperator(0, { 0xFF, "admin", "secret" });
         c.AddEvent(SimMakeEvent(EncodeDate(2020, 1, 1), 40, 1, 77));
         TSimAnswer a = c.Handle(scRestart, { mode }, nullptr);
         EXPECT_EQ(a.Code, srcError);
         EXPECT_EQ(a.Data, TSimBytes { SimErrorDone });
         EXPECT_FALSE(c.GetCell(5).Used());
-        EXPECT_EQ(c.GetLink(3), TSimLink {});
-        EXPECT_EQ(c.GetReaderModes(), TSimReaderModes {});
+        EXPECT_EQ(c.GetLink(3), SimFactoryLink);
+        EXPECT_EQ(c.GetReaderModes(), SimFactoryModes);
+        EXPECT_EQ(c.GetReader(1), SimFactoryReader);
+        EXPECT_EQ(c.GetConfig(), SimFactoryConfig);
         EXPECT_EQ(c.GetOperator(0).Name, mode == 1 ? "admin" : "");
         EXPECT_EQ(c.GetEventNext(), 1) << "events stay";
     }
@@ -355,7 +359,7 @@ TEST(SimController, LoginAndRightsOnASession)
         return c.Handle(scSetLogin, d, &s);
     };
     TSimSession s;
-    EXPECT_EQ(c.Handle(scGetTime, {}, &s).Data, TSimBytes { SimErrorNoRights }) << "not logged in";
+    EXPECT_EQ(c.Handle(scGetCfg, {}, &s).Data, TSimBytes { SimErrorNoRights }) << "not logged in";
     EXPECT_EQ(login("", "", s).Data, TSimBytes { SimErrorLoginRefused });
     EXPECT_EQ(login("viewer", "x", s).Data, TSimBytes { SimErrorLoginRefused });
     EXPECT_EQ(login("viewer", "v", s).Code, srcDone);
@@ -366,10 +370,11 @@ TEST(SimController, LoginAndRightsOnASession)
     EXPECT_EQ(c.Handle(scRestart, Hex("01"), &s).Data, TSimBytes { SimErrorNoRights });
 
     // The rights table is the test's to change.
-    c.SetRequiredRights(scGetTime, srReset);
-    EXPECT_EQ(c.Handle(scGetTime, {}, &s).Data, TSimBytes { SimErrorNoRights });
+    c.SetRequiredRights(scGetCfg, srReset);
+    EXPECT_EQ(c.Handle(scGetCfg, {}, &s).Data, TSimBytes { SimErrorNoRights });
     EXPECT_EQ(login("admin", "a", s).Code, srcDone);
-    EXPECT_EQ(c.Handle(scGetTime, {}, &s).Code, srcTime);
+    EXPECT_EQ(c.Handle(scGetCfg, {}, &s).Code, srcCfg);
+    c.SetRequiredRights(scGetCfg, 0);
     EXPECT_EQ(c.Handle(scSetCfg, TSimBytes(12, 0), &s).Code, srcCfg);
 
     // A refused login logs the session out; without a session nothing is checked.

@@ -111,7 +111,7 @@ TEST(VeskSimulator, HttpKeepsTheConnectionAndLogsInPerConnection)
     a.Get(loginLine);
     EXPECT_EQ(HexBody(a.Response()), ReplyLine(1, 0, {}));
     a.Get(Request(1, 20));
-    EXPECT_EQ(HexBody(a.Response()), ReplyLine(1, 10, TBytes(12, 0)));
+    EXPECT_EQ(HexBody(a.Response()), ReplyLine(1, 10, Hex("00 00 04 05 00 F0 00 00 10 08 00 10")));
     b.Get(Request(1, 20));
     EXPECT_EQ(HexBody(b.Response()), ReplyLine(1, 15, { SimErrorNoRights })) << "b has not logged in";
 
@@ -240,7 +240,7 @@ TEST(VeskSimulator, TheLargestRequestsOfTheConfiguratorArriveWhole)
     EXPECT_EQ(sim.Controller().GetCell(0x13 + 12).Limit, 0x11);
     EXPECT_FALSE(sim.Controller().GetCell(0x2B).Used());
     EXPECT_EQ(sim.Controller().GetLink(0x11 + 39), (TSimLink { 0xF1, 0xF2, 0xF3, 0x11, 0x13 }));
-    EXPECT_EQ(sim.Controller().GetLink(0x11 + 40), TSimLink {});
+    EXPECT_EQ(sim.Controller().GetLink(0x11 + 40), SimFactoryLink);
 }
 
 TEST(VeskSimulator, APresentedCardBecomesEventFortyAtTheControllersClock)

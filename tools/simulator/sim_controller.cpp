@@ -69,12 +69,12 @@ void TSimController::ClearMemory()
 void TSimController::Restart(int mode)
 {
     FCells.assign(SimCellCount, TSimCell {});
-    FReaders = {};
+    FReaders.fill(SimFactoryReader);
     FTimeZones = {};
     FHolidays = {};
-    FLinks = {};
-    FConfig = {};
-    FModes = {};
+    FLinks.fill(SimFactoryLink);
+    FConfig = SimFactoryConfig;
+    FModes = SimFactoryModes;
     if (mode == 2)
         FOperators = {};
 }
@@ -105,6 +105,10 @@ bool TSimController::Allowed(uint8_t code, const TSimSession* session) const
 {
     if (!session || !FLoginRequired || code == scSetLogin)
         return true;
+    // The clock, the state and code 26 have no error reply: they are
+    // answered before a login too.
+    if (code == scGetTime || code == scGetStateEx || code == scInfo)
+        return true;
     if (session->Operator < 0)
         return false;
     uint8_t need = FRequired[code];
@@ -130,7 +134,11 @@ TSimAnswer TSimController::Handle(uint8_t code, const TSimBytes& d, TSimSession*
         return Reply(srcRdrModes, TSimBytes(FModes.begin(), FModes.end()));
     case scSetRdrModes:
         if (!needs(4)) break;
-        std::copy_n(d.begin(), 4, FModes.begin());
+        // Mode 0 leaves that reader as it is; the reply gives the modes in
+        // force.
+        for (size_t i = 0; i < FModes.size(); ++i)
+            if (d[i] != 0)
+                FModes[i] = d[i];
         return Reply(srcRdrModes, TSimBytes(FModes.begin(), FModes.end()));
     case scGetCell:
         return GetCells(d);

@@ -60,8 +60,9 @@ public:
     TSimController();
 
     // Carries out one request. session is null on links without a login
-    // (serial, UDP); on HTTP every command but the login needs a logged-in
-    // operator holding the command's rights.
+    // (serial, UDP); on HTTP every command but the login, the clock read,
+    // the state read and code 26 needs a logged-in operator holding the
+    // command's rights.
     TSimAnswer Handle(uint8_t code, const TSimBytes& data, TSimSession* session);
 
     // Memory, record by record. Indexes outside the controller's ranges
@@ -120,8 +121,8 @@ public:
     void SetLoginRequired(bool required) { FLoginRequired = required; }
     bool GetLoginRequired() const { return FLoginRequired; }
 
-    // Restart mode 1 clears the configuration, mode 2 the operators too;
-    // the clock and the event store stay.
+    // Restart mode 1 puts the configuration back to the factory defaults,
+    // mode 2 clears the operators too; the clock and the event store stay.
     void Restart(int mode);
     // Back to a fresh controller, events and all.
     void Clear();

@@ -1,6 +1,6 @@
 // The memory file of the simulator program: plain text, one record a line,
 // "#" starting a comment. Only records that differ from a fresh controller
-// are written; loading starts from a fresh controller, so nothing is lost.
+// (its factory defaults) are written; loading starts from a fresh controller, so nothing is lost.
 //
 //   cell <1..10000> <hex: 18 bytes used, 1 byte free>
 //   reader <0..3> <hex: 8 bytes>        timezone <0..15> <hex: 24 bytes>
@@ -115,7 +115,7 @@ std::string TSimController::SaveToText() const
         if (!(FCells[static_cast<size_t>(i - 1)] == TSimCell {}))
             out << "cell " << i << ' ' << RecordHex(FCells[static_cast<size_t>(i - 1)]) << '\n';
     for (int i = 0; i < SimReaderCount; ++i)
-        if (!(FReaders[static_cast<size_t>(i)] == TSimReader {}))
+        if (!(FReaders[static_cast<size_t>(i)] == SimFactoryReader))
             out << "reader " << i << ' ' << RecordHex(FReaders[static_cast<size_t>(i)]) << '\n';
     for (int i = 0; i < SimTimeZoneCount; ++i)
         if (!(FTimeZones[static_cast<size_t>(i)] == TSimTimeZone {}))
@@ -126,11 +126,11 @@ std::string TSimController::SaveToText() const
             out << "holiday " << i << ' ' << SimHex({ h.Flags, h.Date[0], h.Date[1], h.Date[2] }) << '\n';
     }
     for (int i = 0; i < SimLinkCount; ++i)
-        if (!(FLinks[static_cast<size_t>(i)] == TSimLink {}))
+        if (!(FLinks[static_cast<size_t>(i)] == SimFactoryLink))
             out << "link " << i << ' ' << RecordHex(FLinks[static_cast<size_t>(i)]) << '\n';
-    if (!(FConfig == TSimConfig {}))
+    if (!(FConfig == SimFactoryConfig))
         out << "config " << RecordHex(FConfig) << '\n';
-    if (FModes != TSimReaderModes {})
+    if (FModes != SimFactoryModes)
         out << "modes " << SimHex(TSimBytes(FModes.begin(), FModes.end())) << '\n';
     for (int i = 0; i < SimOperatorCount; ++i) {
         const TSimOperator& op = FOperators[static_cast<size_t>(i)];

@@ -110,6 +110,17 @@ struct TSimConfig {
 // One mode byte per reader, reader 0 first.
 using TSimReaderModes = std::array<uint8_t, 4>;
 
+// A controller fresh from the factory (or reset) holds what the
+// configurator's items hold when made with their id: a reader of type 1
+// whose door may stand open 30 s and whose lock is released for 3 s, links
+// of event 255 (none), the settings below, and every reader in mode 1
+// (card); a controller is never in mode 0, which only asks for no change.
+// Cells, time zones, holidays and operators start empty.
+inline constexpr TSimReader SimFactoryReader { 1, 0, 0, 30, 3, 0, 0, 0 };
+inline constexpr TSimLink SimFactoryLink { 255, 0, 0, 0, 0 };
+inline constexpr TSimConfig SimFactoryConfig { 0, 4, 5, 0, 0xF0, 0, 0, 16, 8, 0, 16 };
+inline constexpr TSimReaderModes SimFactoryModes { 1, 1, 1, 1 };
+
 // One operator account. Name and password are UTF-8 here and at most 8
 // Windows-1251 bytes on the wire. An account without a name cannot log in.
 struct TSimOperator {

@@ -140,6 +140,8 @@ void TSimHttp::Listen()
         FListenFd = -1;
         throw Exception("Simulator: cannot listen on " + FHost + ":" + std::to_string(FPort) + ": " + std::strerror(e));
     }
+    ++FListenGeneration;
+    FAcceptPaused = false;
     FSim.Reactor().Watch(FListenFd, [this] { OnAccept(); });
 }
 
@@ -153,7 +155,50 @@ void TSimHttp::SetAccepting(bool accepting)
         FSim.Reactor().Unwatch(FListenFd);
         close(FListenFd);
         FListenFd = -1;
+        ++FListenGeneration;
+        FAcceptPaused = false;
     }
+}
+
+// Out of file descriptors the waiting connection stays queued and the
+// listening socket stays readable: watching it would run the accept loop
+// without pause. It is left alone for a moment, or until a connection
+// closes and gives a descriptor back.
+void TSimHttp::PauseAccepting()
+{
+    FSim.Reactor().Unwatch(FListenFd);
+    FAcceptPaused = true;
+    uint64_t generation = FListenGeneration;
+    FSim.Reactor().After(AcceptBackoffMs, [this, generation] { ResumeAccepting(generation); });
+}
+
+void TSimHttp::ResumeAccepting(uint64_t listenGeneration)
+{
+    if (!FAcceptPaused || listenGeneration != FListenGeneration || FListenFd < 0)
+        return;
+    FAcceptPaused = false;
+    FSim.Reactor().Watch(FListenFd, [this] { OnAccept(); });
+}
+
+void TSimHttp::WatchIdle(uint64_t id, int ms)
+{
+    FSim.Reactor().After(ms, [this, id] { CheckIdle(id); });
+}
+
+// A connection is idle while it has nothing to send and nothing to come:
+// a reply still due keeps it, however long the fault makes it wait.
+void TSimHttp::CheckIdle(uint64_t id)
+{
+    TConnPtr c = Find(id);
+    if (!c)
+        return;
+    auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - c->LastActive);
+    if (idle.count() >= FIdleTimeoutMs && c->Busy == 0 && c->Out.empty()) {
+        Close(c);
+        return;
+    }
+    int rest = static_cast<int>(FIdleTimeoutMs - idle.count());
+    WatchIdle(id, rest > 0 ? rest : FIdleTimeoutMs);
 }
 
 void TSimHttp::DropAll()
@@ -171,16 +216,23 @@ TSimHttp::TConnPtr TSimHttp::Find(uint64_t id) const
 
 void TSimHttp::OnAccept()
 {
-    for (;;) {
+    while (FListenFd >= 0) {
         int fd = accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                PauseAccepting();
             return;
+        }
         auto c = std::make_shared<TConn>();
         c->Fd = fd;
         c->Id = FNextId++;
+        c->LastActive = std::chrono::steady_clock::now();
         FConns[c->Id] = c;
         uint64_t id = c->Id;
         FSim.Reactor().Watch(fd, [this, id] { OnReadable(id); });
+        WatchIdle(id, FIdleTimeoutMs);
     }
 }
 
@@ -193,6 +245,7 @@ void TSimHttp::OnReadable(uint64_t id)
     for (;;) {
         ssize_t n = recv(c->Fd, buf, sizeof buf, 0);
         if (n > 0) {
+            c->LastActive = std::chrono::steady_clock::now();
             c->In.append(buf, static_cast<size_t>(n));
             if (c->In.size() > MaxHttpPending) {
                 Close(c);
@@ -331,6 +384,7 @@ void TSimHttp::Flush(const TConnPtr& c)
     while (!c->Dead && !c->Out.empty()) {
         ssize_t n = send(c->Fd, c->Out.data(), c->Out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
+            c->LastActive = std::chrono::steady_clock::now();
             c->Out.erase(0, static_cast<size_t>(n));
             continue;
         }
@@ -361,6 +415,8 @@ void TSimHttp::Close(const TConnPtr& c)
     close(c->Fd);
     c->Fd = -1;
     FConns.erase(c->Id);
+    // A descriptor came back: a connection waiting for one is taken now.
+    ResumeAccepting(FListenGeneration);
 }
 
 // ---------------------------------------------------------------- serial

@@ -3,6 +3,7 @@
 #include "tools/simulator/sim_controller.h"
 #include "tools/simulator/sim_frame.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,15 +33,22 @@ private:
 
 // HTTP/1.1 with keep-alive: "GET /ctl?cmd=<frame in hex>" answered by a
 // body of the reply frame in upper-case hex. Each connection logs in on its
-// own.
+// own. A connection that neither sends nor receives for the idle time-out
+// is closed. Out of file descriptors, accepting pauses for a moment instead
+// of spinning on the connection that waits.
 class TSimHttp final {
 public:
+    static constexpr int DefaultIdleTimeoutMs = 60000;
+    static constexpr int AcceptBackoffMs = 100;
+
     TSimHttp(TVeskSimulator& sim, const std::string& host, int port);
     ~TSimHttp();
     int Port() const { return FPort; }
     void SetAccepting(bool accepting);
     void DropAll();
     int ConnectionCount() const { return static_cast<int>(FConns.size()); }
+    void SetIdleTimeout(int ms) { FIdleTimeoutMs = ms; }
+    bool AcceptPaused() const { return FAcceptPaused; }
 
 private:
     struct TConn {
@@ -52,6 +60,7 @@ private:
         int Busy { 0 };          // replies still to come before the next request is read
         bool CloseWhenSent { false };
         bool Dead { false };
+        std::chrono::steady_clock::time_point LastActive;
     };
     using TConnPtr = std::shared_ptr<TConn>;
 
@@ -64,6 +73,10 @@ private:
     void Flush(const TConnPtr& c);
     void Close(const TConnPtr& c);
     TConnPtr Find(uint64_t id) const;
+    void PauseAccepting();
+    void ResumeAccepting(uint64_t listenGeneration);
+    void WatchIdle(uint64_t id, int ms);
+    void CheckIdle(uint64_t id);
 
     TVeskSimulator& FSim;
     std::string FHost;
@@ -71,6 +84,11 @@ private:
     int FListenFd { -1 };
     std::map<uint64_t, TConnPtr> FConns;
     uint64_t FNextId { 1 };
+    int FIdleTimeoutMs { DefaultIdleTimeoutMs };
+    bool FAcceptPaused { false };
+    // Changes whenever the listening socket is opened or closed, so that a
+    // pause's end finds out whether it still concerns the same socket.
+    uint64_t FListenGeneration { 0 };
 };
 
 // A pseudo-terminal: the client opens the slave side as its serial port.

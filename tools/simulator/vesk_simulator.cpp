@@ -121,6 +121,20 @@ int TVeskSimulator::GetHttpConnectionCount() const
     return FHttp ? FHttp->ConnectionCount() : 0;
 }
 
+void TVeskSimulator::SetHttpIdleTimeout(int ms)
+{
+    auto lock = Lock();
+    if (!FHttp)
+        throw EInvalidOperation("Simulator: HTTP is not listening");
+    FHttp->SetIdleTimeout(ms);
+}
+
+bool TVeskSimulator::GetHttpAcceptPaused() const
+{
+    auto lock = Lock();
+    return FHttp && FHttp->AcceptPaused();
+}
+
 void TVeskSimulator::SetAddress(int addr)
 {
     auto lock = Lock();

@@ -96,6 +96,11 @@ public:
     // HTTP: closes every open connection (the client sees it dropped).
     void DropHttpConnections();
     int GetHttpConnectionCount() const;
+    // HTTP: a connection that neither sends nor receives for this long is
+    // closed (a minute unless set).
+    void SetHttpIdleTimeout(int ms);
+    // HTTP: true while accepting waits for file descriptors to come back.
+    bool GetHttpAcceptPaused() const;
 
     // The bus address the controller answers (default 1); requests for
     // another address get no reply.
