@@ -91,6 +91,22 @@ public:
         return FText;
     }
 
+    // All output so far, taking what has arrived without waiting.
+    const std::string& ReadNow()
+    {
+        for (;;) {
+            pollfd p { FOut, POLLIN, 0 };
+            if (FOut < 0 || poll(&p, 1, 0) <= 0)
+                break;
+            char buf[512];
+            ssize_t n = read(FOut, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            FText.append(buf, static_cast<size_t>(n));
+        }
+        return FText;
+    }
+
     // The rest of the line after the first "prefix" of the output, waiting
     // for it; empty when it never comes.
     std::string ValueAfter(const std::string& prefix)

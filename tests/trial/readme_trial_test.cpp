@@ -8,7 +8,11 @@
 #include "config/file_data.h"
 #include "forms/form_translate.h"
 #include "platform/gui/edit_controls.h"
+#include "exchange/add_cards_dialog.h"
 #include "exchange/exchange_dialog.h"
+#include "config/reader_mode.h"
+#include "forms/cards_view.h"
+#include "platform/loop/timer.h"
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_list.h"
 #include "protocol/vesk_poller.h"
@@ -27,6 +31,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,5 +310,86 @@ TEST(LocalUdpPort, NoFreePortInTheBlockIsItsOwnErrorInTheExchangeDialog)
         EXPECT_EQ(run.Dlg->ProgressBar->GetPosition(), 0);
         EXPECT_TRUE(run.Dialogs.Boxes.empty()) << BoxTexts(run.Dialogs);
         EXPECT_TRUE(run.Dlg->bBegin->GetEnabled());
+    });
+}
+
+namespace {
+
+class TNoCardsView final : public ICardsView {
+public:
+    bool CommitCardEdits() override { return true; }
+    void CardsModified(TObject*) override {}
+    void ShowCard(int) override {}
+};
+
+size_t Count(const std::string& text, const std::string& what, size_t from)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}
+
+// The README's way to try card enrolment: the reader put in card-read mode
+// by an upload, enrolment started, and the card presented by typing a line
+// where the simulator runs.
+TEST(ReadmeTrial, ACardTypedAtTheSimulatorIsEnrolled)
+{
+    InPrivateNet(true, [] {
+        TSimProgram sim(VESKSIM_PATH, { "--udp", "127.0.0.5", "--verbose" });
+        ASSERT_TRUE(sim.Started());
+        ASSERT_NE(sim.ReadUntil("Stop with Ctrl+C.").find("UDP: 127.0.0.5:2048\n"), std::string::npos) << sim.Output();
+        StoreTrialSettings(TKind::Udp);
+
+        TFileData data(nullptr);
+        data.FReaderModes->SetReaderMode(0, rmCardRead);
+        {
+            TRun upload(data, xmUpload);
+            ASSERT_EQ(upload.Status(), Done) << sim.ReadNow();
+        }
+
+        TScriptedDialogs dialogs;
+        TEventDrivenPause pause;
+        TLangFolder folder;
+        TNoCardsView view;
+        TfrmAddCards dlg(nullptr, &data, &view);
+        dlg.frmTranslate->SetLangTerm("ru");
+        for (int i = 0; i < dlg.iVESK->GetPollerCount(); ++i)
+            dlg.iVESK->GetPoller(i)->SetMaxTick(SimSilenceTicks);
+        dialogs.Answer(IDYES);
+        auto enrolled = [&] {
+            for (uint32_t id = 1; id <= 3; ++id)
+                if (data.FCards->Find(id)->GetUsed() && data.FCards->Find(id)->FNumber == 4242)
+                    return true;
+            return false;
+        };
+        // The card is typed once the dialog has read the controller's event
+        // index (its second state read has arrived), and the run is ended
+        // once the card is in the configuration or the bound has passed.
+        size_t from = sim.ReadNow().size();
+        bool typed = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        TTimer watcher(nullptr);
+        watcher.SetInterval(20);
+        watcher.OnTimer = [&](TObject*) {
+            if (!dlg.bCancel->GetEnabled() || dlg.FAborted)
+                return;
+            if (!typed && Count(sim.ReadNow(), "command 31,", from) >= 2)
+                typed = sim.WriteLine("card 4242");
+            if (enrolled() || std::chrono::steady_clock::now() > deadline)
+                dlg.bCancel->Click();
+        };
+        watcher.SetEnabled(true);
+        dlg.FormShow(nullptr);
+        dlg.bStart->Click();
+        watcher.SetEnabled(false);
+
+        EXPECT_TRUE(typed) << sim.ReadNow();
+        EXPECT_TRUE(enrolled());
+        EXPECT_NE(sim.ReadNow().find("Card 4242 presented at reader 0."), std::string::npos);
+        ASSERT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_EQ(dialogs.Boxes[0].Text, "Добавить карту №4242 в конфигурацию с выбранными правами?");
     });
 }
