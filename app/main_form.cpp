@@ -405,7 +405,10 @@ void TMainForm::actFileOpenExecute(TObject*)
     // A file that cannot be read leaves the configuration, its name and its
     // modified flag as they were.
     if (!FileData->LoadFromFile(OpenDialog1->FileName)) {
-        MessageBox(FileData->GetLoadError(), Application->GetTitle(), MB_OK | MB_ICONERROR);
+        TTextLookup lookup = [this](const std::string& key, const std::string& builtin) {
+            return frmTranslate->GetText("FileData", key, builtin);
+        };
+        MessageBox(RenderMessage(FileData->GetLoadMessage(), lookup), Application->GetTitle(), MB_OK | MB_ICONERROR);
         return;
     }
     FFileName = OpenDialog1->FileName;

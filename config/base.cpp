@@ -22,7 +22,7 @@ bool ReadBlockHeader(TVskReader& reader, uint8_t typeId, TVskBlockHeader& header
         return false;
     }
     if (header.Size > reader.Remaining())
-        reader.Fail("the block at offset " + std::to_string(start) + " declares " + std::to_string(header.Size)
-            + " bytes, but the file ends " + std::to_string(reader.Remaining()) + " bytes after its header");
+        reader.Fail({ "BlockTooLong", "блок по смещению %d объявляет байт: %d, а после его заголовка в файле их %d",
+            { VskOffset(start), VskOffset(header.Size), VskOffset(reader.Remaining()) } });
     return true;
 }

@@ -10,6 +10,7 @@
 #include "config/reader_mode.h"
 #include "config/time_zone_item.h"
 #include "platform/core/component.h"
+#include "platform/core/local_text.h"
 #include "platform/data/data_set.h"
 
 #include <memory>
@@ -50,6 +51,9 @@ public:
     // foreign or damaged file.
     bool LoadFromFile(const std::string& FileName);
     const std::string& GetLoadError() const { return FLoadError; }
+    // The same message in pieces a language file may replace (section
+    // "FileData" of the language file).
+    const TLocalMessage& GetLoadMessage() const { return FLoadMessage; }
     // The whole file's bytes, as SaveToFile writes them.
     std::string SaveToBytes() const;
     // Loads from bytes already read; FileName only names them in messages.
@@ -90,7 +94,10 @@ public:
     std::unique_ptr<TCache<TOperatorsCacheItem>> FOperators;
 
 private:
+    void SetLoadError(TLocalMessage text);
+
     std::string FLoadError;
+    TLocalMessage FLoadMessage;
 };
 
 // The one configuration of the program, created at start-up.

@@ -34,10 +34,21 @@ struct TLoadedConfig {
 };
 
 template <typename T>
-void LoadBlock(T& object, TVskReader& reader, const char* name)
+void LoadBlock(T& object, TVskReader& reader, const char* key, const char* name)
 {
-    reader.SetContext(name);
+    reader.SetContext({ key, name, {} });
     object.Load(&reader);
+}
+
+// The fixed start of every message of a file that was not loaded.
+constexpr const char* LoadErrorPrefix = "Error load file. ";
+
+TLocalMessage DamagedFile(const std::string& FileName, TLocalMessage detail)
+{
+    TLocalMessage text { PlainText(LoadErrorPrefix), { "LoadDamaged", "Файл %s повреждён", { FileName } },
+        PlainText(": ") };
+    text.insert(text.end(), detail.begin(), detail.end());
+    return text;
 }
 
 }
@@ -64,18 +75,24 @@ void TFileData::SaveToFile(const std::string& FileName)
     WriteFileAtomic(FileName, SaveToBytes());
 }
 
+void TFileData::SetLoadError(TLocalMessage text)
+{
+    FLoadMessage = std::move(text);
+    FLoadError = RenderMessage(FLoadMessage);
+}
+
 bool TFileData::LoadFromFile(const std::string& FileName)
 {
-    FLoadError.clear();
+    SetLoadError({});
     if (!FileExists(FileName)) {
-        FLoadError = "Error load file. File not found " + FileName + "!";
+        SetLoadError({ PlainText(LoadErrorPrefix), { "LoadNotFound", "Файл %s не найден.", { FileName } } });
         return false;
     }
     std::string bytes;
     try {
         bytes = ReadFileBytes(FileName, VskMaxFileSize);
     } catch (const Exception& e) {
-        FLoadError = "Error load file. " + e.Message();
+        SetLoadError({ PlainText(LoadErrorPrefix), { "LoadUnreadable", "Не удалось прочитать файл: %s", { e.Message() } } });
         return false;
     }
     return LoadFromBytes(bytes, FileName);
@@ -83,24 +100,24 @@ bool TFileData::LoadFromFile(const std::string& FileName)
 
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
 {
-    FLoadError.clear();
+    SetLoadError({});
     // The magic is read as text up to its first zero byte, from a zeroed
     // header when the file is shorter.
     char header[VskHeaderSize] {};
     std::memcpy(header, bytes.data(), std::min(bytes.size(), VskHeaderSize));
     if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
-        FLoadError = "Error load file. Mistaked file format " + FileName + "!";
+        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
         return false;
     }
     uint8_t version = static_cast<uint8_t>(header[VskMagicSize]);
     if (version != 0 && version != 1) {
-        FLoadError = "Error load file. Unknown file format " + FileName + "!";
+        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Unknown file format ") + FileName + "!") });
         return false;
     }
 
     if (bytes.size() < VskHeaderSize) {
-        FLoadError = "Error load file. Damaged file " + FileName + ": the file is cut short: its header needs "
-            + std::to_string(VskHeaderSize) + " bytes, the file has " + std::to_string(bytes.size());
+        SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
+            { VskOffset(VskHeaderSize), VskOffset(bytes.size()) } } }));
         return false;
     }
 
@@ -110,19 +127,19 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     try {
         TVskReader reader(bytes);
         reader.Seek(VskHeaderSize);
-        LoadBlock(*loaded.Cards, reader, "cards block");
-        LoadBlock(*loaded.Readers, reader, "readers block");
-        LoadBlock(*loaded.TimeZones, reader, "time zones block");
-        LoadBlock(*loaded.Holidays, reader, "holidays block");
-        LoadBlock(*loaded.Links, reader, "event links block");
-        LoadBlock(*loaded.Controller, reader, "controller block");
-        LoadBlock(*loaded.ReaderModes, reader, "reader modes block");
+        LoadBlock(*loaded.Cards, reader, "BlockCards", "блок карточек");
+        LoadBlock(*loaded.Readers, reader, "BlockReaders", "блок считывателей");
+        LoadBlock(*loaded.TimeZones, reader, "BlockTimeZones", "блок временных зон");
+        LoadBlock(*loaded.Holidays, reader, "BlockHolidays", "блок праздников");
+        LoadBlock(*loaded.Links, reader, "BlockLinks", "блок связей событий");
+        LoadBlock(*loaded.Controller, reader, "BlockController", "блок настроек контроллера");
+        LoadBlock(*loaded.ReaderModes, reader, "BlockReaderModes", "блок режимов считывателей");
         if (version == 1) {
             loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
-            LoadBlock(*loaded.Operators, reader, "operators block");
+            LoadBlock(*loaded.Operators, reader, "BlockOperators", "блок операторов");
         }
     } catch (const EVskFormatError& e) {
-        FLoadError = "Error load file. Damaged file " + FileName + ": " + e.Message();
+        SetLoadError(DamagedFile(FileName, e.Text()));
         return false;
     }
 

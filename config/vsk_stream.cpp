@@ -62,9 +62,15 @@ TVskReader::TVskReader(std::string_view bytes)
 {
 }
 
-void TVskReader::Fail(const std::string& what) const
+void TVskReader::Fail(TLocalText what) const
 {
-    throw EVskFormatError((FContext.empty() ? std::string() : FContext + ": ") + what);
+    TLocalMessage text;
+    if (!FContext.Builtin.empty()) {
+        text.push_back(FContext);
+        text.push_back(PlainText(": "));
+    }
+    text.push_back(std::move(what));
+    throw EVskFormatError(std::move(text));
 }
 
 void TVskReader::Need(size_t n) const
@@ -72,8 +78,10 @@ void TVskReader::Need(size_t n) const
     if (n <= FLimit - FPos)
         return;
     if (FBlockDepth > 0)
-        Fail("a record at offset " + std::to_string(FPos) + " crosses the end of its block at offset " + std::to_string(FLimit));
-    Fail("the file is cut short: " + std::to_string(n) + " bytes needed at offset " + std::to_string(FPos) + ", the file ends at " + std::to_string(FBytes.size()));
+        Fail({ "RecordCrossesBlock", "запись по смещению %d выходит за конец своего блока на смещении %d",
+            { VskOffset(FPos), VskOffset(FLimit) } });
+    Fail({ "FileCutShort", "файл обрывается: по смещению %d нужно байт: %d, а файл кончается на смещении %d",
+        { VskOffset(FPos), VskOffset(n), VskOffset(FBytes.size()) } });
 }
 
 uint8_t TVskReader::GetByte()
@@ -120,7 +128,8 @@ std::string TVskReader::GetString()
 void TVskReader::Seek(size_t position)
 {
     if (position > FLimit)
-        Fail("offset " + std::to_string(position) + " lies beyond the end at " + std::to_string(FLimit));
+        Fail({ "OffsetBeyondEnd", "смещение %d лежит за концом на смещении %d",
+            { VskOffset(position), VskOffset(FLimit) } });
     FPos = position;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/local_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,10 +16,23 @@
 
 // A file that cannot be read as a configuration: cut short, a record
 // crossing its block's end, a block reaching past the file.
+// The message names the block and the offsets in texts a language file may
+// replace; Message() is the built-in wording.
 class EVskFormatError : public Exception {
 public:
-    using Exception::Exception;
+    explicit EVskFormatError(TLocalMessage text)
+        : Exception(RenderMessage(text))
+        , FText(std::move(text))
+    {
+    }
+    const TLocalMessage& Text() const { return FText; }
+
+private:
+    TLocalMessage FText;
 };
+
+// An offset or a byte count as a message's value.
+inline TFormatArg VskOffset(size_t n) { return static_cast<int64_t>(n); }
 
 // Strings keep their length in one byte.
 constexpr size_t VskMaxString = 255;
@@ -76,9 +90,9 @@ public:
         --FBlockDepth;
     }
 
-    // Names what is being read, for the messages: "cards block".
-    void SetContext(std::string context) { FContext = std::move(context); }
-    [[noreturn]] void Fail(const std::string& what) const;
+    // Names what is being read, for the messages: "блок карточек".
+    void SetContext(TLocalText context) { FContext = std::move(context); }
+    [[noreturn]] void Fail(TLocalText what) const;
 
 private:
     void Need(size_t n) const;
@@ -87,5 +101,5 @@ private:
     size_t FPos { 0 };
     size_t FLimit;
     int FBlockDepth { 0 }; // limits set by LimitTo and not yet restored
-    std::string FContext;
+    TLocalText FContext;
 };

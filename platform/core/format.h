@@ -19,14 +19,23 @@ using TFormatArg = std::variant<int64_t, double, std::string>;
 class TFormatArgs {
 public:
     TFormatArgs(std::initializer_list<TFormatArg> args)
-        : FArgs(args)
+        : FList(args)
+        , FCount(args.size())
     {
     }
-    size_t Count() const { return FArgs.size(); }
-    const TFormatArg& operator[](size_t i) const { return FArgs.begin()[i]; }
+    // Arguments kept elsewhere (a message's values), alive for the call.
+    TFormatArgs(const TFormatArg* args, size_t count)
+        : FArgs(args)
+        , FCount(count)
+    {
+    }
+    size_t Count() const { return FCount; }
+    const TFormatArg& operator[](size_t i) const { return FArgs ? FArgs[i] : FList.begin()[i]; }
 
 private:
-    std::initializer_list<TFormatArg> FArgs;
+    std::initializer_list<TFormatArg> FList;
+    const TFormatArg* FArgs { nullptr };
+    size_t FCount;
 };
 
 // Throws EConvertError when the placeholders and the arguments disagree.

@@ -2,6 +2,8 @@
 
 #include "platform/gui/qt_dialogs.h"
 
+#include <algorithm>
+
 TMessageBoxLayout MessageBoxLayout(unsigned flags)
 {
     TMessageBoxLayout layout;
@@ -71,6 +73,88 @@ std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& 
     for (size_t i = 0; i + 1 < parts.size(); i += 2)
         pairs.emplace_back(parts[i], parts[i + 1]);
     return pairs;
+}
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<std::string> SplitMasks(const std::string& masks)
+{
+    std::vector<std::string> list;
+    size_t start = 0;
+    while (start <= masks.size()) {
+        size_t end = masks.find_first_of("; ", start);
+        if (end == std::string::npos)
+            end = masks.size();
+        if (end > start)
+            list.push_back(masks.substr(start, end - start));
+        start = end + 1;
+    }
+    return list;
+}
+
+// The same masks in any order and with either separator.
+bool SameMasks(const std::string& a, const std::string& b)
+{
+    std::vector<std::string> x = SplitMasks(a);
+    std::vector<std::string> y = SplitMasks(b);
+    std::sort(x.begin(), x.end());
+    std::sort(y.begin(), y.end());
+    return !x.empty() && x == y;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}
+
+std::string FilterMaskList(const std::string& masks)
+{
+    std::string list;
+    for (const std::string& mask : SplitMasks(masks))
+        list += (list.empty() ? "" : " ") + mask;
+    return list;
+}
+
+std::string FilterDisplayText(const std::string& description, const std::string& masks)
+{
+    std::string list = FilterMaskList(masks);
+    std::string text = Trimmed(description);
+    if (text.empty())
+        return list;
+    // The masks may be written in the description with either separator.
+    if (SameMasks(text, masks))
+        return list;
+    size_t open = text.rfind('(');
+    if (open != std::string::npos && text.back() == ')') {
+        std::string inside = text.substr(open + 1, text.size() - open - 2);
+        if (SameMasks(inside, masks))
+            return Trimmed(text.substr(0, open)) + " (" + list + ")";
+    }
+    return text + " (" + list + ")";
+}
+
+std::string AddedExtension(const std::string& defaultExt, const std::string& masks)
+{
+    std::vector<std::string> list = SplitMasks(masks);
+    if (!list.empty()) {
+        const std::string& first = list.front();
+        if (first.size() > 2 && first.compare(0, 2, "*.") == 0 && first.find_first_of("*?", 2) == std::string::npos)
+            return AsciiLower(first.substr(2));
+    }
+    return AsciiLower(defaultExt);
 }
 
 namespace {

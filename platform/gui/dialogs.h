@@ -68,6 +68,8 @@ enum TFileDialogKind { fdOpen, fdSave };
 // Everything a file dialog is asked with.
 struct TFileDialogRequest {
     TFileDialogKind Kind { fdOpen };
+    // Empty: the action's own title in the toolkit's language ("Открыть",
+    // "Сохранить как").
     std::string Title;
     // "description|mask|description|mask"; masks separated by ";".
     std::string Filter;
@@ -83,6 +85,20 @@ struct TFileDialogRequest {
 // The (description, mask list) pairs of a filter; a trailing description
 // without a mask is dropped.
 std::vector<std::pair<std::string, std::string>> ParseFilter(const std::string& filter);
+
+// The masks of a filter pair as the dialog shows them ("*.png *.bmp").
+std::string FilterMaskList(const std::string& masks);
+// What the dialog's list shows for a filter pair: the description with its
+// masks in brackets, the masks once only where the description already
+// ends with them ("Конфигурация VESK.41 (*.vsk)") or is nothing else.
+std::string FilterDisplayText(const std::string& description, const std::string& masks);
+
+// The extension (without the dot) a name typed without one gets while the
+// filter with masks is chosen: the filter's own extension when its first
+// mask names one ("*.vsk"), else the default extension; in lower case either
+// way, since names here are matched by case and the program's masks are
+// lower case. Empty when neither names one.
+std::string AddedExtension(const std::string& defaultExt, const std::string& masks);
 
 class IDialogService {
 public:

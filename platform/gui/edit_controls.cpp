@@ -12,11 +12,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QValidator>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -574,6 +576,25 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     };
     if (auto* line = editor->findChild<QLineEdit*>())
         line->installEventFilter(clicks);
+    auto* keys = new TWatcher();
+    keys->setParent(editor);
+    keys->Handle = [this](QEvent* event) {
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress) {
+            FTypedFirst = -1;
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || FKind != dtkTime)
+            return false;
+        QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.size() != 1)
+            return false;
+        bool taken = false;
+        CallGuarded([&] { taken = WidgetTimeKeyTyped(text.at(0).unicode()); });
+        return taken;
+    };
+    editor->installEventFilter(keys);
+    if (auto* line = editor->findChild<QLineEdit*>())
+        line->installEventFilter(keys);
     SetColor(clWindow);
     SetMinDate(0);
     SetBounds(0, 0, 186, 21);
@@ -678,6 +699,72 @@ void TDateTimePicker::WidgetDateTimeEdited()
     FDateTime = value;
     if (OnChange)
         OnChange(this);
+}
+
+bool TDateTimePicker::WidgetTimeKeyTyped(char32_t key)
+{
+    bool digit = key >= U'0' && key <= U'9';
+    if (!digit && key != U':' && key != U'.' && key != U' ')
+        return false;
+    QDateTimeEdit* editor = Editor();
+    // The fields the box shows, in their order: hours, minutes, seconds.
+    std::vector<QDateTimeEdit::Section> sections;
+    for (int i = 0; i < editor->sectionCount(); ++i) {
+        QDateTimeEdit::Section section = editor->sectionAt(i);
+        if (section == QDateTimeEdit::HourSection || section == QDateTimeEdit::MinuteSection
+            || section == QDateTimeEdit::SecondSection)
+            sections.push_back(section);
+    }
+    if (sections.empty())
+        return false;
+    auto fieldOf = [](QDateTimeEdit::Section section) {
+        return section == QDateTimeEdit::HourSection ? 0 : section == QDateTimeEdit::MinuteSection ? 1 : 2;
+    };
+    int values[3] {};
+    int msec = 0;
+    DecodeTime(FDateTime, values[0], values[1], values[2], msec);
+    auto current = std::find(sections.begin(), sections.end(), editor->currentSection());
+    size_t at = current == sections.end() ? 0 : static_cast<size_t>(current - sections.begin());
+    auto* line = editor->findChild<QLineEdit*>();
+    // Typing over the whole text replaces the whole time.
+    if (line && line->hasSelectedText() && line->selectedText() == line->text()) {
+        at = 0;
+        values[0] = values[1] = values[2] = 0;
+        FTypedFirst = -1;
+    } else if (static_cast<int>(at) != FTypedField) {
+        FTypedFirst = -1;
+    }
+    bool next = true;
+    if (digit) {
+        int field = fieldOf(sections[at]);
+        int largest = field == 0 ? 23 : 59;
+        int d = static_cast<int>(key - U'0');
+        if (FTypedFirst >= 0 && FTypedFirst * 10 + d <= largest) {
+            values[field] = FTypedFirst * 10 + d;
+            FTypedFirst = -1;
+        } else {
+            values[field] = d;
+            next = d * 10 > largest;
+            FTypedFirst = next ? -1 : d;
+        }
+    } else {
+        // A separator ends a field begun with one digit; after a field that
+        // completed itself it is the separator the user sees, and stays.
+        next = FTypedFirst >= 0;
+        FTypedFirst = -1;
+    }
+    if (next && at + 1 < sections.size())
+        ++at;
+    FTypedField = static_cast<int>(at);
+    TDateTime value = DateOf(FDateTime) + EncodeTime(values[0], values[1], values[2], 0);
+    bool changed = value != FDateTime;
+    FDateTime = value;
+    ShowValue();
+    editor->setCurrentSection(sections[at]);
+    editor->setSelectedSection(sections[at]);
+    if (changed && OnChange)
+        OnChange(this);
+    return true;
 }
 
 void TDateTimePicker::WidgetDroppedDown()

@@ -210,6 +210,8 @@ public:
     // Called by the window.
     void WidgetDateTimeEdited();
     void WidgetDroppedDown();
+    // A typed character of a time box; false leaves it to the window.
+    bool WidgetTimeKeyTyped(char32_t key);
 
 protected:
     void ColorChanged() override;
@@ -218,6 +220,13 @@ private:
     void ApplyFormat();
     void ShowValue();
     TDateTime Limited(TDateTime value) const;
+
+    // Typing into a time box fills one field at a time: the first digit of
+    // a field is held until the second completes it, so "18" is eighteen
+    // hours; a second digit, a first digit that can start no larger value,
+    // or a separator after one digit moves on to the next field.
+    int FTypedField { -1 };
+    int FTypedFirst { -1 };
 
     TDateTimeKind FKind { dtkDate };
     TDateTime FDateTime { 0 };

@@ -30,9 +30,11 @@ void TMenuItem::UpdateHandle()
 {
     FHandle->setSeparator(IsLine());
     // The shortcut is shown after a tab; the key itself is the action's, so
-    // that it works while the menu is closed and only once.
-    QString text = QString::fromStdString(FCaption);
-    if (FShortCut != scNone)
+    // that it works while the menu is closed and only once. A separator has
+    // no text: styles draw a separator's text as a heading, which would show
+    // the "-" that only marks the line.
+    QString text = IsLine() ? QString() : QString::fromStdString(FCaption);
+    if (FShortCut != scNone && !IsLine())
         text += QLatin1Char('\t') + QString::fromStdString(ShortCutToText(FShortCut));
     FHandle->setText(text);
     FHandle->setCheckable(FChecked);

@@ -1,6 +1,7 @@
 #include "platform/gui/qt_dialogs.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
@@ -55,67 +56,91 @@ QMessageBox::Icon QtIconFor(TMsgIcon icon)
 QString QtFilter(const std::string& filter)
 {
     QStringList entries;
-    for (const auto& [description, masks] : ParseFilter(filter)) {
-        QString list = QString::fromStdString(masks);
-        list.replace(QLatin1Char(';'), QLatin1Char(' '));
-        entries << QString::fromStdString(description) + QStringLiteral(" (") + list.simplified() + QLatin1Char(')');
-    }
+    for (const auto& [description, masks] : ParseFilter(filter))
+        entries << QString::fromStdString(FilterDisplayText(description, masks));
     return entries.join(QStringLiteral(";;"));
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    TMessageBoxLayout layout = MessageBoxLayout(flags);
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QString::fromStdString(caption));
+    box->setText(QString::fromStdString(text));
+    box->setIcon(QtIconFor(layout.Icon));
+    for (int answer : layout.Buttons)
+        box->addButton(QtButtonFor(answer));
+    box->setDefaultButton(QtButtonFor(layout.DefaultButton));
+    box->setEscapeButton(box->button(QtButtonFor(layout.ClosedAnswer)));
+    return box;
+}
+
+std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialogRequest& request)
+{
+    auto dialog = std::make_unique<QFileDialog>();
+    // Left alone, the dialog titles itself with its action in the toolkit's
+    // language; a title set, even an empty one, would replace that.
+    if (!request.Title.empty())
+        dialog->setWindowTitle(QString::fromStdString(request.Title));
+    dialog->setAcceptMode(request.Kind == fdSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.Kind == fdOpen && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                                     : QFileDialog::AnyFile);
+    if (!(request.Options & ofOverwritePrompt))
+        dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    std::vector<std::pair<std::string, std::string>> pairs = ParseFilter(request.Filter);
+    QStringList filters = QtFilter(request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    dialog->setNameFilters(filters);
+    int chosen = request.FilterIndex >= 1 && request.FilterIndex <= filters.size() ? request.FilterIndex - 1 : 0;
+    if (!filters.isEmpty())
+        dialog->selectNameFilter(filters[chosen]);
+    // The dialog adds the extension itself, before it asks whether to
+    // replace a file, so that the question names the file really written.
+    auto suffixFor = [defaultExt = request.DefaultExt, pairs](qsizetype index) {
+        bool known = index >= 0 && static_cast<size_t>(index) < pairs.size();
+        std::string masks = known ? pairs[static_cast<size_t>(index)].second : "";
+        return QString::fromStdString(AddedExtension(defaultExt, masks));
+    };
+    dialog->setDefaultSuffix(suffixFor(chosen));
+    QFileDialog* d = dialog.get();
+    QObject::connect(d, &QFileDialog::filterSelected, d,
+        [d, filters, suffixFor](const QString& filter) { d->setDefaultSuffix(suffixFor(filters.indexOf(filter))); });
+    QFileInfo given(QString::fromStdString(request.FileName));
+    if (!request.InitialDir.empty())
+        dialog->setDirectory(QString::fromStdString(request.InitialDir));
+    else if (!request.FileName.empty() && given.dir().exists())
+        dialog->setDirectory(given.dir());
+    if (!request.FileName.empty())
+        dialog->selectFile(given.fileName());
+    return dialog;
 }
 
 int TQtDialogService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
-    TMessageBoxLayout layout = MessageBoxLayout(flags);
-    QMessageBox box;
-    box.setWindowTitle(QString::fromStdString(caption));
-    box.setText(QString::fromStdString(text));
-    box.setIcon(QtIconFor(layout.Icon));
-    for (int answer : layout.Buttons)
-        box.addButton(QtButtonFor(answer));
-    box.setDefaultButton(QtButtonFor(layout.DefaultButton));
-    QAbstractButton* escape = box.button(QtButtonFor(layout.ClosedAnswer));
-    box.setEscapeButton(escape);
-    box.exec();
-    QAbstractButton* clicked = box.clickedButton();
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(text, caption, flags);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
     if (!clicked)
-        return layout.ClosedAnswer;
-    return AnswerFor(box.standardButton(clicked));
+        return MessageBoxLayout(flags).ClosedAnswer;
+    return AnswerFor(box->standardButton(clicked));
 }
 
 bool TQtDialogService::ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex)
 {
-    QFileDialog dialog;
-    dialog.setWindowTitle(QString::fromStdString(request.Title));
-    dialog.setAcceptMode(request.Kind == fdSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(request.Kind == fdOpen && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                                                    : QFileDialog::AnyFile);
-    if (!(request.Options & ofOverwritePrompt))
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setDefaultSuffix(QString::fromStdString(request.DefaultExt));
-    QStringList filters = QtFilter(request.Filter).split(QStringLiteral(";;"), Qt::SkipEmptyParts);
-    dialog.setNameFilters(filters);
-    if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[request.FilterIndex - 1]);
-    QFileInfo given(QString::fromStdString(request.FileName));
-    if (!request.InitialDir.empty())
-        dialog.setDirectory(QString::fromStdString(request.InitialDir));
-    else if (!request.FileName.empty() && given.dir().exists())
-        dialog.setDirectory(given.dir());
-    if (!request.FileName.empty())
-        dialog.selectFile(given.fileName());
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request);
+    QStringList filters = dialog->nameFilters();
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
             return false;
-        QString chosen = dialog.selectedFiles().first();
+        QString chosen = dialog->selectedFiles().first();
         // The chosen file's folder must exist when asked; Qt lets a typed
         // path through, so the dialog comes back until it does.
         if ((request.Options & ofPathMustExist) && !QFileInfo(chosen).dir().exists()) {
-            QMessageBox::warning(&dialog, dialog.windowTitle(),
-                QStringLiteral("The folder of \"%1\" does not exist.").arg(chosen));
+            QMessageBox::warning(dialog.get(), dialog->windowTitle(),
+                QCoreApplication::translate("QFileDialog", "%1\nDirectory not found.\nPlease verify the correct directory name was given.").arg(chosen));
             continue;
         }
         fileName = chosen.toStdString();
-        filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
         if (filterIndex < 1)
             filterIndex = request.FilterIndex;
         return true;

@@ -2,8 +2,11 @@
 
 #include "platform/gui/dialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QString>
+
+#include <memory>
 
 // The real boxes and dialogs, on Qt Widgets.
 class TQtDialogService final : public IDialogService {
@@ -20,3 +23,8 @@ QMessageBox::Icon QtIconFor(TMsgIcon icon);
 
 // A filter as Qt's file dialogs take it: "desc (*.a *.b);;desc (*.c)".
 QString QtFilter(const std::string& filter);
+
+// The box and the file dialog as the service shows them, not yet shown (a
+// test grabs them to see what the user sees).
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, const std::string& caption, unsigned flags);
+std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialogRequest& request);

@@ -4,7 +4,9 @@
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/forms.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -241,6 +243,17 @@ void TButton::SetDefault(bool value)
 }
 
 void TButton::CaptionChanged() { static_cast<QPushButton*>(GetWidget())->setText(QString::fromStdString(GetCaption())); }
+
+void TButton::FontChanged()
+{
+    TWinControl::FontChanged();
+    QWidget* button = GetWidget();
+    QPalette palette = button->palette();
+    QPalette system = QApplication::palette(button);
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::ButtonText, system.color(group, QPalette::ButtonText));
+    button->setPalette(palette);
+}
 
 void TButton::Click()
 {

@@ -111,6 +111,10 @@ public:
 
 protected:
     void CaptionChanged() override;
+    // A push button draws its caption in the system's button text colour,
+    // whatever its font's colour, as the system's own buttons do: a light
+    // colour on the light button face would read as disabled.
+    void FontChanged() override;
 
 private:
     bool FDefault { false };

@@ -272,6 +272,33 @@ TEST_F(MainFormTest, OpeningReplacesTheConfigurationAndReloadsEveryPage)
     EXPECT_EQ(log, (std::vector<std::string> { "commit 3" }));
 }
 
+// The detail of a refused file (which block, which offset) is the
+// program's own text: in Russian, and replaced by a language file.
+TEST_F(MainFormTest, ARefusedFileIsExplainedInTheProgramsLanguage)
+{
+    std::string cut = folder.File("cut.vsk");
+    WriteFileAtomic(cut, TFileData(nullptr).SaveToBytes().substr(0, 32));
+    TLangFolder langs;
+    langs.Write("en", "[FileData]\r\nLoadDamaged=Damaged file %s\r\nBlockCards=cards block\r\n"
+                      "BlockTooLong=the block at offset %d declares %d bytes, %d follow its header\r\n");
+    struct Case {
+        const char* Term;
+        std::string Says;
+    };
+    const Case cases[] = {
+        { "ru", "Error load file. Файл " + cut + " повреждён: блок карточек: блок по смещению 12 объявляет байт: " },
+        { "en", "Error load file. Damaged file " + cut + ": cards block: the block at offset 12 declares " },
+    };
+    for (const Case& c : cases) {
+        form->frmTranslate->Translate(c.Term);
+        dialogs.ChooseFile(cut);
+        form->actFileOpen->Execute();
+        ASSERT_FALSE(dialogs.Boxes.empty()) << c.Term;
+        EXPECT_EQ(dialogs.Boxes.back().Text.substr(0, c.Says.size()), c.Says) << dialogs.Boxes.back().Text;
+    }
+    EXPECT_TRUE(form->GetFileName().empty());
+}
+
 TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
 {
     data.FOperators->Find(3)->FName = "OLD";

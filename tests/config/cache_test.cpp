@@ -140,11 +140,11 @@ TEST(Cache, RefusesARecordCrossingItsBlockOrTheFile)
         size_t Keep; // bytes of the block kept; 0 keeps all
         const char* Says;
     } cases[] = {
-        { "size smaller than the records", 2, -1, 0, "crosses the end of its block" },
-        { "count larger than the records", 3, 0, 0, "crosses the end of its block" },
-        { "count of four billion", 0xFFFFFFFFu, 0, 0, "crosses the end of its block" },
-        { "payload past the file", 2, 0, 20, "declares 18 bytes" },
-        { "header cut short", 2, 0, 6, "cut short" },
+        { "size smaller than the records", 2, -1, 0, "выходит за конец своего блока" },
+        { "count larger than the records", 3, 0, 0, "выходит за конец своего блока" },
+        { "count of four billion", 0xFFFFFFFFu, 0, 0, "выходит за конец своего блока" },
+        { "payload past the file", 2, 0, 20, "объявляет байт: 18" },
+        { "header cut short", 2, 0, 6, "файл обрывается" },
     };
     for (const Case& c : cases) {
         TVskFixture f(1, "");

@@ -322,10 +322,10 @@ TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
         { "magic in another case", "vostrelian!" + good.substr(11), "Error load file. Mistaked file format f.vsk!" },
         { "empty file", "", "Error load file. Mistaked file format f.vsk!" },
         { "version 2", good.substr(0, 11) + "\x02" + good.substr(12), "Error load file. Unknown file format f.vsk!" },
-        { "version 1 without operators", noOperators, "Error load file. Damaged file f.vsk: operators block: the file is cut short" },
-        { "record crossing its block", crossing, "Error load file. Damaged file f.vsk: cards block: a record at offset" },
-        { "magic alone", "Vostrelian!", "Error load file. Damaged file f.vsk: the file is cut short" },
-        { "controller record longer than its block", ControllerShort(), "Error load file. Damaged file f.vsk: controller block: a record at offset" },
+        { "version 1 without operators", noOperators, "Error load file. Файл f.vsk повреждён: блок операторов: файл обрывается" },
+        { "record crossing its block", crossing, "Error load file. Файл f.vsk повреждён: блок карточек: запись по смещению" },
+        { "magic alone", "Vostrelian!", "Error load file. Файл f.vsk повреждён: файл короче своего заголовка" },
+        { "controller record longer than its block", ControllerShort(), "Error load file. Файл f.vsk повреждён: блок настроек контроллера: запись по смещению" },
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(data.LoadFromBytes(c.Bytes, "f.vsk")) << c.Name;
@@ -333,7 +333,7 @@ TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
         EXPECT_EQ(data.SaveToBytes(), before) << c.Name;
     }
     EXPECT_FALSE(data.LoadFromFile(Folder.File("missing.vsk")));
-    EXPECT_EQ(data.GetLoadError(), "Error load file. File not found " + Folder.File("missing.vsk") + "!");
+    EXPECT_EQ(data.GetLoadError(), "Error load file. Файл " + Folder.File("missing.vsk") + " не найден.");
     EXPECT_FALSE(data.LoadFromFile(Folder.Path()));
     EXPECT_EQ(data.SaveToBytes(), before);
 }

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QImage>
+#include <QSet>
 #include <QToolButton>
 
 #include <memory>
@@ -227,6 +229,29 @@ TEST(Menus, SeparatorsSubmenusAndOwnership)
     delete recent;
     EXPECT_TRUE(firstHandle.isNull());
     EXPECT_EQ(menu->actions().size(), 3);
+}
+
+// Styles draw a separator's text as a heading: the "-" that marks the line
+// showed as a stray item of its own.
+TEST(Menus, ASeparatorIsALineWithoutTheDash)
+{
+    TCommandForm form;
+    QMenu* menu = form.mnuFile->Handle();
+    QAction* line = form.miLine->Handle();
+    EXPECT_TRUE(line->isSeparator());
+    EXPECT_TRUE(line->text().isEmpty());
+    menu->ensurePolished();
+    menu->adjustSize();
+    QRect item = menu->actionGeometry(menu->actions().at(0));
+    QRect separator = menu->actionGeometry(line);
+    EXPECT_LT(separator.height(), item.height() / 2);
+    QImage picture = menu->grab().toImage();
+    // A menu's line is one colour across, with no text in it.
+    int y = separator.center().y();
+    QSet<QRgb> colours;
+    for (int x = separator.left() + 8; x < separator.left() + 60 && x < picture.width(); ++x)
+        colours.insert(picture.pixel(x, y));
+    EXPECT_EQ(colours.size(), 1);
 }
 
 TEST(Menus, ToolButtonsDropTheirMenuOnAUsersClick)

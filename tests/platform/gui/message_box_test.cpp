@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 TEST(MessageBoxFlags, MapToButtonsIconsAndAnswers)
 {
     struct Case {
@@ -71,9 +73,18 @@ TEST(FileDialogFilter, PairsBecomeQtFilters)
         size_t pairs;
     };
     const Case cases[] = {
-        { "*.csv|*.csv", "*.csv (*.csv)", 1 },
-        { "Конфигурация (*.vsk)|*.vsk|Все файлы|*.*", "Конфигурация (*.vsk) (*.vsk);;Все файлы (*.*)", 2 },
+        // A description that already shows its masks shows them once.
+        { "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*", "Конфигурация VESK.41 (*.vsk);;Все файлы (*.*)", 2 },
+        { "*.csv|*.csv", "*.csv", 1 },
+        { "Картинки (*.png;*.bmp)|*.png;*.bmp", "Картинки (*.png *.bmp)", 1 },
+        { "Pictures (*.bmp *.png)|*.png;*.bmp", "Pictures (*.png *.bmp)", 1 },
+        { "  Текст (*.txt)  |*.txt", "Текст (*.txt)", 1 },
+        // Other brackets in a description are its own text.
+        { "Конфигурация (старая)|*.cfg", "Конфигурация (старая) (*.cfg)", 1 },
+        { "Text (*.txt)|*.txt;*.log", "Text (*.txt) (*.txt *.log)", 1 },
+        { "Все файлы|*.*", "Все файлы (*.*)", 1 },
         { "Pictures|*.png;*.bmp", "Pictures (*.png *.bmp)", 1 },
+        { "|*.ini", "*.ini", 1 },
         { "Dangling", "", 0 },
         { "", "", 0 },
     };
@@ -81,6 +92,44 @@ TEST(FileDialogFilter, PairsBecomeQtFilters)
         EXPECT_EQ(QtFilter(c.filter).toStdString(), c.qt) << c.filter;
         EXPECT_EQ(ParseFilter(c.filter).size(), c.pairs) << c.filter;
     }
+}
+
+TEST(FileDialogFilter, ANameTypedWithoutExtensionGetsOneInLowerCase)
+{
+    struct Case {
+        const char* defaultExt;
+        const char* masks;
+        const char* added;
+    };
+    const Case cases[] = {
+        { "VSK", "*.vsk", "vsk" },
+        { "VSK", "*.*", "vsk" },
+        { "VSK", "*.VSK", "vsk" },
+        { "csv", "*.txt;*.csv", "txt" },
+        { "", "*.csv", "csv" },
+        { "", "*.*", "" },
+        { "VSK", "*.v?k", "vsk" },
+        { "VSK", "", "vsk" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AddedExtension(c.defaultExt, c.masks), c.added) << c.defaultExt << " " << c.masks;
+}
+
+TEST(FileDialogFilter, TheDialogAddsTheChosenFiltersExtension)
+{
+    TFileDialogRequest request;
+    request.Kind = fdSave;
+    request.DefaultExt = "VSK";
+    request.Filter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request);
+    EXPECT_EQ(dialog->nameFilters(), QStringList({ "Конфигурация VESK.41 (*.vsk)", "Все файлы (*.*)" }));
+    EXPECT_EQ(dialog->defaultSuffix(), "vsk");
+    request.Filter = "Text|*.txt|Все файлы (*.*)|*.*";
+    request.FilterIndex = 1;
+    dialog = MakeFileDialog(request);
+    EXPECT_EQ(dialog->defaultSuffix(), "txt");
+    emit dialog->filterSelected(QStringLiteral("Все файлы (*.*)"));
+    EXPECT_EQ(dialog->defaultSuffix(), "vsk");
 }
 
 TEST(FileDialogs, ExecuteAsksTheServiceAndKeepsTheChoiceOnlyWhenMade)

@@ -1,12 +1,18 @@
+#include "platform/gui/qt_dialogs.h"
 #include "platform/gui/toolkit_language.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +58,41 @@ TEST(ToolkitLanguageSwitch, AFolderWithoutTranslationsLeavesEnglishSilently)
     TTempFolder empty;
     EXPECT_FALSE(SetToolkitLanguage("ru", empty.Path()));
     EXPECT_EQ(ToolkitText("QPlatformTheme", "Cancel"), "Cancel");
+}
+
+// What the user sees of the save prompt and the open and save dialogs in
+// Russian; the pictures are left beside the test for looking at.
+TEST(ToolkitLanguageWindows, TheSavePromptAndTheFileDialogsSpeakRussian)
+{
+    ASSERT_TRUE(SetToolkitLanguage("ru"));
+    std::unique_ptr<QMessageBox> box = MakeMessageBox(
+        "Конфигурационные данные были изменены. Сохранить изменения?", "Конфигуратор VESK.41", 0x33);
+    std::vector<std::string> captions;
+    for (QAbstractButton* button : box->buttons())
+        captions.push_back(button->text().remove(QLatin1Char('&')).toStdString());
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(captions, (std::vector<std::string> { "Да", "Нет", "Отмена" }));
+    box->grab().save(QStringLiteral("save_prompt_ru.png"));
+
+    TFileDialogRequest request;
+    request.Filter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
+    request.DefaultExt = "VSK";
+    std::unique_ptr<QFileDialog> open = MakeFileDialog(request);
+    open->setOption(QFileDialog::DontUseNativeDialog);
+    open->resize(640, 400);
+    EXPECT_EQ(open->windowTitle().toStdString(), "Открыть");
+    auto* fileName = open->findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+    ASSERT_NE(fileName, nullptr);
+    EXPECT_EQ(fileName->text().toStdString(), "&Имя файла:");
+    open->grab().save(QStringLiteral("open_dialog_ru.png"));
+
+    request.Kind = fdSave;
+    std::unique_ptr<QFileDialog> save = MakeFileDialog(request);
+    EXPECT_EQ(save->windowTitle().toStdString(), "Сохранить как");
+    // A title given by the caller still wins.
+    request.Title = "Экспорт";
+    EXPECT_EQ(MakeFileDialog(request)->windowTitle().toStdString(), "Экспорт");
+    SetToolkitLanguage("");
 }
 
 }

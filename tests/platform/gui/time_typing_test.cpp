@@ -1,0 +1,81 @@
+#include "platform/core/format_settings.h"
+#include "platform/gui/gui.h"
+#include "tests/support/gui_support.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+enum class TStart { HourClicked, MinuteClicked, WholeSelected };
+
+struct TypingCase {
+    const char* Name;
+    int Hour;
+    int Minute;
+    TStart Start;
+    const char* Keys;
+    const char* Shown;
+};
+
+// Typing into a time box the way users do: a click into a field, or the
+// whole text selected, then digits and separators. "18" gave a wrong hour
+// and "18:30" over the whole text gave 0:30.
+class TimeTyping : public testing::TestWithParam<TypingCase> {};
+
+TEST_P(TimeTyping, TypedKeysGiveTheTimeTheyRead)
+{
+    const TypingCase& c = GetParam();
+    TFormatSettingsGuard russian(TFormatSettings {});
+    TForm form(nullptr);
+    auto* time = new TDateTimePicker(&form);
+    time->SetParent(&form);
+    time->SetKind(dtkTime);
+    time->SetDate(EncodeDate(2026, 12, 12));
+    time->SetTime(EncodeTime(c.Hour, c.Minute, 0, 0));
+    int changes = 0;
+    time->OnChange = [&](TObject*) { ++changes; };
+    form.Show();
+    QDateTimeEdit* editor = time->Editor();
+    editor->setFocus();
+    switch (c.Start) {
+    case TStart::HourClicked:
+        editor->setCurrentSection(QDateTimeEdit::HourSection);
+        editor->findChild<QLineEdit*>()->deselect();
+        break;
+    case TStart::MinuteClicked:
+        editor->setCurrentSection(QDateTimeEdit::MinuteSection);
+        editor->findChild<QLineEdit*>()->deselect();
+        break;
+    case TStart::WholeSelected:
+        editor->selectAll();
+        break;
+    }
+    QTest::keyClicks(editor, c.Keys);
+    EXPECT_EQ(editor->text().toStdString(), c.Shown);
+    EXPECT_EQ(FormatDateTime("h:nn:ss", time->GetTime()), c.Shown);
+    // The date part is never touched by typing a time.
+    EXPECT_EQ(time->GetDate(), EncodeDate(2026, 12, 12));
+    EXPECT_EQ(changes > 0, std::string(c.Shown) != FormatDateTime("h:nn:ss", EncodeTime(c.Hour, c.Minute, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TimeTyping,
+    testing::Values(TypingCase { "EighteenIntoTheHour", 0, 0, TStart::HourClicked, "18", "18:00:00" },
+        TypingCase { "EighteenThirtyOverTheWholeText", 8, 15, TStart::WholeSelected, "18:30", "18:30:00" },
+        TypingCase { "EighteenThirtyWithoutSeparator", 0, 0, TStart::WholeSelected, "1830", "18:30:00" },
+        TypingCase { "OneDigitHourThenSeparator", 12, 0, TStart::HourClicked, "8:05", "8:05:00" },
+        // A digit that can start no larger hour completes the field.
+        TypingCase { "SevenMovesOnAtOnce", 0, 0, TStart::WholeSelected, "745", "7:45:00" },
+        // Two digits that make no hour: the second starts the field again.
+        TypingCase { "TwentyFiveIsNotAnHour", 0, 0, TStart::HourClicked, "25", "5:00:00" },
+        TypingCase { "MinutesOnly", 9, 0, TStart::MinuteClicked, "30", "9:30:00" },
+        TypingCase { "TheHourKeepsTheMinutes", 9, 45, TStart::HourClicked, "17", "17:45:00" },
+        TypingCase { "WholeDayEnd", 0, 0, TStart::WholeSelected, "23:59:59", "23:59:59" }),
+    [](const testing::TestParamInfo<TypingCase>& info) { return info.param.Name; });
+
+}
