@@ -16,6 +16,7 @@
 #include "platform/registry/registry.h"
 #include "widgets/kit_speed_button.h"
 
+#include <algorithm>
 #include <memory>
 
 TMainForm* MainForm = nullptr;
@@ -29,6 +30,13 @@ constexpr const char* DefMsg1 = "Завершить приложение?";
 constexpr const char* DefMsg2 = "Конфигурационные данные были изменены. Сохранить изменения?";
 constexpr const char* DefLangNotStored = "Выбранный язык не сохранён и при следующем запуске не будет восстановлен.";
 constexpr const char* MakerName = "Kormeth";
+
+// The navigation buttons: 93 x 73, one pixel apart, from the bar's top.
+constexpr int NavLeft = 2;
+constexpr int NavTop = 2;
+constexpr int NavButtonWidth = 93;
+constexpr int NavButtonHeight = 73;
+constexpr int NavStep = NavButtonHeight + 1;
 
 // The navigation buttons' captions (keys 1..7) and the page actions'
 // captions (keys 21..27), by kind.
@@ -246,11 +254,15 @@ void TMainForm::CreateControls()
     const char* names[] = { "", "butCards", "butConfig", "butReaders", "butTimeZones", "butHolidays", "butLinks",
         "butOperators" };
     for (int kind = ekCards; kind <= ekOperators; ++kind) {
-        auto* b = MakeControl<TKitSpeedButton>(this, panNav, names[kind], 2, 2 + (kind - 1) * 74, 93, 73);
+        auto* b = MakeControl<TKitSpeedButton>(this, panNav, names[kind], NavLeft, NavTop + (kind - 1) * NavStep,
+            NavButtonWidth, NavButtonHeight);
         b->SetGroupIndex(1);
         b->SetFlat(true);
         b->SetTransparent(true);
         b->GetFont().SetStyle(fsBold);
+        // The page actions' one-line captions ("Временные зоны") break
+        // into lines as the buttons' own captions do.
+        b->SetWordWrap(true);
         b->GetFont().SetColor(clInactiveCaptionText);
         TBitmap glyph;
         DrawPageGlyph(glyph, kind);
@@ -259,6 +271,8 @@ void TMainForm::CreateControls()
         b->SetCaption(PageTexts[kind].Button);
         *buttons[kind] = b;
     }
+
+    panNav->OnResize = [this](TObject* s) { panNavResize(s); };
 
     panDock = MakeControl<TPanel>(this, this, "panDock");
     panDock->SetAlign(alClient);
@@ -342,6 +356,15 @@ void TMainForm::RefreshEditForms()
     for (int kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators })
         if (TBaseEditForm* page = GetEditorPage(kind))
             page->ReloadFromData();
+}
+
+void TMainForm::panNavResize(TObject*)
+{
+    // Below the full height the seven buttons share what there is, so that
+    // the last one stays in reach; they never grow past their own size.
+    int step = std::min(NavStep, (panNav->GetHeight() - NavTop) / (ekOperators - ekCards + 1));
+    for (int kind = ekCards; kind <= ekOperators; ++kind)
+        PageButton(kind)->SetBounds(NavLeft, NavTop + (kind - 1) * step, NavButtonWidth, step - 1);
 }
 
 void TMainForm::panDockResize(TObject*)

@@ -33,6 +33,8 @@ public:
     bool QuerySave();
     void RefreshEditForms();
     void panDockResize(TObject* Sender);
+    // Fits the navigation buttons into the bar's height.
+    void panNavResize(TObject* Sender);
     // Docks the page of kind, committing the docked one first.
     void ChoosePage(int kind);
 

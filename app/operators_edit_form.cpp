@@ -41,6 +41,16 @@ const TRight Rights[] = {
         "cbConnectToWeb", 11, "Сброс контроллера" },
 };
 
+// The frame fits the page beside the navigation bar, its scroll bar
+// included: the name and passwords on the left, the rights in two columns
+// wide enough for "Изменение местонахождения абонентов".
+constexpr int FrameWidth = 588;
+constexpr int LeftWidth = 112;
+constexpr int PassWidth = 54;
+constexpr int RightsLeft = LeftWidth + 12;
+constexpr int RightsWidth = FrameWidth - RightsLeft - 2;
+constexpr int SecondColumnLeft = 216;
+
 constexpr const char* DefName = "Имя оператора:";
 constexpr const char* DefPass = "Пароль оператора (2 раза):";
 constexpr const char* DefRights = " Права оператора: ";
@@ -48,24 +58,28 @@ constexpr const char* DefRights = " Права оператора: ";
 }
 
 TfrmOperator::TfrmOperator(TComponent* AOwner)
-    : TItemFrameOf(AOwner, "frmOperator", 716, 115)
+    : TItemFrameOf(AOwner, "frmOperator", FrameWidth, 115)
 {
     lName = AddLabel(this, "lName", DefName, 8, 8);
-    eName = AddEdit("eName", 8, 168, false);
-    lPass = AddLabel(this, "lPass", DefPass, 8, 56);
-    ePass1 = AddEdit("ePass1", 8, 82, true);
-    ePass1->SetTop(72);
-    ePass2 = AddEdit("ePass2", 94, 82, true);
-    ePass2->SetTop(72);
+    eName = AddEdit("eName", 8, LeftWidth, false);
+    // The password's caption takes two lines, so that the rights beside it
+    // get the room their longest captions need.
+    lPass = AddLabel(this, "lPass", DefPass, 8, 50);
+    lPass->SetWidth(LeftWidth);
+    lPass->SetWordWrap(true);
+    ePass1 = AddEdit("ePass1", 8, PassWidth, true);
+    ePass1->SetTop(80);
+    ePass2 = AddEdit("ePass2", 8 + LeftWidth - PassWidth, PassWidth, true);
+    ePass2->SetTop(80);
 
-    gbRights = MakeControl<TGroupBox>(this, this, "gbRights", 188, 4, 520, 107);
+    gbRights = MakeControl<TGroupBox>(this, this, "gbRights", RightsLeft, 4, RightsWidth, 107);
     gbRights->SetCaption(DefRights);
     gbRights->OnClick = [this](TObject* s) { SelectClick(s); };
     for (int bit = 0; bit < 8; ++bit) {
         const TRight& right = Rights[bit];
         int column = bit / 4;
-        this->*right.Box = AddCheckBox(gbRights, right.Name, right.Caption, 8 + column * 240, 20 + (bit % 4) * 21,
-            column == 0 ? 236 : 268);
+        this->*right.Box = AddCheckBox(gbRights, right.Name, right.Caption, column == 0 ? 8 : SecondColumnLeft,
+            20 + (bit % 4) * 21, column == 0 ? SecondColumnLeft - 10 : RightsWidth - SecondColumnLeft - 4);
     }
     frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
 }

@@ -119,9 +119,13 @@ void TfrmExchange::CreateControls()
 {
     SetDialogFrame(DefCaption, 464, 112);
 
-    lToDo = AddLabel("lToDo", 8, 448);
-    ProgressBar = MakeControl<TProgressBar>(this, this, "ProgressBar", 8, 30, 448, 17);
-    lCaption = AddLabel("lCaption", 54, 448);
+    // The longest prompts take two lines.
+    lToDo = AddLabel("lToDo", 4, 448);
+    lToDo->SetWordWrap(true);
+    lToDo->SetAutoSize(false);
+    lToDo->SetHeight(28);
+    ProgressBar = MakeControl<TProgressBar>(this, this, "ProgressBar", 8, 34, 448, 17);
+    lCaption = AddLabel("lCaption", 56, 448);
     lOnline = AddLabel("lOnline", 86, 448);
     lOnline->SetWidth(272);
 
