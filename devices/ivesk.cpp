@@ -353,90 +353,73 @@ bool TIVesk::HandleReply(int id, const TVeskReply& reply)
 
 bool TIVesk::Dispatch(int id, const TVeskReply& source, const TVeskRequest& request)
 {
+    // Each case parses into locals and raises its event; a reply that does
+    // not parse counts as an error.
     TVeskReply reply = source;
-    bool parsed = true;
-    bool go = true;
     switch (reply.GetBuf(3)) {
     case repOk:
-        go = Raise(OnOk, id, request);
-        break;
+        return Raise(OnOk, id, request);
     case repStat: {
         TVeskStat d;
-        parsed = reply.AsStat(d) && (go = Raise(OnStat, id, d), true);
-        break;
+        return reply.AsStat(d) ? Raise(OnStat, id, d) : CheckMaxError(id);
     }
     case repEvent: {
         TVeskEvent d;
-        parsed = reply.AsEvent(d) && (go = Raise(OnEvent, id, d), true);
-        break;
+        return reply.AsEvent(d) ? Raise(OnEvent, id, d) : CheckMaxError(id);
     }
     case repRdrModes: {
         TVeskRdrModes d;
-        parsed = reply.AsRdrModes(d) && (go = Raise(OnRdrModes, id, d), true);
-        break;
+        return reply.AsRdrModes(d) ? Raise(OnRdrModes, id, d) : CheckMaxError(id);
     }
     case repDbCell: {
         int cell = 0;
         TVeskDbCellData d;
-        parsed = reply.AsDbCell(cell, d) && (go = Raise(OnDbCell, id, cell, d), true);
-        break;
+        return reply.AsDbCell(cell, d) ? Raise(OnDbCell, id, cell, d) : CheckMaxError(id);
     }
     case repTime: {
         TDateTime dt = NullDate;
-        parsed = reply.AsTime(dt) && (go = Raise(OnTime, id, dt), true);
-        break;
+        return reply.AsTime(dt) ? Raise(OnTime, id, dt) : CheckMaxError(id);
     }
     case repHoliday: {
         int holiday = 0, flags = 0;
         TDateTime date = NullDate;
-        parsed = reply.AsHoliday(holiday, flags, date) && (go = Raise(OnHoliday, id, holiday, flags, date), true);
-        break;
+        return reply.AsHoliday(holiday, flags, date) ? Raise(OnHoliday, id, holiday, flags, date) : CheckMaxError(id);
     }
     case repTimeZone: {
         int zone = 0;
         TVeskTzData d;
-        parsed = reply.AsTimeZone(zone, d) && (go = Raise(OnTimeZone, id, zone, d), true);
-        break;
+        return reply.AsTimeZone(zone, d) ? Raise(OnTimeZone, id, zone, d) : CheckMaxError(id);
     }
     case repRdrCfg: {
         int reader = 0;
         TVeskRdrCfgData d;
-        parsed = reply.AsRdrCfg(reader, d) && (go = Raise(OnRdrCfg, id, reader, d), true);
-        break;
+        return reply.AsRdrCfg(reader, d) ? Raise(OnRdrCfg, id, reader, d) : CheckMaxError(id);
     }
     case repCfg: {
         TVeskCfgData d;
-        parsed = reply.AsCfg(d) && (go = Raise(OnCfg, id, d), true);
-        break;
+        return reply.AsCfg(d) ? Raise(OnCfg, id, d) : CheckMaxError(id);
     }
     case repLink: {
         int link = 0;
         TVeskLinkData d;
-        parsed = reply.AsLink(link, d) && (go = Raise(OnLink, id, link, d), true);
-        break;
+        return reply.AsLink(link, d) ? Raise(OnLink, id, link, d) : CheckMaxError(id);
     }
     case repMem: {
         int memAddr = 0;
         std::vector<uint8_t> bytes;
-        parsed = reply.AsMem(memAddr, bytes)
-            && (go = Raise(OnMem, id, memAddr, static_cast<int>(bytes.size()), bytes.data()), true);
-        break;
+        if (!reply.AsMem(memAddr, bytes))
+            return CheckMaxError(id);
+        return Raise(OnMem, id, memAddr, static_cast<int>(bytes.size()), bytes.data());
     }
     case repLocat: {
         int cell = 0, area = 0;
-        parsed = reply.AsLocat(cell, area) && (go = Raise(OnLocat, id, cell, area), true);
-        break;
+        return reply.AsLocat(cell, area) ? Raise(OnLocat, id, cell, area) : CheckMaxError(id);
     }
     case repError:
-        if (!Raise(OnError, id, request))
-            return false;
-        return CheckMaxError(id);
+        return Raise(OnError, id, request) && CheckMaxError(id);
     default:
-        break; // the information reply raises nothing further
+        return true; // the information reply raises nothing further
     }
-    if (!go)
-        return false;
-    return parsed || CheckMaxError(id);
 }
 
 bool TIVesk::CheckMaxError(int id)

@@ -156,8 +156,8 @@ private:
     int FTick { 0 };
     int FLocalPort { DefaultPort };
     int FRemotePort { DefaultPort };
-    // The entry whose request is on its way; none (-1 with FInFlight false)
-    // right after activation or when a handler took the entry away.
+    // The entry whose request is on its way; none right after activation,
+    // or when a handler changed the ground under the tick.
     bool FInFlight { false };
     int FInFlightId { 0 };
     // Changes with every activation, list and port change, so that a tick

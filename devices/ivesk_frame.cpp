@@ -101,11 +101,11 @@ std::string TVeskBase::GetAsString() const
     TBuffer scratch;
     int len = 0;
     const uint8_t* plain = Unpacked(scratch, len);
-    std::string text;
-    text.reserve(static_cast<size_t>(len) * 3);
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text(static_cast<size_t>(len) * 3, ' ');
     for (int i = 0; i < len; ++i) {
-        text += Byte2HEX(plain[i]);
-        text += ' ';
+        text[static_cast<size_t>(3 * i)] = digits[plain[i] >> 4];
+        text[static_cast<size_t>(3 * i + 1)] = digits[plain[i] & 0x0F];
     }
     return text;
 }
