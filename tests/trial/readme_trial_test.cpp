@@ -310,6 +310,8 @@ TEST(LocalUdpPort, NoFreePortInTheBlockIsItsOwnErrorInTheExchangeDialog)
         EXPECT_EQ(run.Dlg->ProgressBar->GetPosition(), 0);
         EXPECT_TRUE(run.Dialogs.Boxes.empty()) << BoxTexts(run.Dialogs);
         EXPECT_TRUE(run.Dlg->bBegin->GetEnabled());
+        // What the user sees, whole on the status line.
+        GrabToPng(*run.Dlg, "exchange_no_local_port.png");
     });
 }
 
