@@ -312,6 +312,18 @@ TEST(LocalUdpPort, NoFreePortInTheBlockIsItsOwnErrorInTheExchangeDialog)
         EXPECT_TRUE(run.Dlg->bBegin->GetEnabled());
         // What the user sees, whole on the status line.
         GrabToPng(*run.Dlg, "exchange_no_local_port.png");
+
+        // Card enrolment says the same.
+        TScriptedDialogs dialogs;
+        TEventDrivenPause pause;
+        TLangFolder folder;
+        TfrmAddCards enrol(nullptr, &data, nullptr);
+        enrol.frmTranslate->SetLangTerm("ru");
+        enrol.bStart->Click();
+        EXPECT_EQ(enrol.lCaption->GetCaption(),
+            "Не удалось открыть локальный порт UDP 2048-2063: " + std::string(std::strerror(EADDRINUSE)));
+        EXPECT_TRUE(dialogs.Boxes.empty());
+        EXPECT_TRUE(enrol.bStart->GetEnabled());
     });
 }
 
