@@ -395,13 +395,29 @@ void TMainForm::ChoosePage(int kind)
         target->Show();
 }
 
+TTextLookup TMainForm::TextLookup(const std::string& section)
+{
+    return [this, section](const std::string& key, const std::string& builtin) {
+        return frmTranslate->GetText(section, key, builtin);
+    };
+}
+
 std::string TMainForm::FileFilter() { return frmTranslate->GetText("Global", "Filter", DefFilter); }
 
 bool TMainForm::SaveTo(const std::string& fileName)
 {
     // A failed save keeps the old file, the file name and the modified flag,
-    // so that nothing looks saved that is not.
-    FileData->SaveToFile(fileName);
+    // so that nothing looks saved that is not. The failure goes on as an
+    // exception, which also stops a close or a New that asked to save
+    // first; its first line is the program's own text, the system's reason
+    // follows.
+    try {
+        FileData->SaveToFile(fileName);
+    } catch (const Exception& e) {
+        TLocalMessage text { { "SaveFailed", "Не удалось сохранить файл %s.", { fileName } }, PlainText("\n"),
+            PlainText(e.Message()) };
+        throw Exception(RenderMessage(text, TextLookup("FileData")));
+    }
     FFileName = fileName;
     FModified = false;
     return true;
@@ -428,10 +444,8 @@ void TMainForm::actFileOpenExecute(TObject*)
     // A file that cannot be read leaves the configuration, its name and its
     // modified flag as they were.
     if (!FileData->LoadFromFile(OpenDialog1->FileName)) {
-        TTextLookup lookup = [this](const std::string& key, const std::string& builtin) {
-            return frmTranslate->GetText("FileData", key, builtin);
-        };
-        MessageBox(RenderMessage(FileData->GetLoadMessage(), lookup), Application->GetTitle(), MB_OK | MB_ICONERROR);
+        MessageBox(RenderMessage(FileData->GetLoadMessage(), TextLookup("FileData")), Application->GetTitle(),
+            MB_OK | MB_ICONERROR);
         return;
     }
     FFileName = OpenDialog1->FileName;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/base_edit_form.h"
+#include "platform/core/local_text.h"
 #include "platform/gui/gui.h"
 
 #include <array>
@@ -112,6 +113,8 @@ private:
     // The configuration file's dialogs take their filter from the
     // translation each time.
     std::string FileFilter();
+    // Looks a message's texts up in section of the window's language.
+    TTextLookup TextLookup(const std::string& section);
     bool SaveTo(const std::string& fileName);
 
     std::string FFileName;

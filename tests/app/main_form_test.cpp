@@ -299,6 +299,41 @@ TEST_F(MainFormTest, ARefusedFileIsExplainedInTheProgramsLanguage)
     EXPECT_TRUE(form->GetFileName().empty());
 }
 
+// A save that fails says so in the program's language first, then gives
+// the system's reason; the name and the modified flag stay.
+TEST_F(MainFormTest, AFailedSaveIsExplainedInTheProgramsLanguage)
+{
+    std::string blocked = folder.File("blocked.vsk");
+    MakeFolders(blocked, TFilePrivacy::Shared);
+    TLangFolder langs;
+    langs.Write("en", "[FileData]\r\nSaveFailed=Cannot save %s.\r\n");
+    struct Case {
+        const char* Term;
+        std::string Says;
+    };
+    const Case cases[] = {
+        { "ru", "Не удалось сохранить файл " + blocked + ".\n" },
+        { "en", "Cannot save " + blocked + ".\n" },
+    };
+    for (const Case& c : cases) {
+        form->frmTranslate->Translate(c.Term);
+        Modify();
+        dialogs.ChooseFile(blocked);
+        // The failure goes on to the event barrier, which shows its text.
+        std::string text;
+        try {
+            form->actFileSaveAs->Execute();
+            ADD_FAILURE() << "a save into a folder succeeded";
+        } catch (const Exception& e) {
+            text = e.Message();
+        }
+        EXPECT_EQ(text.substr(0, c.Says.size()), c.Says) << text;
+        EXPECT_GT(text.size(), c.Says.size()) << "the system's reason follows";
+        EXPECT_TRUE(form->GetModified());
+        EXPECT_TRUE(form->GetFileName().empty());
+    }
+}
+
 TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
 {
     data.FOperators->Find(3)->FName = "OLD";
