@@ -194,6 +194,14 @@ void TfrmExchange::StepProgress()
     ProgressBar->StepIt();
 }
 
+void TfrmExchange::ShowProgress(int position)
+{
+    // Checked after every event of a transfer: the bar is drawn again only
+    // when it moves.
+    if (ProgressBar->GetPosition() != position)
+        ProgressBar->SetPosition(position);
+}
+
 void TfrmExchange::FormShow(TObject*)
 {
     TPrompt prompt = PromptOf(FMode);
@@ -361,7 +369,7 @@ void TfrmExchange::TransferStep(TVeskListItem& entry)
         // or in flight: a dropped or short batch leaves events missing
         // instead of waiting for ever.
         PumpWhile([&] {
-            ProgressBar->SetPosition(max - static_cast<int>(FRun.EventsRemaining));
+            ShowProgress(max - static_cast<int>(FRun.EventsRemaining));
             return FRun.EventsRemaining != 0 && !Settled();
         });
     } else {
@@ -369,7 +377,7 @@ void TfrmExchange::TransferStep(TVeskListItem& entry)
         ProgressBar->SetMax(max);
         PumpWhile([&] {
             sampleSkipped();
-            ProgressBar->SetPosition(max - entry.FCommands->GetCount());
+            ShowProgress(max - entry.FCommands->GetCount());
             return !entry.FCommands->GetEmpty();
         });
     }

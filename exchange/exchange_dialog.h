@@ -92,6 +92,7 @@ private:
     void WireComponent();
     std::string Global(const char* key, const char* def);
     void StepProgress();
+    void ShowProgress(int position);
     // No command of this exchange is waiting or in flight: the queues are
     // empty and what is in flight, if anything, is an idle poll.
     bool Settled() const;
