@@ -228,12 +228,11 @@ void TControllerLinkForm::TimerTimer(TObject*)
         return;
     FInTick = true;
     TScopeExit leave([this] { FInTick = false; });
-    try {
-        iVESK->TimerTick();
-    } catch (const std::exception&) {
-        // A failed step is counted by the poller against the link; the
-        // next tick tries again.
-    }
+    // An exception out of a tick is a fault in a handler of the component
+    // or in a transport: it is shown like one from any other handler, and
+    // the next tick goes on (a request it kept from going out is sent again
+    // when its answer is overdue).
+    CallGuarded([this] { iVESK->TimerTick(); });
 }
 
 void TControllerLinkForm::TimerConnectTimer(TObject*)

@@ -389,3 +389,26 @@ TEST(ExchangeClock, TheControllersClockIsSetOnlyWhenItIsMoreThanTwoSecondsOff)
         EXPECT_NEAR(off, c.SetTimes ? 0 : c.OffSeconds, 0.01);
     }
 }
+
+TEST(ExchangeFailure, AFaultInAHandlerDuringATickIsShownAndTheExchangeGoesOn)
+{
+    TExchangeRig rig(TSimTransport::stUdp);
+    KeepLogin(rig.Data);
+    std::vector<std::string> shown;
+    TExceptionHandler previous = SetExceptionHandler([&](const std::string& m) { shown.push_back(m); });
+    bool thrown = false;
+    TVeskEvents& events = *rig.Dlg->iVESK;
+    events.OnRequest = [&](TObject*, int, TVeskRequest* r) {
+        if (!thrown && r && r->GetCode() == vcSetCfg) {
+            thrown = true;
+            throw Exception("a fault in a handler");
+        }
+    };
+
+    rig.Run(xmUpload);
+    SetExceptionHandler(std::move(previous));
+
+    EXPECT_EQ(shown, (std::vector<std::string> { "a fault in a handler" }));
+    EXPECT_EQ(rig.Status(), Done) << "the request kept back went out when its answer was overdue";
+    EXPECT_EQ(rig.CountOf(vcSetCfg), 1);
+}
