@@ -44,8 +44,8 @@ struct TPageText {
     const char* Button;
     const char* Action;
 };
-const TPageText PageTexts[8] = {
-    { "", "" },
+// By EditorKindIndex.
+const TPageText PageTexts[EditorKindCount] = {
     { "Карточки", "Карточки" },
     { "Конфигурация", "Конфигурация" },
     { "Считыватели", "Считыватели" },
@@ -54,10 +54,11 @@ const TPageText PageTexts[8] = {
     { "Связи\nсобытий", "Связи событий" },
     { "Операторы", "Операторы" },
 };
+const TPageText& PageText(TEditorKind kind) { return PageTexts[EditorKindIndex(kind)]; }
 
 // A 32 x 32 pictogram of each page on a ground of its own colour, drawn
 // with the canvas's plain shapes; the ground is the transparent colour.
-void DrawPageGlyph(TBitmap& glyph, int kind, TColor ground = clOlive)
+void DrawPageGlyph(TBitmap& glyph, TEditorKind kind, TColor ground = clOlive)
 {
     glyph.SetSize(32, 32);
     TCanvas& c = glyph.GetCanvas();
@@ -146,7 +147,7 @@ void TMainForm::CreateActions()
         field->OnExecute = std::move(handler);
     };
     auto exchange = [this](int mode) { return [this, mode](TObject*) { RunExchange(mode); }; };
-    auto page = [this](int kind) { return [this, kind](TObject*) { ChoosePage(kind); }; };
+    auto page = [this](TEditorKind kind) { return [this, kind](TObject*) { ChoosePage(kind); }; };
     action(actFileNew, "actFileNew", "File", "Новый", ShortCut('N', ssCtrl), [this](TObject* s) { actFileNewExecute(s); });
     action(actFileOpen, "actFileOpen", "File", "Открыть...", ShortCut('O', ssCtrl),
         [this](TObject* s) { actFileOpenExecute(s); });
@@ -166,13 +167,13 @@ void TMainForm::CreateActions()
         exchange(xmResetWithOper));
     action(actFileExit, "actFileExit", "File", "Выход", ShortCut(VK_F1 + 3, ssAlt),
         [this](TObject* s) { actFileExitExecute(s); });
-    action(actEditCards, "actEditCards", "Edit", PageTexts[ekCards].Action, scNone, page(ekCards));
-    action(actEditConfig, "actEditConfig", "Edit", PageTexts[ekConfig].Action, scNone, page(ekConfig));
-    action(actEditReaders, "actEditReaders", "Edit", PageTexts[ekReaders].Action, scNone, page(ekReaders));
-    action(actEditTimeZones, "actEditTimeZones", "Edit", PageTexts[ekTimeZones].Action, scNone, page(ekTimeZones));
-    action(actEditHolidays, "actEditHolidays", "Edit", PageTexts[ekHolidays].Action, scNone, page(ekHolidays));
-    action(actEditLinks, "actEditLinks", "Edit", PageTexts[ekLinks].Action, scNone, page(ekLinks));
-    action(actEditOperators, "actEditOperators", "Edit", PageTexts[ekOperators].Action, scNone, page(ekOperators));
+    action(actEditCards, "actEditCards", "Edit", PageText(ekCards).Action, scNone, page(ekCards));
+    action(actEditConfig, "actEditConfig", "Edit", PageText(ekConfig).Action, scNone, page(ekConfig));
+    action(actEditReaders, "actEditReaders", "Edit", PageText(ekReaders).Action, scNone, page(ekReaders));
+    action(actEditTimeZones, "actEditTimeZones", "Edit", PageText(ekTimeZones).Action, scNone, page(ekTimeZones));
+    action(actEditHolidays, "actEditHolidays", "Edit", PageText(ekHolidays).Action, scNone, page(ekHolidays));
+    action(actEditLinks, "actEditLinks", "Edit", PageText(ekLinks).Action, scNone, page(ekLinks));
+    action(actEditOperators, "actEditOperators", "Edit", PageText(ekOperators).Action, scNone, page(ekOperators));
     action(actOptionsConfig, "actOptionsConfig", "Options", "Конфигурация программы...", scNone,
         [this](TObject* s) { actOptionsConfigExecute(s); });
     action(actLangConfig, "actLangConfig", "Options", "Выбор языка программы...", scNone,
@@ -249,12 +250,13 @@ void TMainForm::CreateControls()
     panNav->SetWidth(97);
     panNav->SetBevelOuter(bvNone);
     panNav->SetColor(clInactiveCaption);
-    TKitSpeedButton** buttons[] = { nullptr, &butCards, &butConfig, &butReaders, &butTimeZones, &butHolidays,
-        &butLinks, &butOperators };
-    const char* names[] = { "", "butCards", "butConfig", "butReaders", "butTimeZones", "butHolidays", "butLinks",
+    TKitSpeedButton** buttons[] = { &butCards, &butConfig, &butReaders, &butTimeZones, &butHolidays, &butLinks,
+        &butOperators };
+    const char* names[] = { "butCards", "butConfig", "butReaders", "butTimeZones", "butHolidays", "butLinks",
         "butOperators" };
-    for (int kind = ekCards; kind <= ekOperators; ++kind) {
-        auto* b = MakeControl<TKitSpeedButton>(this, panNav, names[kind], NavLeft, NavTop + (kind - 1) * NavStep,
+    for (TEditorKind kind : EditorKinds) {
+        size_t i = EditorKindIndex(kind);
+        auto* b = MakeControl<TKitSpeedButton>(this, panNav, names[i], NavLeft, NavTop + static_cast<int>(i) * NavStep,
             NavButtonWidth, NavButtonHeight);
         b->SetGroupIndex(1);
         b->SetFlat(true);
@@ -268,8 +270,8 @@ void TMainForm::CreateControls()
         DrawPageGlyph(glyph, kind);
         b->SetGlyph(&glyph);
         b->SetAction(PageAction(kind));
-        b->SetCaption(PageTexts[kind].Button);
-        *buttons[kind] = b;
+        b->SetCaption(PageTexts[i].Button);
+        *buttons[i] = b;
     }
 
     panNav->OnResize = [this](TObject* s) { panNavResize(s); };
@@ -295,11 +297,11 @@ void TMainForm::CreateControls()
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 }
 
-void TMainForm::SetEditorPage(int kind, TBaseEditForm* page)
+void TMainForm::SetEditorPage(TEditorKind kind, TBaseEditForm* page)
 {
     if (kind < ekCards || kind > ekOperators)
         return;
-    FPages[static_cast<size_t>(kind)] = page;
+    FPages[EditorKindIndex(kind)] = page;
     // A page can change the configuration before it is ever docked (card
     // enrolment writes through the cards page): its changes count from the
     // start, or closing would not offer to save them.
@@ -307,30 +309,30 @@ void TMainForm::SetEditorPage(int kind, TBaseEditForm* page)
         page->OnModified = [this](TObject* s) { SetModified(s); };
 }
 
-TBaseEditForm* TMainForm::GetEditorPage(int kind) const
+TBaseEditForm* TMainForm::GetEditorPage(TEditorKind kind) const
 {
-    return kind >= ekCards && kind <= ekOperators ? FPages[static_cast<size_t>(kind)] : nullptr;
+    return kind >= ekCards && kind <= ekOperators ? FPages[EditorKindIndex(kind)] : nullptr;
 }
 
-TAction* TMainForm::PageAction(int kind) const
+TAction* TMainForm::PageAction(TEditorKind kind) const
 {
-    TAction* const actions[] = { nullptr, actEditCards, actEditConfig, actEditReaders, actEditTimeZones,
-        actEditHolidays, actEditLinks, actEditOperators };
-    return kind >= ekCards && kind <= ekOperators ? actions[kind] : nullptr;
+    TAction* const actions[] = { actEditCards, actEditConfig, actEditReaders, actEditTimeZones, actEditHolidays,
+        actEditLinks, actEditOperators };
+    return kind >= ekCards && kind <= ekOperators ? actions[EditorKindIndex(kind)] : nullptr;
 }
 
-TKitSpeedButton* TMainForm::PageButton(int kind) const
+TKitSpeedButton* TMainForm::PageButton(TEditorKind kind) const
 {
-    TKitSpeedButton* const buttons[] = { nullptr, butCards, butConfig, butReaders, butTimeZones, butHolidays,
-        butLinks, butOperators };
-    return kind >= ekCards && kind <= ekOperators ? buttons[kind] : nullptr;
+    TKitSpeedButton* const buttons[] = { butCards, butConfig, butReaders, butTimeZones, butHolidays, butLinks,
+        butOperators };
+    return kind >= ekCards && kind <= ekOperators ? buttons[EditorKindIndex(kind)] : nullptr;
 }
 
 void TMainForm::SetModified(TObject*) { FModified = true; }
 
-void TMainForm::HighlightPage(int kind)
+void TMainForm::HighlightPage(TEditorKind kind)
 {
-    for (int k = ekCards; k <= ekOperators; ++k) {
+    for (TEditorKind k : EditorKinds) {
         PageAction(k)->SetChecked(k == kind);
         PageButton(k)->SetDown(k == kind);
     }
@@ -353,7 +355,7 @@ bool TMainForm::QuerySave()
 
 void TMainForm::RefreshEditForms()
 {
-    for (int kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators })
+    for (TEditorKind kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators })
         if (TBaseEditForm* page = GetEditorPage(kind))
             page->ReloadFromData();
 }
@@ -362,9 +364,10 @@ void TMainForm::panNavResize(TObject*)
 {
     // Below the full height the seven buttons share what there is, so that
     // the last one stays in reach; they never grow past their own size.
-    int step = std::min(NavStep, (panNav->GetHeight() - NavTop) / (ekOperators - ekCards + 1));
-    for (int kind = ekCards; kind <= ekOperators; ++kind)
-        PageButton(kind)->SetBounds(NavLeft, NavTop + (kind - 1) * step, NavButtonWidth, step - 1);
+    int step = std::min(NavStep, (panNav->GetHeight() - NavTop) / static_cast<int>(EditorKindCount));
+    for (TEditorKind kind : EditorKinds)
+        PageButton(kind)->SetBounds(NavLeft, NavTop + static_cast<int>(EditorKindIndex(kind)) * step, NavButtonWidth,
+            step - 1);
 }
 
 void TMainForm::panDockResize(TObject*)
@@ -373,7 +376,7 @@ void TMainForm::panDockResize(TObject*)
         FActiveEditForm->SetBounds(0, 0, panDock->GetWidth(), panDock->GetHeight());
 }
 
-void TMainForm::ChoosePage(int kind)
+void TMainForm::ChoosePage(TEditorKind kind)
 {
     TBaseEditForm* target = GetEditorPage(kind);
     if (!target)
@@ -555,8 +558,8 @@ void TMainForm::frmTranslateTranslate(TObject*)
 {
     Application->SetTitle(frmTranslate->GetText(Section, "Title", DefTitle));
     SetCaption(Application->GetTitle());
-    for (int kind = ekCards; kind <= ekOperators; ++kind)
-        PageButton(kind)->SetCaption(frmTranslate->GetText(Section, kind, PageTexts[kind].Button));
+    for (TEditorKind kind : EditorKinds)
+        PageButton(kind)->SetCaption(frmTranslate->GetText(Section, kind, PageText(kind).Button));
     auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
     ToolButton1->SetCaption(text(10, "&Файл"));
     actFileExit->SetCaption(text(11, "Выход"));
@@ -571,8 +574,8 @@ void TMainForm::frmTranslateTranslate(TObject*)
     actFileResetWithOper->SetCaption(text(89, "Сбросить конфигурацию и данные операторов..."));
     actFileMsg->SetCaption(text(19, "Выгрузить события..."));
     ToolButton2->SetCaption(text(20, "&Редактирование"));
-    for (int kind = ekCards; kind <= ekOperators; ++kind)
-        PageAction(kind)->SetCaption(text(20 + kind, PageTexts[kind].Action));
+    for (TEditorKind kind : EditorKinds)
+        PageAction(kind)->SetCaption(text(20 + kind, PageText(kind).Action));
     ToolButton3->SetCaption(text(30, "&Настройка"));
     actOptionsConfig->SetCaption(text(31, "Конфигурация программы..."));
     actLangConfig->SetCaption(text(32, "Выбор языка программы..."));
@@ -583,7 +586,7 @@ void TMainForm::frmTranslateTranslate(TObject*)
     // Every window that lives for the whole run follows the main window's
     // language.
     const std::string& term = frmTranslate->GetLangTerm();
-    for (int kind : { ekCards, ekConfig, ekReaders, ekTimeZones, ekHolidays, ekLinks })
+    for (TEditorKind kind : { ekCards, ekConfig, ekReaders, ekTimeZones, ekHolidays, ekLinks })
         if (TBaseEditForm* page = GetEditorPage(kind))
             page->frmTranslate->Translate(term);
     if (frmExchange)

@@ -19,17 +19,17 @@ class TMainForm final : public TForm {
 public:
     explicit TMainForm(TComponent* AOwner);
 
-    // The persistent editor page of kind (1..7), entered by the start-up
-    // code once it has created it; null before that.
-    void SetEditorPage(int kind, TBaseEditForm* page);
-    TBaseEditForm* GetEditorPage(int kind) const;
+    // The persistent editor page of kind, entered by the start-up code once
+    // it has created it; null before that and for ekNone.
+    void SetEditorPage(TEditorKind kind, TBaseEditForm* page);
+    TBaseEditForm* GetEditorPage(TEditorKind kind) const;
 
     const std::string& GetFileName() const { return FFileName; }
     bool GetModified() const { return FModified; }
     TBaseEditForm* GetActiveEditForm() const { return FActiveEditForm; }
 
     void SetModified(TObject* Sender);
-    void HighlightPage(int kind);
+    void HighlightPage(TEditorKind kind);
     bool CanLeaveEditForm();
     bool QuerySave();
     void RefreshEditForms();
@@ -37,7 +37,7 @@ public:
     // Fits the navigation buttons into the bar's height.
     void panNavResize(TObject* Sender);
     // Docks the page of kind, committing the docked one first.
-    void ChoosePage(int kind);
+    void ChoosePage(TEditorKind kind);
 
     void actFileNewExecute(TObject* Sender);
     void actFileOpenExecute(TObject* Sender);
@@ -106,8 +106,8 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateControls();
-    TAction* PageAction(int kind) const;
-    TKitSpeedButton* PageButton(int kind) const;
+    TAction* PageAction(TEditorKind kind) const;
+    TKitSpeedButton* PageButton(TEditorKind kind) const;
     // Runs the exchange dialog in mode when it exists.
     void RunExchange(int mode);
     // The configuration file's dialogs take their filter from the
@@ -120,7 +120,7 @@ private:
     std::string FFileName;
     bool FModified { false };
     TBaseEditForm* FActiveEditForm { nullptr };
-    std::array<TBaseEditForm*, 8> FPages {};
+    std::array<TBaseEditForm*, EditorKindCount> FPages {};
 };
 
 extern TMainForm* MainForm;

@@ -3,6 +3,7 @@
 #include "forms/grad_panel.h"
 #include "platform/gui/forms.h"
 
+#include <iterator>
 #include <string>
 
 class TFormTranslate;
@@ -20,6 +21,13 @@ enum TEditorKind {
     ekLinks = 6,
     ekOperators = 7,
 };
+
+// The seven pages in the order of the main window's navigation bar.
+constexpr TEditorKind EditorKinds[] = { ekCards, ekConfig, ekReaders, ekTimeZones, ekHolidays, ekLinks,
+    ekOperators };
+constexpr size_t EditorKindCount = std::size(EditorKinds);
+// The place of a page's kind in EditorKinds.
+constexpr size_t EditorKindIndex(TEditorKind kind) { return static_cast<size_t>(kind - ekCards); }
 
 // The built-in title of a page ("Карточки" .. "Операторы"); empty for ekNone
 // and values outside the kinds.
@@ -49,7 +57,7 @@ public:
     // Pending: Apply and Cancel enabled.
     bool GetPending() const;
 
-    int FEditorKind { ekNone };
+    TEditorKind FEditorKind { ekNone };
     // Called with the page after an apply that leaves modified items behind;
     // the main window points it at its SetModified when it docks the page.
     TNotifyEvent OnModified;

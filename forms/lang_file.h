@@ -11,6 +11,13 @@
 // and keys match without regard to case (the fixed table), and the first
 // occurrence of either wins. Lines end at LF; one CR before it is dropped so
 // that files written with CR LF read the same.
+//
+// It is read here and not by the platform's ini reader on purpose: that one
+// keeps settings: it trims blanks around names and values, takes a header
+// up to its first "]" and matches names in ASCII case only. A translated
+// text keeps the blanks it was written with, and section and key names
+// match in the whole code page, so a language file read there would show
+// other texts.
 class TLangFile final {
 public:
     // Far beyond the few hundred texts of the program in any language; a

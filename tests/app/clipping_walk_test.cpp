@@ -81,7 +81,7 @@ protected:
     {
         MainForm->Show();
         const char* pages[] = { "", "Cards", "Config", "Readers", "TimeZones", "Holidays", "Links", "Operators" };
-        for (int kind = ekCards; kind <= ekOperators; ++kind) {
+        for (TEditorKind kind : EditorKinds) {
             MainForm->ChoosePage(kind);
             Walk(*MainForm, std::string("MainForm with ") + pages[kind]);
         }
@@ -154,7 +154,7 @@ TEST_F(ClippingWalk, AWidenedCaptionIsFound)
     struct Case {
         std::function<TControl*()> Control;
         const char* Name;
-        int Kind;
+        TEditorKind Kind;
     };
     const Case cases[] = {
         { [] { return static_cast<TControl*>(OperatorsEditForm->bOk); }, "GradPanel1.bOk", ekOperators },

@@ -57,8 +57,8 @@ protected:
         FPreviousData = FileData;
         FileData = &data;
         form = std::make_unique<TMainForm>(nullptr);
-        for (int kind = ekCards; kind <= ekOperators; ++kind) {
-            pages[kind] = std::make_unique<TRecordingPage>(static_cast<TEditorKind>(kind), log);
+        for (TEditorKind kind : EditorKinds) {
+            pages[kind] = std::make_unique<TRecordingPage>(kind, log);
             form->SetEditorPage(kind, pages[kind].get());
         }
         form->Show();
@@ -420,7 +420,7 @@ TEST_F(MainFormTest, TheLanguageChoiceSwitchesTheWindowAndItsPagesAtOnce)
     EXPECT_EQ(form->actEditCards->GetCaption(), "Cards");
     EXPECT_EQ(form->ToolButton1->GetCaption(), "&File");
     EXPECT_EQ(form->actEditReaders->GetCaption(), "Считыватели");
-    for (int kind = ekCards; kind <= ekOperators; ++kind)
+    for (TEditorKind kind : EditorKinds)
         EXPECT_EQ(pages[kind]->frmTranslate->GetLangTerm(), "en") << kind;
     TRegIniFile settings(AppRegKey);
     EXPECT_EQ(settings.ReadString(AppRegKey, "Lang", ""), "en");

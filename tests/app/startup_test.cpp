@@ -93,7 +93,7 @@ TEST_F(ProgramStart, WithoutAStoredLanguageStartsInRussianWithoutABox)
     EXPECT_EQ(MainForm->GetCaption(), "Конфигуратор VESK.41");
     EXPECT_EQ(MainForm->GetActiveEditForm(), nullptr);
     EXPECT_FALSE(MainForm->butCards->GetDown());
-    for (int kind = ekCards; kind <= ekOperators; ++kind) {
+    for (TEditorKind kind : EditorKinds) {
         ASSERT_NE(MainForm->GetEditorPage(kind), nullptr) << kind;
         EXPECT_EQ(MainForm->GetEditorPage(kind)->FEditorKind, kind);
     }

@@ -11,6 +11,12 @@
 // widths of the wire. Dates are kept as the raw day, month and year - 2000
 // bytes the controller stores, so that a test can preset a date that is no
 // calendar date and watch the configurator cope with it.
+//
+// These records and their readers and writers deliberately repeat what
+// protocol/ knows of the wire instead of sharing it: the simulator stands
+// for the controller, and a fault in the product's reading of the wire
+// must show up as a mismatch against an independent copy, not be agreed
+// with by the very code under test.
 
 using TSimBytes = std::vector<uint8_t>;
 using TSimDate = std::array<uint8_t, 3>; // day, month, year - 2000
