@@ -79,16 +79,30 @@ bool WritesOperators(const TVeskRequestList& list)
     return false;
 }
 
-// The login in use stays usable after the upload only when the operators
-// written hold it with the rights to change the configuration and the
-// accounts.
-bool KeepsLogin(const TFileData& data, const std::string& name, const std::string& password)
+// The operator that holds the login in use with the rights to change the
+// configuration and the accounts, if the configuration has one: the login
+// stays usable after an upload only then.
+const TOperatorsCacheItem* LoginOperator(const TFileData& data, const std::string& name, const std::string& password)
 {
     TCache<TOperatorsCacheItem>& operators = *data.FOperators;
     for (TOperatorsCacheItem* op = operators.First(); op && !operators.Eof(); op = operators.Next())
         if (op->FName == name && op->FPassword == password && op->GetChangeConfig() && op->GetChangeOperators())
-            return true;
-    return false;
+            return op;
+    return nullptr;
+}
+
+// The session of an upload holds the rights of the controller's account it
+// logged in with, wherever that account lies; writing over that slot ends
+// them. The account written first is therefore the login's own, so that it
+// is in the controller before anything can take the session's rights away.
+void LoginOperatorFirst(TVeskRequestList& list, uint32_t id)
+{
+    auto first = std::find_if(list.begin(), list.end(), [](const auto& r) { return r->GetCode() == vcSetOperator; });
+    auto own = std::find_if(first, list.end(), [id](const auto& r) {
+        return r->GetCode() == vcSetOperator && r->GetBuf(VeskHeaderSize) == id;
+    });
+    if (first != list.end() && own != list.end())
+        std::rotate(first, own, own + 1);
 }
 
 // Idle polls and the clock read: traffic that keeps the link alive, not
@@ -476,8 +490,12 @@ bool TfrmExchange::PlanUpload()
     // write the operators over that very account: without it, or without
     // its rights, every later login is refused until the controller is
     // reset. Serial and UDP links have no login.
-    if (entry->FConType != ctHTTP || !WritesOperators(FPlanned) || KeepsLogin(*FData, FLoginName, FLoginPassword))
+    if (entry->FConType != ctHTTP || !WritesOperators(FPlanned))
         return true;
+    if (const TOperatorsCacheItem* own = LoginOperator(*FData, FLoginName, FLoginPassword)) {
+        LoginOperatorFirst(FPlanned, own->FId);
+        return true;
+    }
     std::string text = FormatChecked(LinkText(28, DefLockout), DefLockout, { FLoginName });
     if (MessageBox(text, AppTitle(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES)
         return true;

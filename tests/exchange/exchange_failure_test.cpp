@@ -347,6 +347,30 @@ TEST(ExchangeLockout, WithTheLoginAmongTheOperatorsTheUploadRunsWithoutAQuestion
     EXPECT_EQ(rig.Sim.Controller().GetOperator(0).Name, RigLogin);
 }
 
+TEST(ExchangeLockout, TheLoginsOwnAccountGoesFirstSoAnUploadNeverLocksItOut)
+{
+    // The controller holds the login in its first slot, the configuration
+    // in its fifth: writing the first slot ends the session's rights.
+    TExchangeRig rig(TSimTransport::stHttp);
+    TOperatorsCacheItem* op = rig.Data.FOperators->Find(4);
+    op->FName = RigLogin;
+    op->FPassword = RigPassword;
+    op->FRights = 0xFF;
+
+    rig.Run(xmUpload);
+    {
+        auto lock = rig.Sim.Lock();
+        EXPECT_EQ(rig.Sim.Controller().GetOperator(4), (TSimOperator { 0xFF, RigLogin, RigPassword }))
+            << "the login's account reached the controller before the session lost its rights";
+    }
+    rig.Dialogs.Boxes.clear();
+
+    rig.Run(xmUpload);
+
+    EXPECT_EQ(rig.Status(), "Обмен с контроллером успешно завершен") << BoxTexts(rig.Dialogs);
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+}
+
 TEST(ExchangeLockout, SerialAndUdpHaveNoLoginAndAreNotAsked)
 {
     for (TSimTransport kind : { TSimTransport::stUdp, TSimTransport::stSerial }) {
