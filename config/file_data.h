@@ -29,6 +29,16 @@ constexpr uint8_t VskFileVersion = 1;
 // file is refused before it is read into memory.
 constexpr size_t VskMaxFileSize = 64u << 20;
 
+// Why a file was refused, for tests and callers that act on the kind; the
+// offset and block type where the file stops being understood.
+enum class TVskLoadFailureKind { None, NotFound, NotRegular, Unreadable, WrongFormat, Damaged, BlockNotRead, TrailingBytes };
+
+struct TVskLoadFailure {
+    TVskLoadFailureKind Kind { TVskLoadFailureKind::None };
+    uint8_t BlockType { 0 }; // BlockNotRead: the type of the block expected
+    size_t Offset { 0 };     // BlockNotRead, TrailingBytes: where reading stopped
+};
+
 // The configuration of one controller and the events table: one instance,
 // FileData, lives for the whole run. Editors, frames and dialogs hold
 // pointers to items, valid until the next New or successful load.
@@ -54,6 +64,7 @@ public:
     // The same message in pieces a language file may replace (section
     // "FileData" of the language file).
     const TLocalMessage& GetLoadMessage() const { return FLoadMessage; }
+    const TVskLoadFailure& GetLoadFailure() const { return FLoadFailure; }
     // The whole file's bytes, as SaveToFile writes them.
     std::string SaveToBytes() const;
     // Loads from bytes already read; FileName only names them in messages.
@@ -98,6 +109,7 @@ private:
 
     std::string FLoadError;
     TLocalMessage FLoadMessage;
+    TVskLoadFailure FLoadFailure;
 };
 
 // The one configuration of the program, created at start-up.

@@ -33,11 +33,15 @@ struct TLoadedConfig {
     std::unique_ptr<TCache<TOperatorsCacheItem>> Operators;
 };
 
+// Reads one block; false when the object stepped back over a block that is
+// not its own, so that nothing of the file was read for it.
 template <typename T>
-void LoadBlock(T& object, TVskReader& reader, const char* key, const char* name)
+bool LoadBlock(T& object, TVskReader& reader, const char* key, const char* name)
 {
+    size_t start = reader.Position();
     reader.SetContext({ key, name, {} });
     object.Load(&reader);
+    return reader.Position() != start;
 }
 
 // The fixed start of every message of a file that was not loaded.
@@ -84,14 +88,26 @@ void TFileData::SetLoadError(TLocalMessage text)
 bool TFileData::LoadFromFile(const std::string& FileName)
 {
     SetLoadError({});
-    if (!FileExists(FileName)) {
+    FLoadFailure = {};
+    switch (FileKindOf(FileName)) {
+    case TFileKind::Missing:
+        FLoadFailure.Kind = TVskLoadFailureKind::NotFound;
         SetLoadError({ PlainText(LoadErrorPrefix), { "LoadNotFound", "Файл %s не найден.", { FileName } } });
         return false;
+    case TFileKind::Other:
+        // A folder, FIFO or device is never opened: a FIFO would block.
+        FLoadFailure.Kind = TVskLoadFailureKind::NotRegular;
+        SetLoadError({ PlainText(LoadErrorPrefix),
+            { "LoadNotRegular", "%s не является обычным файлом (это папка, канал или устройство).", { FileName } } });
+        return false;
+    case TFileKind::Regular:
+        break;
     }
     std::string bytes;
     try {
         bytes = ReadFileBytes(FileName, VskMaxFileSize);
     } catch (const Exception& e) {
+        FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
         SetLoadError({ PlainText(LoadErrorPrefix), { "LoadUnreadable", "Не удалось прочитать файл: %s", { e.Message() } } });
         return false;
     }
@@ -101,21 +117,25 @@ bool TFileData::LoadFromFile(const std::string& FileName)
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
 {
     SetLoadError({});
+    FLoadFailure = {};
     // The magic is read as text up to its first zero byte, from a zeroed
     // header when the file is shorter.
     char header[VskHeaderSize] {};
     std::memcpy(header, bytes.data(), std::min(bytes.size(), VskHeaderSize));
     if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
+        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
         SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
         return false;
     }
     uint8_t version = static_cast<uint8_t>(header[VskMagicSize]);
     if (version != 0 && version != 1) {
+        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
         SetLoadError({ PlainText(LoadErrorPrefix + std::string("Unknown file format ") + FileName + "!") });
         return false;
     }
 
     if (bytes.size() < VskHeaderSize) {
+        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
         SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
             { VskOffset(VskHeaderSize), VskOffset(bytes.size()) } } }));
         return false;
@@ -124,21 +144,43 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     TLoadedConfig loaded;
     loaded.Controller = std::make_unique<TControllerItem>(*FController);
     loaded.ReaderModes = std::make_unique<TReaderMode>(*FReaderModes);
+    if (version == 1)
+        loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
+    // A file of the version this program writes holds every block it writes
+    // and nothing after the last: a block not read, or bytes left over, mean
+    // the file was not understood, and loading it would put defaults in
+    // place of what it holds. Older files keep the lenient reading: a block
+    // they lack comes back with its defaults.
+    const bool complete = version == VskFileVersion;
     try {
         TVskReader reader(bytes);
         reader.Seek(VskHeaderSize);
-        LoadBlock(*loaded.Cards, reader, "BlockCards", "блок карточек");
-        LoadBlock(*loaded.Readers, reader, "BlockReaders", "блок считывателей");
-        LoadBlock(*loaded.TimeZones, reader, "BlockTimeZones", "блок временных зон");
-        LoadBlock(*loaded.Holidays, reader, "BlockHolidays", "блок праздников");
-        LoadBlock(*loaded.Links, reader, "BlockLinks", "блок связей событий");
-        LoadBlock(*loaded.Controller, reader, "BlockController", "блок настроек контроллера");
-        LoadBlock(*loaded.ReaderModes, reader, "BlockReaderModes", "блок режимов считывателей");
-        if (version == 1) {
-            loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
-            LoadBlock(*loaded.Operators, reader, "BlockOperators", "блок операторов");
+        auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
+            size_t at = reader.Position();
+            if (!LoadBlock(object, reader, key, name) && complete) {
+                FLoadFailure = { TVskLoadFailureKind::BlockNotRead, type, at };
+                throw EVskFormatError({ { key, name, {} }, PlainText(": "),
+                    { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } });
+            }
+        };
+        load(*loaded.Cards, btCards, "BlockCards", "блок карточек");
+        load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
+        load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
+        load(*loaded.Holidays, btHolidays, "BlockHolidays", "блок праздников");
+        load(*loaded.Links, btLinks, "BlockLinks", "блок связей событий");
+        load(*loaded.Controller, btController, "BlockController", "блок настроек контроллера");
+        load(*loaded.ReaderModes, btReaderModes, "BlockReaderModes", "блок режимов считывателей");
+        if (loaded.Operators)
+            load(*loaded.Operators, btOperators, "BlockOperators", "блок операторов");
+        if (complete && reader.Position() != bytes.size()) {
+            FLoadFailure = { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() };
+            throw EVskFormatError({ { "TrailingBytes",
+                "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",
+                { VskOffset(bytes.size() - reader.Position()), VskOffset(reader.Position()) } } });
         }
     } catch (const EVskFormatError& e) {
+        if (FLoadFailure.Kind == TVskLoadFailureKind::None)
+            FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
         SetLoadError(DamagedFile(FileName, e.Text()));
         return false;
     }

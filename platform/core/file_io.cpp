@@ -2,9 +2,13 @@
 
 #include "platform/core/exception.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,13 +25,96 @@ std::string BaseOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A temporary file is named after its target with our marker and six
+// random characters: ".NAME.vesk-tmp-XXXXXX" beside NAME. Only names of
+// this shape are ever removed as leftovers, so a user's own ".NAME.backup"
+// or another program's temporary file is never touched.
+constexpr const char* TempMarker = ".vesk-tmp-";
+constexpr size_t TempRandomChars = 6;
+
+std::string TempPrefix(const std::string& path)
+{
+    return "." + BaseOf(path) + TempMarker;
+}
+
+// True for a name that TempPrefix(target) + six characters of mkstemp's
+// alphabet would give.
+bool IsTempNameOf(const std::string& name, const std::string& prefix)
+{
+    if (name.size() != prefix.size() + TempRandomChars || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporary files of path's earlier writers that were killed
+// before they could clean up. Every writer holds an exclusive lock on its
+// temporary file from creation to rename, so a file whose lock can be taken
+// is no longer being written by anyone; one still locked is left alone.
+void RemoveLeftoverTemps(const std::string& path)
+{
+    std::string folder = FolderOf(path);
+    std::string prefix = TempPrefix(path);
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (!IsTempNameOf(name, prefix))
+            continue;
+        std::string full = folder + "/" + name;
+        int fd = open(full.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat opened {}, named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+            && lstat(full.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev)
+            unlink(full.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// Flushes the folder's entries, so that a rename into it survives a power
+// cut. Some file systems cannot flush a folder (EINVAL): nothing to do there.
+int SyncFolder(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int rc = fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    close(fd);
+    return rc;
+}
+
+// Creates and locks a new temporary file for path, 0600. The lock is taken
+// and the name checked again, since a cleaner may have taken the new file
+// for a leftover between its creation and the lock.
+int CreateLockedTemp(const std::string& path, std::string& name)
+{
+    for (;;) {
+        name = FolderOf(path) + "/" + TempPrefix(path) + std::string(TempRandomChars, 'X');
+        int fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        // A file system without locks: the file is written unlocked, and
+        // cleaners there cannot take any lock either, so they remove nothing.
+        if (flock(fd, LOCK_EX) != 0)
+            return fd;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_nlink > 0)
+            return fd;
+        close(fd);
+    }
+}
+
 // Closes the descriptor and removes the temporary file unless released.
 class TTempFile final {
 public:
-    explicit TTempFile(std::string pattern)
-        : FName(std::move(pattern))
+    explicit TTempFile(const std::string& path)
     {
-        FHandle = mkstemp(FName.data());
+        RemoveLeftoverTemps(path);
+        FHandle = CreateLockedTemp(path, FName);
     }
     ~TTempFile()
     {
@@ -41,12 +128,7 @@ public:
 
     int Handle() const { return FHandle; }
     const std::string& Name() const { return FName; }
-    int Close()
-    {
-        int rc = close(FHandle);
-        FHandle = -1;
-        return rc;
-    }
+    // The lock is held until the file is renamed: closing releases it.
     void Keep() { FKept = true; }
 
 private:
@@ -98,7 +180,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePriva
     }
     // mkstemp creates the temporary file 0600, so a secret is never readable
     // by others, not even for a moment.
-    TTempFile temp(FolderOf(path) + "/." + BaseOf(path) + ".XXXXXX");
+    TTempFile temp(path);
     if (temp.Handle() < 0)
         fail("cannot create a temporary file in its folder", errno);
     const char* data = bytes.data();
@@ -116,17 +198,26 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePriva
         fail("cannot set its permissions", errno);
     if (fsync(temp.Handle()) != 0)
         fail("flushing failed", errno);
-    if (temp.Close() != 0)
-        fail("closing failed", errno);
+    // Renamed while still open and locked, so that no cleaner takes it.
     if (rename(temp.Name().c_str(), path.c_str()) != 0)
         fail("cannot replace it", errno);
     temp.Keep();
+    if (int error = SyncFolder(FolderOf(path)))
+        fail("its folder could not be flushed", error);
 }
 
 bool FileExists(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TFileKind FileKindOf(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return TFileKind::Missing;
+    return S_ISREG(st.st_mode) ? TFileKind::Regular : TFileKind::Other;
 }
 
 bool RemoveFile(const std::string& path)
@@ -137,10 +228,22 @@ bool RemoveFile(const std::string& path)
 namespace {
 
 // Reads a regular file of at most maxSize bytes; on failure returns false
-// with errno saying why (EFBIG for a file over the limit).
+// with errno saying why (EFBIG for a file over the limit, EISDIR for
+// anything but a regular file). The type is checked before the file is
+// opened, and the open never blocks, so a FIFO or a device put where a file
+// is expected is never opened or waited on. The size known from the check
+// sizes the buffer once; the loop then reads what is there in as few calls
+// as the system allows.
 bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return false;
     auto fail = [fd](int error) {
@@ -148,27 +251,36 @@ bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
         errno = error;
         return false;
     };
-    struct stat st;
+    // The name may have been replaced between the check and the open.
     if (fstat(fd, &st) != 0)
         return fail(errno);
     if (!S_ISREG(st.st_mode))
         return fail(EISDIR);
     if (static_cast<unsigned long long>(st.st_size) > maxSize)
         return fail(EFBIG);
-    bytes.clear();
-    char buffer[65536];
+    // One byte more than the size, so that a file that grew is noticed
+    // without a second buffer.
+    size_t capacity = std::min(static_cast<size_t>(st.st_size), maxSize) + 1;
+    bytes.resize(capacity);
+    size_t used = 0;
     for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (used == bytes.size()) {
+            if (used > maxSize)
+                return fail(EFBIG);
+            bytes.resize(std::min(maxSize + 1, std::max(used * 2, size_t(65536))));
+        }
+        ssize_t n = read(fd, bytes.data() + used, bytes.size() - used);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return fail(errno);
         if (n == 0)
             break;
-        if (bytes.size() + static_cast<size_t>(n) > maxSize)
-            return fail(EFBIG);
-        bytes.append(buffer, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
     }
+    if (used > maxSize)
+        return fail(EFBIG);
+    bytes.resize(used);
     close(fd);
     return true;
 }
@@ -199,8 +311,8 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& path)
         throw EFileWriteError("Cannot write file \"" + path + "\": no file name");
     struct stat st {};
     FMode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    FTempName = FolderOf(path) + "/." + BaseOf(path) + ".XXXXXX";
-    FHandle = mkstemp(FTempName.data());
+    RemoveLeftoverTemps(path);
+    FHandle = CreateLockedTemp(path, FTempName);
     if (FHandle < 0)
         throw EFileWriteError("Cannot write file " + path + ": cannot create a temporary file in its folder ("
                               + Reason(errno) + ")");
@@ -240,11 +352,13 @@ void TAtomicFileWriter::Commit()
         fail("cannot set its permissions", errno);
     if (fsync(FHandle) != 0)
         fail("flushing failed", errno);
-    int rc = close(FHandle);
-    FHandle = -1;
-    if (rc != 0)
-        fail("closing failed", errno);
+    // Renamed while still open and locked, so that no cleaner takes it.
     if (rename(FTempName.c_str(), FPath.c_str()) != 0)
         fail("cannot replace it", errno);
     FCommitted = true;
+    // The bytes are on disk since the fsync; closing only drops the lock.
+    close(FHandle);
+    FHandle = -1;
+    if (int error = SyncFolder(FolderOf(FPath)))
+        fail("its folder could not be flushed", error);
 }

@@ -35,6 +35,10 @@ void MakeFolders(const std::string& folder, TFilePrivacy privacy);
 std::string FolderOf(const std::string& path);
 
 bool FileExists(const std::string& path);
+// What a name stands for, following links, without opening it: nothing, a
+// regular file, or something else (a folder, a FIFO, a device, a socket).
+enum class TFileKind { Missing, Regular, Other };
+TFileKind FileKindOf(const std::string& path);
 // Deletes a file; false when it could not be (a missing file included).
 bool RemoveFile(const std::string& path);
 

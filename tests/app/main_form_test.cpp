@@ -334,6 +334,98 @@ TEST_F(MainFormTest, AFailedSaveIsExplainedInTheProgramsLanguage)
     }
 }
 
+// A damaged file of the current version: every block with its type byte
+// changed, its size one more or one less, and bytes after the last block.
+// Each is refused with a message naming where reading stopped; the
+// configuration, the file name and the modified flag stay as they were.
+TEST_F(MainFormTest, ADamagedFileOfTheCurrentVersionIsRefusedWhereverItIsDamaged)
+{
+    for (uint32_t id = 1; id <= 10000; ++id)
+        data.FCards->Find(id)->FNumber = id;
+    std::string path = folder.File("site.vsk");
+    data.SaveToFile(path);
+    dialogs.ChooseFile(path);
+    form->actFileOpen->Execute();
+    const std::string good = data.SaveToBytes();
+    Modify();
+    dialogs.Boxes.clear();
+
+    struct TBlock {
+        uint8_t Type;
+        const char* Name;
+        size_t At;
+        uint32_t Size;
+    };
+    std::vector<TBlock> blocks;
+    const char* names[] = { "блок карточек", "блок считывателей", "блок временных зон", "блок праздников",
+        "блок связей событий", "блок настроек контроллера", "блок режимов считывателей", "блок операторов" };
+    for (size_t at = 12, i = 0; at < good.size(); ++i) {
+        uint32_t size = 0;
+        for (int b = 3; b >= 0; --b)
+            size = size << 8 | static_cast<uint8_t>(good[at + 2 + static_cast<size_t>(b)]);
+        blocks.push_back({ static_cast<uint8_t>(good[at]), names[i], at, size });
+        at += 10 + size;
+    }
+    ASSERT_EQ(blocks.size(), 8u);
+
+    struct TCase {
+        std::string Name, Bytes, Says;
+    };
+    std::vector<TCase> cases;
+    auto withSize = [&](const TBlock& block, int change) {
+        std::string bytes = good;
+        uint32_t size = block.Size + static_cast<uint32_t>(change);
+        for (size_t b = 0; b < 4; ++b)
+            bytes[block.At + 2 + b] = static_cast<char>(size >> (8 * b));
+        return bytes;
+    };
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const TBlock& block = blocks[i];
+        std::string retyped = good;
+        retyped[block.At] = static_cast<char>(block.Type - 1);
+        cases.push_back({ std::string(block.Name) + ": type changed", retyped,
+            std::string(block.Name) + ": не найден по смещению " + std::to_string(block.At) });
+        bool last = i + 1 == blocks.size();
+        cases.push_back({ std::string(block.Name) + ": one byte more", withSize(block, 1),
+            last ? std::string(block.Name) + ": блок по смещению " + std::to_string(block.At) + " объявляет байт: "
+                 : std::string(blocks[i + 1].Name) + ": не найден по смещению " + std::to_string(blocks[i + 1].At + 1) });
+        cases.push_back({ std::string(block.Name) + ": one byte less", withSize(block, -1),
+            std::string(block.Name) + ": запись по смещению" });
+    }
+    cases.push_back({ "100 bytes after the last block", good + std::string(100, '\xEE'),
+        "остались непрочитанные байты: 100, начиная со смещения " + std::to_string(good.size()) });
+    cases.push_back({ "one zero byte after the last block", good + std::string(1, '\0'),
+        "остались непрочитанные байты: 1, начиная со смещения " + std::to_string(good.size()) });
+
+    std::string damaged = folder.File("damaged.vsk");
+    for (const TCase& c : cases) {
+        WriteFileAtomic(damaged, c.Bytes);
+        dialogs.Boxes.clear();
+        dialogs.Answer(IDNO);
+        dialogs.ChooseFile(damaged);
+        form->actFileOpen->Execute();
+        ASSERT_EQ(dialogs.Boxes.size(), 2u) << c.Name;
+        const std::string& text = dialogs.Boxes[1].Text;
+        EXPECT_EQ(text.rfind("Error load file. ", 0), 0u) << c.Name << ": " << text;
+        EXPECT_NE(text.find("Файл " + damaged + " повреждён: "), std::string::npos) << c.Name << ": " << text;
+        EXPECT_NE(text.find(c.Says), std::string::npos) << c.Name << ": " << text;
+        EXPECT_EQ(form->GetFileName(), path) << c.Name;
+        EXPECT_TRUE(form->GetModified()) << c.Name;
+        ASSERT_EQ(data.SaveToBytes(), good) << c.Name;
+    }
+    EXPECT_EQ(data.FCards->Find(10000)->FNumber, 10000u);
+
+    // A folder is no file, missing or damaged.
+    dialogs.Boxes.clear();
+    dialogs.Answer(IDNO);
+    dialogs.ChooseFile(folder.Path());
+    form->actFileOpen->Execute();
+    ASSERT_EQ(dialogs.Boxes.size(), 2u);
+    EXPECT_EQ(dialogs.Boxes[1].Text, "Error load file. " + folder.Path()
+            + " не является обычным файлом (это папка, канал или устройство).");
+    EXPECT_EQ(form->GetFileName(), path);
+}
+
 TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
 {
     data.FOperators->Find(3)->FName = "OLD";

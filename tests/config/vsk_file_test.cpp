@@ -281,7 +281,8 @@ TEST_F(VskFile, RangesAreRestoredAfterLoading)
 {
     TFileData data(nullptr);
     data.FCards->Find(50)->FModified = 1;
-    TVskFixture f(1);
+    // An older file: the lenient reading, with defaults for blocks it lacks.
+    TVskFixture f(0);
     f.Block(btCards, 3, 3, [](TVskWriter& w) {
         for (uint32_t id : { 0u, 100u, 10001u }) {
             w.PutLong(id), w.PutByte(1), w.PutLong(id + 1), w.PutLong(0), w.PutLong(0), w.PutWord(0);
@@ -303,6 +304,13 @@ TEST_F(VskFile, RangesAreRestoredAfterLoading)
     EXPECT_EQ(data.FHolidays->Count(), 32);
     EXPECT_EQ(data.FLinks->Count(), 100);
     EXPECT_EQ(data.FOperators->Count(), 32);
+
+    // The same blocks in a file of the current version are a damaged file.
+    TVskFixture current(1);
+    current.Raw(f.Bytes().substr(12));
+    EXPECT_FALSE(data.LoadFromBytes(current.Bytes(), "ranges.vsk"));
+    EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::BlockNotRead);
+    EXPECT_EQ(data.GetLoadFailure().BlockType, btReaders);
 }
 
 TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
@@ -336,6 +344,22 @@ TEST_F(VskFile, RefusalsSayWhyAndChangeNothing)
     EXPECT_EQ(data.GetLoadError(), "Error load file. Файл " + Folder.File("missing.vsk") + " не найден.");
     EXPECT_FALSE(data.LoadFromFile(Folder.Path()));
     EXPECT_EQ(data.SaveToBytes(), before);
+}
+
+TEST_F(VskFile, AFolderAFifoOrADeviceIsNotARegularFile)
+{
+    TFileData data(nullptr);
+    std::string before = data.SaveToBytes();
+    std::string fifo = Folder.File("pipe.vsk");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : { Folder.Path(), fifo, std::string("/dev/zero") }) {
+        EXPECT_FALSE(data.LoadFromFile(path)) << path;
+        EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::NotRegular) << path;
+        EXPECT_EQ(data.GetLoadError(), "Error load file. " + path + " не является обычным файлом (это папка, канал или устройство).");
+    }
+    EXPECT_EQ(data.SaveToBytes(), before);
+    EXPECT_FALSE(data.LoadFromFile(Folder.File("missing.vsk")));
+    EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::NotFound);
 }
 
 TEST_F(VskFile, EveryCutAndRandomDamageIsRefusedOrLoadedSoundly)

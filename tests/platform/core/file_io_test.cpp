@@ -6,7 +6,10 @@
 
 #include <dirent.h>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,4 +132,91 @@ TEST_F(FileIo, ReadingRefusesMissingFoldersAndOversizedFiles)
     EXPECT_TRUE(FileExists(Folder.File("big")));
     EXPECT_THROW(ReadFileBytes(Folder.File("big"), 10), Exception);
     EXPECT_EQ(ReadFileBytes(Folder.File("big"), 11).size(), 11u);
+}
+
+TEST_F(FileIo, AnythingButARegularFileIsRefusedWithoutBeingOpened)
+{
+    // A FIFO opened for reading would wait for a writer: the read must be
+    // refused before any open, so this test ending at all is part of it.
+    std::string fifo = Folder.File("lang.en");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string folder = Folder.File("folder.vsk");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : { fifo, folder, std::string("/dev/null") }) {
+        EXPECT_EQ(FileKindOf(path), TFileKind::Other) << path;
+        EXPECT_FALSE(FileExists(path)) << path;
+        std::string bytes = "kept";
+        errno = 0;
+        EXPECT_FALSE(ReadWholeFile(path, bytes)) << path;
+        EXPECT_EQ(errno, EISDIR) << path;
+        try {
+            ReadFileBytes(path, 100);
+            ADD_FAILURE() << path << " was read";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("not a regular file"), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(FileKindOf(Folder.File("none")), TFileKind::Missing);
+    WriteFileAtomic(Folder.File("plain"), "x");
+    EXPECT_EQ(FileKindOf(Folder.File("plain")), TFileKind::Regular);
+}
+
+TEST_F(FileIo, ReadsAFileWholeWhateverItsSize)
+{
+    for (size_t size : { size_t(0), size_t(1), size_t(65535), size_t(65536), size_t(742123) }) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        WriteFileAtomic(Folder.File("f"), bytes);
+        EXPECT_EQ(ReadFileBytes(Folder.File("f"), size), bytes) << size;
+        if (size > 0) {
+            EXPECT_THROW(ReadFileBytes(Folder.File("f"), size - 1), Exception) << size;
+        }
+    }
+}
+
+TEST_F(FileIo, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
+{
+    // Both kinds of writer: the whole-file write and the piece-by-piece one.
+    const std::function<void(const std::string&)> writers[] = {
+        [](const std::string& path) { WriteFileAtomic(path, "new"); },
+        [](const std::string& path) {
+            TAtomicFileWriter writer(path);
+            ASSERT_TRUE(writer.Write("new", 3));
+            writer.Commit();
+        },
+    };
+    for (const auto& write : writers) {
+        TTempFolder folder { "vesk-leftovers" };
+        auto plant = [&](const std::string& name) {
+            std::ofstream(folder.File(name)) << "old bytes";
+            return folder.File(name);
+        };
+        const std::string gone[] = { ".site.vsk.vesk-tmp-a1B2c3", ".site.vsk.vesk-tmp-ZZZZZZ", ".site.vsk.vesk-tmp-000000" };
+        const std::string kept[] = {
+            ".site.vsk.backup",            // the user's own file
+            ".site.vsk.Ab12Cd",            // no marker of ours: not proven to be ours
+            ".other.vsk.vesk-tmp-a1B2c3",  // another target's
+            ".site.vsk.vesk-tmp-a1B2c",    // not a name a writer makes
+            ".site.vsk.vesk-tmp-a1B2c3.x",
+            "site.vsk.vesk-tmp-a1B2c3",
+            ".site.vsk.vesk-tmp-locked",   // still being written by someone
+        };
+        for (const std::string& name : gone)
+            plant(name);
+        for (const std::string& name : kept)
+            plant(name);
+        int busy = open(folder.File(".site.vsk.vesk-tmp-locked").c_str(), O_RDONLY);
+        ASSERT_GE(busy, 0);
+        ASSERT_EQ(flock(busy, LOCK_EX), 0);
+
+        std::string target = folder.File("site.vsk");
+        write(target);
+        close(busy);
+        EXPECT_EQ(ReadFileBytes(target, 10), "new");
+        for (const std::string& name : gone)
+            EXPECT_FALSE(FileExists(folder.File(name))) << name;
+        for (const std::string& name : kept)
+            EXPECT_TRUE(FileExists(folder.File(name))) << name;
+    }
 }
