@@ -1,11 +1,18 @@
 // Saving and loading a configuration with all 10,000 cards used and named,
-// in memory and through a file (the file save includes its flush to disk).
+// in memory and through a file (the file save includes its flush to disk);
+// and the first open and the first save of a fresh process, where nothing
+// is warm yet: each repetition executes this program anew in a child mode
+// that loads and then saves the file once and reports both times.
 #include "config/file_data.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -72,9 +79,86 @@ void BM_LoadFromFile(benchmark::State& state)
     std::remove(path.c_str());
 }
 
+constexpr const char* ChildFlag = "--first-open-child";
+
+int64_t NowNs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
+// The child: one open and one save of path, reported as "open-ns save-ns".
+int RunFirstOpenChild(int fd, const std::string& path)
+{
+    TFileData data(nullptr);
+    int64_t start = NowNs();
+    if (!data.LoadFromFile(path))
+        return 2;
+    int64_t loaded = NowNs();
+    data.SaveToFile(path + ".saved");
+    int64_t saved = NowNs();
+    std::remove((path + ".saved").c_str());
+    std::string report = std::to_string(loaded - start) + " " + std::to_string(saved - loaded);
+    return write(fd, report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 3;
+}
+
+bool RunFirstOpen(const std::string& path, int64_t& openNs, int64_t& saveNs)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        std::string fd = std::to_string(fds[1]);
+        execl("/proc/self/exe", "bench_vsk", ChildFlag, fd.c_str(), path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(fds[1]);
+    char buffer[64] {};
+    size_t used = 0;
+    for (ssize_t n; (n = read(fds[0], buffer + used, sizeof buffer - 1 - used)) > 0;)
+        used += static_cast<size_t>(n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return std::sscanf(buffer, "%ld %ld", &openNs, &saveNs) == 2 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Manual time: the first open; the first save as a counter in ms.
+void BM_FirstOpenAndSaveInAFreshProcess(benchmark::State& state)
+{
+    TFileData data(nullptr);
+    FillAllCards(data);
+    std::string path = TempName();
+    data.SaveToFile(path);
+    for (auto _ : state) {
+        int64_t openNs = 0, saveNs = 0;
+        if (!RunFirstOpen(path, openNs, saveNs)) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(openNs) / 1e9);
+        state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6;
+    }
+    std::remove(path.c_str());
+}
+
+}
+
+BENCHMARK(BM_FirstOpenAndSaveInAFreshProcess)->UseManualTime()->Iterations(1)->Repetitions(11)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveToFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadFromFile)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], ChildFlag) == 0)
+        return RunFirstOpenChild(std::atoi(argv[2]), argv[3]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -595,6 +595,20 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     editor->installEventFilter(keys);
     if (auto* line = editor->findChild<QLineEdit*>())
         line->installEventFilter(keys);
+    // The calendar pop-up is made by the box the first time it opens (a
+    // form's pickers would otherwise each build a calendar at start-up that
+    // most users never open); its showing is watched from its creation.
+    auto* popups = new TWatcher();
+    popups->setParent(editor);
+    popups->Handle = [this](QEvent* event) {
+        if (event->type() == QEvent::ChildAdded) {
+            QObject* child = static_cast<QChildEvent*>(event)->child();
+            if (child->isWidgetType() && static_cast<QWidget*>(child)->isWindow())
+                WatchPopup(static_cast<QWidget*>(child));
+        }
+        return false;
+    };
+    editor->installEventFilter(popups);
     SetColor(clWindow);
     SetMinDate(0);
     SetBounds(0, 0, 186, 21);
@@ -610,23 +624,23 @@ void TDateTimePicker::ApplyFormat()
     const std::string& format = FKind == dtkDate ? FormatSettings().ShortDateFormat : FormatSettings().LongTimeFormat;
     editor->setDisplayFormat(QString::fromStdString(QtDateTimeFormat(format)));
     editor->setCalendarPopup(FKind == dtkDate);
-    if (FKind == dtkDate) {
-        QCalendarWidget* calendar = editor->calendarWidget();
-        QWidget* popup = calendar->window();
-        const QString watchName = QStringLiteral("openingWatcher");
-        if (!popup->findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly)) {
-            auto* shows = new TWatcher();
-            shows->setObjectName(watchName);
-            shows->setParent(popup);
-            shows->Handle = [this](QEvent* event) {
-                if (event->type() == QEvent::Show)
-                    WidgetDroppedDown();
-                return false;
-            };
-            popup->installEventFilter(shows);
-        }
-    }
     ShowValue();
+}
+
+void TDateTimePicker::WatchPopup(QWidget* popup)
+{
+    const QString watchName = QStringLiteral("openingWatcher");
+    if (popup->findChild<QObject*>(watchName, Qt::FindDirectChildrenOnly))
+        return;
+    auto* shows = new TWatcher();
+    shows->setObjectName(watchName);
+    shows->setParent(popup);
+    shows->Handle = [this](QEvent* event) {
+        if (event->type() == QEvent::Show)
+            WidgetDroppedDown();
+        return false;
+    };
+    popup->installEventFilter(shows);
 }
 
 void TDateTimePicker::ShowValue()

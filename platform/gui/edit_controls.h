@@ -218,6 +218,8 @@ protected:
 
 private:
     void ApplyFormat();
+    // Watches the calendar pop-up, made when first opened, for its showing.
+    void WatchPopup(QWidget* popup);
     void ShowValue();
     TDateTime Limited(TDateTime value) const;
 
