@@ -32,14 +32,50 @@ TControlWindow<Base>* MakeWindow(bool clicksOnRelease = false)
     return window;
 }
 
+// The box answers a new font by building its drop-down list, which most
+// boxes of a page never show: the list takes the font when it is first
+// dropped down instead.
 class TComboWindow final : public TControlWindow<QComboBox> {
 public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* combo = static_cast<TComboBox*>(Control))
+                CallGuarded([combo] { combo->WidgetShown(); });
+        return TControlWindow<QComboBox>::event(event);
+    }
     void showPopup() override
     {
         if (auto* combo = static_cast<TComboBox*>(Control))
             CallGuarded([combo] { combo->WidgetDroppedDown(); });
+        GiveListItsFont();
         TControlWindow<QComboBox>::showPopup();
     }
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange && !FListHasFont) {
+            FFontLate = true;
+            QWidget::changeEvent(event);
+            return;
+        }
+        TControlWindow<QComboBox>::changeEvent(event);
+    }
+
+private:
+    void GiveListItsFont()
+    {
+        FListHasFont = true;
+        if (!FFontLate)
+            return;
+        FFontLate = false;
+        QEvent change(QEvent::FontChange);
+        TControlWindow<QComboBox>::changeEvent(&change);
+    }
+
+    bool FListHasFont { false };
+    bool FFontLate { false };
 };
 
 // The height of a group box's caption strip: the frame starts halfway down it.
@@ -189,32 +225,48 @@ TComboBox::TComboBox(TComponent* AOwner)
     }())
 {
     FItems.OnChange = [this](TItemChange change, int index) { ItemsChanged(change, index); };
-    QObject::connect(Box(), &QComboBox::currentIndexChanged, [this](int index) { CallGuarded([&] { WidgetIndexChanged(index); }); });
+    QObject::connect(QBox(), &QComboBox::currentIndexChanged, [this](int index) { CallGuarded([&] { WidgetIndexChanged(index); }); });
     SetColor(clWindow);
-    SetStyle(csDropDown);
+    // An editable box's line edit is made when the box is first shown or
+    // handed out: most boxes are made lists at once, and a page holds
+    // hundreds of them.
+    FEditorPending = true;
     SetDropDownCount(FDropDownCount);
     SetBounds(0, 0, 145, 21);
 }
 
-QComboBox* TComboBox::Box() const { return static_cast<QComboBox*>(GetWidget()); }
+QComboBox* TComboBox::QBox() const { return static_cast<QComboBox*>(GetWidget()); }
+
+QComboBox* TComboBox::Box() const
+{
+    const_cast<TComboBox*>(this)->WidgetShown();
+    return QBox();
+}
+
+void TComboBox::WidgetShown()
+{
+    if (FEditorPending)
+        SetStyle(FStyle);
+}
 
 void TComboBox::ColorChanged()
 {
-    QPalette palette = Box()->palette();
+    QPalette palette = QBox()->palette();
     palette.setColor(QPalette::Base, TCanvas::ToQColor(GetColor()));
-    Box()->setPalette(palette);
+    QBox()->setPalette(palette);
 }
 
 void TComboBox::SetStyle(TComboBoxStyle style)
 {
     FStyle = style;
-    QSignalBlocker quiet(Box());
-    Box()->setEditable(style == csDropDown);
-    if (QLineEdit* line = Box()->lineEdit()) {
+    FEditorPending = false;
+    QSignalBlocker quiet(QBox());
+    QBox()->setEditable(style == csDropDown);
+    if (QLineEdit* line = QBox()->lineEdit()) {
         // The box keeps its line edit while it stays editable: watch it once.
         if (!line->property("vesk.watched").toBool()) {
             line->setProperty("vesk.watched", true);
-            QObject::connect(line, &QLineEdit::textEdited, Box(), [this](const QString& text) {
+            QObject::connect(line, &QLineEdit::textEdited, QBox(), [this](const QString& text) {
                 CallGuarded([&] { WidgetTextEdited(text.toStdString()); });
             });
         }
@@ -226,26 +278,26 @@ void TComboBox::SetStyle(TComboBoxStyle style)
 void TComboBox::SetDropDownCount(int count)
 {
     FDropDownCount = std::max(1, count);
-    Box()->setMaxVisibleItems(FDropDownCount);
+    QBox()->setMaxVisibleItems(FDropDownCount);
 }
 
 void TComboBox::ItemsChanged(TItemChange change, int index)
 {
-    QSignalBlocker quiet(Box());
+    QSignalBlocker quiet(QBox());
     switch (change) {
     case icInserted:
-        Box()->insertItem(index, QString::fromStdString(FItems.GetString(index)));
+        QBox()->insertItem(index, QString::fromStdString(FItems.GetString(index)));
         break;
     case icDeleted:
-        Box()->removeItem(index);
+        QBox()->removeItem(index);
         break;
     case icChanged:
-        Box()->setItemText(index, QString::fromStdString(FItems.GetString(index)));
+        QBox()->setItemText(index, QString::fromStdString(FItems.GetString(index)));
         break;
     case icCleared:
-        Box()->clear();
+        QBox()->clear();
         for (int i = 0; i < FItems.GetCount(); ++i)
-            Box()->addItem(QString::fromStdString(FItems.GetString(i)));
+            QBox()->addItem(QString::fromStdString(FItems.GetString(i)));
         break;
     }
     FItemIndex = ItemIndexAfter(FItemIndex, change, index);
@@ -254,15 +306,15 @@ void TComboBox::ItemsChanged(TItemChange change, int index)
 
 void TComboBox::ShowIndex()
 {
-    QSignalBlocker quiet(Box());
-    Box()->setCurrentIndex(FItemIndex);
+    QSignalBlocker quiet(QBox());
+    QBox()->setCurrentIndex(FItemIndex);
     if (FItemIndex >= 0)
         StoreCaption(FItems.GetString(FItemIndex));
     else if (FStyle == csDropDownList)
         StoreCaption("");
     // An editable box keeps what was typed when nothing is chosen.
     if (FStyle == csDropDown && FItemIndex < 0)
-        Box()->setEditText(QString::fromStdString(GetText()));
+        QBox()->setEditText(QString::fromStdString(GetText()));
 }
 
 void TComboBox::SetItemIndex(int index)
@@ -281,11 +333,11 @@ void TComboBox::CaptionChanged()
         ShowIndex();
         return;
     }
-    QSignalBlocker quiet(Box());
+    QSignalBlocker quiet(QBox());
     int match = FItems.IndexOf(GetText());
     FItemIndex = match >= 0 && FItems.GetString(match) == GetText() ? match : -1;
-    Box()->setCurrentIndex(FItemIndex);
-    Box()->setEditText(QString::fromStdString(GetText()));
+    QBox()->setCurrentIndex(FItemIndex);
+    QBox()->setEditText(QString::fromStdString(GetText()));
 }
 
 void TComboBox::WidgetIndexChanged(int index)

@@ -90,6 +90,7 @@ public:
 
     QComboBox* Box() const;
     // Called by the window.
+    void WidgetShown();
     void WidgetIndexChanged(int index);
     void WidgetTextEdited(const std::string& text);
     void WidgetDroppedDown();
@@ -101,10 +102,13 @@ protected:
 private:
     void ItemsChanged(TItemChange change, int index);
     void ShowIndex();
+    // The box as it is, without making a pending line edit.
+    QComboBox* QBox() const;
 
     TItemList FItems;
     int FItemIndex { -1 };
     TComboBoxStyle FStyle { csDropDown };
+    bool FEditorPending { false };
     int FDropDownCount { 8 };
 };
 
