@@ -3,6 +3,7 @@
 #include "config/base.h"
 
 #include <map>
+#include <memory_resource>
 
 // The block version every collection writes.
 constexpr uint8_t VskCollectionVersion = 3;
@@ -108,10 +109,16 @@ public:
     }
 
 private:
+    using TItems = std::pmr::map<uint32_t, T>;
+
     T* Current() { return FCursor == FItems.end() ? nullptr : &FCursor->second; }
 
-    std::map<uint32_t, T> FItems;
-    typename std::map<uint32_t, T>::iterator FCursor { FItems.end() };
+    // The items' nodes come from a pool that takes memory in growing
+    // chunks: a collection of 10,000 cards is then a few dozen allocations
+    // rather than one per card, and freed nodes are reused.
+    std::pmr::unsynchronized_pool_resource FPool { std::pmr::pool_options { 4096, 0 } };
+    TItems FItems { &FPool };
+    typename TItems::iterator FCursor { FItems.end() };
 };
 
 // Brings a collection to exactly the ids first to last: items within stay,
