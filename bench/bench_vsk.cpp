@@ -4,6 +4,7 @@
 // is warm yet: each repetition executes this program anew in a child mode
 // that loads and then saves the file once and reports both times.
 #include "config/file_data.h"
+#include "platform/core/file_io.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,7 +89,9 @@ int64_t NowNs()
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-// The child: one open and one save of path, reported as "open-ns save-ns".
+// The child: one open and one save of path (as SaveToFile does it: the
+// bytes made, then written atomically), reported as "open-ns make-ns
+// write-ns"; the write includes waiting for the disk to hold the file.
 int RunFirstOpenChild(int fd, const std::string& path)
 {
     TFileData data(nullptr);
@@ -96,14 +99,17 @@ int RunFirstOpenChild(int fd, const std::string& path)
     if (!data.LoadFromFile(path))
         return 2;
     int64_t loaded = NowNs();
-    data.SaveToFile(path + ".saved");
-    int64_t saved = NowNs();
+    std::string bytes = data.SaveToBytes();
+    int64_t made = NowNs();
+    WriteFileAtomic(path + ".saved", bytes);
+    int64_t written = NowNs();
     std::remove((path + ".saved").c_str());
-    std::string report = std::to_string(loaded - start) + " " + std::to_string(saved - loaded);
+    std::string report = std::to_string(loaded - start) + " " + std::to_string(made - loaded) + " "
+        + std::to_string(written - made);
     return write(fd, report.data(), report.size()) == static_cast<ssize_t>(report.size()) ? 0 : 3;
 }
 
-bool RunFirstOpen(const std::string& path, int64_t& openNs, int64_t& saveNs)
+bool RunFirstOpen(const std::string& path, int64_t& openNs, int64_t& makeNs, int64_t& writeNs)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -123,10 +129,12 @@ bool RunFirstOpen(const std::string& path, int64_t& openNs, int64_t& saveNs)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return std::sscanf(buffer, "%ld %ld", &openNs, &saveNs) == 2 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return std::sscanf(buffer, "%ld %ld %ld", &openNs, &makeNs, &writeNs) == 3 && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
-// Manual time: the first open; the first save as a counter in ms.
+// Manual time: the first open; the first save (made and written) as
+// counters in ms.
 void BM_FirstOpenAndSaveInAFreshProcess(benchmark::State& state)
 {
     TFileData data(nullptr);
@@ -134,13 +142,15 @@ void BM_FirstOpenAndSaveInAFreshProcess(benchmark::State& state)
     std::string path = TempName();
     data.SaveToFile(path);
     for (auto _ : state) {
-        int64_t openNs = 0, saveNs = 0;
-        if (!RunFirstOpen(path, openNs, saveNs)) {
+        int64_t openNs = 0, makeNs = 0, writeNs = 0;
+        if (!RunFirstOpen(path, openNs, makeNs, writeNs)) {
             state.SkipWithError("the child failed");
             break;
         }
         state.SetIterationTime(static_cast<double>(openNs) / 1e9);
-        state.counters["save_ms"] = static_cast<double>(saveNs) / 1e6;
+        state.counters["save_ms"] = static_cast<double>(makeNs + writeNs) / 1e6;
+        state.counters["save_made_ms"] = static_cast<double>(makeNs) / 1e6;
+        state.counters["save_written_ms"] = static_cast<double>(writeNs) / 1e6;
     }
     std::remove(path.c_str());
 }
