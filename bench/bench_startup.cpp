@@ -91,7 +91,7 @@ int RunChild(int fd, const char* cardsFile)
             return 2;
         MainForm->RefreshEditForms();
         for (int kind = ekCards; kind <= ekOperators; ++kind) {
-            MainForm->ChoosePage(kind);
+            MainForm->ChoosePage(static_cast<TEditorKind>(kind));
             Application->ProcessMessages();
         }
         worked = ResidentKiB();
