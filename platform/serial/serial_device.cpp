@@ -2,6 +2,7 @@
 #include "platform/serial/serial_termios.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -128,26 +130,41 @@ TSerialState StateFromTermios(const termios& t)
     return state;
 }
 
-bool StateToTermios(const TSerialState& state, termios& t, std::string& error)
+namespace {
+
+const TBaud* FindBaud(int rate)
 {
-    const TBaud* baud = nullptr;
     for (const TBaud& b : Bauds)
-        if (b.Rate == state.BaudRate)
-            baud = &b;
-    if (!baud) {
+        if (b.Rate == rate)
+            return &b;
+    return nullptr;
+}
+
+}
+
+bool SerialStateValid(const TSerialState& state, std::string& error)
+{
+    if (!FindBaud(state.BaudRate)) {
         error = "no such rate: " + std::to_string(state.BaudRate) + " baud";
         return false;
     }
-    tcflag_t size;
-    switch (state.ByteSize) {
-    case 5: size = CS5; break;
-    case 6: size = CS6; break;
-    case 7: size = CS7; break;
-    case 8: size = CS8; break;
-    default:
+    if (state.ByteSize < 5 || state.ByteSize > 8) {
         error = "no such character size: " + std::to_string(state.ByteSize) + " data bits";
         return false;
     }
+    if (state.StopBits == TSerialStopBits::OneAndHalf && state.ByteSize != 5) {
+        error = "1.5 stop bits need 5 data bits, not " + std::to_string(state.ByteSize);
+        return false;
+    }
+    return true;
+}
+
+bool StateToTermios(const TSerialState& state, termios& t, std::string& error)
+{
+    if (!SerialStateValid(state, error))
+        return false;
+    const TBaud* baud = FindBaud(state.BaudRate);
+    tcflag_t size = state.ByteSize == 5 ? CS5 : state.ByteSize == 6 ? CS6 : state.ByteSize == 7 ? CS7 : CS8;
     cfsetispeed(&t, baud->Code);
     cfsetospeed(&t, baud->Code);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS);
@@ -159,8 +176,8 @@ bool StateToTermios(const TSerialState& state, termios& t, std::string& error)
     case TSerialParity::Mark: t.c_cflag |= PARENB | CMSPAR | PARODD; break;
     case TSerialParity::Space: t.c_cflag |= PARENB | CMSPAR; break;
     }
-    // One and a half stop bits exist only with five data bits, where the
-    // line sends them for "two".
+    // With five data bits the line sends one and a half stop bits for
+    // "two"; with more there is no such framing (refused above).
     if (state.StopBits != TSerialStopBits::One)
         t.c_cflag |= CSTOPB;
     if (state.CtsFlow)
@@ -285,6 +302,33 @@ void TSerialDevice::Drain()
     ::tcdrain(FFd);
 }
 
+bool TSerialDevice::WaitTransmitterEmpty(int timeoutMs)
+{
+    // The output queue empties when the last byte enters the shift
+    // register; a byte is gone only when the line status says so too. The
+    // status cannot be waited on, so it is looked at every millisecond (a
+    // byte takes about one at 9600 baud).
+    int64_t end = NowMs() + timeoutMs;
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(FFd, TIOCOUTQ, &queued) != 0) {
+            FLastError = SystemError("Cannot read the output queue of " + FPath);
+            return false;
+        }
+        if (queued == 0) {
+            int status = 0;
+            if (::ioctl(FFd, TIOCSERGETLSR, &status) != 0 || (status & TIOCSER_TEMT))
+                return true;
+        }
+        if (NowMs() >= end) {
+            FLastError = "Cannot send to " + FPath + ": the transmitter did not empty in "
+                + std::to_string(timeoutMs) + " ms";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 bool TSerialDevice::SetLine(int bit, bool on)
 {
     if (::ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
@@ -311,4 +355,42 @@ int TSerialDevice::ModemStatus() const
         return 0;
     return ((bits & TIOCM_CTS) ? SerialCts : 0) | ((bits & TIOCM_DSR) ? SerialDsr : 0)
         | ((bits & TIOCM_RI) ? SerialRing : 0) | ((bits & TIOCM_CD) ? SerialRlsd : 0);
+}
+
+bool TSerialPort::WriteAndWaitEmpty(const uint8_t* buffer, int count, int totalMs, int* written)
+{
+    int64_t end = NowMs() + totalMs;
+    int n = Write(buffer, count, totalMs);
+    if (written)
+        *written = n < 0 ? 0 : n;
+    if (n < 0)
+        return false;
+    int64_t left = end - NowMs();
+    bool empty = WaitTransmitterEmpty(static_cast<int>(left < 0 ? 0 : left));
+    return empty && n == count;
+}
+
+namespace {
+
+class TSystemSerialService final : public TSerialService {
+public:
+    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) override
+    {
+        return TSerialDevice::Open(path, error);
+    }
+};
+
+TSystemSerialService SystemSerialService;
+std::atomic<TSerialService*> CurrentSerialService { &SystemSerialService };
+
+}
+
+TSerialService& SerialService()
+{
+    return *CurrentSerialService.load();
+}
+
+TSerialService* SetSerialService(TSerialService* service)
+{
+    return CurrentSerialService.exchange(service ? service : &SystemSerialService);
 }

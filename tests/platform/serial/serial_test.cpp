@@ -2,6 +2,7 @@
 #include "platform/serial/serial_port_map.h"
 #include "platform/serial/serial_termios.h"
 
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
@@ -172,4 +173,108 @@ TEST(SerialDevice, QueueCountsAndPurge)
     EXPECT_EQ(device->InQueue(), 0);
     uint8_t b;
     EXPECT_EQ(device->Read(&b, 1, 0, 0), 0);
+}
+
+TEST(SerialTermios, OneAndAHalfStopBitsOnlyWithFiveDataBits)
+{
+    const struct { int Size; bool Taken; } cases[] = { { 5, true }, { 6, false }, { 7, false }, { 8, false } };
+    for (auto c : cases) {
+        TSerialState s;
+        s.ByteSize = c.Size;
+        s.StopBits = TSerialStopBits::OneAndHalf;
+        termios t {};
+        std::string why;
+        EXPECT_EQ(StateToTermios(s, t, why), c.Taken) << c.Size;
+        if (c.Taken)
+            EXPECT_EQ(t.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
+        else
+            EXPECT_NE(why.find("1.5 stop bits need 5 data bits, not " + std::to_string(c.Size)), std::string::npos) << why;
+        s.StopBits = TSerialStopBits::Two;
+        EXPECT_TRUE(StateToTermios(s, t, why)) << why;
+    }
+}
+
+TEST(SerialDevice, RefusesOneAndAHalfStopBitsWithEightDataBitsAndKeepsItsState)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    TSerialState s;
+    ASSERT_TRUE(device->SetState(s));
+    s.StopBits = TSerialStopBits::OneAndHalf;
+    EXPECT_FALSE(device->SetState(s));
+    EXPECT_NE(device->GetLastError().find("1.5 stop bits"), std::string::npos) << device->GetLastError();
+    EXPECT_EQ(StateFromTermios(pty.Settings()).StopBits, TSerialStopBits::One);
+}
+
+TEST(SerialDevice, WriteAndWaitEmptyReturnsOnceEveryByteHasLeft)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    auto device = TSerialDevice::Open(pty.SlavePath, error);
+    ASSERT_NE(device, nullptr) << error;
+    ASSERT_TRUE(device->SetState(TSerialState {}));
+    std::vector<uint8_t> all = EveryByte();
+    int written = -1;
+    EXPECT_TRUE(device->WriteAndWaitEmpty(all.data(), 256, 5000, &written)) << device->GetLastError();
+    EXPECT_EQ(written, 256);
+    EXPECT_EQ(device->OutQueue(), 0);
+    EXPECT_TRUE(device->WaitTransmitterEmpty(0));
+    EXPECT_EQ(pty.Read(256), all);
+}
+
+TEST(SerialService, OpensTheSystemsDevicesUnlessAFakeIsPutIn)
+{
+    TPseudoTerminal pty;
+    std::string error;
+    {
+        TFakeSerialService fake;
+        auto port = SerialService().Open(pty.SlavePath, error);
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(dynamic_cast<TSerialDevice*>(port.get()), nullptr);
+        EXPECT_TRUE(fake.Line(pty.SlavePath).Open);
+        EXPECT_EQ(SerialService().Open(pty.SlavePath, error), nullptr);
+        EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    }
+    auto port = SerialService().Open(pty.SlavePath, error);
+    ASSERT_NE(port, nullptr) << error;
+    EXPECT_NE(dynamic_cast<TSerialDevice*>(port.get()), nullptr);
+}
+
+TEST(SerialService, ParityReachesOnlyTheBytesSentAfterTheChangeWhenTheWriterWaitsForAnEmptyTransmitter)
+{
+    TFakeSerialService fake;
+    std::string error;
+    auto port = SerialService().Open("/dev/fake0", error);
+    ASSERT_NE(port, nullptr);
+    TSerialState space;
+    space.Parity = TSerialParity::Space;
+    TSerialState mark = space;
+    mark.Parity = TSerialParity::Mark;
+    const uint8_t bytes[] = { 0x10, 0x11, 0x12 };
+
+    // A plain write leaves the bytes queued, and the next parity reaches them.
+    port->SetState(space);
+    port->Write(bytes, 2, 100);
+    port->SetState(mark);
+    port->Write(bytes + 2, 1, 100);
+    port->Drain();
+    TFakeSerialLine& line = fake.Line("/dev/fake0");
+    ASSERT_EQ(line.Sent.size(), 3u);
+    EXPECT_EQ(line.Sent[0].Parity, TSerialParity::Mark);
+
+    line.Sent.clear();
+    port->SetState(space);
+    int written = 0;
+    EXPECT_TRUE(port->WriteAndWaitEmpty(bytes, 2, 100, &written));
+    EXPECT_EQ(written, 2);
+    port->SetState(mark);
+    EXPECT_TRUE(port->WriteAndWaitEmpty(bytes + 2, 1, 100));
+    const std::vector<TFakeLineByte> expected = {
+        { 0x10, TSerialParity::Space, false, false },
+        { 0x11, TSerialParity::Space, false, false },
+        { 0x12, TSerialParity::Mark, false, false },
+    };
+    EXPECT_EQ(line.Sent, expected);
 }
