@@ -57,3 +57,19 @@ TEST(TextCodec, OneCharacterBecomesItsUtf8Bytes)
     for (const auto& [c, bytes] : cases)
         EXPECT_EQ(CharToUtf8(c), bytes) << static_cast<uint32_t>(c);
 }
+
+// Every byte of Windows-1251 decodes to the character the system's encoder
+// turns back into that byte; the one undefined byte becomes "?".
+TEST(TextCodec, EveryCp1251ByteDecodesToTheCharacterThatEncodesBackToIt)
+{
+    for (int b = 0; b < 256; ++b) {
+        std::string byte(1, static_cast<char>(b));
+        std::string text = Cp1251ToUtf8(byte);
+        if (b == 0x98) {
+            EXPECT_EQ(text, "?");
+            continue;
+        }
+        EXPECT_EQ(Utf8ToCp1251(text), byte) << "byte " << b << " read as " << text;
+    }
+    EXPECT_EQ(Cp1251ToUtf8("\xC0\xFF\xA8\xB9\x88 ok"), "АяЁ№€ ok");
+}
