@@ -604,7 +604,7 @@ void TKitDBGrid::KeyPress(char32_t& Key)
 
 void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (GetWidget() && CanFocus() && !Focused())
+    if (CanFocus() && !Focused())
         SetFocus();
     int col = -1;
     int row = -1;

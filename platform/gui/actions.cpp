@@ -2,6 +2,7 @@
 
 #include "platform/gui/image_list.h"
 #include "platform/loop/event_loop.h"
+#include "platform/gui/widget_access.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -227,7 +228,7 @@ void TAction::UpdateShortCut()
     FShortCutAction->setShortcutContext(Qt::WindowShortcut);
     FShortCutAction->setEnabled(FEnabled);
     QObject::connect(FShortCutAction, &QAction::triggered, [this] { CallGuarded([this] { Execute(); }); });
-    host->GetWidget()->addAction(FShortCutAction);
+    WidgetOf(host)->addAction(FShortCutAction);
 }
 
 TActionList::TActionList(TComponent* AOwner)

@@ -155,7 +155,7 @@ TRect TScreen::GetDesktopRect() const
 
 void GrabToPng(TControl& control, const std::string& fileName)
 {
-    QWidget* widget = control.GetWidget();
+    QWidget* widget = WidgetOf(control);
     widget->ensurePolished();
     if (!widget->grab().save(QString::fromStdString(fileName), "PNG"))
         throw EInvalidOperation("Cannot save the picture \"" + fileName + "\"");

@@ -86,6 +86,3 @@ public:
 
 extern TScreen* Screen;
 
-// Renders a window (a form, or any control) into a PNG file; for tests and
-// for looking at what the user sees. Throws EInvalidOperation on failure.
-void GrabToPng(TControl& control, const std::string& fileName);

@@ -2,6 +2,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/widget_access.h"
 #include "platform/loop/event_loop.h"
 
 #include <QCloseEvent>

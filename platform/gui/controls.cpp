@@ -475,7 +475,7 @@ void TWinControl::SetTabOrder(int order)
 void TWinControl::ApplyTabOrder()
 {
     for (size_t i = 1; i < FTabList.size(); ++i)
-        QWidget::setTabOrder(FTabList[i - 1]->GetWidget(), FTabList[i]->GetWidget());
+        QWidget::setTabOrder(WidgetOf(FTabList[i - 1]), WidgetOf(FTabList[i]));
 }
 
 bool TWinControl::GetTabStop() const { return (GetWidget()->focusPolicy() & Qt::TabFocus) != 0; }

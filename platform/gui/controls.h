@@ -74,6 +74,8 @@ using TKeyPressEvent = std::function<void(TObject* Sender, char32_t& Key)>;
 // exception barrier.
 class TControl : public TComponent {
 public:
+    friend class TWidgetAccess;
+
     ~TControl() override;
 
     void SetName(const std::string& name) override;
@@ -152,8 +154,6 @@ public:
     // Called by the window for every mouse button released over it.
     void WidgetMouseReleased(TMouseButton button, TShiftState shift, int x, int y);
 
-    // The window that shows this control (for the platform layer and tests).
-    QWidget* GetWidget() const { return FWidget; }
     // The control a window shows, null for windows of no control.
     static TControl* FromWidget(const QWidget* widget);
 
@@ -165,6 +165,9 @@ public:
 protected:
     // widget becomes this control's window; the control deletes it.
     TControl(TComponent* AOwner, QWidget* widget);
+    // The window that shows this control; others reach it through
+    // platform/gui/widget_access.h.
+    QWidget* GetWidget() const { return FWidget; }
     virtual void CaptionChanged() {}
     virtual void ColorChanged();
     virtual void FontChanged();

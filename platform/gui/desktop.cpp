@@ -7,6 +7,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/icon.h"
 #include "platform/core/exception.h"
+#include "platform/gui/widget_access.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -228,7 +229,7 @@ void SetScreenCursor(int cursor)
 
 void BringWindowToFront(TControl& window, bool restore)
 {
-    QWidget* w = window.GetWidget()->window();
+    QWidget* w = WidgetOf(window)->window();
     if (restore && w->isMinimized())
         w->showNormal();
     else if (!w->isVisible())
@@ -239,13 +240,13 @@ void BringWindowToFront(TControl& window, bool restore)
 
 TPoint ClientToScreen(const TControl& control, const TPoint& point)
 {
-    QPoint p = control.GetWidget()->mapToGlobal(QPoint(point.X, point.Y));
+    QPoint p = WidgetOf(control)->mapToGlobal(QPoint(point.X, point.Y));
     return TPoint { p.x(), p.y() };
 }
 
 void MakePopupWindow(TControl& control)
 {
-    QWidget* w = control.GetWidget();
+    QWidget* w = WidgetOf(control);
     bool visible = w->isVisible();
     w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -255,13 +256,13 @@ void MakePopupWindow(TControl& control)
 
 void ShowPopupWindow(TControl& control, const TPoint& screenPoint)
 {
-    QWidget* w = control.GetWidget();
+    QWidget* w = WidgetOf(control);
     w->move(screenPoint.X, screenPoint.Y);
     control.SetVisible(true);
     w->raise();
 }
 
-void KeepPopupClosingClick(TControl& control) { control.GetWidget()->setAttribute(Qt::WA_NoMouseReplay); }
+void KeepPopupClosingClick(TControl& control) { WidgetOf(control)->setAttribute(Qt::WA_NoMouseReplay); }
 
 std::string ControlClassName(const TControl& control)
 {

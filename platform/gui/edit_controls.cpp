@@ -437,10 +437,10 @@ void TUpDown::SetAssociate(TEdit* edit)
             return false;
         return BuddyKeyPressed(static_cast<QKeyEvent*>(event)->key());
     };
-    edit->GetWidget()->installEventFilter(watcher);
+    WidgetOf(edit)->installEventFilter(watcher);
     FWatcher = watcher;
     // The buddy may go first: the up-down forgets it then.
-    QObject::connect(edit->GetWidget(), &QObject::destroyed, watcher, [this] {
+    QObject::connect(WidgetOf(edit), &QObject::destroyed, watcher, [this] {
         FAssociate = nullptr;
         FWatcher->deleteLater();
         FWatcher = nullptr;

@@ -280,7 +280,7 @@ void TForm::ApplyPosition()
     QRect area = screen->geometry();
     auto centreOn = [&](const TForm* form) {
         if (form && form != this && form->GetVisible())
-            area = form->GetWidget()->frameGeometry();
+            area = WidgetOf(form)->frameGeometry();
     };
     switch (FPosition) {
     case poDesigned:
@@ -598,5 +598,5 @@ TWinControl* TForm::GetActiveControl() const
 void TForm::SetActiveControl(TWinControl* control)
 {
     if (control && control->GetParentForm() == this)
-        control->GetWidget()->setFocus(Qt::OtherFocusReason);
+        WidgetOf(control)->setFocus(Qt::OtherFocusReason);
 }

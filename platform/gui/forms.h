@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class QKeyEvent;
 
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;
@@ -161,9 +160,3 @@ private:
     std::shared_ptr<bool> FAlive { std::make_shared<bool>(true) };
 };
 
-// The key code of a Qt key, 0 for keys the windows never ask about.
-WORD VirtualKeyOf(int qtKey);
-TShiftState ShiftStateOf(unsigned qtModifiers);
-// The character a key event types: its text's one character, or with Ctrl
-// held a letter's control character; 0 when it types none.
-char32_t TypedCharOf(const QKeyEvent& event);

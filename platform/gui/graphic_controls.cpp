@@ -1,4 +1,5 @@
 #include "platform/gui/graphic_controls.h"
+#include "platform/gui/widget_access.h"
 
 #include <QWidget>
 
@@ -8,7 +9,7 @@ namespace {
 
 // The shapes, bevels and pictures lie below the windowed controls they
 // frame or sit beside, and click on a left release inside them.
-void PlaceBelow(TControl& control) { control.GetWidget()->lower(); }
+void PlaceBelow(TControl& control) { WidgetOf(control)->lower(); }
 
 void ClickOnRelease(TControl& control, TMouseButton button, int x, int y)
 {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
+#include "platform/gui/widget_access.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -94,10 +95,10 @@ bool MessageOf(QEvent& event, TMessage& message)
 class TProcFilter final : public QObject {
 public:
     TProcFilter(TControl& control)
-        : QObject(control.GetWidget())
+        : QObject(WidgetOf(control))
         , FControl(control)
     {
-        control.GetWidget()->installEventFilter(this);
+        WidgetOf(control)->installEventFilter(this);
     }
     ~TProcFilter() override;
 
@@ -107,7 +108,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != FControl.GetWidget() || event == Passing || !Proc)
+        if (watched != WidgetOf(FControl) || event == Passing || !Proc)
             return false;
         TMessage message;
         if (!MessageOf(*event, message))
@@ -126,7 +127,7 @@ public:
     {
         QEvent* outer = Passing;
         Passing = event;
-        QCoreApplication::sendEvent(FControl.GetWidget(), event);
+        QCoreApplication::sendEvent(WidgetOf(FControl), event);
         Passing = outer;
     }
 
@@ -210,7 +211,7 @@ void ApplyMinMaxInfo(TControl& control)
     info.ptMinTrackSize = TPoint { limits.MinWidth, limits.MinHeight };
     info.ptMaxTrackSize = TPoint { limits.MaxWidth, limits.MaxHeight };
     Perform(control, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
-    QWidget* window = control.GetWidget();
+    QWidget* window = WidgetOf(control);
     window->setMinimumSize(std::max(info.ptMinTrackSize.X, 0), std::max(info.ptMinTrackSize.Y, 0));
     window->setMaximumSize(info.ptMaxTrackSize.X > 0 ? info.ptMaxTrackSize.X : QWIDGETSIZE_MAX,
                            info.ptMaxTrackSize.Y > 0 ? info.ptMaxTrackSize.Y : QWIDGETSIZE_MAX);

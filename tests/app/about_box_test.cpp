@@ -61,22 +61,22 @@ TEST(AboutBox, TheLinkOpensItsAddressAndTheHiddenOneNeedsAllThreeKeys)
     TAboutForm form(nullptr);
     form.Show();
     const std::string maker = "http://" + form.Label4->GetCaption() + "/?from=configurator";
-    QTest::mouseClick(form.Label4->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form.Label4), Qt::LeftButton);
     ASSERT_EQ(shell.Opened, (std::vector<std::string> { maker }));
 
     const Qt::KeyboardModifiers notAll[] = { Qt::NoModifier, Qt::ShiftModifier | Qt::AltModifier,
         Qt::ShiftModifier | Qt::ControlModifier, Qt::AltModifier | Qt::ControlModifier };
     for (Qt::KeyboardModifiers keys : notAll)
-        QTest::mouseClick(form.Label3->GetWidget(), Qt::LeftButton, keys);
+        QTest::mouseClick(WidgetOf(form.Label3), Qt::LeftButton, keys);
     EXPECT_EQ(shell.Opened.size(), 1u);
 
     const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier;
-    QTest::mouseClick(form.Label3->GetWidget(), Qt::RightButton, all);
+    QTest::mouseClick(WidgetOf(form.Label3), Qt::RightButton, all);
     ASSERT_EQ(shell.Opened.size(), 2u);
     EXPECT_EQ(shell.Opened[1], "http://" + form.Label4->GetCaption() + "/?from=configurator");
     EXPECT_NE(shell.Opened[1], maker);
     // On the link itself the click opens what it shows first.
-    QTest::mouseClick(form.Label4->GetWidget(), Qt::LeftButton, all);
+    QTest::mouseClick(WidgetOf(form.Label4), Qt::LeftButton, all);
     ASSERT_EQ(shell.Opened.size(), 4u);
     EXPECT_EQ(shell.Opened[2], shell.Opened[1]);
     EXPECT_EQ(shell.Opened[3], shell.Opened[1]);

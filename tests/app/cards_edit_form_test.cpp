@@ -271,9 +271,9 @@ TEST_F(CardsEditFormTest, RegressionAnEmptiedLimitBoxKeepsTheStoredLimit)
     TfrmCard& f = F(3);
     ASSERT_EQ(f.eLimit->GetText(), "30");
     f.eLimit->SetFocus();
-    QTest::keyClick(f.eLimit->GetWidget(), Qt::Key_End);
+    QTest::keyClick(WidgetOf(f.eLimit), Qt::Key_End);
     for (int i = 0; i < 4 && !f.eLimit->GetText().empty(); ++i)
-        QTest::keyClick(f.eLimit->GetWidget(), Qt::Key_Backspace);
+        QTest::keyClick(WidgetOf(f.eLimit), Qt::Key_Backspace);
     ASSERT_EQ(f.eLimit->GetText(), "");
     EXPECT_TRUE(page->GetPending());
     page->bOk->Click();
@@ -406,9 +406,9 @@ TEST_F(CardsEditFormTest, SearchShowsTheCardsPageWithItsFrameSelectedAndInView)
     // A free cell takes part; Enter in the box searches too.
     page->Edit1->SetText("");
     page->Edit1->SetFocus();
-    QTest::keyClicks(page->Edit1->GetWidget(), "9x9");
+    QTest::keyClicks(WidgetOf(page->Edit1), "9x9");
     EXPECT_EQ(page->Edit1->GetText(), "99");
-    QTest::keyClick(page->Edit1->GetWidget(), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(page->Edit1), Qt::Key_Return);
     EXPECT_EQ(page->FPage, 899);
     EXPECT_EQ(page->GetSelectedFrame(), &F(9));
     EXPECT_TRUE(dialogs.Boxes.empty());
@@ -470,7 +470,7 @@ TEST_F(CardsEditFormTest, TypingTheLimitOrItsArrowsEnablesApply)
 {
     TfrmCard& f = F(3);
     f.eLimit->SetFocus();
-    QTest::keyClick(f.eLimit->GetWidget(), Qt::Key_Backspace);
+    QTest::keyClick(WidgetOf(f.eLimit), Qt::Key_Backspace);
     EXPECT_TRUE(page->GetPending());
     page->bCancel->Click();
     EXPECT_EQ(f.eLimit->GetText(), "255");
@@ -480,7 +480,7 @@ TEST_F(CardsEditFormTest, TypingTheLimitOrItsArrowsEnablesApply)
     EXPECT_EQ(Card(4).FLimit, 254);
     // Letters do not get into the digit boxes.
     f.ePIN->SetFocus();
-    QTest::keyClicks(f.ePIN->GetWidget(), "a1");
+    QTest::keyClicks(WidgetOf(f.ePIN), "a1");
     EXPECT_EQ(f.ePIN->GetText(), "01");
 }
 

@@ -183,11 +183,11 @@ TEST_F(CfgDialogTest, TheLoginBoxesTakeEightCharactersAndThePasswordIsHidden)
 {
     auto dlg = Make(3);
     dlg->Show();
-    dlg->GetWidget()->activateWindow();
+    WidgetOf(dlg)->activateWindow();
     for (TEdit* box : { dlg->eName, dlg->ePass }) {
         box->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return box->Focused(); }));
-        QTest::keyClicks(box->GetWidget(), "abcdefghij");
+        QTest::keyClicks(WidgetOf(box), "abcdefghij");
         EXPECT_EQ(box->GetText(), "abcdefgh");
     }
     EXPECT_EQ(dlg->ePass->Edit()->echoMode(), QLineEdit::Password);
@@ -323,13 +323,13 @@ TEST_F(CfgDialogTest, EnterAcceptsATypedNumberOnlyWithinItsRange)
 {
     bool ok = Run([](TfrmCfg& d) {
         Choose(*d.cbConType, 2);
-        d.GetWidget()->activateWindow();
+        WidgetOf(d)->activateWindow();
         d.sPoll->SetFocus();
         ASSERT_TRUE(PumpUntil([&] { return d.sPoll->Focused(); }));
         d.sPoll->SelectAll();
-        QTest::keyClicks(d.sPoll->GetWidget(), "300");
+        QTest::keyClicks(WidgetOf(d.sPoll), "300");
         EXPECT_EQ(d.sPoll->GetText(), "300");
-        QTest::keyClick(d.sPoll->GetWidget(), Qt::Key_Return);
+        QTest::keyClick(WidgetOf(d.sPoll), Qt::Key_Return);
     });
     EXPECT_TRUE(ok);
     EXPECT_EQ(Stored()["Poll"], "110");

@@ -64,7 +64,7 @@ protected:
     {
         QApplication::processEvents();
         Walked.push_back(name);
-        for (TClippedText& found : ClippedTexts(window.GetWidget(), name))
+        for (TClippedText& found : ClippedTexts(WidgetOf(window), name))
             Found.push_back(std::move(found));
     }
     // A dialog shown on its own, walked and closed again.

@@ -43,7 +43,7 @@ TEST_F(ConfigEditFormTest, ANewConfigurationShowsItsDefaultsOnACleanPage)
         SCOPED_TRACE(n);
         EXPECT_FALSE(page->cbActive[n]->GetChecked());
         EXPECT_FALSE(page->cbType[n]->GetEnabled());
-        EXPECT_FALSE(page->cbType[n]->GetWidget()->isEnabled());
+        EXPECT_FALSE(WidgetOf(page->cbType[n])->isEnabled());
         EXPECT_EQ(page->cbType[n]->GetItemIndex(), rmNoChange);
         EXPECT_EQ(page->cbType[n]->GetItems().GetCount(), 9);
         EXPECT_FALSE(page->cbAlarm[n]->GetChecked());
@@ -229,15 +229,15 @@ TEST_F(ConfigEditFormTest, NumberBoxesTakeDigitsAndBackspaceOnly)
         SCOPED_TRACE(box->GetName());
         page->bCancel->Click();
         box->SelectAll();
-        QTest::keyClicks(box->GetWidget(), "a-+,x");
+        QTest::keyClicks(WidgetOf(box), "a-+,x");
         EXPECT_NE(box->GetText(), "");
         EXPECT_EQ(box->GetText().find_first_not_of("0123456789"), std::string::npos) << box->GetText();
         // Even a refused key counts as touching the page.
         EXPECT_TRUE(page->GetPending());
         page->bCancel->Click();
-        QTest::keyClick(box->GetWidget(), Qt::Key_End);
-        QTest::keyClicks(box->GetWidget(), "1");
-        QTest::keyClick(box->GetWidget(), Qt::Key_Backspace);
+        QTest::keyClick(WidgetOf(box), Qt::Key_End);
+        QTest::keyClicks(WidgetOf(box), "1");
+        QTest::keyClick(WidgetOf(box), Qt::Key_Backspace);
         EXPECT_TRUE(page->GetPending());
     }
     EXPECT_EQ(Cfg().FModified, 0);
@@ -249,7 +249,7 @@ TEST_F(ConfigEditFormTest, APastedNumberIsAnEditToo)
 {
     QApplication::clipboard()->setText("3");
     page->Edit2->SelectAll();
-    QTest::keyClick(page->Edit2->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(page->Edit2), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(page->Edit2->GetText(), "3");
     EXPECT_TRUE(page->GetPending());
     EXPECT_TRUE(page->CommitEdits());
@@ -258,7 +258,7 @@ TEST_F(ConfigEditFormTest, APastedNumberIsAnEditToo)
     // shows it again after Apply.
     QApplication::clipboard()->setText("ab");
     page->Edit3->SelectAll();
-    QTest::keyClick(page->Edit3->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(page->Edit3), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(page->GetPending());
     page->bOk->Click();
     EXPECT_EQ(Cfg().FDuress, 5);

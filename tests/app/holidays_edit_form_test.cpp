@@ -80,7 +80,7 @@ TEST_F(HolidaysEditFormTest, ThirtyTwoOneLineFramesWithEvenRowsShaded)
 TEST_F(HolidaysEditFormTest, EnablingShowsTheDateAndTheListsAndEnablesApply)
 {
     TfrmHoliday& f = Frame(4);
-    QTest::mouseClick(f.cbActive->GetWidget(), Qt::LeftButton, {}, QPoint(4, 8));
+    QTest::mouseClick(WidgetOf(f.cbActive), Qt::LeftButton, {}, QPoint(4, 8));
     EXPECT_TRUE(f.cbActive->GetChecked());
     EXPECT_TRUE(f.dtDate->GetVisible());
     EXPECT_TRUE(f.cbOnce->GetVisible());

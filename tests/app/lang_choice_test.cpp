@@ -107,7 +107,7 @@ TEST(LanguageChoice, ChoosingEnablesOkAndClosingTakesTheChosenTerm)
     TfrmLang form(nullptr);
     form.SelectLanguage("ru");
     form.Show();
-    QTest::keyClick(form.cbLang->GetWidget(), Qt::Key_Down);
+    QTest::keyClick(WidgetOf(form.cbLang), Qt::Key_Down);
     EXPECT_EQ(form.cbLang->GetItemIndex(), 1);
     EXPECT_TRUE(form.bOk->GetEnabled());
     EXPECT_EQ(form.GetSelectedTerm(), "ru");

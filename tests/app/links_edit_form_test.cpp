@@ -430,7 +430,7 @@ TEST_F(LinksEditFormTest, APastedNumberIsAnEditToo)
     TfrmIV* f = Frame(12);
     QApplication::clipboard()->setText("4");
     f->eGoal->SelectAll();
-    QTest::keyClick(f->eGoal->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(f->eGoal), Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(page->GetPending());
     EXPECT_EQ(page->GetSelectedFrame(), f);
     EXPECT_TRUE(page->CommitEdits());

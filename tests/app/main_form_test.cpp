@@ -115,7 +115,7 @@ TEST_F(MainFormTest, ChoosingAPageDocksItAndMarksItsButtonAndAction)
     EXPECT_TRUE(log.empty());
 
     // A click on a navigation button runs its page action.
-    QTest::mouseClick(form->butOperators->GetWidget(), Qt::LeftButton, {}, QPoint(40, 30));
+    QTest::mouseClick(WidgetOf(form->butOperators), Qt::LeftButton, {}, QPoint(40, 30));
     EXPECT_EQ(form->GetActiveEditForm(), pages[ekOperators].get());
     EXPECT_EQ(log, (std::vector<std::string> { "commit 5" }));
     EXPECT_FALSE(pages[ekHolidays]->GetVisible());
@@ -500,7 +500,7 @@ TEST_F(MainFormTest, TheLanguageChoiceSwitchesTheWindowAndItsPagesAtOnce)
     EXPECT_EQ(form->GetCaption(), "Конфигуратор VESK.41");
     PostDeferred([] {
         ASSERT_NE(frmLang, nullptr);
-        QTest::keyClick(frmLang->cbLang->GetWidget(), Qt::Key_Down);
+        QTest::keyClick(WidgetOf(frmLang->cbLang), Qt::Key_Down);
         frmLang->bOk->Click();
     });
     form->actLangConfig->Execute();
@@ -533,7 +533,7 @@ TEST_F(MainFormTest, ALanguageChoiceThatCannotBeStoredStillHoldsAndTheUserIsTold
     TUnwritableSettings unwritable;
     PostDeferred([] {
         ASSERT_NE(frmLang, nullptr);
-        QTest::keyClick(frmLang->cbLang->GetWidget(), Qt::Key_Down);
+        QTest::keyClick(WidgetOf(frmLang->cbLang), Qt::Key_Down);
         frmLang->bOk->Click();
     });
     form->actLangConfig->Execute();

@@ -218,8 +218,8 @@ TEST_F(ReadersEditFormTest, RegressionABoxEmptiedByBackspaceKeepsTheStoredValue)
 TEST_F(ReadersEditFormTest, AnUpDownClickPutsTheCaretIntoItsBox)
 {
     page->SetBounds(0, 0, 623, 566);
-    page->GetWidget()->activateWindow();
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == page->GetWidget(); }));
+    WidgetOf(page)->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == WidgetOf(page); }));
     TfrmReader& f = Frame(0);
     f.Edit4->SetText("7");
     f.udAreaEnter->Step(btNext);

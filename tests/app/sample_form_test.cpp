@@ -94,7 +94,7 @@ TEST(SampleForm, LaysOutGrabsToPngAndAnswersEnter)
     PostDeferred([&] {
         GrabToPng(form, "sample_form.png");
         grabbed = "sample_form.png";
-        QTest::keyClick(form.GetWidget(), Qt::Key_Return);
+        QTest::keyClick(WidgetOf(form), Qt::Key_Return);
     });
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(form.pCaption->GetBoundsRect(), Rect(0, 0, 400, 21));

@@ -22,14 +22,14 @@ namespace {
 void Press(TButton* button)
 {
     ASSERT_TRUE(button->IsShowing() && button->GetEnabled()) << button->GetName();
-    QTest::mouseClick(button->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
 }
-void Toggle(TCheckBox* box) { QTest::keyClick(box->GetWidget(), Qt::Key_Space); }
+void Toggle(TCheckBox* box) { QTest::keyClick(WidgetOf(box), Qt::Key_Space); }
 void Choose(TRadioGroup* group, int item) { QTest::mouseClick(group->Button(item), Qt::LeftButton); }
 void Type(TEdit* edit, const char* text)
 {
     edit->SetText("");
-    QTest::keyClicks(edit->GetWidget(), text);
+    QTest::keyClicks(WidgetOf(edit), text);
 }
 
 std::vector<TWizardReaderKind> Kinds(const TItemList& items, TfrmWizard& wizard, bool chosen)
@@ -276,9 +276,9 @@ TEST_F(WizardTest, NumberBoxesTakeDigitsOnlyAndTheArrowsStopAtTheLimits)
     ToNumbers({ wkDoorWithButton });
     for (TEdit* edit : { wizard.Edit1, wizard.Edit2, wizard.eCardNumber }) {
         edit->SetText("");
-        QTest::keyClicks(edit->GetWidget(), "1a-2 .3");
+        QTest::keyClicks(WidgetOf(edit), "1a-2 .3");
         EXPECT_EQ(edit->GetText(), "123") << edit->GetName();
-        QTest::keyClick(edit->GetWidget(), Qt::Key_Backspace);
+        QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
         EXPECT_EQ(edit->GetText(), "12") << edit->GetName();
     }
     Type(wizard.Edit1, "254");
@@ -292,7 +292,7 @@ TEST_F(WizardTest, NumberBoxesTakeDigitsOnlyAndTheArrowsStopAtTheLimits)
     EXPECT_EQ(wizard.Edit2->GetText(), "1");
     // Enter in a box is Next's.
     Type(wizard.eCardNumber, "7");
-    QTest::keyClick(wizard.eCardNumber->GetWidget(), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(wizard.eCardNumber), Qt::Key_Return);
     EXPECT_EQ(wizard.PageControl1->GetActivePage(), wizard.tsStep3);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/format_settings.h"
 #include "platform/core/text_codec.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/widget_access.h"
 #include "tests/support/fake_services.h"
 
 #include <QImage>

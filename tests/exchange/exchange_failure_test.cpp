@@ -5,6 +5,7 @@
 #include "tests/exchange/exchange_rig.h"
 
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/widget_access.h"
 #include "tests/support/fake_services.h"
 
 #include <QImage>

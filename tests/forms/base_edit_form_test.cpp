@@ -24,7 +24,7 @@ struct TCaptionInk {
 
 TCaptionInk ReadCaption(TButton& button)
 {
-    QImage picture = button.GetWidget()->grab().toImage();
+    QImage picture = WidgetOf(button)->grab().toImage();
     int h = picture.height();
     int w = picture.width();
     TCaptionInk read;
@@ -51,7 +51,7 @@ TEST(EditorPageButtons, EnabledApplyAndCancelReadAsEnabled)
         TCaptionInk disabled = ReadCaption(*button);
         button->SetEnabled(true);
         TCaptionInk enabled = ReadCaption(*button);
-        button->GetWidget()->grab().save(QString::fromStdString(button->GetName() + "_enabled.png"));
+        WidgetOf(button)->grab().save(QString::fromStdString(button->GetName() + "_enabled.png"));
         SCOPED_TRACE(button->GetName());
         EXPECT_LT(enabled.Ink, enabled.Face) << "the caption is lighter than the face";
         EXPECT_GE(enabled.Contrast(), 120);

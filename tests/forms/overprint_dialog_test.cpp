@@ -154,7 +154,7 @@ TEST_F(OverprintTest, BadPartsAreRefusedWithTheFocusInTheirBox)
         Dialogs.Boxes.clear();
         auto dlg = Make();
         dlg->Show();
-        dlg->GetWidget()->activateWindow();
+        WidgetOf(dlg)->activateWindow();
         EXPECT_EQ(Enter(*dlg, c.facility, c.number, ofWiegand26), mrNone);
         ASSERT_EQ(Dialogs.Boxes.size(), 1u);
         EXPECT_EQ(Dialogs.Boxes[0].Text, c.message);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/application.h"
+#include "platform/gui/widget_access.h"
 #include "platform/loop/event_loop.h"
 #include "tests/support/pump_loop.h"
 

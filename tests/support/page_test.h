@@ -3,6 +3,7 @@
 #include "forms/base_edit_form.h"
 #include "config/file_data.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/widget_access.h"
 #include "tests/support/fake_dialogs.h"
 
 #include <QString>
@@ -24,12 +25,12 @@ public:
     void Type(TEdit* edit, const QString& text)
     {
         edit->SelectAll();
-        QTest::keyClick(edit->GetWidget(), Qt::Key_Backspace);
+        QTest::keyClick(WidgetOf(edit), Qt::Key_Backspace);
         for (QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, edit->GetWidget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Click, WidgetOf(edit), Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
     // A click near the top left corner, where a check box has its box.
-    void Click(TControl* control) { QTest::mouseClick(control->GetWidget(), Qt::LeftButton, {}, QPoint(4, 4)); }
+    void Click(TControl* control) { QTest::mouseClick(WidgetOf(control), Qt::LeftButton, {}, QPoint(4, 4)); }
     // A choice in a list, as the user makes it.
     static void Choose(TComboBox* list, int index) { list->WidgetIndexChanged(index); }
 

@@ -339,7 +339,7 @@ TEST(KitCalculator, DialogTakesTypedKeysAndMouseClicks)
     TCalculatorPanel& panel = *form.GetCalcPanel();
     panel.SetBeepOnError(false);
     form.Show();
-    QWidget* w = form.GetWidget();
+    QWidget* w = WidgetOf(form);
     QTest::keyClicks(w, "12+3");
     QTest::keyClick(w, Qt::Key_Return);
     EXPECT_EQ(form.GetDisplayLabel()->GetCaption(), "15");
@@ -348,8 +348,8 @@ TEST(KitCalculator, DialogTakesTypedKeysAndMouseClicks)
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(panel.GetDisplayText(), "0");
     // Clicks on the "7" and "9" keys.
-    QTest::mouseClick(ButtonOfKind(panel, 8)->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseClick(ButtonOfKind(panel, 10)->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(WidgetOf(ButtonOfKind(panel, 8)), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(WidgetOf(ButtonOfKind(panel, 10)), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(form.GetDisplayLabel()->GetCaption(), "79");
     // Ctrl+C and Ctrl+Insert copy, Shift+Insert pastes.
     QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
@@ -387,7 +387,7 @@ TEST(KitCalculator, ExecuteReturnsTheValueOnOk)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->GetDisplayLabel()->GetCaption(), "12");
         EXPECT_EQ(form->GetCaption(), "Calculator");
-        QTest::keyClicks(form->GetWidget(), "*3=");
+        QTest::keyClicks(WidgetOf(form), "*3=");
         during = calc.GetDisplay();
         form->GetCalcPanel()->CalcButtonClick(ButtonOfKind(*form->GetCalcPanel(), cbkMemoryStore));
         form->GetCalcPanel()->CalcButtonClick(ButtonOfKind(*form->GetCalcPanel(), cbkOk));
@@ -408,7 +408,7 @@ TEST(KitCalculator, ExecuteReturnsTheValueOnOk)
         TKitCalculatorForm* form = calc.GetCalculator();
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->GetCalcPanel()->GetMemoryLabel()->GetCaption(), "M");
-        QTest::keyClicks(form->GetWidget(), "+1=");
+        QTest::keyClicks(WidgetOf(form), "+1=");
         form->GetCalcPanel()->CalcButtonClick(ButtonOfKind(*form->GetCalcPanel(), cbkMemoryClear));
         form->GetCalcPanel()->CalcButtonClick(ButtonOfKind(*form->GetCalcPanel(), cbkCancel));
     });

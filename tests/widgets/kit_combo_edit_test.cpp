@@ -78,10 +78,10 @@ public:
         Show();
         GetWidget()->activateWindow();
         Combo->SetFocus();
-        return PumpUntil([&] { return QApplication::focusWidget() == Combo->GetWidget(); });
+        return PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(Combo); });
     }
-    QWidget* Line() const { return Combo->GetWidget(); }
-    QWidget* Button() const { return Combo->GetButton()->GetWidget(); }
+    QWidget* Line() const { return WidgetOf(Combo); }
+    QWidget* Button() const { return WidgetOf(Combo->GetButton()); }
 
     TPopupComboEdit* Combo;
     TEdit* Other;
@@ -230,7 +230,7 @@ TEST(KitComboEdit, FocusLossAndAPressOutsideThePopupDiscard)
     EXPECT_EQ(c.GetText(), "kept");
     c.DoClick();
     c.Popup->Value = "chosen";
-    QTest::mouseClick(c.Popup->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(WidgetOf(c.Popup), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(PumpUntil([&] { return !c.GetPopupVisible(); }));
     EXPECT_EQ(c.GetText(), "chosen");
 }

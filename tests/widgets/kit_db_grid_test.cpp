@@ -49,7 +49,7 @@ public:
     int Card() { return Table->FieldByName("Card")->GetAsInteger(); }
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(Grid->GetWidget(), key, modifiers);
+        QTest::keyClick(WidgetOf(Grid), key, modifiers);
     }
     // The centre of the data cell of the column in the row in view.
     QPoint CellCentre(int column, int viewRow)
@@ -119,7 +119,7 @@ TEST_F(KitDBGrid, KeysMoveTheCurrentRecordAndTheViewFollows)
 
 TEST_F(KitDBGrid, AClickMakesTheRowCurrentAndTheWheelStepsByRecords)
 {
-    QTest::mouseClick(Form->Grid->GetWidget(), Qt::LeftButton, Qt::NoModifier, Form->CellCentre(1, 3));
+    QTest::mouseClick(WidgetOf(Form->Grid), Qt::LeftButton, Qt::NoModifier, Form->CellCentre(1, 3));
     EXPECT_EQ(Form->Card(), 4);
     EXPECT_EQ(Form->Grid->GetSelectedIndex(), 1);
     EXPECT_TRUE(Form->Grid->DoMouseWheelDown(0, 5, 5));
@@ -154,7 +154,7 @@ TEST_F(KitDBGrid, CtrlClickTogglesRowsAndCtrlDeleteDeletesThemAfterAsking)
     TScriptedDialogs dialogs;
     TKitDBGrid* grid = Form->Grid;
     grid->SetMultiSelect(true);
-    QWidget* w = grid->GetWidget();
+    QWidget* w = WidgetOf(grid);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, Form->CellCentre(0, 1));
     QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, Form->CellCentre(0, 3));
     QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, Form->CellCentre(0, 5));
@@ -286,7 +286,7 @@ TEST_F(KitDBGrid, TheIndicatorMarksTheCurrentAndTheSelectedRows)
 {
     TKitDBGrid* grid = Form->Grid;
     grid->SetMultiSelect(true);
-    QWidget* w = grid->GetWidget();
+    QWidget* w = WidgetOf(grid);
     QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, Form->CellCentre(0, 1));
     QTest::mouseClick(w, Qt::LeftButton, Qt::ControlModifier, Form->CellCentre(0, 3));
     grid->OnGetCellParams = [](TObject*, TField*, TFont&, TColor& background, bool highlight) {

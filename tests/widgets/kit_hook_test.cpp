@@ -42,7 +42,7 @@ struct TRecorder {
 void AskToClose(TForm& form)
 {
     QCloseEvent event;
-    QCoreApplication::sendEvent(form.GetWidget(), &event);
+    QCoreApplication::sendEvent(WidgetOf(form), &event);
 }
 
 // A procedure of somebody else's, put in place before the hooks.
@@ -116,7 +116,7 @@ TEST(KitWindowHook, RemovingTheLastHookRestoresThePreviousProcedure)
         hook.SetWinControl(&form);
         EXPECT_NE(GetWindowProc(form), &foreign);
         QResizeEvent event(QSize(200, 100), QSize(100, 100));
-        QCoreApplication::sendEvent(form.GetWidget(), &event);
+        QCoreApplication::sendEvent(WidgetOf(form), &event);
         EXPECT_EQ(resized, 1);
         EXPECT_EQ(foreign.Seen, 1); // passed on to the procedure it replaced
     }

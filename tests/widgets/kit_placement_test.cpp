@@ -238,11 +238,11 @@ TEST(KitFormPlacement, PreventResizeHoldsTheFormAtItsSizeWithoutAMaximiseButton)
     form.Placement->SetPreventResize(true);
     form.Show();
     EXPECT_EQ(form.GetBorderIcons() & biMaximize, 0u);
-    EXPECT_EQ(form.GetWidget()->minimumSize(), QSize(260, 180));
-    EXPECT_EQ(form.GetWidget()->maximumSize(), QSize(260, 180));
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(260, 180));
+    EXPECT_EQ(WidgetOf(form)->maximumSize(), QSize(260, 180));
     form.Placement->SetPreventResize(false);
     EXPECT_NE(form.GetBorderIcons() & biMaximize, 0u);
-    EXPECT_EQ(form.GetWidget()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(WidgetOf(form)->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     form.Close();
 }
 
@@ -258,13 +258,13 @@ TEST(KitFormPlacement, MinMaxInfoLimitsTheTrackSizes)
     form.Placement->SetMinMaxInfo(limits);
     EXPECT_EQ(form.Placement->GetMinMaxInfo().GetMaxTrackWidth(), 500);
     form.Show();
-    EXPECT_EQ(form.GetWidget()->minimumSize(), QSize(150, 100));
-    EXPECT_EQ(form.GetWidget()->maximumSize().width(), 500);
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(150, 100));
+    EXPECT_EQ(WidgetOf(form)->maximumSize().width(), 500);
     form.Placement->GetMinMaxInfo().SetMaxTrackWidth(0);
     form.Placement->GetMinMaxInfo().SetMinTrackWidth(0);
     form.Placement->GetMinMaxInfo().SetMinTrackHeight(0);
     EXPECT_TRUE(form.Placement->GetMinMaxInfo().DefaultMinMaxInfo());
-    EXPECT_EQ(form.GetWidget()->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(0, 0));
     form.Close();
 }
 

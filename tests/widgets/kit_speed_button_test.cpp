@@ -147,7 +147,7 @@ TEST(KitSpeedButton, RealMouseClickClicksOnceAndCopiesTheModalResult)
     auto* b = form.Add(form.left, 0);
     b->SetModalResult(mrOk);
     form.Show();
-    QTest::mouseClick(b->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseClick(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(form.clicks.size(), 1u);
     EXPECT_EQ(form.GetModalResult(), mrOk);
 }
@@ -160,12 +160,12 @@ TEST(KitSpeedButton, RepeatsItsClickWhileHeld)
     b->SetInitPause(20);
     b->SetRepeatInterval(10);
     form.Show();
-    QTest::mousePress(b->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mousePress(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     ASSERT_NE(b->GetRepeatTimer(), nullptr);
     EXPECT_EQ(b->GetRepeatTimer()->GetInterval(), 20);
     EXPECT_TRUE(PumpUntil([&] { return form.clicks.size() >= 3; }));
     EXPECT_EQ(b->GetRepeatTimer()->GetInterval(), 10);
-    QTest::mouseRelease(b->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_FALSE(b->GetRepeatTimer()->GetEnabled());
     // Switching the repeat off frees the timer.
     b->SetAllowTimer(false);
@@ -192,12 +192,12 @@ TEST(KitSpeedButton, FailingRepeatedClickStopsTheTimer)
     auto* b = form.Add(form.left, 0);
     b->SetAllowTimer(true);
     form.Show();
-    QTest::mousePress(b->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mousePress(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     b->OnClick = [](TObject*) { throw Exception("no more"); };
     EXPECT_THROW(b->TimerExpired(), Exception);
     EXPECT_FALSE(b->GetRepeatTimer()->GetEnabled());
     b->OnClick = nullptr;
-    QTest::mouseRelease(b->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(WidgetOf(b), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
 }
 
 TEST(KitSpeedButton, ButtonClickPressesVisiblyAndTogglesInAGroup)
@@ -269,7 +269,7 @@ TEST(KitSpeedButton, HotTrackingFiresEnterAndLeave)
     b->OnMouseEnter = [&](TObject*) { ++entered; };
     b->OnMouseLeave = [&](TObject*) { ++left; };
     form.Show();
-    form.GetWidget()->activateWindow();
+    WidgetOf(form)->activateWindow();
     ASSERT_TRUE(PumpUntil([] { return IsForegroundTask(); }));
     b->MouseEntered();
     b->MouseEntered();
@@ -420,7 +420,7 @@ TEST(KitSpeedButtonPaint, RowOfButtonsInEveryStateToPng)
     buttons[5]->SetFlat(true);
     buttons[6]->SetDropDownMenu(new TPopupMenu(&form));
     form.Show();
-    form.GetWidget()->activateWindow();
+    WidgetOf(form)->activateWindow();
     ASSERT_TRUE(PumpUntil([] { return IsForegroundTask(); }));
     buttons[5]->MouseEntered();
     std::string file = testing::TempDir() + "kit_speed_buttons.png";

@@ -29,11 +29,11 @@ public:
 
     void Press(int x, int y)
     {
-        QTest::mousePress(Button->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QTest::mousePress(WidgetOf(Button), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     }
     void Release(int x, int y)
     {
-        QTest::mouseRelease(Button->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+        QTest::mouseRelease(WidgetOf(Button), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
     }
 
     TKitSpinButton* Button;
@@ -169,7 +169,7 @@ TEST(KitSpinButton, ThePressFocusesItsControl)
     edit->SetBounds(40, 10, 50, 21);
     form.Button->SetFocusControl(edit);
     form.Show();
-    form.GetWidget()->activateWindow();
+    WidgetOf(form)->activateWindow();
     form.Press(5, 5);
     EXPECT_TRUE(PumpUntil([&] { return edit->Focused(); }));
     form.Release(5, 5);

@@ -61,7 +61,7 @@ public:
         Show();
         GetWidget()->activateWindow();
         Spin->SetFocus();
-        return PumpUntil([&] { return QApplication::focusWidget() == Spin->GetWidget(); });
+        return PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(Spin); });
     }
 
     TKitSpinEdit* Spin;
@@ -317,12 +317,12 @@ TEST(KitSpinEdit, LeavingTheBoxClampsATypedValue)
         ASSERT_TRUE(form.ShowAndFocus());
         s.SelectAll();
         if (*c.typed)
-            QTest::keyClicks(s.GetWidget(), c.typed);
+            QTest::keyClicks(WidgetOf(s), c.typed);
         else
-            QTest::keyClick(s.GetWidget(), Qt::Key_Backspace);
+            QTest::keyClick(WidgetOf(s), Qt::Key_Backspace);
         EXPECT_EQ(s.GetText(), c.typed);
         form.Other->SetFocus();
-        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == form.Other->GetWidget(); }));
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(form.Other); }));
         EXPECT_EQ(s.GetText(), c.afterExit);
     }
 }
@@ -354,7 +354,7 @@ TEST(KitSpinEdit, RefusesCharactersThatCannotBelongToANumber)
         s.SetText(c.start);
         ASSERT_TRUE(form.ShowAndFocus());
         s.SetSelStart(static_cast<int>(s.GetText().size()));
-        QTest::keyClicks(s.GetWidget(), c.typed);
+        QTest::keyClicks(WidgetOf(s), c.typed);
         EXPECT_EQ(s.GetText(), c.expected);
     }
 }
@@ -367,15 +367,15 @@ TEST(KitSpinEdit, WithTheEditorDisabledOnlyEnterAndEscPass)
     s.SetText("55");
     ASSERT_TRUE(form.ShowAndFocus());
     s.SetSelStart(2);
-    QTest::keyClicks(s.GetWidget(), "7");
-    QTest::keyClick(s.GetWidget(), Qt::Key_Backspace);
+    QTest::keyClicks(WidgetOf(s), "7");
+    QTest::keyClick(WidgetOf(s), Qt::Key_Backspace);
     EXPECT_EQ(s.GetText(), "55");
     EXPECT_FALSE(s.IsValidChar('7'));
     EXPECT_FALSE(s.IsValidChar(8));
     EXPECT_TRUE(s.IsValidChar(13));
     // Enter reaches the default button, Esc the cancel button, once each.
-    QTest::keyClick(s.GetWidget(), Qt::Key_Return);
-    QTest::keyClick(s.GetWidget(), Qt::Key_Escape);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Escape);
     EXPECT_EQ(form.OkClicks, 1);
     EXPECT_EQ(form.CancelClicks, 1);
     // Pasting and cutting are refused too; the arrows still step.
@@ -384,7 +384,7 @@ TEST(KitSpinEdit, WithTheEditorDisabledOnlyEnterAndEscPass)
     s.PasteFromClipboard();
     s.CutToClipboard();
     EXPECT_EQ(s.GetText(), "55");
-    QTest::keyClick(s.GetWidget(), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Up);
     EXPECT_EQ(s.GetText(), "56");
     s.SetEditorEnabled(true);
     s.SelectAll();
@@ -396,7 +396,7 @@ TEST(KitSpinEdit, EnterInAnEditableBoxPressesTheDefaultButtonOnce)
 {
     TSpinForm form;
     ASSERT_TRUE(form.ShowAndFocus());
-    QTest::keyClick(form.Spin->GetWidget(), Qt::Key_Return);
+    QTest::keyClick(WidgetOf(form.Spin), Qt::Key_Return);
     EXPECT_EQ(form.OkClicks, 1);
     EXPECT_EQ(form.CancelClicks, 0);
 }
@@ -411,15 +411,15 @@ TEST(KitSpinEdit, ArrowKeysStepUnlessSwitchedOff)
     s.OnTopClick = [&](TObject*) { ++tops; };
     s.OnBottomClick = [&](TObject*) { ++bottoms; };
     ASSERT_TRUE(form.ShowAndFocus());
-    QTest::keyClick(s.GetWidget(), Qt::Key_Up);
-    QTest::keyClick(s.GetWidget(), Qt::Key_Up);
-    QTest::keyClick(s.GetWidget(), Qt::Key_Down);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Down);
     EXPECT_EQ(s.GetText(), "60");
     EXPECT_EQ(form.Changes, (std::vector<std::string> { "60", "65", "60" }));
     EXPECT_EQ(tops, 2);
     EXPECT_EQ(bottoms, 1);
     s.SetArrowKeys(false);
-    QTest::keyClick(s.GetWidget(), Qt::Key_Up);
+    QTest::keyClick(WidgetOf(s), Qt::Key_Up);
     EXPECT_EQ(s.GetText(), "60");
 }
 
@@ -480,16 +480,16 @@ TEST(KitSpinEdit, UpDownArrowsStepFocusAndRepeatWhileHeld)
     // At the right edge of the box, as high as it.
     EXPECT_EQ(ud->GetLeft() + ud->GetWidth(), s.GetWidth());
     EXPECT_EQ(ud->GetHeight(), s.GetHeight());
-    QTest::mousePress(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mousePress(WidgetOf(ud), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(s.GetText(), "60");
     EXPECT_EQ(ud->GetPosition(), 0);
-    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == s.GetWidget(); }));
+    EXPECT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(s); }));
     ASSERT_TRUE(PumpUntil([&] { return s.GetAsInteger() >= 75; }));
-    QTest::mouseRelease(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseRelease(WidgetOf(ud), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     int released = s.GetAsInteger();
     PumpUntil([] { return false; }, 300);
     EXPECT_EQ(s.GetAsInteger(), released);
-    QTest::mouseClick(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, ud->GetHeight() - 3));
+    QTest::mouseClick(WidgetOf(ud), Qt::LeftButton, Qt::NoModifier, QPoint(3, ud->GetHeight() - 3));
     EXPECT_EQ(s.GetAsInteger(), released - 5);
     EXPECT_EQ(form.Changes.size(), static_cast<size_t>((released - 55) / 5 + 1));
 }
@@ -538,10 +538,10 @@ TEST(KitSpinEdit, BoxesOfBothKindsToPng)
     disabled->SetEnabled(false);
     auto* pressed = add(bkDiagonal, 150, 45, "60");
     form.Show();
-    QTest::mousePress(pressed->GetButton()->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mousePress(WidgetOf(pressed->GetButton()), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     std::string file = testing::TempDir() + "kit_spin_edits.png";
     GrabToPng(form, file);
-    QTest::mouseRelease(pressed->GetButton()->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseRelease(WidgetOf(pressed->GetButton()), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     TBitmap grabbed;
     grabbed.LoadFromFile(file);
     EXPECT_EQ(grabbed.GetWidth(), 300);

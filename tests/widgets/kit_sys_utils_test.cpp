@@ -62,7 +62,7 @@ TEST(KitCursors, TheKitsTwoCursorsAreThereFromTheStart)
     };
     for (const auto& c : cases) {
         panel->SetCursor(c.cursor);
-        EXPECT_EQ(panel->GetWidget()->cursor().shape(), c.shape) << c.cursor;
+        EXPECT_EQ(WidgetOf(panel)->cursor().shape(), c.shape) << c.cursor;
     }
 }
 

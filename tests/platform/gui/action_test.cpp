@@ -94,8 +94,8 @@ public:
 bool ShowActive(TForm& form)
 {
     form.Show();
-    form.GetWidget()->activateWindow();
-    return PumpUntil([&] { return QApplication::activeWindow() == form.GetWidget(); });
+    WidgetOf(form)->activateWindow();
+    return PumpUntil([&] { return QApplication::activeWindow() == WidgetOf(form); });
 }
 
 }
@@ -126,14 +126,14 @@ TEST(Actions, LinkedControlsShowTheActionAndRunItWhenClicked)
     form.actFileNew->SetCaption("New");
     EXPECT_EQ(form.butNew->GetCaption(), "New");
     EXPECT_EQ(form.miNew->GetCaption(), "New");
-    QTest::mouseClick(form.butNew->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form.butNew), Qt::LeftButton);
     form.miExit->Handle()->trigger();
-    QTest::mouseClick(form.butCards->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form.butCards), Qt::LeftButton);
     EXPECT_EQ(form.Executed, (std::vector<std::string> { "actFileNew", "actFileExit", "actEditCards" }));
     // A control's own OnClick is run in place of the action.
     int own = 0;
     form.butNew->OnClick = [&](TObject*) { ++own; };
-    QTest::mouseClick(form.butNew->GetWidget(), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(form.butNew), Qt::LeftButton);
     EXPECT_EQ(own, 1);
     EXPECT_EQ(form.Executed.size(), 3u);
 }
@@ -142,17 +142,17 @@ TEST(Actions, ShortcutsRunEnabledActionsOnly)
 {
     TCommandForm form;
     ASSERT_TRUE(ShowActive(form));
-    QTest::keyClick(form.GetWidget(), Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(form.GetWidget(), Qt::Key_F4, Qt::AltModifier);
+    QTest::keyClick(WidgetOf(form), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form), Qt::Key_F4, Qt::AltModifier);
     EXPECT_EQ(form.Executed, (std::vector<std::string> { "actFileNew", "actFileExit" }));
     form.actFileNew->SetEnabled(false);
-    QTest::keyClick(form.GetWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form), Qt::Key_N, Qt::ControlModifier);
     EXPECT_FALSE(form.actFileNew->Execute());
     // The shortcut can move to another key.
     form.actFileNew->SetEnabled(true);
     form.actFileNew->SetShortCut(ShortCut('O', ssCtrl));
-    QTest::keyClick(form.GetWidget(), Qt::Key_N, Qt::ControlModifier);
-    QTest::keyClick(form.GetWidget(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(form.Executed, (std::vector<std::string> { "actFileNew", "actFileExit", "actFileNew" }));
 }
 
@@ -161,7 +161,7 @@ TEST(Actions, ADisabledActionDisablesItsControlsAndMenuItems)
     TCommandForm form;
     form.actFileNew->SetEnabled(false);
     EXPECT_FALSE(form.butNew->GetEnabled());
-    EXPECT_FALSE(form.butNew->GetWidget()->isEnabled());
+    EXPECT_FALSE(WidgetOf(form.butNew)->isEnabled());
     EXPECT_FALSE(form.miNew->GetEnabled());
     EXPECT_FALSE(form.miNew->Handle()->isEnabled());
     form.miNew->Click();

@@ -31,7 +31,7 @@ TEST(Form, KeyPreviewSeesTypedCharactersAndMayDropThem)
             key = 0;
     };
     form.Show();
-    QWidget* w = form.GetWidget();
+    QWidget* w = WidgetOf(form);
     QTest::keyClicks(w, "7+x");
     QTest::keyClick(w, Qt::Key_Return);
     QTest::keyClick(w, Qt::Key_Escape);

@@ -42,7 +42,7 @@ TEST(Controls, AlignedChildrenFillTheirParentInsideBevelsAndBorder)
     // Hiding the top one gives its room to the rest.
     children[0]->Hide();
     EXPECT_EQ(children[4]->GetBoundsRect(), Rect(33, 3, 157, 77));
-    EXPECT_EQ(children[0]->GetWidget()->geometry(), QRect(3, 3, 194, 10));
+    EXPECT_EQ(WidgetOf(children[0])->geometry(), QRect(3, 3, 194, 10));
 }
 
 TEST(Controls, OwnersAndParentsFreeWhatTheyHoldAndAnEarlyFreeLeavesBoth)
@@ -59,7 +59,7 @@ TEST(Controls, OwnersAndParentsFreeWhatTheyHoldAndAnEarlyFreeLeavesBoth)
     delete label;
     EXPECT_EQ(panel->GetControlCount(), 1);
     EXPECT_EQ(form->GetComponentCount(), 1);
-    QPointer<QWidget> orphanWindow = orphan->GetWidget();
+    QPointer<QWidget> orphanWindow = WidgetOf(orphan);
     delete panel;
     EXPECT_TRUE(orphanWindow.isNull());
     EXPECT_EQ(form->GetControlCount(), 0);
@@ -77,8 +77,8 @@ TEST(Controls, NamesAreObjectNamesAndCommonPropertiesReachTheWindow)
     label->SetHint("Сайт");
     label->SetShowHint(true);
     label->SetEnabled(false);
-    QWidget* w = form.GetWidget()->findChild<QWidget*>("Label4");
-    ASSERT_EQ(w, label->GetWidget());
+    QWidget* w = WidgetOf(form)->findChild<QWidget*>("Label4");
+    ASSERT_EQ(w, WidgetOf(label));
     EXPECT_EQ(w->toolTip().toStdString(), "Сайт");
     EXPECT_FALSE(w->isEnabled());
     EXPECT_EQ(w->palette().color(QPalette::WindowText), QColor(0, 0, 128));
@@ -100,9 +100,9 @@ TEST(Controls, LabelAndPanelClicksReachOnClick)
     std::vector<TObject*> senders;
     label->OnClick = [&](TObject* s) { senders.push_back(s); };
     panel->OnClick = [&](TObject* s) { senders.push_back(s); };
-    QTest::mouseClick(label->GetWidget(), Qt::LeftButton);
-    QTest::mouseClick(panel->GetWidget(), Qt::LeftButton);
-    QTest::mouseClick(panel->GetWidget(), Qt::RightButton);
+    QTest::mouseClick(WidgetOf(label), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(panel), Qt::LeftButton);
+    QTest::mouseClick(WidgetOf(panel), Qt::RightButton);
     EXPECT_EQ(senders, (std::vector<TObject*> { label, panel }));
 }
 
@@ -126,10 +126,10 @@ TEST(Controls, MouseUpFollowsTheClickWithButtonKeysAndPlace)
     image->OnClick = record;
     label->OnMouseUp = recordUp;
     image->OnMouseUp = recordUp;
-    QTest::mouseClick(label->GetWidget(), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier,
+    QTest::mouseClick(WidgetOf(label), Qt::LeftButton, Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier,
         QPoint(3, 4));
-    QTest::mouseClick(label->GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(5, 2));
-    QTest::mouseClick(image->GetWidget(), Qt::LeftButton, Qt::ControlModifier, QPoint(7, 8));
+    QTest::mouseClick(WidgetOf(label), Qt::RightButton, Qt::NoModifier, QPoint(5, 2));
+    QTest::mouseClick(WidgetOf(image), Qt::LeftButton, Qt::ControlModifier, QPoint(7, 8));
     const std::vector<std::string> expected = {
         "label click",
         "label up 0 7 3,4",

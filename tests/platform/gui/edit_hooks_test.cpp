@@ -60,7 +60,7 @@ public:
 bool Focus(TForm& form, TWinControl& control)
 {
     form.Show();
-    form.GetWidget()->activateWindow();
+    WidgetOf(form)->activateWindow();
     control.SetFocus();
     return PumpUntil([&] { return control.Focused(); });
 }
@@ -76,8 +76,8 @@ TEST(EditHooks, KeysReachKeyDownThenKeyPressAndAClearedKeyStops)
     edit->OnKeyDown = [&](TObject*, WORD&, TShiftState) { ++downs; };
     ASSERT_TRUE(Focus(form, *edit));
     edit->Log.clear();
-    QTest::keyClicks(edit->GetWidget(), "a");
-    QTest::keyClick(edit->GetWidget(), Qt::Key_Up);
+    QTest::keyClicks(WidgetOf(edit), "a");
+    QTest::keyClick(WidgetOf(edit), Qt::Key_Up);
     EXPECT_EQ(edit->Log, (std::vector<std::string> { "down 65", "press 97", "down 38" }));
     EXPECT_EQ(downs, 2);
     EXPECT_EQ(edit->GetText(), "a");
@@ -93,10 +93,10 @@ TEST(EditHooks, PastingGoesThroughTheControl)
     edit->SetParent(&form);
     ASSERT_TRUE(Focus(form, *edit));
     QApplication::clipboard()->setText("42");
-    QTest::keyClick(edit->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(edit), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->GetText(), "");
     edit->AllowPaste = true;
-    QTest::keyClick(edit->GetWidget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(edit), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(edit->GetText(), "42");
     EXPECT_EQ(std::count(edit->Log.begin(), edit->Log.end(), "paste"), 2);
 }
@@ -162,7 +162,7 @@ TEST(DisabledLook, AFontColourLeavesTheDisabledTextGreyed)
     auto* button = new TButton(&form);
     button->SetParent(&form);
     button->GetFont().SetColor(clBlack);
-    QPalette palette = button->GetWidget()->palette();
+    QPalette palette = WidgetOf(button)->palette();
     EXPECT_EQ(palette.color(QPalette::Active, QPalette::ButtonText), QColor(Qt::black));
     EXPECT_NE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(Qt::black));
 }

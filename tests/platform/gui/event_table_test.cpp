@@ -127,8 +127,8 @@ void ClickAt(QWidget* widget, QPoint at) { QTest::mouseClick(widget, Qt::LeftBut
 
 bool Activate(TForm& form)
 {
-    form.GetWidget()->activateWindow();
-    return PumpUntil([&] { return QApplication::activeWindow() == form.GetWidget(); });
+    WidgetOf(form)->activateWindow();
+    return PumpUntil([&] { return QApplication::activeWindow() == WidgetOf(form); });
 }
 
 // What a row leaves behind, to check along with the events.
@@ -152,7 +152,7 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
         { "edit text set in code", [](TEventRig& r) { r.edit->SetText("Иванов"); return r.edit->GetText(); },
             { "edit.OnChange" }, "Иванов" },
         { "edit same text set again", [](TEventRig& r) { r.edit->SetText(""); return r.edit->GetText(); }, {}, "" },
-        { "edit typed", [](TEventRig& r) { QTest::keyClicks(r.edit->GetWidget(), "12"); return r.edit->GetText(); },
+        { "edit typed", [](TEventRig& r) { QTest::keyClicks(WidgetOf(r.edit), "12"); return r.edit->GetText(); },
             { "edit.OnKeyPress 1", "edit.OnChange", "edit.OnKeyPress 2", "edit.OnChange" }, "12" },
         { "edit key dropped by OnKeyPress",
             [](TEventRig& r) {
@@ -160,14 +160,14 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
                     if (key < '0' || key > '9')
                         key = 0;
                 };
-                QTest::keyClicks(r.edit->GetWidget(), "4x2");
+                QTest::keyClicks(WidgetOf(r.edit), "4x2");
                 return r.edit->GetText();
             },
             { "edit.OnChange", "edit.OnChange" }, "42" },
         { "edit MaxLength stops typing",
             [](TEventRig& r) {
                 r.edit->SetMaxLength(3);
-                QTest::keyClicks(r.edit->GetWidget(), "abcde");
+                QTest::keyClicks(WidgetOf(r.edit), "abcde");
                 return r.edit->GetText();
             },
             { "edit.OnKeyPress a", "edit.OnChange", "edit.OnKeyPress b", "edit.OnChange", "edit.OnKeyPress c", "edit.OnChange",
@@ -178,7 +178,7 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
                 r.edit->SetMaxLength(3);
                 r.edit->SetText("Петров");
                 r.edit->SetSelStart(6);
-                QTest::keyClick(r.edit->GetWidget(), Qt::Key_Backspace);
+                QTest::keyClick(WidgetOf(r.edit), Qt::Key_Backspace);
                 return r.edit->GetText();
             },
             { "edit.OnChange", "edit.OnKeyPress \b", "edit.OnChange" }, "Петро" },
@@ -187,9 +187,9 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
             { "check.OnClick" }, "1" },
         { "check set to what it is", [](TEventRig& r) { r.check->SetChecked(false); return Str(r.check->GetChecked()); },
             {}, "0" },
-        { "check clicked", [](TEventRig& r) { ClickAt(r.check->GetWidget(), QPoint(6, 8)); return Str(r.check->GetChecked()); },
+        { "check clicked", [](TEventRig& r) { ClickAt(WidgetOf(r.check), QPoint(6, 8)); return Str(r.check->GetChecked()); },
             { "check.OnClick" }, "1" },
-        { "check Space", [](TEventRig& r) { QTest::keyClick(r.check->GetWidget(), Qt::Key_Space); return Str(r.check->GetChecked()); },
+        { "check Space", [](TEventRig& r) { QTest::keyClick(WidgetOf(r.check), Qt::Key_Space); return Str(r.check->GetChecked()); },
             { "check.OnClick" }, "1" },
         // Lists: only the user's choice.
         { "combo index set in code", [](TEventRig& r) { r.combo->SetItemIndex(2); return r.combo->GetText(); }, {}, "1" },
@@ -199,13 +199,13 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
             {}, "-1" },
         { "combo chosen with a key",
             [](TEventRig& r) {
-                QTest::keyClick(r.combo->GetWidget(), Qt::Key_Down);
+                QTest::keyClick(WidgetOf(r.combo), Qt::Key_Down);
                 return r.combo->GetText();
             },
             { "combo.OnClick", "combo.OnChange" }, "Никогда" },
         { "combo opened by the user",
             [](TEventRig& r) {
-                ClickAt(r.combo->GetWidget(), QPoint(10, 10));
+                ClickAt(WidgetOf(r.combo), QPoint(10, 10));
                 bool shown = r.combo->Box()->view()->isVisible();
                 r.combo->Box()->hidePopup();
                 return Str(shown);
@@ -240,18 +240,18 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
             { "buddy.OnChange" }, "7" },
         { "up-down position past Max", [](TEventRig& r) { r.upDown->SetPosition(300); return r.buddy->GetText(); },
             { "buddy.OnChange" }, "255" },
-        { "up-down upper arrow clicked", [](TEventRig& r) { ClickAt(r.upDown->GetWidget(), QPoint(4, 2)); return Str(r.upDown->GetPosition()); },
+        { "up-down upper arrow clicked", [](TEventRig& r) { ClickAt(WidgetOf(r.upDown), QPoint(4, 2)); return Str(r.upDown->GetPosition()); },
             { "upDown.OnChanging", "buddy.OnChange", "upDown.OnClick next" }, "1" },
-        { "up-down lower arrow at Min", [](TEventRig& r) { ClickAt(r.upDown->GetWidget(), QPoint(4, r.upDown->GetHeight() - 2)); return Str(r.upDown->GetPosition()); },
+        { "up-down lower arrow at Min", [](TEventRig& r) { ClickAt(WidgetOf(r.upDown), QPoint(4, r.upDown->GetHeight() - 2)); return Str(r.upDown->GetPosition()); },
             { "upDown.OnChanging", "upDown.OnClick prev" }, "0" },
         { "up-down step refused",
             [](TEventRig& r) {
                 r.AllowUpDown = false;
-                ClickAt(r.upDown->GetWidget(), QPoint(4, 2));
+                ClickAt(WidgetOf(r.upDown), QPoint(4, 2));
                 return Str(r.upDown->GetPosition());
             },
             { "upDown.OnChanging" }, "0" },
-        { "up-down Up in the buddy", [](TEventRig& r) { QTest::keyClick(r.buddy->GetWidget(), Qt::Key_Up); return r.buddy->GetText(); },
+        { "up-down Up in the buddy", [](TEventRig& r) { QTest::keyClick(WidgetOf(r.buddy), Qt::Key_Up); return r.buddy->GetText(); },
             { "upDown.OnChanging", "buddy.OnChange", "upDown.OnClick next" }, "1" },
         { "number typed into the buddy", [](TEventRig& r) { r.buddy->SetText("42"); return Str(r.upDown->GetPosition()); },
             { "buddy.OnChange" }, "42" },
@@ -260,7 +260,7 @@ TEST(EventTable, WhichEventsFireForChangesInCodeAndByTheUser)
             {}, "02.01.2027" },
         { "picker stepped by the user",
             [](TEventRig& r) {
-                QTest::keyClick(r.picker->GetWidget(), Qt::Key_Up);
+                QTest::keyClick(WidgetOf(r.picker), Qt::Key_Up);
                 return FormatDateTime("dd.MM.yyyy", r.picker->GetDate());
             },
             { "picker.OnChange" }, "13.12.2026" },

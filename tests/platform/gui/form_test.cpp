@@ -54,7 +54,7 @@ public:
     int Created { 0 };
 };
 
-void Key(TControl& target, Qt::Key key) { QTest::keyClick(target.GetWidget(), key); }
+void Key(TControl& target, Qt::Key key) { QTest::keyClick(WidgetOf(target), key); }
 
 }
 
@@ -62,10 +62,10 @@ TEST(Form, OnCreateRunsOnceAndControlsAreFoundByName)
 {
     TTestDialog form(nullptr);
     EXPECT_EQ(form.Created, 1);
-    EXPECT_EQ(form.GetWidget()->objectName(), "frmTest");
-    EXPECT_EQ(form.GetWidget()->findChild<QWidget*>("butCancel"), form.butCancel->GetWidget());
+    EXPECT_EQ(WidgetOf(form)->objectName(), "frmTest");
+    EXPECT_EQ(WidgetOf(form)->findChild<QWidget*>("butCancel"), WidgetOf(form.butCancel));
     EXPECT_EQ(form.FindComponent("BUTOK"), form.butOk);
-    EXPECT_EQ(form.GetWidget()->windowTitle().toStdString(), "Тест");
+    EXPECT_EQ(WidgetOf(form)->windowTitle().toStdString(), "Тест");
 }
 
 TEST(Form, EnterAndEscapeGoToTheDefaultAndCancelButtons)
@@ -117,8 +117,8 @@ TEST(Form, KeyPreviewSeesKeysBeforeTheFocusedControlOnce)
         EXPECT_EQ(shift, ssCtrl);
     };
     form.Show();
-    QTest::keyClick(form.butOther->GetWidget(), Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(form.butOther->GetWidget(), Qt::Key_F5, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form.butOther), Qt::Key_F, Qt::ControlModifier);
+    QTest::keyClick(WidgetOf(form.butOther), Qt::Key_F5, Qt::ControlModifier);
     EXPECT_EQ(keys, (std::vector<WORD> { 'F', VK_F1 + 4 }));
 }
 
@@ -126,9 +126,9 @@ TEST(Form, AFocusedButtonTakesEnterItself)
 {
     TTestDialog form(nullptr);
     form.Show();
-    form.GetWidget()->activateWindow();
+    WidgetOf(form)->activateWindow();
     form.butOther->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == form.butOther->GetWidget(); }));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(form.butOther); }));
     Key(*form.butOther, Qt::Key_Return);
     ASSERT_EQ(form.Clicked.size(), 1u);
     EXPECT_EQ(form.Clicked[0], form.butOther);
@@ -149,7 +149,7 @@ TEST(Form, ShowModalEndsWithTheButtonsModalResult)
     }
     TTestDialog form(nullptr);
     // The window's close box cancels.
-    PostDeferred([&] { form.GetWidget()->close(); });
+    PostDeferred([&] { WidgetOf(form)->close(); });
     EXPECT_EQ(form.ShowModal(), mrCancel);
     form.Show();
     EXPECT_THROW(form.ShowModal(), EInvalidOperation);
@@ -227,9 +227,9 @@ TEST(Form, AnExceptionInAClickHandlerShowsABoxAndTheDialogGoesOn)
             throw EConvertError("'x' is not a valid integer value");
     };
     PostDeferred([&] {
-        QTest::mouseClick(form.butOther->GetWidget(), Qt::LeftButton);
-        QTest::mouseClick(form.butOther->GetWidget(), Qt::LeftButton);
-        PostDeferred([&] { QTest::mouseClick(form.butOk->GetWidget(), Qt::LeftButton); });
+        QTest::mouseClick(WidgetOf(form.butOther), Qt::LeftButton);
+        QTest::mouseClick(WidgetOf(form.butOther), Qt::LeftButton);
+        PostDeferred([&] { QTest::mouseClick(WidgetOf(form.butOk), Qt::LeftButton); });
     });
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(clicks, 2);
@@ -261,7 +261,7 @@ TEST(Form, CloseActionsOfAWindow)
         auto* form = new TWatched(freed);
         form->OnClose = [&](TObject*, TCloseAction& a) { a = c.action; };
         form->Show();
-        form->GetWidget()->close();
+        WidgetOf(form)->close();
         if (c.freed) {
             EXPECT_TRUE(PumpUntil([&] { return freed; }));
             continue;
@@ -325,24 +325,24 @@ TEST(Form, ConstraintsBorderStylesAndIcons)
     form.SetBounds(0, 0, 500, 700);
     EXPECT_EQ(form.GetWidth(), 720);
     EXPECT_EQ(form.GetHeight(), 600);
-    EXPECT_EQ(form.GetWidget()->minimumWidth(), 720);
-    EXPECT_EQ(form.GetWidget()->maximumHeight(), 600);
+    EXPECT_EQ(WidgetOf(form)->minimumWidth(), 720);
+    EXPECT_EQ(WidgetOf(form)->maximumHeight(), 600);
     form.SetBorderIcons(biSystemMenu | biMinimize);
-    Qt::WindowFlags flags = form.GetWidget()->windowFlags();
+    Qt::WindowFlags flags = WidgetOf(form)->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     form.SetBorderStyle(bsSingle);
-    EXPECT_EQ(form.GetWidget()->minimumSize(), form.GetWidget()->maximumSize());
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), WidgetOf(form)->maximumSize());
     form.SetBorderStyle(bsNone);
-    EXPECT_TRUE(form.GetWidget()->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(WidgetOf(form)->windowFlags() & Qt::FramelessWindowHint);
     form.SetBorderStyle(bsDialog);
-    EXPECT_EQ(form.GetWidget()->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_EQ(WidgetOf(form)->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
     TBitmap icon(16, 16);
     icon.GetCanvas().GetBrush().SetColor(clRed);
     icon.GetCanvas().FillRect(Rect(0, 0, 16, 16));
     form.SetIcon(icon);
-    EXPECT_FALSE(form.GetWidget()->windowIcon().isNull());
+    EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
 }
 
 TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
@@ -360,10 +360,10 @@ TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
     page.ManualDock(panDock);
     page.SetAlign(alClient);
     EXPECT_EQ(page.GetHostDockSite(), panDock);
-    EXPECT_FALSE(page.GetWidget()->isWindow());
+    EXPECT_FALSE(WidgetOf(page)->isWindow());
     host.Show();
     page.Show();
-    EXPECT_TRUE(page.GetWidget()->isVisibleTo(host.GetWidget()));
+    EXPECT_TRUE(WidgetOf(page)->isVisibleTo(WidgetOf(host)));
     host.SetBounds(0, 0, 400, 300);
     EXPECT_GT(dockResizes, 0);
     EXPECT_EQ(page.GetBoundsRect(), Rect(0, 0, 400, 300));
@@ -373,9 +373,9 @@ TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
     ASSERT_EQ(page.Clicked.size() + host.Clicked.size(), 1u);
     page.Close();
     EXPECT_FALSE(page.GetVisible());
-    EXPECT_FALSE(page.GetWidget()->isVisibleTo(host.GetWidget()));
+    EXPECT_FALSE(WidgetOf(page)->isVisibleTo(WidgetOf(host)));
     page.SetParent(nullptr);
-    EXPECT_TRUE(page.GetWidget()->isWindow());
+    EXPECT_TRUE(WidgetOf(page)->isWindow());
 }
 
 TEST(Form, AFormReleasedWhileModalEndsItsLoopWithCancel)
@@ -396,7 +396,7 @@ TEST(Form, AUsersResizeReachesOnResizeAndTheAlignedControls)
     int resizes = 0;
     form.OnResize = [&](TObject*) { ++resizes; };
     form.Show();
-    form.GetWidget()->resize(500, 260);
+    WidgetOf(form)->resize(500, 260);
     ASSERT_TRUE(PumpUntil([&] { return form.GetWidth() == 500; }));
     EXPECT_EQ(form.GetHeight(), 260);
     EXPECT_EQ(resizes, 1);

@@ -62,7 +62,7 @@ TEST(CommonProperties, FontAndColourFollowTheParentUntilSetOnTheControl)
     panel->SetColor(clInactiveCaption);
     EXPECT_EQ(label->GetFont().GetStyle(), fsBold);
     EXPECT_EQ(edit->GetFont().GetStyle(), fsBold);
-    EXPECT_TRUE(label->GetWidget()->font().bold());
+    EXPECT_TRUE(WidgetOf(label)->font().bold());
     // A label takes its parent's colour; an edit keeps the window colour.
     EXPECT_EQ(label->GetColor(), clInactiveCaption);
     EXPECT_EQ(edit->GetColor(), clWindow);
@@ -109,16 +109,16 @@ TEST(CommonProperties, TabOrderTabStopCursorAndTag)
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
-    EXPECT_EQ(nextStop(edits[2]->GetWidget()), edits[1]->GetWidget());
-    EXPECT_EQ(nextStop(edits[1]->GetWidget()), edits[0]->GetWidget());
+    EXPECT_EQ(nextStop(WidgetOf(edits[2])), WidgetOf(edits[1]));
+    EXPECT_EQ(nextStop(WidgetOf(edits[1])), WidgetOf(edits[0]));
     EXPECT_TRUE(edits[1]->GetTabStop());
     edits[1]->SetTabStop(false);
     EXPECT_FALSE(edits[1]->GetTabStop());
-    EXPECT_TRUE(edits[1]->GetWidget()->focusPolicy() & Qt::ClickFocus);
+    EXPECT_TRUE(WidgetOf(edits[1])->focusPolicy() & Qt::ClickFocus);
     label->SetCursor(crHandPoint);
-    EXPECT_EQ(label->GetWidget()->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(WidgetOf(label)->cursor().shape(), Qt::PointingHandCursor);
     label->SetCursor(crDefault);
-    EXPECT_FALSE(label->GetWidget()->testAttribute(Qt::WA_SetCursor));
+    EXPECT_FALSE(WidgetOf(label)->testAttribute(Qt::WA_SetCursor));
     label->Tag = 5;
     EXPECT_EQ(label->Tag, 5);
     // A freed control leaves the order.
@@ -139,9 +139,9 @@ TEST(Label, WordWrapFitsTheHeightAndTransparentShowsTheParent)
     EXPECT_EQ(label->GetWidth(), 150);
     EXPECT_GE(label->GetHeight(), 3 * oneLine);
     label->SetColor(clYellow);
-    EXPECT_TRUE(label->GetWidget()->autoFillBackground());
+    EXPECT_TRUE(WidgetOf(label)->autoFillBackground());
     label->SetTransparent(true);
-    EXPECT_FALSE(label->GetWidget()->autoFillBackground());
+    EXPECT_FALSE(WidgetOf(label)->autoFillBackground());
 }
 
 TEST(ItemList, SortedListsWithObjectsAndTheirErrors)
@@ -387,7 +387,7 @@ TEST(PageControl, HiddenTabsOnlyTheActivePageShowsAndPagesFillIt)
     // A freed page leaves; a freed page control frees its pages.
     delete sheets[1];
     EXPECT_EQ(pages->GetPageCount(), 2);
-    QPointer<QWidget> last = sheets[2]->GetWidget();
+    QPointer<QWidget> last = WidgetOf(sheets[2]);
     delete pages;
     EXPECT_TRUE(last.isNull());
 }
@@ -515,7 +515,7 @@ TEST(Image, AutoSizeTakesThePicturesSizeAndCenterPlacesIt)
     image->SetCenter(true);
     image->SetPicture(picture);
     EXPECT_EQ(image->GetWidth(), 25);
-    QImage shot = image->GetWidget()->grab().toImage();
+    QImage shot = WidgetOf(image)->grab().toImage();
     EXPECT_EQ(shot.pixelColor(12, 12), QColor(0, 0, 128));
     EXPECT_NE(shot.pixelColor(2, 2), QColor(0, 0, 128));
     image->SetAutoSize(true);
@@ -523,8 +523,8 @@ TEST(Image, AutoSizeTakesThePicturesSizeAndCenterPlacesIt)
     int clicks = 0;
     image->OnClick = [&](TObject*) { ++clicks; };
     form.Show();
-    QTest::mouseClick(image->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-    QTest::mouseClick(image->GetWidget(), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseClick(WidgetOf(image), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseClick(WidgetOf(image), Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(clicks, 1);
 }
 
@@ -539,10 +539,10 @@ TEST(UpDown, AHeldArrowStepsAgainUntilLetGo)
     int clicks = 0;
     ud->OnClick = [&](TObject*, TUDBtnType) { ++clicks; };
     form.Show();
-    QTest::mousePress(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mousePress(WidgetOf(ud), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(ud->GetPosition(), 1);
     ASSERT_TRUE(PumpUntil([&] { return ud->GetPosition() >= 4; }));
-    QTest::mouseRelease(ud->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QTest::mouseRelease(WidgetOf(ud), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     int released = ud->GetPosition();
     // Longer than a few repeats: nothing more comes.
     PumpUntil([] { return false; }, 350);
@@ -571,10 +571,10 @@ TEST(Focus, EnterAndExitStayWithinAWindow)
     TEdit* b1 = makeEdit(b, "b1", 0);
     auto activate = [](TForm& form, TEdit* edit) {
         form.Show();
-        form.GetWidget()->activateWindow();
-        bool active = PumpUntil([&] { return QApplication::activeWindow() == form.GetWidget(); });
+        WidgetOf(form)->activateWindow();
+        bool active = PumpUntil([&] { return QApplication::activeWindow() == WidgetOf(form); });
         edit->SetFocus();
-        return active && PumpUntil([&] { return QApplication::focusWidget() == edit->GetWidget(); });
+        return active && PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(edit); });
     };
     ASSERT_TRUE(activate(a, a1));
     ASSERT_TRUE(activate(b, b1));
@@ -600,10 +600,10 @@ TEST(Edit, AMouseClickInTheBoxRunsOnClick)
         EXPECT_EQ(sender, edit);
         ++clicks;
     };
-    QTest::mouseClick(edit->GetWidget(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(WidgetOf(edit), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicks, 1);
     // Typing is no click.
-    QTest::keyClicks(edit->GetWidget(), "12");
+    QTest::keyClicks(WidgetOf(edit), "12");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(edit->GetText(), "12");
 }

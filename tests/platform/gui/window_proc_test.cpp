@@ -59,10 +59,10 @@ TEST(WindowProc, EventsBecomeMessagesThatTheProcedureMayPassOnOrSwallow)
     SetWindowProc(form, &proc);
     EXPECT_EQ(GetWindowProc(form), &proc);
     QCloseEvent close;
-    QCoreApplication::sendEvent(form.GetWidget(), &close);
+    QCoreApplication::sendEvent(WidgetOf(form), &close);
     EXPECT_EQ(queries, 1);
     proc.SwallowClose = true;
-    QCoreApplication::sendEvent(form.GetWidget(), &close);
+    QCoreApplication::sendEvent(WidgetOf(form), &close);
     EXPECT_EQ(queries, 1);
     EXPECT_EQ(std::count(proc.Messages.begin(), proc.Messages.end(), WM_CLOSE), 2);
     EXPECT_EQ(Perform(form, WM_USER, 0, 0), 0);
@@ -76,11 +76,11 @@ TEST(WindowProc, TheProcedureSetsTheWindowsTrackSizes)
     TForm form(nullptr);
     TRecordingProc proc(form);
     SetWindowProc(form, &proc);
-    EXPECT_EQ(form.GetWidget()->minimumSize(), QSize(120, 80));
-    EXPECT_EQ(form.GetWidget()->maximumSize(), QSize(300, 200));
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(120, 80));
+    EXPECT_EQ(WidgetOf(form)->maximumSize(), QSize(300, 200));
     SetWindowProc(form, nullptr);
-    EXPECT_EQ(form.GetWidget()->minimumSize(), QSize(0, 0));
-    EXPECT_EQ(form.GetWidget()->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(0, 0));
+    EXPECT_EQ(WidgetOf(form)->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 }
 
 TEST(WindowProc, AProcedureHearsWhenItsControlGoes)
