@@ -61,6 +61,14 @@ void TFileData::DataModuleCreate()
     Fill(*FHolidays, 0, HolidayCount - 1);
     Fill(*FLinks, 0, LinkCount - 1);
     Fill(*FOperators, 0, OperatorCount - 1);
+    ClearEvents();
+}
+
+void TFileData::ClearEvents()
+{
+    cdsEvents->SetFiltered(false);
+    cdsEvents->SetFilter("");
+    cdsEvents->Close();
     cdsEvents->CreateDataSet();
 }
 

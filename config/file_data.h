@@ -86,6 +86,10 @@ public:
     void StoreLink(int index, const TVeskLinkData& link);
     void StoreOperator(int index, int rights, const std::string& name, const std::string& password);
 
+    // Empties the events table for a new download, its filter off and
+    // cleared: rows of the new download are never hidden by an old filter.
+    void ClearEvents();
+
     // Shades every other row: Line is true for the odd positions among the
     // rows the current filter shows, the same however often a row is read.
     void cdsEventsCalcFields(TDataSet* DataSet);

@@ -300,9 +300,9 @@ bool TfrmExchange::ConfirmReset()
 bool TfrmExchange::PrepareEvents()
 {
     if (EventsMode(FMode) && FData) {
-        // Every event of an earlier download goes.
-        FData->cdsEvents->Close();
-        FData->cdsEvents->CreateDataSet();
+        // Every event of an earlier download goes, and with them any
+        // filter a viewer left.
+        FData->ClearEvents();
     }
     if (FMode != xmMsg)
         return true;
