@@ -6,6 +6,7 @@
 #include "forms/form_translate.h"
 #include "forms/on_demand.h"
 #include "app/cfg_dialog.h"
+#include "app/events_form.h"
 #include "app/lang_choice.h"
 #include "app/wizard.h"
 #include "app/wizard_apply.h"
@@ -27,6 +28,8 @@ constexpr const char* Section = "MainForm";
 constexpr const char* DefTitle = "Конфигуратор VESK.41";
 constexpr const char* DefFilter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
 constexpr const char* DefMsg1 = "Завершить приложение?";
+constexpr const char* DefMsg3 = "Вы хотите выгрузить события из контроллера?";
+constexpr const char* DefMsg7 = "Нет связи с контроллером или нет событий в нем.\nПроверьте настройку соединения.";
 constexpr const char* DefMsg2 = "Конфигурационные данные были изменены. Сохранить изменения?";
 constexpr const char* DefLangNotStored = "Выбранный язык не сохранён и при следующем запуске не будет восстановлен.";
 constexpr const char* MakerName = "Kormeth";
@@ -160,6 +163,8 @@ void TMainForm::CreateActions()
         exchange(xmUploadChanged));
     action(actFileDownload, "actFileDownload", "File", "Выгрузить конфигурацию...", scNone, exchange(xmDownload));
     action(actFileMsg, "actFileMsg", "File", "Выгрузить события...", scNone, exchange(xmMsg));
+    action(actFileMessages, "actFileMessages", "File", "События...", scNone,
+        [this](TObject* s) { actFileMessagesExecute(s); });
     action(actFileAddCards, "actFileAddCards", "File", "Добавить карточки...", scNone,
         [this](TObject* s) { actFileAddCardsExecute(s); });
     action(actFileReset, "actFileReset", "File", "Сбросить конфигурацию в контроллере", scNone, exchange(xmReset));
@@ -199,7 +204,7 @@ void TMainForm::CreateMenus()
     };
     mnuFile = menu("mnuFile",
         { actFileNew, actFileOpen, actFileSave, actFileSaveAs, nullptr, actFileUpload, actFileUploadChanged,
-            actFileDownload, actFileMsg, nullptr, actFileAddCards, nullptr, actFileReset, actFileResetWithOper,
+            actFileDownload, actFileMsg, nullptr, actFileMessages, nullptr, actFileAddCards, nullptr, actFileReset, actFileResetWithOper,
             nullptr, actFileExit });
     mnuEdit = menu("mnuEdit",
         { actEditCards, actEditConfig, actEditReaders, actEditTimeZones, actEditHolidays, actEditLinks,
@@ -498,6 +503,25 @@ void TMainForm::RunExchange(int mode)
         RefreshEditForms();
 }
 
+void TMainForm::actFileMessagesExecute(TObject*)
+{
+    const std::string title = Application->GetTitle();
+    bool download = MessageBox(frmTranslate->GetText("Global", "msg3", DefMsg3), title, MB_YESNO | MB_ICONQUESTION)
+        == IDYES;
+    if (download && frmExchange) {
+        frmExchange->FMode = xmMessages;
+        frmExchange->ShowModal();
+    }
+    if (FileData->cdsEvents->IsEmpty()) {
+        if (download)
+            MessageBox(frmTranslate->GetText("Global", "msg7", DefMsg7), title, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    TOnDemand<TfrmEvents> viewer(frmEvents, nullptr, FileData);
+    viewer->frmTranslate->SetLangTerm(frmTranslate->GetLangTerm());
+    viewer->ShowModal();
+}
+
 void TMainForm::actFileAddCardsExecute(TObject*)
 {
     auto* cards = dynamic_cast<ICardsView*>(GetEditorPage(ekCards));
@@ -573,6 +597,7 @@ void TMainForm::frmTranslateTranslate(TObject*)
     actFileReset->SetCaption(text(9, "Сбросить конфигурацию в контроллере..."));
     actFileResetWithOper->SetCaption(text(89, "Сбросить конфигурацию и данные операторов..."));
     actFileMsg->SetCaption(text(19, "Выгрузить события..."));
+    actFileMessages->SetCaption(text(88, "События..."));
     ToolButton2->SetCaption(text(20, "&Редактирование"));
     for (TEditorKind kind : EditorKinds)
         PageAction(kind)->SetCaption(text(20 + kind, PageText(kind).Action));

@@ -45,6 +45,8 @@ public:
     void actFileSaveAsExecute(TObject* Sender);
     void actFileExitExecute(TObject* Sender);
     void actFileAddCardsExecute(TObject* Sender);
+    // Offers to download the events first, then shows them in the viewer.
+    void actFileMessagesExecute(TObject* Sender);
     void actHelpWizardExecute(TObject* Sender);
     void actOptionsConfigExecute(TObject* Sender);
     void actLangConfigExecute(TObject* Sender);
@@ -79,6 +81,7 @@ public:
     TAction* actFileUploadChanged {};
     TAction* actFileDownload {};
     TAction* actFileMsg {};
+    TAction* actFileMessages {};
     TAction* actFileAddCards {};
     TAction* actFileReset {};
     TAction* actFileResetWithOper {};

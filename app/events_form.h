@@ -1,0 +1,105 @@
+#pragma once
+
+#include "app/events_filter.h"
+#include "platform/gdi/graphics.h"
+#include "platform/gui/gui.h"
+
+#include <string>
+#include <vector>
+
+class TCheckBox;
+class TComboEdit;
+class TDataSet;
+class TDateTimePicker;
+class TEdit;
+class TField;
+class TFileData;
+class TFormTranslate;
+class TGradPanel;
+class TKitCheckListBox;
+class TKitDBGrid;
+class TKitSpeedButton;
+class TPageControl;
+class TTabSheet;
+class TTextListBox;
+
+// The small modal list a card holder's name is picked from.
+class TfrmUserSelect final : public TForm {
+public:
+    explicit TfrmUserSelect(TComponent* AOwner);
+
+    void lbUsersClick(TObject* Sender);
+
+    TTextListBox* lbUsers {};
+    TButton* bOk {};
+    TButton* bCancel {};
+    TFormTranslate* frmTranslate {};
+
+    // The picked name; empty until one is picked.
+    std::string FSelectedUser;
+};
+
+// The downloaded event log in a data grid, filtered by date range, event
+// kinds, card holder, card number and device type. The filter is the events
+// table's own, so no row is copied; the viewer turns it off again when it
+// closes, so that the table never stays filtered behind the user's back.
+class TfrmEvents final : public TForm {
+public:
+    // data null: the program's configuration (FileData).
+    explicit TfrmEvents(TComponent* AOwner, TFileData* data = nullptr);
+    ~TfrmEvents() override;
+
+    void FormShow(TObject* Sender);
+    void bExecuteClick(TObject* Sender);
+    void ceUserButtonClick(TObject* Sender);
+    void bClearUserClick(TObject* Sender);
+    void cbDateSearchTypeChange(TObject* Sender);
+    void cbDateTimeClick(TObject* Sender);
+    void KitDBGridGetCellParams(TObject* Sender, TField* Field, TFont& AFont, TColor& Background, bool Highlight);
+    void frmTranslateTranslate(TObject* Sender);
+
+    // What the controls say now, as the filter takes it.
+    TEventsFilterChoice Choice() const;
+
+    TGradPanel* GradPanel1 {};
+    TKitDBGrid* KitDBGrid {};
+    TPageControl* pcTabs {};
+    TTabSheet* TabSheet1 {};
+    TTabSheet* TabSheet2 {};
+    TTabSheet* TabSheet3 {};
+    TLabel* lSearchType {};
+    TComboBox* cbDateSearchType {};
+    TCheckBox* cbDateFrom {};
+    TCheckBox* cbTimeFrom {};
+    TCheckBox* cbDateTo {};
+    TCheckBox* cbTimeTo {};
+    TDateTimePicker* dtpDateFrom {};
+    TDateTimePicker* dtpTimeFrom {};
+    TDateTimePicker* dtpDateTo {};
+    TDateTimePicker* dtpTimeTo {};
+    TKitCheckListBox* cbEvents {};
+    TLabel* lUser {};
+    TComboEdit* ceUser {};
+    TKitSpeedButton* bClearUser {};
+    TLabel* lCardNum {};
+    TEdit* edCardNum {};
+    TLabel* lObjType {};
+    TComboBox* cbObjType {};
+    TKitSpeedButton* bExecute {};
+    TFormTranslate* frmTranslate {};
+
+    // The codes the items of cbEvents stand for, in list order.
+    std::vector<int> FEventCodes;
+
+private:
+    void CreateControls();
+    void FillUserList();
+    void ResetFilter();
+
+    TFileData* FData { nullptr };
+    TDataSet* FEvents { nullptr };
+};
+
+// The viewer and its picker while they are shown, null otherwise.
+extern TfrmEvents* frmEvents;
+extern TfrmUserSelect* frmUserSelect;

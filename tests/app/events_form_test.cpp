@@ -1,0 +1,275 @@
+#include "app/events_form.h"
+
+#include "config/file_data.h"
+#include "forms/form_translate.h"
+#include "platform/core/format_settings.h"
+#include "platform/data/data_set.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/list_controls.h"
+#include "platform/gui/page_control.h"
+#include "platform/loop/event_loop.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/gui_support.h"
+#include "widgets/kit_check_list_box.h"
+#include "widgets/kit_combo_edit.h"
+#include "widgets/kit_db_grid.h"
+#include "widgets/kit_list_box.h"
+#include "widgets/kit_speed_button.h"
+
+#include <QImage>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const Holders[] = { "Петров Пётр", "Иванов Иван", "О'Брайен Шон", "Андреева Анна" };
+
+// A table as a download leaves it: rows in the controller's order (not the
+// order of their times), numbered by Device.
+void FillEvents(TFileData& data, int count)
+{
+    TDataSet* t = data.cdsEvents;
+    TDateTime start = EncodeDateTime(2026, 1, 10, 8, 0, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        int code = (i % 5 == 4) ? 11 : (i % 3 == 2 ? 3 : 0);
+        t->Append();
+        t->FieldByName("DateTime")->SetAsDateTime(start + ((i * 7) % count) / 24.0);
+        t->FieldByName("Event")->SetAsInteger(code);
+        t->FieldByName("EventString")->SetAsString(code == 0 ? "Доступ предоставлен"
+                : code == 3                                   ? "Отказ в доступе по номеру карты"
+                                                              : "Тревога");
+        t->FieldByName("DeviceType")->SetAsInteger(code == 11 ? 3 : 2);
+        t->FieldByName("Device")->SetAsInteger(i + 1);
+        t->FieldByName("DeviceString")->SetAsString(code == 11 ? "Датчик 2" : "Считыватель 1");
+        if (code != 11) {
+            t->FieldByName("Card")->SetAsInteger(1000 + i % 4);
+            t->FieldByName("User")->SetAsString(Holders[i % 4]);
+        }
+        t->Post();
+    }
+}
+
+void NameHolders(TFileData& data)
+{
+    int id = 1;
+    for (const char* name : Holders) {
+        TCardsCacheItem* cell = data.FCards->Find(static_cast<uint32_t>(id++));
+        cell->FNumber = static_cast<uint32_t>(999 + id);
+        cell->FName = name;
+    }
+    // The same name twice is listed twice.
+    data.FCards->Find(9000)->FName = "Иванов Иван";
+}
+
+std::vector<int> Devices(TDataSet* t)
+{
+    std::vector<int> ids;
+    for (t->First(); !t->GetEof(); t->Next())
+        ids.push_back(t->FieldByName("Device")->GetAsInteger());
+    return ids;
+}
+
+class EventsFormTest : public testing::Test {
+protected:
+    TFormatSettingsGuard pinned { TFormatSettings {} };
+    TFakeClock clock { EncodeDateTime(2026, 1, 14, 10, 30, 0, 0) };
+    TScriptedDialogs dialogs;
+    TFileData data { nullptr };
+};
+
+}
+
+TEST_F(EventsFormTest, GridWalksTheTableInDownloadOrderWithEveryOtherShownRowShaded)
+{
+    FillEvents(data, 40);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    TDataSet* t = data.cdsEvents;
+    auto shading = [&] {
+        std::vector<TColor> colours;
+        for (int row = 0; row < t->GetRecordCount(); ++row) {
+            t->SetReadRow(row);
+            TColor background = clBlack;
+            form.KitDBGridGetCellParams(form.KitDBGrid, t->FieldByName("User"), form.KitDBGrid->GetFont(), background,
+                false);
+            colours.push_back(background);
+        }
+        t->SetReadRow(-1);
+        return colours;
+    };
+    std::vector<int> all;
+    for (int i = 1; i <= 40; ++i)
+        all.push_back(i);
+    // The grid opens on the first row downloaded.
+    EXPECT_EQ(form.KitDBGrid->GetTopRow(), 0);
+    EXPECT_EQ(t->GetRecNo(), 1);
+    EXPECT_EQ(t->FieldByName("Device")->GetAsInteger(), 1);
+    EXPECT_EQ(Devices(t), all);
+
+    // Untick the alarms: the rows left are shaded by their place among the
+    // rows shown, alternating from the first, and the same when read again.
+    for (int i = 0; i < form.cbEvents->GetItems().GetCount(); ++i)
+        form.cbEvents->SetChecked(i, form.FEventCodes[static_cast<size_t>(i)] != 11);
+    form.bExecuteClick(nullptr);
+    EXPECT_EQ(t->GetFilter(), " (Event <> 11)");
+    std::vector<int> shown = Devices(t);
+    ASSERT_EQ(shown.size(), 32u);
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_LT(shown[i - 1], shown[i]);
+    std::vector<TColor> first = shading();
+    ASSERT_EQ(first.size(), 32u);
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(first[i], i % 2 == 0 ? clInactiveCaptionText : clWindow) << i;
+    EXPECT_EQ(shading(), first);
+
+    TColor highlighted = clBlack;
+    form.KitDBGridGetCellParams(form.KitDBGrid, nullptr, form.KitDBGrid->GetFont(), highlighted, true);
+    EXPECT_EQ(highlighted, clInactiveCaption);
+}
+
+TEST_F(EventsFormTest, DateTypesEnableTheBoundsTheyUse)
+{
+    FillEvents(data, 3);
+    TfrmEvents form(nullptr, &data);
+    form.cbDateFrom->SetChecked(true);
+    form.cbTimeFrom->SetChecked(true);
+    form.cbDateTo->SetChecked(true);
+    struct TCase {
+        int Type;
+        bool Dates;
+        bool Times;
+    };
+    for (TCase c : { TCase { 0, false, false }, TCase { 1, false, true }, TCase { 2, false, true },
+             TCase { 3, false, false }, TCase { 4, false, false }, TCase { 5, false, false }, TCase { 6, false, false },
+             TCase { 7, false, false }, TCase { 8, true, true } }) {
+        SCOPED_TRACE(c.Type);
+        form.cbDateSearchType->SetItemIndex(c.Type);
+        form.cbDateSearchTypeChange(nullptr);
+        EXPECT_EQ(form.cbDateFrom->GetEnabled(), c.Dates);
+        EXPECT_EQ(form.cbDateTo->GetEnabled(), c.Dates);
+        EXPECT_EQ(form.cbTimeFrom->GetEnabled(), c.Times);
+        EXPECT_EQ(form.cbTimeTo->GetEnabled(), c.Times);
+        // A picker follows its box: checked and enabled.
+        EXPECT_EQ(form.dtpDateFrom->GetEnabled(), c.Dates);
+        EXPECT_EQ(form.dtpTimeFrom->GetEnabled(), c.Times);
+        EXPECT_FALSE(form.dtpTimeTo->GetEnabled());
+    }
+}
+
+TEST_F(EventsFormTest, AnEmptyTableLeavesNothingToApplyAndNoNamesLeaveNoHolderToChoose)
+{
+    TfrmEvents form(nullptr, &data);
+    EXPECT_FALSE(form.bExecute->GetEnabled());
+    EXPECT_FALSE(form.ceUser->GetEnabled());
+    EXPECT_FALSE(form.lUser->GetEnabled());
+    EXPECT_FALSE(form.bClearUser->GetEnabled());
+}
+
+TEST_F(EventsFormTest, TranslatingTicksEveryEventKindAgainAndNamesThem)
+{
+    FillEvents(data, 3);
+    TfrmEvents form(nullptr, &data);
+    form.frmTranslate->Translate();
+    ASSERT_EQ(form.cbEvents->GetItems().GetCount(), 34);
+    EXPECT_EQ(form.cbEvents->GetItems().Get(0), "Доступ предоставлен");
+    EXPECT_EQ(form.cbEvents->GetItems().Get(27), "Активация временной зоны");
+    EXPECT_EQ(form.cbEvents->GetItems().Get(33), "Повреждена ячейка данных конфигурации");
+    form.cbEvents->SetChecked(5, false);
+    form.cbDateSearchType->SetItemIndex(6);
+    form.frmTranslate->Translate();
+    for (int i = 0; i < 34; ++i)
+        EXPECT_TRUE(form.cbEvents->GetChecked(i)) << i;
+    EXPECT_EQ(form.cbDateSearchType->GetItemIndex(), 6);
+    EXPECT_EQ(form.cbDateSearchType->GetItems()[6], "Текущий месяц");
+    EXPECT_EQ(form.TabSheet3->GetCaption(), "Абонент, Карточка, Объект");
+}
+
+TEST_F(EventsFormTest, AHolderIsPickedFromTheConfigurationsNamesAndFiltersTheGrid)
+{
+    NameHolders(data);
+    FillEvents(data, 20);
+    TfrmEvents form(nullptr, &data);
+    ASSERT_NE(frmUserSelect, nullptr);
+    TTextListBox* list = frmUserSelect->lbUsers;
+    std::vector<std::string> names;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        std::string name;
+        list->GetString(i, name);
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "Андреева Анна", "Иванов Иван", "Иванов Иван", "О'Брайен Шон",
+                         "Петров Пётр" }));
+    EXPECT_TRUE(form.ceUser->GetEnabled());
+    EXPECT_FALSE(frmUserSelect->bOk->GetEnabled());
+
+    // The user picks the name with an apostrophe and accepts it.
+    PostDeferred([&] {
+        list->SetSel(3, true);
+        frmUserSelect->lbUsersClick(list);
+        EXPECT_TRUE(frmUserSelect->bOk->GetEnabled());
+        frmUserSelect->SetModalResult(mrOk);
+    });
+    form.ceUserButtonClick(form.ceUser);
+    EXPECT_EQ(form.ceUser->GetText(), "О'Брайен Шон");
+    EXPECT_TRUE(form.bClearUser->GetEnabled());
+    form.bExecuteClick(nullptr);
+    EXPECT_EQ(data.cdsEvents->GetFilter(), "User = 'О''Брайен Шон'");
+    EXPECT_EQ(Devices(data.cdsEvents), (std::vector<int> { 3, 7, 11, 19 }));
+
+    // Cancelling the picker keeps the holder.
+    PostDeferred([&] { frmUserSelect->SetModalResult(mrCancel); });
+    form.ceUserButtonClick(form.ceUser);
+    EXPECT_EQ(form.ceUser->GetText(), "О'Брайен Шон");
+
+    form.bClearUserClick(nullptr);
+    EXPECT_EQ(form.ceUser->GetText(), "");
+    EXPECT_FALSE(form.bClearUser->GetEnabled());
+}
+
+TEST_F(EventsFormTest, ClosingTheViewerTurnsOffAFilterThatHidEverything)
+{
+    FillEvents(data, 10);
+    {
+        TfrmEvents form(nullptr, &data);
+        form.edCardNum->SetText("777");
+        form.bExecuteClick(nullptr);
+        EXPECT_TRUE(data.cdsEvents->IsEmpty());
+        form.edCardNum->SetText("12a");
+        form.bExecuteClick(nullptr);
+        EXPECT_EQ(data.cdsEvents->GetRecordCount(), 10);
+        form.edCardNum->SetText("777");
+        form.bExecuteClick(nullptr);
+    }
+    EXPECT_EQ(frmUserSelect, nullptr);
+    EXPECT_FALSE(data.cdsEvents->GetFiltered());
+    EXPECT_EQ(data.cdsEvents->GetFilter(), "");
+    EXPECT_EQ(data.cdsEvents->GetRecordCount(), 10);
+}
+
+TEST_F(EventsFormTest, ViewerWithShadedRowsIsGrabbed)
+{
+    NameHolders(data);
+    FillEvents(data, 60);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    for (int i = 0; i < form.cbEvents->GetItems().GetCount(); ++i)
+        form.cbEvents->SetChecked(i, form.FEventCodes[static_cast<size_t>(i)] != 3);
+    form.bExecuteClick(nullptr);
+    for (int tab = 0; tab < 3; ++tab) {
+        form.pcTabs->SetActivePageIndex(tab);
+        std::string name = "events_form_" + std::to_string(tab + 1) + ".png";
+        GrabToPng(form, name);
+        QImage image(QString::fromStdString(name));
+        ASSERT_EQ(image.size(), QSize(787, 568));
+    }
+    // Two rows below the titles: one shaded, one not, in the first column.
+    TRect first = form.KitDBGrid->CellRect(0, 1);
+    TRect second = form.KitDBGrid->CellRect(0, 2);
+    QImage image("events_form_3.png");
+    int x = form.KitDBGrid->GetLeft() + first.Left + 4;
+    QColor a = image.pixelColor(x, form.KitDBGrid->GetTop() + first.Top + 2);
+    QColor b = image.pixelColor(x, form.KitDBGrid->GetTop() + second.Top + 2);
+    EXPECT_NE(a, b);
+}
