@@ -8,7 +8,10 @@
 #include "platform/core/format_settings.h"
 #include "platform/data/data_set.h"
 #include "platform/gui/application.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/list_controls.h"
 #include "widgets/kit_check_list_box.h"
+#include "widgets/kit_combo_edit.h"
 #include "widgets/kit_db_grid.h"
 #include "widgets/kit_list_box.h"
 
