@@ -187,7 +187,7 @@ void TfrmEvents::CreateControls()
     GradPanel1->SetGDirect(gdHorz);
     GradPanel1->SetCaption("");
 
-    pcTabs = MakeControl<TPageControl>(this, GradPanel1, "pcTabs", 8, 8, 672, 176);
+    pcTabs = MakeControl<TPageControl>(this, GradPanel1, "pcTabs", 8, 8, 672, 204);
     auto sheet = [this](const char* name, const char* caption) {
         auto* s = MakeControl<TTabSheet>(this, pcTabs, name);
         s->SetPageControl(pcTabs);
@@ -247,7 +247,7 @@ void TfrmEvents::CreateControls()
     bExecute->SetFlat(true);
     bExecute->OnClick = [this](TObject* s) { bExecuteClick(s); };
 
-    KitDBGrid = MakeControl<TKitDBGrid>(this, GradPanel1, "KitDBGrid", 8, 192, 771, 368);
+    KitDBGrid = MakeControl<TKitDBGrid>(this, GradPanel1, "KitDBGrid", 8, 220, 771, 340);
     KitDBGrid->SetDataSet(FEvents);
     KitDBGrid->SetReadOnly(true);
     KitDBGrid->SetOptions(KitDBGrid->GetOptions() | dgRowSelect);
