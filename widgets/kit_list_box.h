@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/exception.h"
-#include "platform/gui/list_controls.h"
+#include "platform/gui/custom_list_box.h"
 #include "platform/gui/std_controls.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "platform/gui/list_controls.h"
+#include "platform/gui/custom_list_box.h"
 
 #include "platform/gui/forms.h"
 #include "tests/support/gui_support.h"
