@@ -1,18 +1,9 @@
 #include "platform/rtti/class_ref.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-std::string DemangledName(const char* mangled)
-{
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
 
 std::string TClassRef::GetName() const
 {

@@ -42,8 +42,6 @@ private:
 
 // The name of the object's own class; empty for null.
 std::string ClassNameOf(const TObject* object);
-// The readable form of a compiler's type name.
-std::string DemangledName(const char* mangled);
 
 // Classes entered by name, so that a stored class name (a list of open
 // windows) can be turned back into a class. Entering a name again replaces

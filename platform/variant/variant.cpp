@@ -2,6 +2,7 @@
 
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/utf16.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_number.h"
 
@@ -90,7 +91,7 @@ TVarNumber NumberFor(const TVariant& value, TVarType target)
     TVarNumber number;
     if (VarNumberOf(value, number))
         return number;
-    if (value.GetVarType() == varString && VarReadNumber(value.AsString(), number))
+    if (VarIsStr(value) && VarReadNumber(value.AsString(), number))
         return number;
     throw EVariantTypeCastError(value.GetVarType(), target);
 }
@@ -138,7 +139,7 @@ int64_t ToCurrency(const TVariant& value)
 
 bool ToBoolean(const TVariant& value)
 {
-    if (value.GetVarType() == varString) {
+    if (VarIsStr(value)) {
         std::string text = value.AsString();
         if (SameLetters(text, "true"))
             return true;
@@ -154,10 +155,11 @@ TDateTime ToDateTime(const TVariant& value)
     switch (value.GetVarType()) {
     case varBoolean:
         throw EVariantTypeCastError(varBoolean, varDate);
-    case varString: {
+    case varString:
+    case varOleStr: {
         TDateTime date = 0;
         if (!TryStrToDateTime(value.AsString(), date))
-            throw EVariantTypeCastError(varString, varDate);
+            throw EVariantTypeCastError(value.GetVarType(), varDate);
         return date;
     }
     default:
@@ -177,28 +179,37 @@ EVariantOverflowError::EVariantOverflowError(TVarType from, TVarType to)
 {
 }
 
+EVariantOverflowError::EVariantOverflowError(const std::string& message)
+    : EVariantError(message)
+{
+}
+
 EVariantInvalidOpError::EVariantInvalidOpError()
     : EVariantError("Invalid variant operation")
 {
 }
 
-TVarArrayRef::TVarArrayRef(TVarArrayData data)
-    : FData(std::make_unique<TVarArrayData>(std::move(data)))
+EVariantDivByZeroError::EVariantDivByZeroError()
+    : EVariantError("Division by zero")
 {
 }
 
-TVarArrayRef::TVarArrayRef(const TVarArrayRef& other)
-    : FData(std::make_unique<TVarArrayData>(*other.FData))
+TVarArrayRef::TVarArrayRef(TVarArrayData data)
+    : FData(std::make_shared<TVarArrayData>(std::move(data)))
 {
 }
+
+TVarArrayRef::TVarArrayRef(const TVarArrayRef& other) = default;
 
 TVarArrayRef::TVarArrayRef(TVarArrayRef&& other) noexcept = default;
 
-TVarArrayRef& TVarArrayRef::operator=(const TVarArrayRef& other)
+TVarArrayRef& TVarArrayRef::operator=(const TVarArrayRef& other) = default;
+
+TVarArrayData& TVarArrayRef::Get()
 {
-    if (this != &other)
-        FData = std::make_unique<TVarArrayData>(*other.FData);
-    return *this;
+    if (FData.use_count() > 1)
+        FData = std::make_shared<TVarArrayData>(*FData);
+    return *FData;
 }
 
 TVarArrayRef& TVarArrayRef::operator=(TVarArrayRef&& other) noexcept = default;
@@ -223,6 +234,8 @@ TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
 TVariant::TVariant(double value) : TVariant(varDouble, value) { }
 TVariant::TVariant(const char* value) : TVariant(varString, std::string(value ? value : "")) { }
 TVariant::TVariant(std::string value) : TVariant(varString, std::move(value)) { }
+TVariant::TVariant(const char16_t* value) : TVariant(varOleStr, std::u16string(value ? value : u"")) { }
+TVariant::TVariant(std::u16string value) : TVariant(varOleStr, std::move(value)) { }
 
 int32_t TVariant::AsInteger() const
 {
@@ -239,9 +252,20 @@ std::string TVariant::AsString() const
 {
     if (FType == varString)
         return std::get<std::string>(FValue);
+    if (FType == varOleStr)
+        return Utf16ToUtf8(std::get<std::u16string>(FValue));
     if (FType == varNull || VarIsArray(*this))
         throw EVariantTypeCastError(FType, varString);
     return VarToStr(*this);
+}
+
+std::u16string TVariant::AsWideString() const
+{
+    if (FType == varOleStr)
+        return std::get<std::u16string>(FValue);
+    if (FType == varNull || VarIsArray(*this))
+        throw EVariantTypeCastError(FType, varOleStr);
+    return Utf8ToUtf16(AsString());
 }
 
 const TVarArrayData* TVariant::GetArrayData() const
@@ -263,6 +287,21 @@ TVariant TVariant::FromArrayData(TVarArrayData data)
 }
 
 TVariant Null() { return TVariant(varNull, int64_t { 0 }); }
+
+TVariant VarConcat(const TVariant& a, const TVariant& b)
+{
+    if (a.FType == varOleStr || b.FType == varOleStr)
+        return TVariant(a.AsWideString() + b.AsWideString());
+    if (a.FType != varString || b.FType != varString)
+        return TVariant(a.AsString() + b.AsString());
+    const auto& left = std::get<std::string>(a.FValue);
+    const auto& right = std::get<std::string>(b.FValue);
+    std::string text;
+    text.reserve(left.size() + right.size());
+    text += left;
+    text += right;
+    return TVariant(std::move(text));
+}
 TVariant Unassigned() { return TVariant(); }
 TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, value); }
 TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, tenThousandths); }
@@ -282,7 +321,7 @@ bool VarTypeIsScalar(TVarType type)
 {
     switch (type) {
     case varEmpty: case varNull: case varSingle: case varDouble: case varCurrency:
-    case varDate: case varBoolean: case varString:
+    case varDate: case varBoolean: case varString: case varOleStr:
         return true;
     default:
         return VarTypeIsInteger(type);
@@ -302,6 +341,7 @@ std::string VarTypeAsText(TVarType type)
     case varDouble: return "Double";
     case varCurrency: return "Currency";
     case varDate: return "Date";
+    case varOleStr: return "OleStr";
     case varBoolean: return "Boolean";
     case varVariant: return "Variant";
     case varShortInt: return "ShortInt";
@@ -332,6 +372,7 @@ std::string VarToStr(const TVariant& value)
     case varDate:
         return DateToText(value.AsDateTime());
     case varString:
+    case varOleStr:
         return value.AsString();
     default:
         if (VarTypeIsInteger(type))
@@ -377,6 +418,7 @@ TVariant VarAsType(const TVariant& value, TVarType type)
     case varCurrency: return VarFromCurrency(ToCurrency(value));
     case varDate: return VarFromDateTime(ToDateTime(value));
     case varBoolean: return TVariant(ToBoolean(value));
+    case varOleStr: return TVariant(value.AsWideString());
     default: return TVariant(value.AsString());
     }
 }

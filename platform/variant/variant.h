@@ -21,6 +21,8 @@ constexpr TVarType varSingle = 0x0004;
 constexpr TVarType varDouble = 0x0005;
 constexpr TVarType varCurrency = 0x0006;
 constexpr TVarType varDate = 0x0007;
+// A wide string: UTF-16 text (std::u16string).
+constexpr TVarType varOleStr = 0x0008;
 constexpr TVarType varBoolean = 0x000B;
 // Only as the element type of an array whose elements are variants.
 constexpr TVarType varVariant = 0x000C;
@@ -53,12 +55,21 @@ public:
 class EVariantOverflowError : public EVariantError {
 public:
     EVariantOverflowError(TVarType from, TVarType to);
+    // An arithmetic result beyond Int64 (or Currency), with the operation.
+    explicit EVariantOverflowError(const std::string& message);
 };
 
 // An operation the operands' types do not have (comparing arrays, ...).
 class EVariantInvalidOpError : public EVariantError {
 public:
     EVariantInvalidOpError();
+    using EVariantError::EVariantError;
+};
+
+// An integer division or remainder by zero, or a real division by zero.
+class EVariantDivByZeroError : public EVariantError {
+public:
+    EVariantDivByZeroError();
 };
 
 // A type code that is not one of the codes above where one is required.
@@ -76,8 +87,10 @@ public:
 struct TVarArrayData;
 struct TVarNumber;
 
-// Owns an array's storage and copies it deeply, so that copies of a variant
-// never share elements.
+// An array's storage, shared by the copies of a variant until one of them is
+// written: scripts pass arrays by value, and most copies are only read.
+// Writing through Get() first gives this copy storage of its own, so a copy
+// never sees another's writes.
 class TVarArrayRef final {
 public:
     explicit TVarArrayRef(TVarArrayData data);
@@ -87,14 +100,20 @@ public:
     TVarArrayRef& operator=(TVarArrayRef&& other) noexcept;
     ~TVarArrayRef();
 
-    TVarArrayData& Get() { return *FData; }
+    // Storage this copy alone holds, copied first when it is shared.
+    TVarArrayData& Get();
     const TVarArrayData& Get() const { return *FData; }
+    // The copies that share this storage (1 when it is this one's alone).
+    long GetShareCount() const { return FData.use_count(); }
 
 private:
-    std::unique_ptr<TVarArrayData> FData;
+    // Shared between copies (copy on write, above); the count is atomic, so
+    // copies may be read on several threads.
+    std::shared_ptr<TVarArrayData> FData;
 };
 
-// A value type: copies are independent (arrays included). The default is
+// A value type: copies are independent (arrays share their storage until
+// one of the copies writes, which is invisible to the others). The default is
 // Empty. Each C++ type gives its own variant type; Currency and Date share
 // their C++ types with Int64 and Double, so they are made by VarFromCurrency
 // and VarFromDateTime. The constructors are implicit on purpose: a variant
@@ -114,6 +133,8 @@ public:
     TVariant(double value);
     TVariant(const char* value);
     TVariant(std::string value);
+    TVariant(const char16_t* value);
+    TVariant(std::u16string value);
     // Any other pointer would silently become a Boolean.
     TVariant(const void*) = delete;
 
@@ -133,8 +154,12 @@ public:
     // The ten-thousandths of a Currency conversion.
     int64_t AsCurrency() const;
     std::string AsString() const;
+    // The text of AsString as UTF-16; the wide string itself for varOleStr.
+    std::u16string AsWideString() const;
 
-    // Null when not an array.
+    // Null when not an array. The writable storage is this variant's own
+    // (copied first when shared) and stays valid until the variant is
+    // assigned or copied.
     const TVarArrayData* GetArrayData() const;
     TVarArrayData* GetArrayData();
     // The array variant over data, whose type code it takes.
@@ -145,10 +170,11 @@ private:
     friend TVariant VarFromDateTime(TDateTime value);
     friend TVariant VarFromCurrency(int64_t tenThousandths);
     friend bool VarNumberOf(const TVariant& value, TVarNumber& number);
+    friend TVariant VarConcat(const TVariant& a, const TVariant& b);
 
     // Integers, Booleans (0 or 1) and Currency live in int64_t; Single,
-    // Double and Date in double.
-    using TStorage = std::variant<int64_t, double, std::string, TVarArrayRef>;
+    // Double and Date in double. Numbers never allocate.
+    using TStorage = std::variant<int64_t, double, std::string, std::u16string, TVarArrayRef>;
 
     TVariant(TVarType type, TStorage value);
 
@@ -158,6 +184,9 @@ private:
 
 TVariant Null();
 TVariant Unassigned();
+// The two values' texts joined (AsString, or AsWideString when either is a
+// wide string); the result is the only allocation.
+TVariant VarConcat(const TVariant& a, const TVariant& b);
 TVariant VarFromDateTime(TDateTime value);
 TVariant VarFromCurrency(int64_t tenThousandths);
 
@@ -170,10 +199,14 @@ bool VarTypeIsInteger(TVarType type);
 // A type a variant can hold on its own (not Variant, not an array).
 bool VarTypeIsScalar(TVarType type);
 
+// The string types: String and OleStr.
+inline bool VarTypeIsString(TVarType type) { return type == varString || type == varOleStr; }
+inline bool VarIsStr(const TVariant& value) { return VarTypeIsString(value.GetVarType()); }
+
 // The type's name in messages: "Integer", "String", "Array of Variant".
 std::string VarTypeAsText(TVarType type);
 
-// The value as text; Null and Empty give "". Integers in decimal, Single
+// The value as text; Null and Empty give "". A wide string in UTF-8. Integers in decimal, Single
 // with 7 and Double with 15 significant digits, Currency with up to four
 // decimals, Date as the short date followed by the long time unless the
 // time is midnight, Boolean as "True" or "False". An array raises

@@ -1,6 +1,7 @@
 #include "platform/variant/variant_array.h"
 
 #include <algorithm>
+#include <utility>
 #include <string>
 
 namespace {
@@ -119,19 +120,22 @@ TVariant VarArrayGet(const TVariant& array, const std::vector<int32_t>& indices)
 
 void VarArrayPut(TVariant& array, const TVariant& value, const std::vector<int32_t>& indices)
 {
-    TVarArrayData* data = array.GetArrayData();
-    if (!data)
-        throw EVariantInvalidOpError();
-    size_t position = ElementPosition(*data, indices);
-    if (data->ElementType != varVariant) {
-        data->Elements[position] = VarAsType(value, data->ElementType);
+    const TVarArrayData& shared = DataOf(std::as_const(array));
+    size_t position = ElementPosition(shared, indices);
+    if (shared.ElementType != varVariant) {
+        TVariant converted = VarAsType(value, shared.ElementType);
+        array.GetArrayData()->Elements[position] = std::move(converted);
         return;
     }
     int nesting = NestingOf(value) + 1;
     if (nesting > MaxVarArrayNesting)
         throw EVariantBadIndexError("Variant arrays nested deeper than " + std::to_string(MaxVarArrayNesting) + " refused");
-    // A copy first: value may be this very array or one of its elements.
+    // The copy comes before the array's storage is made writable: when value
+    // is this very array the copy shares its storage, so the write goes to
+    // storage of the array's own and the element keeps the old one; an
+    // array never holds itself.
     TVariant copy = value;
+    TVarArrayData* data = array.GetArrayData();
     data->Elements[position] = std::move(copy);
     data->Nesting = std::max(data->Nesting, nesting);
 }

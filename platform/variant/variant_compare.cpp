@@ -108,6 +108,11 @@ TVariantRelationship VarCompare(const TVariant& a, const TVariant& b)
 {
     if (VarIsArray(a) || VarIsArray(b))
         throw EVariantInvalidOpError();
+    // A wide string compares as the same text in UTF-8.
+    if (a.GetVarType() == varOleStr)
+        return VarCompare(TVariant(a.AsString()), b);
+    if (b.GetVarType() == varOleStr)
+        return VarCompare(a, TVariant(b.AsString()));
     TVarType ta = a.GetVarType();
     TVarType tb = b.GetVarType();
     if (ta == varNull || tb == varNull)
