@@ -65,10 +65,11 @@ TIVesk::~TIVesk()
     *FAlive = false;
 }
 
-void TIVesk::Notification(TComponent* component)
+void TIVesk::Notification(TComponent* component, TOperation operation)
 {
+    TComponent::Notification(component, operation);
     // Polling stops with it rather than turning to UDP.
-    if (component == FComm) {
+    if (operation == TOperation::opRemove && component == FComm) {
         SetComm(nullptr);
         FActive = false;
     }

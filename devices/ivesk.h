@@ -119,7 +119,7 @@ public:
 
 protected:
     // A port freed by the owner both share is let go, and polling stops.
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     class TTickScope;

@@ -107,10 +107,10 @@ void TKitWindowHook::SetWinControl(TWinControl* value)
         HookControl();
 }
 
-void TKitWindowHook::Notification(TComponent* component)
+void TKitWindowHook::Notification(TComponent* component, TOperation operation)
 {
-    TComponent::Notification(component);
-    if (component && (component == FControl || component == GetOwner()))
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component && (component == FControl || component == GetOwner()))
         SetWinControl(nullptr);
 }
 

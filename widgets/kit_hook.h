@@ -35,7 +35,7 @@ public:
     THookMessageEvent AfterMessage;
 
 protected:
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
     virtual void DoBeforeMessage(TMessage& msg, bool& handled);
     virtual void DoAfterMessage(TMessage& msg, bool& handled);
 

@@ -135,6 +135,7 @@ TForm* TFormPlacement::Form() const
 
 void TFormPlacement::Loaded()
 {
+    TComponent::Loaded();
     TForm* form = Form();
     if (!form || FTookOver)
         return;

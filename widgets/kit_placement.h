@@ -98,7 +98,7 @@ public:
     explicit TFormPlacement(TComponent* AOwner);
     ~TFormPlacement() override;
 
-    void Loaded();
+    void Loaded() override;
 
     bool GetActive() const { return FActive; }
     void SetActive(bool value) { FActive = value; }

@@ -77,10 +77,10 @@ void TKitSpeedButton::SetDropDownMenu(TPopupMenu* menu)
         Invalidate();
 }
 
-void TKitSpeedButton::Notification(TComponent* component)
+void TKitSpeedButton::Notification(TComponent* component, TOperation operation)
 {
-    TGraphicControl::Notification(component);
-    if (component == FDropDownMenu)
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FDropDownMenu)
         FDropDownMenu = nullptr;
 }
 
@@ -265,7 +265,11 @@ void TKitSpeedButton::PrebuildGlyph()
     FGlyph->CreateButtonGlyph(!GetEnabled() ? rbsDisabled : FFlat ? rbsInactive : rbsUp);
 }
 
-void TKitSpeedButton::Loaded() { PrebuildGlyph(); }
+void TKitSpeedButton::Loaded()
+{
+    TGraphicControl::Loaded();
+    PrebuildGlyph();
+}
 
 void TKitSpeedButton::SetEnabled(bool enabled)
 {

@@ -118,7 +118,7 @@ public:
     bool CheckMenuDropDown(const TPoint& pos, bool manual);
     bool CheckBtnMenuDropDown();
     // Builds the glyph image the button will show next.
-    void Loaded();
+    void Loaded() override;
 
     TNotifyEvent OnMouseEnter;
     TNotifyEvent OnMouseLeave;
@@ -128,7 +128,7 @@ protected:
     virtual void PaintGlyph(TBitmap& image, const TRect& rect, TKitButtonState state, bool drawMark);
     virtual void MouseEnter();
     virtual void MouseLeave();
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
     // Caption, enabled state, hint and visibility; in a group Down follows
     // the action's checked state; an empty glyph takes the action's picture.
     void ActionChanged(TAction& action) override;

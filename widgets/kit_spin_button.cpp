@@ -73,10 +73,10 @@ TKitSpinButton::TKitSpinButton(TComponent* AOwner)
 
 TKitSpinButton::~TKitSpinButton() { FRepeatTimer.reset(); }
 
-void TKitSpinButton::Notification(TComponent* component)
+void TKitSpinButton::Notification(TComponent* component, TOperation operation)
 {
-    TGraphicControl::Notification(component);
-    if (component == FFocusControl)
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FFocusControl)
         FFocusControl = nullptr;
 }
 

@@ -59,7 +59,7 @@ public:
 
 protected:
     void Paint() override;
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     void GlyphChanged();

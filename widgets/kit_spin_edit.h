@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/extended.h"
 #include "platform/gui/edit_controls.h"
 #include "widgets/kit_spin_button.h"
 
@@ -9,8 +10,8 @@
 enum TValueType { vtInt, vtFloat, vtHex };
 enum TSpinButtonKind { bkStandard, bkDiagonal };
 
-// The kit keeps its limits, steps and values in the widest floating type.
-using Extended = long double;
+// The kit keeps its limits, steps and values in the widest floating type,
+// Extended.
 
 // The width of the standard spin control: the platform's vertical scroll
 // bar, at most 15 pixels.

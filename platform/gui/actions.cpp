@@ -243,8 +243,9 @@ TActionList::~TActionList()
         a->SetActionList(nullptr);
 }
 
-void TActionList::Notification(TComponent* component)
+void TActionList::Notification(TComponent* component, TOperation operation)
 {
-    if (component == FImages)
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FImages)
         FImages = nullptr;
 }

@@ -116,7 +116,7 @@ public:
     void SetImages(TImageList* images) { FImages = images; }
 
 protected:
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     friend class TAction;

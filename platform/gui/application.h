@@ -8,6 +8,7 @@
 
 class TForm;
 class TControl;
+class TDataModule;
 
 // The program's application object: its title, its main form and the event
 // loop it runs. It is made once, before the first window and before anything
@@ -82,7 +83,17 @@ public:
     // Every form that exists, in the order they were made.
     int GetFormCount() const;
     TForm* GetForm(int index) const;
+    // Every data module that exists, in the order they were made.
+    int GetDataModuleCount() const;
+    TDataModule* GetDataModule(int index) const;
+    // By name, compared without regard to ASCII case; null when none.
+    TForm* FindForm(const std::string& name) const;
+    TDataModule* FindDataModule(const std::string& name) const;
 };
+
+// The form, or else the data module, of that name: how a stored reference
+// "Module.Component" finds its module. Null when there is none.
+TComponent* FindGlobalComponent(const std::string& name);
 
 extern TScreen* Screen;
 

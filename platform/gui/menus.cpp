@@ -188,9 +188,10 @@ void TMenu::SetImages(TImageList* images)
     }
 }
 
-void TMenu::Notification(TComponent* component)
+void TMenu::Notification(TComponent* component, TOperation operation)
 {
-    if (component == FImages)
+    TComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FImages)
         SetImages(nullptr);
 }
 

@@ -92,7 +92,7 @@ public:
 
 protected:
     explicit TMenu(TComponent* AOwner);
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     std::unique_ptr<TMenuItem> FItems;

@@ -55,6 +55,22 @@ void UnRegisterClass(const TClassRef& classRef)
     std::erase(Registered(), classRef);
 }
 
+TComponent* TClassRef::CreateDesigning(TComponent* owner, uint16_t flags) const
+{
+    if (!FCreate)
+        return nullptr;
+    TDesigningScope scope(flags);
+    return FCreate(owner);
+}
+
+TClassRef FindElementClass(const std::string& name)
+{
+    TClassRef found = FindClass(name);
+    if (!found.IsComponentClass() || !found.CanCreate())
+        return {};
+    return found;
+}
+
 TClassRef FindClass(const std::string& name)
 {
     for (const TClassRef& c : Registered())

@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 
+#include <cstdint>
 #include <string>
 #include <typeindex>
 
@@ -26,6 +27,14 @@ public:
     // Makes a component of the class owned by owner; null for classes that
     // are not components or cannot be made from an owner alone.
     TComponent* Create(TComponent* owner) const { return FCreate ? FCreate(owner) : nullptr; }
+    // The second constructor of components: the component starts with
+    // csDesigning and the flags word (GetDesignFlags) before its
+    // constructors' bodies run. Null as Create.
+    TComponent* CreateDesigning(TComponent* owner, uint16_t flags) const;
+    // A component class (which alone may be made from a template element).
+    bool IsComponentClass() const { return FIsComponent; }
+    bool CanCreate() const { return FCreate != nullptr; }
+    std::type_index GetTypeIndex() const { return FType; }
 
     bool operator==(const TClassRef& other) const { return FType == other.FType; }
 
@@ -38,6 +47,7 @@ private:
     void (*FThrow)() { nullptr };
     bool (*FCatches)(void (*thrower)()) { nullptr };
     TComponent* (*FCreate)(TComponent*) { nullptr };
+    bool FIsComponent { false };
 };
 
 // The name of the object's own class; empty for null.
@@ -50,6 +60,11 @@ void RegisterClass(const TClassRef& classRef);
 void UnRegisterClass(const TClassRef& classRef);
 // The null class when none of that name is entered.
 TClassRef FindClass(const std::string& name);
+// Registered is not enough to be made from a template element: frames,
+// highlights and style items are registered and read as sub-objects only.
+// The class of that name when it is a component class that can be made
+// from an owner; the null class otherwise.
+TClassRef FindElementClass(const std::string& name);
 
 template<typename T>
 TClassRef TClassRef::Of()
@@ -68,6 +83,7 @@ TClassRef TClassRef::Of()
         }
         return false;
     };
+    ref.FIsComponent = std::is_base_of_v<TComponent, T>;
     if constexpr (std::is_base_of_v<TComponent, T> && std::is_constructible_v<T, TComponent*>
                   && !std::is_abstract_v<T>)
         ref.FCreate = [](TComponent* owner) -> TComponent* { return new T(owner); };

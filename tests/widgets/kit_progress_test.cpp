@@ -35,7 +35,11 @@ protected:
         PublishIntegerProperty<TKitGauge>("MinValue", &TKitGauge::GetMinValue, &TKitGauge::SetMinValue);
         PublishIntegerProperty<TKitGauge>("Progress", &TKitGauge::GetProgress, &TKitGauge::SetProgress);
         // A floating "Progress" hides the integer one on this class.
-        PublishProperty({ "Progress", TTypeKind::tkFloat, TClassRef::Of<TKitFloatGauge>(), nullptr, nullptr });
+        TPropInfo floating;
+        floating.Name = "Progress";
+        floating.Kind = TTypeKind::tkFloat;
+        floating.Owner = TClassRef::Of<TKitFloatGauge>();
+        PublishProperty(std::move(floating));
     }
     TForm Form { nullptr };
 };
