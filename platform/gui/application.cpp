@@ -34,7 +34,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && PreviewKey(receiver, event))
+        if (event->type() == QEvent::KeyPress && receiver->isWidgetType()
+            && (PreviewKey(receiver, event) || Accelerator(receiver, event)))
             return true;
         // The last barrier: every handler of ours has its own, but an
         // exception from code connected to Qt without one must still end
@@ -45,6 +46,23 @@ public:
     }
 
 private:
+    // Alt with a letter goes to the controls of the focused control's
+    // form first, as their accelerator.
+    static bool Accelerator(QObject* receiver, QEvent* event)
+    {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!(key->modifiers() & Qt::AltModifier))
+            return false;
+        TForm* form = nullptr;
+        for (auto* w = static_cast<QWidget*>(receiver); w; w = w->parentWidget())
+            if (auto* f = dynamic_cast<TForm*>(TControl::FromWidget(w)))
+                form = f;
+        bool taken = false;
+        if (form)
+            CallGuarded([&] { taken = form->AcceleratorPressed(VirtualKeyOf(key->key()), ShiftStateOf(key->modifiers())); });
+        return taken;
+    }
+
     static bool PreviewKey(QObject* receiver, QEvent* event)
     {
         auto* key = static_cast<QKeyEvent*>(event);

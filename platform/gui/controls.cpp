@@ -25,6 +25,13 @@ struct TFocusRecord {
 };
 std::vector<TFocusRecord> focusRecords;
 
+struct TFocusListenerEntry {
+    int Id;
+    TFocusListener Listener;
+};
+std::vector<TFocusListenerEntry> focusListeners;
+int nextFocusListener = 1;
+
 TWinControl* FocusedControlOf(QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget())
@@ -38,6 +45,13 @@ void FocusChanged(QWidget*, QWidget* now)
     if (!now)
         return;
     TWinControl* target = FocusedControlOf(now);
+    // Listeners may add or remove listeners while being told.
+    std::vector<TFocusListenerEntry> listeners = focusListeners;
+    for (auto& l : listeners) {
+        bool still = std::any_of(focusListeners.begin(), focusListeners.end(), [&](const TFocusListenerEntry& e) { return e.Id == l.Id; });
+        if (still)
+            CallGuarded([&] { l.Listener(target); });
+    }
     QWidget* window = now->window();
     auto it = std::find_if(focusRecords.begin(), focusRecords.end(), [&](const TFocusRecord& r) { return r.Window == window; });
     if (it == focusRecords.end()) {
@@ -64,6 +78,23 @@ void WatchFocus()
     }();
     (void)watching;
 }
+
+}
+
+int AddFocusListener(TFocusListener listener)
+{
+    WatchFocus();
+    int id = nextFocusListener++;
+    focusListeners.push_back({ id, std::move(listener) });
+    return id;
+}
+
+void RemoveFocusListener(int id)
+{
+    std::erase_if(focusListeners, [id](const TFocusListenerEntry& e) { return e.Id == id; });
+}
+
+namespace {
 
 void ForgetFocus(TWinControl* control)
 {

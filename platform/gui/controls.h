@@ -143,6 +143,9 @@ public:
     void Repaint();
     // Runs the click event as a user's click would.
     virtual void Click();
+    // Alt with a character was typed on the control's form and no control
+    // took it yet: true when this control answers to it (its accelerator).
+    virtual bool DialogChar(char32_t key) { (void)key; return false; }
 
     // The form this control sits on, top-level (null when none).
     TForm* GetParentForm() const;
@@ -278,6 +281,13 @@ private:
     std::vector<TWinControl*> FTabList;
     bool FAligning { false };
 };
+
+// Told of every move of the input focus between the program's controls:
+// the control that has it now (null for a window of no control).
+using TFocusListener = std::function<void(TWinControl* focused)>;
+// Returns the listener's number for RemoveFocusListener.
+int AddFocusListener(TFocusListener listener);
+void RemoveFocusListener(int id);
 
 // A control that paints itself on its Canvas in Paint.
 class TCustomControl : public TWinControl {

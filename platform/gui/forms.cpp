@@ -67,6 +67,20 @@ void CollectButtons(const TWinControl& container, std::vector<TButton*>& buttons
     }
 }
 
+bool OfferDialogChar(TWinControl& container, char32_t key)
+{
+    for (int i = 0; i < container.GetControlCount(); ++i) {
+        TControl* c = container.GetControl(i);
+        if (!c->IsShowing())
+            continue;
+        if (c->DialogChar(key))
+            return true;
+        if (auto* inner = dynamic_cast<TWinControl*>(c); inner && OfferDialogChar(*inner, key))
+            return true;
+    }
+    return false;
+}
+
 std::vector<TForm*>& AllForms()
 {
     static std::vector<TForm*> forms;
@@ -495,6 +509,14 @@ bool TForm::WidgetKeyPressed(WORD key, TShiftState shift)
             return true;
     }
     return DialogKey(key);
+}
+
+bool TForm::AcceleratorPressed(WORD key, TShiftState shift)
+{
+    bool letterOrDigit = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+    if ((shift & (ssAlt | ssCtrl)) != ssAlt || !letterOrDigit)
+        return false;
+    return OfferDialogChar(*this, static_cast<char32_t>(key));
 }
 
 bool TForm::DialogKey(WORD key)
