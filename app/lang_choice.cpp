@@ -9,6 +9,9 @@
 #include "platform/gui/std_controls.h"
 #include "platform/shell/shell.h"
 
+#include <filesystem>
+#include <system_error>
+
 TfrmLang* frmLang = nullptr;
 
 namespace {
@@ -68,9 +71,16 @@ void TfrmLang::ListLanguages()
     std::string program = Application->GetExeName();
     std::string bare = program.substr(program.rfind('/') + 1);
     for (const std::string& name : FindFiles(program + ".*")) {
-        if (SameText(name, bare) || SameText(name, bare + ".manifest"))
+        // The term is everything after "<program>.": a name with another dot
+        // in it is a copy or a backup ("veskcfg.en.bak"), and only regular
+        // files can hold a language.
+        std::string term = name.substr(bare.size() + 1);
+        if (term.empty() || term.find('.') != std::string::npos || SameText(term, "manifest"))
             continue;
-        FTerms.push_back(name.substr(name.rfind('.') + 1));
+        std::error_code failed;
+        if (!std::filesystem::is_regular_file(program + "." + term, failed))
+            continue;
+        FTerms.push_back(term);
     }
     // The names are read straight from the files: listing shows no box, not
     // even for an entry that turns out to be unreadable (it lists as

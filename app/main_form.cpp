@@ -353,16 +353,40 @@ bool TMainForm::QuerySave()
         return true;
     int answer = MessageBox(frmTranslate->GetText("Global", "msg2", DefMsg2), Application->GetTitle(),
         MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    if (answer == IDYES)
-        actFileSaveExecute(this);
-    return answer != IDCANCEL;
+    if (answer != IDYES)
+        return answer != IDCANCEL;
+    // New, Open and Exit go on only over a configuration that was really
+    // saved: a cancelled Save As or a failed write keeps it, its name and its
+    // modified flag, and the command stops.
+    try {
+        return SaveFile();
+    } catch (const std::exception& e) {
+        MessageBox(e.what(), Application->GetTitle(), MB_OK | MB_ICONERROR);
+        return false;
+    }
 }
 
 void TMainForm::RefreshEditForms()
 {
-    for (TEditorKind kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators })
-        if (TBaseEditForm* page = GetEditorPage(kind))
+    // Every page is reloaded even when one of them fails: a page skipped
+    // here would keep frames on the items the load has just freed. The
+    // first error is shown once, after all of them.
+    std::string firstError;
+    bool failed = false;
+    for (TEditorKind kind : { ekReaders, ekHolidays, ekTimeZones, ekCards, ekLinks, ekConfig, ekOperators }) {
+        TBaseEditForm* page = GetEditorPage(kind);
+        if (!page)
+            continue;
+        try {
             page->ReloadFromData();
+        } catch (const std::exception& e) {
+            if (!failed)
+                firstError = e.what();
+            failed = true;
+        }
+    }
+    if (failed)
+        MessageBox(firstError, Application->GetTitle(), MB_OK | MB_ICONERROR);
 }
 
 void TMainForm::panNavResize(TObject*)
@@ -461,26 +485,27 @@ void TMainForm::actFileOpenExecute(TObject*)
     RefreshEditForms();
 }
 
-void TMainForm::actFileSaveExecute(TObject* Sender)
+bool TMainForm::SaveFile()
 {
-    if (FFileName.empty()) {
-        actFileSaveAsExecute(Sender);
-        return;
-    }
-    if (CanLeaveEditForm())
-        SaveTo(FFileName);
+    if (FFileName.empty())
+        return SaveFileAs();
+    return CanLeaveEditForm() && SaveTo(FFileName);
 }
 
-void TMainForm::actFileSaveAsExecute(TObject*)
+bool TMainForm::SaveFileAs()
 {
     if (!CanLeaveEditForm())
-        return;
+        return false;
     SaveDialog1->FileName = FFileName;
     SaveDialog1->Filter = FileFilter();
     if (!SaveDialog1->Execute())
-        return;
-    SaveTo(SaveDialog1->FileName);
+        return false;
+    return SaveTo(SaveDialog1->FileName);
 }
+
+void TMainForm::actFileSaveExecute(TObject*) { SaveFile(); }
+
+void TMainForm::actFileSaveAsExecute(TObject*) { SaveFileAs(); }
 
 void TMainForm::actFileExitExecute(TObject*) { Close(); }
 

@@ -119,6 +119,11 @@ private:
     // Looks a message's texts up in section of the window's language.
     TTextLookup TextLookup(const std::string& section);
     bool SaveTo(const std::string& fileName);
+    // Save and Save As: true only when the file was written; a cancelled
+    // dialog or a page that cannot be left gives false, a failed write
+    // throws.
+    bool SaveFile();
+    bool SaveFileAs();
 
     std::string FFileName;
     bool FModified { false };

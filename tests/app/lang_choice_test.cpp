@@ -44,12 +44,12 @@ TEST(LanguageChoice, ListsRussianAndEveryFileNamedAfterTheProgram)
     };
     const TCase cases[] = {
         { "no language file", {}, false, { "Russian (ru)" } },
-        // The copy's term is "bak", whose file is "veskcfg.bak": there is none.
+        // A copy's term would hold a dot: it is no language of its own.
         { "English, a copy and the manifest in two spellings",
             { { "en", EnglishFile }, { "en.bak", EnglishFile }, { "manifest", "" }, { "MANIFEST", "" } }, false,
-            { "Russian (ru)", "English (en)", "Unknown (bak)" } },
+            { "Russian (ru)", "English (en)" } },
         { "a file without a name and a folder", { { "old", "[Other]\r\nx=1\r\n" } }, true,
-            { "Russian (ru)", "Unknown (d)", "Unknown (old)" } },
+            { "Russian (ru)", "Unknown (old)" } },
         { "a file for the built-in term itself", { { "ru", RussianFile } }, false,
             { "Русский (ru)", "Русский (ru)" } },
     };

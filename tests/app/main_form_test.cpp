@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +42,17 @@ public:
         FLog.push_back("commit " + std::to_string(FEditorKind));
         return MayLeave;
     }
-    void ReloadFromData() override { FLog.push_back("reload " + std::to_string(FEditorKind)); }
+    void ReloadFromData() override
+    {
+        FLog.push_back("reload " + std::to_string(FEditorKind));
+        if (Throws)
+            throw Exception("page " + std::to_string(FEditorKind) + " cannot show the configuration");
+    }
     // An apply that changed data, as a page reports it.
     void Apply() { NotifyModified(); }
 
     bool MayLeave { true };
+    bool Throws { false };
 
 private:
     std::vector<std::string>& FLog;
@@ -442,6 +450,79 @@ TEST_F(MainFormTest, NewEmptiesTheConfigurationAfterTheSavePrompt)
     EXPECT_FALSE(form->GetModified());
     EXPECT_EQ(form->GetFileName(), "");
     EXPECT_EQ(log.size(), 8u);
+}
+
+TEST_F(MainFormTest, RegressionNewOpenAndExitGoOnAfterYesOnlyWhenTheSaveHappened)
+{
+    struct TCommand {
+        const char* name;
+        std::function<void()> run;
+    };
+    const TCommand commands[] = {
+        { "New", [&] { form->actFileNew->Execute(); } },
+        { "Open", [&] { form->actFileOpen->Execute(); } },
+        { "Exit", [&] { form->actFileExit->Execute(); } },
+    };
+    std::string named = folder.File("named.vsk");
+    for (bool writeFails : { false, true }) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + (writeFails ? ", the write fails" : ", Save As cancelled"));
+            data.FOperators->Find(3)->FName = "KEPT";
+            Modify();
+            std::string nameBefore = form->GetFileName();
+            dialogs.Boxes.clear();
+            dialogs.FileDialogs.clear();
+            dialogs.Answer(IDYES);
+            if (!writeFails)
+                dialogs.CancelFileDialog();
+            command.run();
+            EXPECT_EQ(data.FOperators->Find(3)->FName, "KEPT");
+            EXPECT_EQ(form->GetFileName(), nameBefore);
+            EXPECT_TRUE(form->GetModified());
+            EXPECT_TRUE(form->GetVisible());
+            for (const std::string& entry : log)
+                EXPECT_EQ(entry.find("reload"), std::string::npos) << entry;
+            // Only the save's own dialog: no Open dialog, no "Завершить приложение?".
+            ASSERT_FALSE(dialogs.Boxes.empty());
+            EXPECT_EQ(dialogs.Boxes[0].Text, SavePrompt);
+            if (writeFails) {
+                ASSERT_EQ(dialogs.Boxes.size(), 2u);
+                EXPECT_EQ(dialogs.Boxes[1].Flags, MB_OK | MB_ICONERROR);
+                EXPECT_NE(dialogs.Boxes[1].Text.find("named.vsk"), std::string::npos) << dialogs.Boxes[1].Text;
+                EXPECT_TRUE(dialogs.FileDialogs.empty());
+            } else {
+                EXPECT_EQ(dialogs.Boxes.size(), 1u);
+                EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+            }
+        }
+        if (!writeFails) {
+            // Named now, and a folder stands where its file should be.
+            dialogs.ChooseFile(named);
+            form->actFileSaveAs->Execute();
+            ASSERT_EQ(form->GetFileName(), named);
+            std::filesystem::remove(named);
+            MakeFolders(named, TFilePrivacy::Shared);
+        }
+    }
+}
+
+TEST_F(MainFormTest, EveryPageIsReloadedWhenOneThrowsAndTheFirstErrorIsShownOnce)
+{
+    pages[ekHolidays]->Throws = true;
+    pages[ekLinks]->Throws = true;
+    form->actFileDownload->Execute();
+    EXPECT_EQ(log, (std::vector<std::string> { "reload 3", "reload 5", "reload 4", "reload 1", "reload 6",
+                       "reload 2", "reload 7" }));
+    ASSERT_EQ(dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(dialogs.Boxes[0].Text, "page 5 cannot show the configuration");
+    EXPECT_EQ(dialogs.Boxes[0].Flags, MB_OK | MB_ICONERROR);
+
+    // New and Open reload through the same path.
+    log.clear();
+    dialogs.Boxes.clear();
+    form->actFileNew->Execute();
+    EXPECT_EQ(log.size(), 7u);
+    EXPECT_EQ(dialogs.Boxes.size(), 1u);
 }
 
 TEST_F(MainFormTest, NewOffersTheWizardWhoseAnswersMarkTheConfigurationModified)
