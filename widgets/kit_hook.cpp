@@ -194,14 +194,21 @@ void TControlHook::WndProc(TMessage& message)
 {
     if (!FControl)
         return;
+    // A before handler may detach every hook, which takes this procedure
+    // out and forgets the one it replaced: the message still goes on to
+    // that one.
+    TWindowProc* previous = FPrevious;
     bool handled = false;
     if (message.Msg != WM_QUIT)
         NotifyHooks(message, handled, true);
     if (handled && message.Msg != WM_DESTROY)
         return;
+    // A handler freed the control itself: nothing is left to handle it.
+    if (!FControl)
+        return;
     try {
-        if (FPrevious)
-            FPrevious->WndProc(message);
+        if (previous)
+            previous->WndProc(message);
         else
             CallDefaultWindowProc(*FControl, message);
     } catch (...) {

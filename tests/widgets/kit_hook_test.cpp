@@ -183,3 +183,102 @@ TEST(KitWindowHook, RemovingTheWatchedControlFromTheSameOwnerClearsTheHook)
     delete edit;
     EXPECT_EQ(hook->GetWinControl(), nullptr);
 }
+
+namespace {
+
+constexpr unsigned HookTestMessage = WM_USER + 7;
+
+// The procedure under the hooks: counts the test message it is passed.
+class TCountingProc final : public TWindowProc {
+public:
+    explicit TCountingProc(TControl& control)
+        : FControl(control)
+    {
+    }
+    void WndProc(TMessage& message) override
+    {
+        Seen += message.Msg == HookTestMessage;
+        CallDefaultWindowProc(FControl, message);
+    }
+    int Seen { 0 };
+
+private:
+    TControl& FControl;
+};
+
+} // namespace
+
+// Hooks A, B and C watch one form in that order, so the before handlers run
+// C, B, A. B's before handler detaches or frees hooks; every hook still
+// attached gets the message once, and nothing touches a freed hook (the
+// sanitizers would say).
+TEST(KitWindowHook, HandlersDetachingOrFreeingHooksDuringDispatchLeaveTheOthersTheirMessageOnce)
+{
+    enum TWhat { Detach, Free };
+    struct TCase {
+        const char* name;
+        TWhat what;
+        std::vector<int> victims; // 0 = A, 1 = B, 2 = C
+        std::vector<std::string> calls;
+    };
+    const TCase cases[] = {
+        { "B detaches itself", Detach, { 1 }, { "C before", "B before", "A before", "C after", "A after" } },
+        { "B frees itself", Free, { 1 }, { "C before", "B before", "A before", "C after", "A after" } },
+        { "B detaches A", Detach, { 0 }, { "C before", "B before", "C after", "B after" } },
+        { "B frees A", Free, { 0 }, { "C before", "B before", "C after", "B after" } },
+        { "B detaches C", Detach, { 2 }, { "C before", "B before", "A before", "B after", "A after" } },
+        { "B frees C", Free, { 2 }, { "C before", "B before", "A before", "B after", "A after" } },
+        { "B detaches all", Detach, { 0, 1, 2 }, { "C before", "B before" } },
+        { "B frees all", Free, { 0, 2, 1 }, { "C before", "B before" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm form(nullptr);
+        TCountingProc below(form);
+        SetWindowProc(form, &below);
+        int controlHooks = ControlHookCount();
+        std::vector<std::string> calls;
+        TKitWindowHook* hooks[3] {};
+        const char* names[3] = { "A", "B", "C" };
+        for (int i = 0; i < 3; ++i) {
+            hooks[i] = new TKitWindowHook(nullptr);
+            std::string name = names[i];
+            hooks[i]->BeforeMessage = [&, name, i](TObject*, TMessage& msg, bool&) {
+                if (msg.Msg != HookTestMessage)
+                    return;
+                calls.push_back(name + " before");
+                if (i != 1)
+                    return;
+                // Freeing B frees this handler too: only locals are used
+                // from here on.
+                TKitWindowHook** cells = hooks;
+                TWhat what = c.what;
+                std::vector<int> victims = c.victims;
+                for (int victim : victims) {
+                    if (what == Free) {
+                        TKitWindowHook* gone = cells[victim];
+                        cells[victim] = nullptr;
+                        delete gone;
+                    } else {
+                        cells[victim]->SetWinControl(nullptr);
+                    }
+                }
+            };
+            hooks[i]->AfterMessage = [&calls, name](TObject*, TMessage& msg, bool&) {
+                if (msg.Msg == HookTestMessage)
+                    calls.push_back(name + " after");
+            };
+            hooks[i]->SetWinControl(&form);
+        }
+        Perform(form, HookTestMessage, 0, 0);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(below.Seen, 1);
+        for (TKitWindowHook*& hook : hooks) {
+            delete hook;
+            hook = nullptr;
+        }
+        EXPECT_EQ(GetWindowProc(form), &below);
+        EXPECT_TRUE(PumpUntil([&] { return ControlHookCount() == controlHooks; }));
+        SetWindowProc(form, nullptr);
+    }
+}
