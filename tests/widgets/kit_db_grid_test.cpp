@@ -282,6 +282,27 @@ TEST_F(KitDBGrid, DefaultColumnsStoreTheFieldLayout)
     EXPECT_EQ(other.Grid->GetColumn(0)->GetFieldName(), "Note");
 }
 
+TEST_F(KitDBGrid, StoredNegativeColumnWidthsReadBackAsZero)
+{
+    TTempFolder folder;
+    TIniFile ini(folder.File("grid.ini"));
+    std::string section = GetDefaultSection(Form->Grid);
+    // Columns added by hand keep their own widths.
+    ini.WriteString(section, "KitDBGrid.Card", "0,-40");
+    ini.WriteString(section, "KitDBGrid.Name", "1,-2147483648");
+    TGridForm custom(1);
+    custom.Grid->AddColumn("Card");
+    custom.Grid->AddColumn("Name");
+    custom.Grid->RestoreLayout(ini);
+    EXPECT_EQ(custom.Grid->GetColumn(0)->GetWidth(), 0);
+    EXPECT_EQ(custom.Grid->GetColumn(1)->GetWidth(), 0);
+    // Default columns keep the fields' layout.
+    ini.WriteString(section, "EventsCard", "0,-7,1");
+    TGridForm fields(1);
+    fields.Grid->RestoreLayout(ini);
+    EXPECT_EQ(fields.Table->FieldByName("Card")->GetDisplayWidth(), 0);
+}
+
 TEST_F(KitDBGrid, TheIndicatorMarksTheCurrentAndTheSelectedRows)
 {
     TKitDBGrid* grid = Form->Grid;

@@ -265,6 +265,18 @@ TEST_F(DbUtils, LocateThroughSeveralFields)
     EXPECT_FALSE(DataSetLocateThrough(&Table, "Name", { std::string("Anna") }, 0));
 }
 
+TEST_F(DbUtils, StoredNegativeFieldWidthsReadBackAsZero)
+{
+    TTempFolder folder;
+    TIniFile ini(folder.File("layout.ini"));
+    ini.WriteString("Events", "EventsCard", "1,-5,1");
+    ini.WriteString("Events", "EventsName", "0,-2147483648,1");
+    RestoreFields(&Table, ini, false);
+    EXPECT_EQ(Table.FieldByName("Card")->GetDisplayWidth(), 0);
+    EXPECT_EQ(Table.FieldByName("Name")->GetDisplayWidth(), 0);
+    EXPECT_EQ(Table.GetField(0)->GetFieldName(), "Name");
+}
+
 TEST_F(DbUtils, FieldLayoutIsStoredAndRestored)
 {
     TTempFolder folder;
