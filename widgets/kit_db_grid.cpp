@@ -1,6 +1,8 @@
 #include "widgets/kit_db_grid.h"
 
 #include "platform/core/format.h"
+#include "platform/core/text_codec.h"
+#include "platform/gui/edit_controls.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/forms.h"
 #include "platform/ini/ini_file.h"
@@ -8,6 +10,7 @@
 #include "widgets/kit_app_utils.h"
 #include "widgets/kit_db_utils.h"
 #include "widgets/kit_draw_utils.h"
+#include "widgets/kit_placement.h"
 #include "widgets/kit_strutils.h"
 #include "widgets/kit_sys_utils.h"
 
@@ -135,13 +138,77 @@ void TKitColumn::SetTitleCaption(const std::string& value)
 TKitDBGrid::TKitDBGrid(TComponent* AOwner)
     : TCustomInputControl(AOwner)
     , FLink(std::make_unique<TGridDataLink>(this))
+    , FStorageLink(std::make_unique<TIniLink>())
 {
     SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
     FRowHeight = GetCanvas().TextHeight("Wg") + 3;
+    FStorageLink->OnSave = [this](TIniLink* link) { IniSave(link); };
+    FStorageLink->OnLoad = [this](TIniLink* link) { IniLoad(link); };
 }
 
 TKitDBGrid::~TKitDBGrid() = default;
+
+TFormPlacement* TKitDBGrid::GetIniStorage() const { return FStorageLink->GetStorage(); }
+
+void TKitDBGrid::SetIniStorage(TFormPlacement* value) { FStorageLink->SetStorage(value); }
+
+void TKitDBGrid::SetFixedCols(int value)
+{
+    value = std::max(value, 0);
+    // With a data set the columns are known: one at least keeps scrolling.
+    if (LinkActive() && GetColumnCount() > 1)
+        value = std::min(value, GetColumnCount() - 1);
+    if (value == FStoredFixedCols)
+        return;
+    FStoredFixedCols = value;
+    KeepSelectedOutOfFixed();
+    Invalidate();
+}
+
+int TKitDBGrid::FixedCount() const
+{
+    if (!LinkActive() || GetColumnCount() <= 1)
+        return 0;
+    return std::min(FStoredFixedCols, GetColumnCount() - 1);
+}
+
+int TKitDBGrid::FirstScrollColumn() const
+{
+    for (int i = FixedCount(); i < GetColumnCount(); ++i)
+        if (GetColumn(i)->GetWidth() > 0)
+            return i;
+    return GetColumnCount();
+}
+
+std::vector<int> TKitDBGrid::ShownColumns() const
+{
+    std::vector<int> shown;
+    int fixed = FixedCount();
+    for (int i = 0; i < fixed; ++i)
+        shown.push_back(i);
+    for (int i = LeftScroll(); i < GetColumnCount(); ++i)
+        shown.push_back(i);
+    return shown;
+}
+
+// The selected column stays among the scrolling ones.
+void TKitDBGrid::KeepSelectedOutOfFixed()
+{
+    if (FixedCount() == 0 || GetColumnCount() == 0)
+        return;
+    FSelectedIndex = std::min(std::max(FirstScrollColumn(), FSelectedIndex), GetColumnCount() - 1);
+    FLeftCol = std::max(FLeftCol, FixedCount());
+}
+
+void TKitDBGrid::SetTitleButtons(bool value)
+{
+    if (value == FTitleButtons)
+        return;
+    FTitleButtons = value;
+    StopTracking();
+    Invalidate();
+}
 
 TDataSet* TKitDBGrid::GetDataSet() const
 {
@@ -237,11 +304,15 @@ void TKitDBGrid::SetSelectedIndex(int value)
     if (value == FSelectedIndex)
         return;
     FSelectedIndex = value;
-    // Bring the column into view.
-    if (FSelectedIndex < FLeftCol)
-        FLeftCol = FSelectedIndex;
-    while (FLeftCol < FSelectedIndex && ColumnLeft(FSelectedIndex) + GetColumn(FSelectedIndex)->GetWidth() > GetClientWidth())
-        ++FLeftCol;
+    // Bring the column into view; a fixed one is always in view.
+    FLeftCol = LeftScroll();
+    if (FSelectedIndex >= FixedCount()) {
+        if (FSelectedIndex < FLeftCol)
+            FLeftCol = FSelectedIndex;
+        while (FLeftCol < FSelectedIndex
+            && ColumnLeft(FSelectedIndex) + GetColumn(FSelectedIndex)->GetWidth() > GetClientWidth())
+            ++FLeftCol;
+    }
     Invalidate();
 }
 
@@ -270,6 +341,10 @@ void TKitDBGrid::BuildDefaultColumns()
         FColumns.push_back(std::move(column));
     }
     FSelectedIndex = std::clamp(FSelectedIndex, 0, std::max(GetColumnCount() - 1, 0));
+    // The fixed columns asked for while no data set was active take effect.
+    if (GetColumnCount() > 1)
+        FStoredFixedCols = std::min(FStoredFixedCols, GetColumnCount() - 1);
+    KeepSelectedOutOfFixed();
 }
 
 void TKitDBGrid::DataChanged(TDataEvent event)
@@ -302,6 +377,9 @@ void TKitDBGrid::SetTopRow(int value)
         return;
     FTopRow = value;
     Invalidate();
+    StopTracking();
+    if (FEditor && FEditor->GetVisible())
+        HideEditor(true);
     if (OnTopLeftChanged)
         OnTopLeftChanged(this);
 }
@@ -335,15 +413,21 @@ void TKitDBGrid::WidgetResized()
 int TKitDBGrid::ColumnLeft(int column) const
 {
     int x = (FOptions & dgIndicator) ? KitIndicatorWidth + 1 : 0;
-    for (int i = FLeftCol; i < column && i < GetColumnCount(); ++i)
-        x += GetColumn(i)->GetWidth() + ((FOptions & dgColLines) ? 1 : 0);
+    int line = (FOptions & dgColLines) ? 1 : 0;
+    int fixed = FixedCount();
+    for (int i = 0; i < fixed && i < column; ++i)
+        x += GetColumn(i)->GetWidth() + line;
+    if (column < fixed)
+        return x;
+    for (int i = LeftScroll(); i < column && i < GetColumnCount(); ++i)
+        x += GetColumn(i)->GetWidth() + line;
     return x;
 }
 
 TRect TKitDBGrid::CellRect(int column, int viewRow) const
 {
     TKitColumn* c = GetColumn(column);
-    if (!c || column < FLeftCol)
+    if (!c || (column >= FixedCount() && column < LeftScroll()))
         return Rect(0, 0, 0, 0);
     int left = ColumnLeft(column);
     int top = TitleHeight() + viewRow * FRowHeight;
@@ -361,7 +445,7 @@ void TKitDBGrid::MouseToCell(int x, int y, int& ACol, int& ARow) const
     if (x < indicator) {
         ACol = 0;
     } else {
-        for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+        for (int i : ShownColumns()) {
             int left = ColumnLeft(i);
             if (x >= left && x < left + GetColumn(i)->GetWidth() + 1) {
                 ACol = i + IndicatorOffset();
@@ -534,7 +618,13 @@ void TKitDBGrid::KeyDown(WORD& Key, TShiftState Shift)
     TDataSet* ds = GetDataSet();
     bool ctrl = Shift & ssCtrl;
     bool browsing = ds->GetState() == TDataSetState::dsBrowse;
+    bool fixedColumns = FixedCount() > 0;
     switch (Key) {
+    case VK_F2:
+    case VK_RETURN:
+        if (!ShowEditor())
+            return;
+        break;
     case VK_UP:
     case VK_DOWN:
         if (ctrl) {
@@ -562,17 +652,23 @@ void TKitDBGrid::KeyDown(WORD& Key, TShiftState Shift)
             ClearSel();
             Key == VK_HOME ? ds->First() : ds->Last();
         } else {
-            SetSelectedIndex(Key == VK_HOME ? 0 : GetColumnCount() - 1);
+            // Home goes to the first column that scrolls: the fixed ones
+            // cannot be entered.
+            SetSelectedIndex(Key == VK_HOME ? FirstScrollColumn() : GetColumnCount() - 1);
         }
         break;
     case VK_LEFT:
     case VK_RIGHT:
-        if (FOptions & dgRowSelect) {
+        if (ctrl && Key == VK_LEFT && fixedColumns) {
+            SetSelectedIndex(FirstScrollColumn());
+        } else if (FOptions & dgRowSelect) {
             ClearSel();
             // A row-select grid scrolls its columns instead.
             int step = Key == VK_LEFT ? -1 : 1;
-            FLeftCol = std::clamp(FLeftCol + step, 0, std::max(GetColumnCount() - 1, 0));
+            FLeftCol = std::clamp(LeftScroll() + step, FixedCount(), std::max(GetColumnCount() - 1, 0));
             Invalidate();
+        } else if (Key == VK_LEFT && fixedColumns && FSelectedIndex <= FirstScrollColumn()) {
+            // Left stops at the fixed columns.
         } else {
             SetSelectedIndex(FSelectedIndex + (Key == VK_LEFT ? -1 : 1));
         }
@@ -600,23 +696,56 @@ void TKitDBGrid::KeyDown(WORD& Key, TShiftState Shift)
 void TKitDBGrid::KeyPress(char32_t& Key)
 {
     TCustomInputControl::KeyPress(Key);
+    // A typed character opens the editor with it as the new text.
+    if (Key >= 32 && Key != 127 && ShowEditor()) {
+        FEditor->SetText(CharToUtf8(Key));
+        FEditor->SelectAll();
+        FEditor->SetSelStart(static_cast<int>(FEditor->GetText().size()));
+        Key = 0;
+    }
 }
 
 void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (FEditor && FEditor->GetVisible())
+        HideEditor(true);
     if (CanFocus() && !Focused())
         SetFocus();
     int col = -1;
     int row = -1;
     MouseToCell(x, y, col, row);
+    int dataCol = col - IndicatorOffset();
+    bool titleRow = GetTitleOffset() > 0 && row == 0;
+    if (titleRow && dataCol >= 0 && FTitleButtons && LinkActive()) {
+        // The right button stands in for the left one: a press and release
+        // on one title is a click, a release on another title moves the
+        // column there.
+        if (button == mbRight && (FOptions & dgColumnResize))
+            FRightButtonDrag = true;
+        if (button == mbLeft || FRightButtonDrag) {
+            bool enabled = true;
+            CheckTitleButton(dataCol, row, enabled);
+            if (!enabled) {
+                FRightButtonDrag = false;
+                Beep();
+                return;
+            }
+            FTitleTracking = true;
+            FTrackedColumn = dataCol;
+            FTitlePressed = false;
+            TrackButton(x, y);
+            return;
+        }
+    }
     bool dataRow = LinkActive() && row >= GetTitleOffset();
     if (dataRow) {
         int target = FTopRow + row - GetTitleOffset();
         int distance = target - (GetDataSet()->GetRecNo() - 1);
         if (distance != 0)
             GetDataSet()->MoveBy(distance);
-        if (col >= IndicatorOffset() && !(FOptions & dgRowSelect))
-            SetSelectedIndex(col - IndicatorOffset());
+        // A press in a fixed column moves the row only.
+        if (dataCol >= FixedCount() && !(FOptions & dgRowSelect))
+            SetSelectedIndex(dataCol);
     }
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);
@@ -631,6 +760,78 @@ void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
             Invalidate();
         }
     }
+}
+
+void TKitDBGrid::MouseMove(TShiftState shift, int x, int y)
+{
+    if (FTitleTracking)
+        TrackButton(x, y);
+    TCustomInputControl::MouseMove(shift, x, y);
+}
+
+void TKitDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (FTitleTracking && (button == mbLeft || (button == mbRight && FRightButtonDrag))) {
+        bool click = OverTrackedTitle(x, y);
+        int tracked = FTrackedColumn;
+        bool moving = FRightButtonDrag;
+        StopTracking();
+        FRightButtonDrag = false;
+        if (click && GetColumn(tracked)) {
+            DoTitleClick(tracked, GetColumn(tracked)->GetField());
+        } else if (moving && GetColumn(tracked)) {
+            int col = -1;
+            int row = -1;
+            MouseToCell(x, y, col, row);
+            int target = col - IndicatorOffset();
+            if (row == 0 && GetTitleOffset() > 0 && target >= FixedCount() && target < GetColumnCount())
+                GetColumn(tracked)->SetIndex(target);
+        }
+    }
+    TCustomInputControl::MouseUp(button, shift, x, y);
+}
+
+bool TKitDBGrid::OverTrackedTitle(int x, int y) const
+{
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    return row == 0 && GetTitleOffset() > 0 && col - IndicatorOffset() == FTrackedColumn;
+}
+
+void TKitDBGrid::TrackButton(int x, int y)
+{
+    bool pressed = FTitleTracking && OverTrackedTitle(x, y);
+    if (pressed == FTitlePressed)
+        return;
+    FTitlePressed = pressed;
+    Invalidate();
+}
+
+void TKitDBGrid::StopTracking()
+{
+    if (!FTitleTracking && !FTitlePressed)
+        return;
+    FTitleTracking = false;
+    FTitlePressed = false;
+    Invalidate();
+}
+
+void TKitDBGrid::CheckTitleButton(int ACol, int, bool& Enabled)
+{
+    TKitColumn* column = GetColumn(ACol);
+    if (!column) {
+        Enabled = false;
+        return;
+    }
+    if (OnCheckButton)
+        OnCheckButton(this, ACol, column->GetField(), Enabled);
+}
+
+void TKitDBGrid::DoTitleClick(int ACol, TField* Field)
+{
+    if (OnTitleBtnClick)
+        OnTitleBtnClick(this, ACol, Field);
 }
 
 bool TKitDBGrid::DoMouseWheelDown(TShiftState shift, int x, int y)
@@ -716,24 +917,79 @@ void TKitDBGrid::DrawTitles(TCanvas& canvas)
         return;
     canvas.GetBrush().SetColor(FFixedColor);
     canvas.FillRect(Rect(0, 0, GetClientWidth(), TitleHeight()));
-    canvas.GetFont().Assign(GetFont());
-    for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+    for (int i : ShownColumns()) {
         int left = ColumnLeft(i);
         if (left >= GetClientWidth())
             break;
         TKitColumn* column = GetColumn(i);
-        TRect r = Rect(left, 0, left + column->GetWidth(), TitleHeight() - 1);
-        std::string caption = MinimizeText(column->GetTitleCaption(), canvas, WidthOf(r) - 4);
-        DrawCellText(canvas, i, 0, caption, r, taLeftJustify, vaCenter, false);
+        DrawTitle(canvas, i, Rect(left, 0, left + column->GetWidth(), TitleHeight() - 1));
         canvas.GetPen().SetColor(clBtnShadow);
         if (lines) {
-            canvas.MoveTo(r.Right, 0);
-            canvas.LineTo(r.Right, TitleHeight());
+            canvas.MoveTo(left + column->GetWidth(), 0);
+            canvas.LineTo(left + column->GetWidth(), TitleHeight());
         }
     }
     canvas.GetPen().SetColor(clBtnShadow);
     canvas.MoveTo(0, TitleHeight() - 1);
     canvas.LineTo(GetClientWidth(), TitleHeight() - 1);
+}
+
+namespace {
+
+// The sort marker: a small triangle pointing down or up.
+constexpr int MarkerWidth = 10;
+constexpr int MarkerHeight = 9;
+
+void DrawSortMarker(TCanvas& canvas, int x, int y, TSortMarker marker)
+{
+    canvas.GetPen().SetColor(clBtnText);
+    for (int row = 0; row < 5; ++row) {
+        int line = marker == smDown ? y + 2 + row : y + 6 - row;
+        canvas.MoveTo(x + 1 + row, line);
+        canvas.LineTo(x + MarkerWidth - 1 - row, line);
+    }
+}
+
+} // namespace
+
+void TKitDBGrid::DrawTitle(TCanvas& canvas, int index, TRect r)
+{
+    TKitColumn* column = GetColumn(index);
+    bool pressed = FTitlePressed && FTitleButtons && index == FTrackedColumn;
+    if (FTitleButtons) {
+        // A thin raised edge, sunken while the button is held down.
+        canvas.GetPen().SetColor(pressed ? clBtnShadow : clBtnHighlight);
+        canvas.MoveTo(r.Left, r.Bottom - 1);
+        canvas.LineTo(r.Left, r.Top);
+        canvas.LineTo(r.Right, r.Top);
+        canvas.GetPen().SetColor(pressed ? clBtnHighlight : clBtnShadow);
+        canvas.MoveTo(r.Right - 1, r.Top);
+        canvas.LineTo(r.Right - 1, r.Bottom - 1);
+        canvas.LineTo(r.Left - 1, r.Bottom - 1);
+        InflateRect(r, -1, -1);
+    }
+    canvas.GetFont().Assign(GetFont());
+    TColor background = FFixedColor;
+    TSortMarker marker = smNone;
+    if (FTitleButtons && column->GetField() && OnGetBtnParams)
+        OnGetBtnParams(this, column->GetField(), canvas.GetFont(), background, marker, pressed);
+    canvas.GetBrush().SetColor(background);
+    canvas.FillRect(r);
+    if (pressed) {
+        ++r.Left;
+        ++r.Top;
+    }
+    if (!LinkActive() || WidthOf(r) <= 0)
+        return;
+    int reserved = marker == smNone ? 1 : MarkerWidth + 6;
+    std::string caption = MinimizeText(column->GetTitleCaption(), canvas, WidthOf(r) - 4 - reserved);
+    TRect text = r;
+    text.Right = std::max(text.Left, text.Right - reserved);
+    DrawCellText(canvas, index, 0, caption, text, taLeftJustify, vaCenter, false);
+    int x = r.Right - MarkerWidth - 3 + (pressed ? 1 : 0);
+    int y = (r.Top + r.Bottom - MarkerHeight) / 2;
+    if (marker != smNone && x > r.Left && x + MarkerWidth < r.Right)
+        DrawSortMarker(canvas, x, y, marker);
 }
 
 void TKitDBGrid::DrawIndicator(TCanvas& canvas, const TRect& rect, bool current, bool selected)
@@ -765,7 +1021,8 @@ void TKitDBGrid::DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current
     if (FOptions & dgIndicator)
         DrawIndicator(canvas, Rect(0, top, KitIndicatorWidth, top + FRowHeight - 1), current, multiSelected);
     bool focused = Focused() || (FOptions & dgAlwaysShowSelection);
-    for (int i = FLeftCol; i < GetColumnCount(); ++i) {
+    int fixed = FixedCount();
+    for (int i : ShownColumns()) {
         TRect r = CellRect(i, viewRow);
         if (r.Left >= GetClientWidth())
             break;
@@ -775,7 +1032,7 @@ void TKitDBGrid::DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current
         bool highlight = selectedCell && focused;
         bool painted = highlight || multiSelected;
         canvas.GetFont().Assign(GetFont());
-        canvas.GetBrush().SetColor(painted ? clHighlight : GetColor());
+        canvas.GetBrush().SetColor(painted ? clHighlight : i < fixed ? FFixedColor : GetColor());
         if (painted)
             canvas.GetFont().SetColor(clHighlightText);
         TColor background = canvas.GetBrush().GetColor();
@@ -800,8 +1057,9 @@ void TKitDBGrid::DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current
         } else {
             canvas.FillRect(r);
         }
-        if (FOptions & dgColLines) {
-            canvas.GetPen().SetColor(clBtnFace);
+        if ((FOptions & dgColLines) || i == fixed - 1) {
+            // The last fixed column ends in a dark line.
+            canvas.GetPen().SetColor(i == fixed - 1 ? clWindowFrame : clBtnFace);
             canvas.MoveTo(r.Right, r.Top);
             canvas.LineTo(r.Right, r.Bottom + 1);
         }
@@ -824,10 +1082,8 @@ std::string TKitDBGrid::LayoutSection() const
     return GetDefaultSection(this);
 }
 
-void TKitDBGrid::SaveColumnsLayout(TIniFile* ini, TRegIniFile* reg)
+void TKitDBGrid::SaveColumnsLayout(TIniObject object, const std::string& section)
 {
-    TIniObject object = ini ? TIniObject(ini) : TIniObject(reg);
-    std::string section = LayoutSection();
     IniEraseSection(object, section);
     for (int i = 0; i < GetColumnCount(); ++i) {
         TKitColumn* column = GetColumn(i);
@@ -836,10 +1092,8 @@ void TKitDBGrid::SaveColumnsLayout(TIniFile* ini, TRegIniFile* reg)
     }
 }
 
-void TKitDBGrid::RestoreColumnsLayout(TIniFile* ini, TRegIniFile* reg)
+void TKitDBGrid::RestoreColumnsLayout(TIniObject object, const std::string& section)
 {
-    TIniObject object = ini ? TIniObject(ini) : TIniObject(reg);
-    std::string section = LayoutSection();
     struct TWanted {
         TKitColumn* Column;
         int Index;
@@ -867,7 +1121,7 @@ void TKitDBGrid::SaveLayout(TIniFile& iniFile)
     if (!GetDataSet())
         return;
     if (FCustomized)
-        SaveColumnsLayout(&iniFile, nullptr);
+        SaveColumnsLayout(&iniFile, LayoutSection());
     else
         InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
 }
@@ -877,7 +1131,7 @@ void TKitDBGrid::RestoreLayout(TIniFile& iniFile)
     if (!GetDataSet())
         return;
     if (FCustomized)
-        RestoreColumnsLayout(&iniFile, nullptr);
+        RestoreColumnsLayout(&iniFile, LayoutSection());
     else
         InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
 }
@@ -887,7 +1141,7 @@ void TKitDBGrid::SaveLayoutReg(TRegIniFile& iniFile)
     if (!GetDataSet())
         return;
     if (FCustomized)
-        SaveColumnsLayout(nullptr, &iniFile);
+        SaveColumnsLayout(&iniFile, LayoutSection());
     else
         InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
 }
@@ -897,7 +1151,151 @@ void TKitDBGrid::RestoreLayoutReg(TRegIniFile& iniFile)
     if (!GetDataSet())
         return;
     if (FCustomized)
-        RestoreColumnsLayout(nullptr, &iniFile);
+        RestoreColumnsLayout(&iniFile, LayoutSection());
     else
         InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
+}
+
+// The layout kept with a form placement: the placement's root section and
+// the grid's own section for columns added by hand; for the data set's own
+// columns its fields' section below the root, or the fields' default one.
+void TKitDBGrid::IniSave(TIniLink* link)
+{
+    TIniObject object = link->GetIniObject();
+    if (GetName().empty() || (!object.GetIniFile() && !object.GetRegIniFile()) || !GetDataSet())
+        return;
+    std::string root = link->GetRootSection();
+    if (FCustomized) {
+        SaveColumnsLayout(object, root + GetDefaultSection(this));
+        return;
+    }
+    std::string section = root.empty() ? "" : root + DataSetSectionName(GetDataSet());
+    if (object.GetIniFile())
+        InternalSaveFields(GetDataSet(), *object.GetIniFile(), section);
+    else
+        InternalSaveFields(GetDataSet(), *object.GetRegIniFile(), section);
+}
+
+void TKitDBGrid::IniLoad(TIniLink* link)
+{
+    TIniObject object = link->GetIniObject();
+    if (GetName().empty() || (!object.GetIniFile() && !object.GetRegIniFile()) || !GetDataSet())
+        return;
+    std::string root = link->GetRootSection();
+    if (FCustomized) {
+        RestoreColumnsLayout(object, root + GetDefaultSection(this));
+        return;
+    }
+    std::string section = root.empty() ? "" : root + DataSetSectionName(GetDataSet());
+    if (object.GetIniFile())
+        InternalRestoreFields(GetDataSet(), *object.GetIniFile(), section, false);
+    else
+        InternalRestoreFields(GetDataSet(), *object.GetRegIniFile(), section, false);
+}
+
+// --- the in-place editor ----------------------------------------------------
+
+bool TKitDBGrid::GetEditorMode() const { return FEditor && FEditor->GetVisible(); }
+
+bool TKitDBGrid::CanEditShow()
+{
+    if (!(FOptions & dgEditing) || FReadOnly || (FOptions & dgRowSelect) || !LinkActive())
+        return false;
+    TKitColumn* column = GetColumn(FSelectedIndex);
+    TField* field = column ? column->GetField() : nullptr;
+    // A glyph field has no text to edit.
+    if (!field || !field->GetCanModify() || GetImageIndex(field) >= 0)
+        return false;
+    bool allow = true;
+    if (OnShowEditor)
+        OnShowEditor(this, field, allow);
+    return allow;
+}
+
+bool TKitDBGrid::ShowEditor()
+{
+    if (GetEditorMode())
+        return true;
+    if (!CanEditShow())
+        return false;
+    TDataSet* ds = GetDataSet();
+    TRect r = CellRect(FSelectedIndex, ds->GetRecNo() - 1 - FTopRow);
+    if (WidthOf(r) <= 0)
+        return false;
+    if (!FEditor) {
+        FEditor = new TEdit(this);
+        FEditor->SetName("InplaceEditor");
+        FEditor->SetParent(this);
+        FEditor->OnChange = [this](TObject* sender) { EditChanged(sender); };
+        FEditor->OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { EditorKeyDown(key, shift); };
+        FEditor->OnExit = [this](TObject*) {
+            if (GetEditorMode())
+                HideEditor(true);
+        };
+    }
+    TField* field = GetColumn(FSelectedIndex)->GetField();
+    FEditorOriginal = field->OnGetText ? field->GetDisplayText() : field->GetAsString();
+    FEditor->SetBounds(r.Left, r.Top, WidthOf(r), HeightOf(r));
+    FEditor->GetFont().Assign(GetFont());
+    FEditor->SetText(FEditorOriginal);
+    FEditor->Show();
+    FEditor->SetFocus();
+    FEditor->SelectAll();
+    return true;
+}
+
+// Commit writes the text into the field, through its text handler when it
+// has one; a text the field refuses leaves the editor open with it.
+void TKitDBGrid::HideEditor(bool commit)
+{
+    if (!GetEditorMode())
+        return;
+    TKitColumn* column = GetColumn(FSelectedIndex);
+    TField* field = column ? column->GetField() : nullptr;
+    std::string text = FEditor->GetText();
+    if (commit && field && LinkActive() && text != FEditorOriginal) {
+        TDataSet* ds = GetDataSet();
+        try {
+            if (ds->GetState() == TDataSetState::dsBrowse)
+                ds->Edit();
+            if (field->OnSetText)
+                field->OnSetText(field, text);
+            else
+                field->SetAsString(text);
+            ds->Post();
+        } catch (...) {
+            ds->Cancel();
+            throw;
+        }
+    }
+    FEditor->Hide();
+    if (CanFocus())
+        SetFocus();
+    Invalidate();
+}
+
+void TKitDBGrid::EditorKeyDown(WORD& key, TShiftState shift)
+{
+    switch (key) {
+    case VK_RETURN:
+        HideEditor(true);
+        break;
+    case VK_ESCAPE:
+        HideEditor(false);
+        break;
+    case VK_UP:
+    case VK_DOWN:
+        HideEditor(true);
+        KeyDown(key, shift);
+        break;
+    default:
+        return;
+    }
+    key = 0;
+}
+
+void TKitDBGrid::EditChanged(TObject*)
+{
+    if (OnEditChange)
+        OnEditChange(this);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "widgets/kit_app_utils.h"
+
 #include "platform/data/data_set.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gui/input_control.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+class TEdit;
+class TFormPlacement;
 class TIniFile;
+class TIniLink;
 class TRegIniFile;
 class TKitDBGrid;
 
@@ -35,6 +41,11 @@ enum TSortMarker { smNone, smDown, smUp };
 
 using TGetCellParamsEvent = std::function<void(TObject* Sender, TField* Field, TFont& AFont, TColor& Background, bool Highlight)>;
 using TGetCellPropsEvent = std::function<void(TObject* Sender, TField* Field, TFont& AFont, TColor& Background)>;
+using TGetBtnParamsEvent = std::function<void(TObject* Sender, TField* Field, TFont& AFont, TColor& Background,
+    TSortMarker& SortMarker, bool IsDown)>;
+using TTitleClickEvent = std::function<void(TObject* Sender, int ACol, TField* Field)>;
+using TCheckTitleBtnEvent = std::function<void(TObject* Sender, int ACol, TField* Field, bool& Enabled)>;
+using TDBEditShowEvent = std::function<void(TObject* Sender, TField* Field, bool& AllowEdit)>;
 
 // One column of the grid: the field it shows, its width in pixels and its
 // caption.
@@ -86,6 +97,29 @@ public:
     void SetFixedColor(TColor value);
     int GetDefaultRowHeight() const { return FRowHeight; }
     void SetRowsHeight(int value);
+    // Data columns kept at the left while the others scroll (the indicator
+    // not counted). Set while no data set is active, the value is kept and
+    // applied once one is; with one active it is held below the column count.
+    int GetFixedCols() const { return FStoredFixedCols; }
+    void SetFixedCols(int value);
+    // Title cells act as push buttons: pressed look, click event, a check
+    // that may refuse a press, colours and a sort marker per column; the
+    // right button then moves columns by their titles.
+    bool GetTitleButtons() const { return FTitleButtons; }
+    void SetTitleButtons(bool value);
+    // The column whose title is drawn pressed; -1 for none.
+    int GetPressedTitle() const { return FTitlePressed ? FTrackedColumn : -1; }
+    // A form placement whose save and restore also keep this grid's layout.
+    TFormPlacement* GetIniStorage() const;
+    void SetIniStorage(TFormPlacement* value);
+
+    // The in-place editor over the selected cell: F2, Enter or a typed
+    // character open it where editing is allowed; Enter or leaving it writes
+    // the text into the field, Esc drops it.
+    bool GetEditorMode() const;
+    TEdit* GetInplaceEditor() const { return FEditor; }
+    bool ShowEditor();
+    void HideEditor(bool commit);
 
     // Columns: the data set's visible fields until one is added by hand
     // (customised columns, which the layout storage keeps per column).
@@ -124,6 +158,8 @@ public:
     int GetTitleOffset() const { return (FOptions & dgTitles) ? 1 : 0; }
 
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     bool DoMouseWheelDown(TShiftState shift, int x, int y) override;
     bool DoMouseWheelUp(TShiftState shift, int x, int y) override;
     void KeyDown(WORD& Key, TShiftState Shift) override;
@@ -132,6 +168,12 @@ public:
     TGetCellParamsEvent OnGetCellParams;
     TGetCellPropsEvent OnGetCellProps;
     TNotifyEvent OnTopLeftChanged;
+    TCheckTitleBtnEvent OnCheckButton;
+    TGetBtnParamsEvent OnGetBtnParams;
+    TTitleClickEvent OnTitleBtnClick;
+    TDBEditShowEvent OnShowEditor;
+    // The in-place editor's text changed.
+    TNotifyEvent OnEditChange;
     // Fired on each press, after the grid has handled it.
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)> OnMouseDown;
     std::function<bool(TObject* Sender, TShiftState Shift, int X, int Y)> OnMouseWheelDown;
@@ -141,6 +183,12 @@ protected:
     void Paint() override;
     void WidgetResized() override;
     virtual void GetCellProps(TField* field, TFont& font, TColor& background, bool highlight);
+    virtual void DoTitleClick(int ACol, TField* Field);
+    // ACol is a data column; outside the columns a press is refused.
+    virtual void CheckTitleButton(int ACol, int ARow, bool& Enabled);
+    virtual void EditChanged(TObject* Sender);
+    // Editing allowed, the field is no glyph field, and OnShowEditor agrees.
+    bool CanEditShow();
 
 private:
     class TGridDataLink;
@@ -151,6 +199,21 @@ private:
     int IndicatorOffset() const { return (FOptions & dgIndicator) ? 1 : 0; }
     int TitleHeight() const { return GetTitleOffset() ? FRowHeight + 2 : 0; }
     int ColumnLeft(int column) const;
+    // The fixed data columns in effect, and the first column that scrolls
+    // (the first past them that has a width; the column count for none).
+    int FixedCount() const;
+    int FirstScrollColumn() const;
+    int LeftScroll() const { return std::max(FLeftCol, FixedCount()); }
+    // The columns in drawing order: the fixed ones, then those scrolled to.
+    std::vector<int> ShownColumns() const;
+    void KeepSelectedOutOfFixed();
+    void TrackButton(int x, int y);
+    void StopTracking();
+    bool OverTrackedTitle(int x, int y) const;
+    void DrawTitle(TCanvas& canvas, int index, TRect r);
+    void EditorKeyDown(WORD& key, TShiftState shift);
+    void IniSave(TIniLink* link);
+    void IniLoad(TIniLink* link);
     void DataChanged(TDataEvent event);
     void BuildDefaultColumns();
     void ScrollToCurrent();
@@ -163,8 +226,8 @@ private:
     void DrawTitles(TCanvas& canvas);
     void DrawRow(TCanvas& canvas, int viewRow, int dataRow, bool current);
     void DrawIndicator(TCanvas& canvas, const TRect& rect, bool current, bool selected);
-    void SaveColumnsLayout(TIniFile* ini, TRegIniFile* reg);
-    void RestoreColumnsLayout(TIniFile* ini, TRegIniFile* reg);
+    void SaveColumnsLayout(TIniObject ini, const std::string& section);
+    void RestoreColumnsLayout(TIniObject ini, const std::string& section);
     std::string LayoutSection() const;
 
     std::unique_ptr<TGridDataLink> FLink;
@@ -184,6 +247,15 @@ private:
     int FSelectedIndex { 0 };
     std::set<TBookmark> FSelected;
     TBookmark FSelectAnchor { NoBookmark };
+    int FStoredFixedCols { 0 };
+    bool FTitleButtons { false };
+    int FTrackedColumn { -1 };
+    bool FTitlePressed { false };
+    bool FTitleTracking { false };
+    bool FRightButtonDrag { false };
+    std::unique_ptr<TIniLink> FStorageLink;
+    TEdit* FEditor { nullptr };
+    std::string FEditorOriginal;
 };
 
 // The width of the indicator column.

@@ -1,11 +1,14 @@
 #include "widgets/kit_db_grid.h"
 
 #include "platform/gdi/graphics.h"
+#include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/std_controls.h"
 #include "platform/ini/ini_file.h"
 #include "tests/support/fake_dialogs.h"
 #include "widgets/kit_app_utils.h"
+#include "widgets/kit_draw_utils.h"
+#include "widgets/kit_placement.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -16,6 +19,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -323,4 +327,286 @@ TEST_F(KitDBGrid, TheIndicatorMarksTheCurrentAndTheSelectedRows)
     EXPECT_EQ(Form->BackgroundOf(1, 2), RGB(230, 240, 255));
     if (const char* dir = std::getenv("VESK_GRAB_DIR"))
         GrabToPng(*Form, std::string(dir) + "/kit_db_grid.png");
+}
+
+namespace {
+
+// Presses and releases on the grid: the centre of a title, the button held
+// in between.
+struct TTitleMouse {
+    TKitDBGrid* Grid;
+    QPoint Title(int column) const
+    {
+        TRect r = Grid->CellRect(column, 0);
+        return QPoint((r.Left + r.Right) / 2, r.Top / 2);
+    }
+    void Press(int column, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        QTest::mousePress(WidgetOf(Grid), button, {}, Title(column));
+    }
+    void Release(int column, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        QTest::mouseMove(WidgetOf(Grid), Title(column));
+        QTest::mouseRelease(WidgetOf(Grid), button, {}, Title(column));
+    }
+};
+
+} // namespace
+
+TEST_F(KitDBGrid, TitleButtonsClickOnlyWhenPressedAndReleasedOnTheirOwnEnabledTitle)
+{
+    struct TCase {
+        const char* name;
+        Qt::MouseButton button;
+        int pressed, released;
+        bool refuse;
+        std::vector<int> clicks;
+        const char* order; // field names after the release
+    };
+    const TCase cases[] = {
+        { "a click", Qt::LeftButton, 1, 1, false, { 1 }, "Card Name Note" },
+        { "released on another title", Qt::LeftButton, 1, 2, false, {}, "Card Name Note" },
+        { "refused by the check", Qt::LeftButton, 1, 1, true, {}, "Card Name Note" },
+        { "a right click", Qt::RightButton, 2, 2, false, { 2 }, "Card Name Note" },
+        { "the right button moves a column", Qt::RightButton, 0, 2, false, {}, "Name Note Card" },
+        { "refused with the right button", Qt::RightButton, 0, 2, true, {}, "Card Name Note" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridForm form(5);
+        form.Show();
+        TKitDBGrid* grid = form.Grid;
+        grid->SetTitleButtons(true);
+        std::vector<int> clicks;
+        std::vector<std::string> checked;
+        std::vector<bool> downs;
+        grid->OnTitleBtnClick = [&](TObject* sender, int col, TField* field) {
+            EXPECT_EQ(sender, grid);
+            EXPECT_EQ(field, grid->GetColumn(col)->GetField());
+            clicks.push_back(col);
+        };
+        grid->OnCheckButton = [&](TObject*, int, TField* field, bool& enabled) {
+            checked.push_back(field->GetFieldName());
+            enabled = !c.refuse;
+        };
+        grid->OnGetBtnParams = [&](TObject*, TField* field, TFont&, TColor&, TSortMarker&, bool down) {
+            if (field == grid->GetColumn(c.pressed)->GetField())
+                downs.push_back(down);
+        };
+        TTitleMouse mouse { grid };
+        mouse.Press(c.pressed, c.button);
+        EXPECT_EQ(checked, std::vector<std::string> { grid->GetColumn(c.pressed)->GetFieldName() });
+        EXPECT_EQ(grid->GetPressedTitle(), c.refuse ? -1 : c.pressed);
+        if (!c.refuse) {
+            downs.clear();
+            grid->Repaint();
+            TBitmap picture;
+            grid->PaintTo(picture);
+            EXPECT_EQ(downs, std::vector<bool> { true });
+        }
+        mouse.Release(c.released, c.button);
+        EXPECT_EQ(grid->GetPressedTitle(), -1);
+        EXPECT_EQ(clicks, c.clicks);
+        std::string order;
+        for (int i = 0; i < grid->GetColumnCount(); ++i)
+            order += (i ? " " : "") + grid->GetColumn(i)->GetFieldName();
+        EXPECT_EQ(order, c.order);
+    }
+}
+
+TEST_F(KitDBGrid, TitleButtonColoursAndSortMarkersComeFromTheEvent)
+{
+    TKitDBGrid* grid = Form->Grid;
+    grid->SetTitleButtons(true);
+    grid->OnGetBtnParams = [&](TObject*, TField* field, TFont&, TColor& background, TSortMarker& marker, bool) {
+        if (field->GetFieldName() == "Card") {
+            background = clAqua;
+            marker = smDown;
+        }
+        if (field->GetFieldName() == "Name")
+            marker = smUp;
+    };
+    TRect card = grid->CellRect(0, 0);
+    TBitmap picture;
+    grid->PaintTo(picture);
+    EXPECT_EQ(picture.GetPixel(card.Left + 4, 3), ColorToRGB(clAqua));
+    // The marker sits at the right end of the title.
+    bool dark = false;
+    for (int x = card.Right - 14; x < card.Right - 2; ++x)
+        for (int y = 2; y < card.Top - 2; ++y)
+            dark = dark || picture.GetPixel(x, y) == ColorToRGB(clBtnText);
+    EXPECT_TRUE(dark);
+}
+
+TEST_F(KitDBGrid, FixedColumnsStayAtTheLeftAndCannotBeEntered)
+{
+    // Kept while the grid has no active data set, applied once it has one.
+    auto* other = new TKitDBGrid(Form.get());
+    other->SetParent(Form.get());
+    other->SetFixedCols(2);
+    EXPECT_EQ(other->GetFixedCols(), 2);
+    other->SetDataSet(Form->Table);
+    EXPECT_EQ(other->GetFixedCols(), 2);
+    EXPECT_EQ(other->GetSelectedIndex(), 2);
+    other->SetFixedCols(7);
+    EXPECT_EQ(other->GetFixedCols(), 2); // one column keeps scrolling
+    other->SetDataSet(nullptr);
+    EXPECT_EQ(other->GetFixedCols(), 2);
+
+    TKitDBGrid* grid = Form->Grid;
+    grid->SetFixedCols(1);
+    EXPECT_EQ(grid->GetSelectedIndex(), 1);
+
+    struct TKey {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from, to;
+    };
+    const TKey keys[] = {
+        { "Left at the first scrolling column", Qt::Key_Left, Qt::NoModifier, 1, 1 },
+        { "Left further right", Qt::Key_Left, Qt::NoModifier, 2, 1 },
+        { "Home", Qt::Key_Home, Qt::NoModifier, 2, 1 },
+        { "Ctrl+Left", Qt::Key_Left, Qt::ControlModifier, 2, 1 },
+        { "Right", Qt::Key_Right, Qt::NoModifier, 1, 2 },
+    };
+    for (const TKey& k : keys) {
+        grid->SetSelectedIndex(k.from);
+        int card = Form->Card();
+        Form->Key(k.key, k.modifiers);
+        EXPECT_EQ(grid->GetSelectedIndex(), k.to) << k.name;
+        EXPECT_EQ(Form->Card(), card) << k.name;
+    }
+
+    // A press in the fixed column moves the row only.
+    grid->SetSelectedIndex(2);
+    QTest::mouseClick(WidgetOf(grid), Qt::LeftButton, {}, Form->CellCentre(0, 4));
+    EXPECT_EQ(Form->Card(), 5);
+    EXPECT_EQ(grid->GetSelectedIndex(), 2);
+
+    // Scrolled right, the fixed column keeps its place.
+    TRect fixedBefore = grid->CellRect(0, 0);
+    grid->GetColumn(1)->SetWidth(300);
+    grid->GetColumn(2)->SetWidth(300);
+    grid->SetSelectedIndex(1);
+    grid->SetSelectedIndex(2);
+    EXPECT_EQ(grid->CellRect(0, 0), fixedBefore);
+    EXPECT_EQ(WidthOf(grid->CellRect(1, 0)), 0); // scrolled away
+    EXPECT_EQ(grid->CellRect(2, 0).Left, fixedBefore.Right + 1);
+}
+
+TEST_F(KitDBGrid, TheInPlaceEditorWritesTheFieldOnEnterAndDropsItOnEscape)
+{
+    TKitDBGrid* grid = Form->Grid;
+    int changes = 0;
+    grid->OnEditChange = [&](TObject* sender) {
+        EXPECT_EQ(sender, grid);
+        ++changes;
+    };
+    grid->SetSelectedIndex(1);
+    Form->Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    TEdit* editor = grid->GetInplaceEditor();
+    EXPECT_EQ(editor->GetText(), "Row 1");
+    EXPECT_EQ(editor->GetBoundsRect(), grid->CellRect(1, 0));
+    editor->SetText("");
+    QTest::keyClicks(WidgetOf(editor), "Ann");
+    EXPECT_GE(changes, 3);
+    QTest::keyClick(WidgetOf(editor), Qt::Key_Return);
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_EQ(Form->Table->FieldByName("Name")->GetAsString(), "Ann");
+    EXPECT_EQ(Form->Table->GetState(), TDataSetState::dsBrowse);
+
+    // A typed character opens the editor with it; Esc drops the text.
+    QTest::keyClicks(WidgetOf(grid), "Z");
+    ASSERT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(editor->GetText(), "Z");
+    QTest::keyClick(WidgetOf(editor), Qt::Key_Escape);
+    EXPECT_FALSE(grid->GetEditorMode());
+    EXPECT_EQ(Form->Table->FieldByName("Name")->GetAsString(), "Ann");
+
+    // OnShowEditor may refuse; a read-only grid has no editor.
+    grid->OnShowEditor = [](TObject*, TField* field, bool& allow) { allow = field->GetFieldName() != "Name"; };
+    Form->Key(Qt::Key_F2);
+    EXPECT_FALSE(grid->GetEditorMode());
+    grid->OnShowEditor = nullptr;
+    grid->SetReadOnly(true);
+    Form->Key(Qt::Key_F2);
+    EXPECT_FALSE(grid->GetEditorMode());
+}
+
+TEST_F(KitDBGrid, AMemoFieldIsEditedInPlaceOnlyWhereItShowsText)
+{
+    TKitDBGrid* grid = Form->Grid;
+    TField* note = Form->Table->FieldByName("Note");
+    grid->SetSelectedIndex(2);
+    // Without text handlers it shows its glyph and has no editor.
+    Form->Key(Qt::Key_F2);
+    EXPECT_FALSE(grid->GetEditorMode());
+    std::string written;
+    note->OnGetText = [](TField* sender, std::string& text, bool) { text = "<" + sender->GetAsString() + ">"; };
+    note->OnSetText = [&](TField* sender, const std::string& text) {
+        written = text;
+        sender->SetAsString("set:" + text);
+    };
+    EXPECT_EQ(grid->GetImageIndex(note), -1);
+    Form->Key(Qt::Key_F2);
+    ASSERT_TRUE(grid->GetEditorMode());
+    EXPECT_EQ(grid->GetInplaceEditor()->GetText(), "<memo>");
+    grid->GetInplaceEditor()->SetText("new");
+    QTest::keyClick(WidgetOf(grid->GetInplaceEditor()), Qt::Key_Return);
+    EXPECT_EQ(written, "new");
+    EXPECT_EQ(note->GetAsString(), "set:new");
+    // In a read-only grid the same field is a glyph again.
+    grid->SetReadOnly(true);
+    EXPECT_EQ(grid->GetImageIndex(note), 1);
+}
+
+TEST_F(KitDBGrid, AFormPlacementSetAsStorageKeepsTheLayout)
+{
+    TTempFolder folder;
+    std::string file = folder.File("forms.ini");
+    auto placed = [&](TGridForm& form) {
+        auto* placement = new TFormPlacement(&form);
+        placement->SetIniFileName(file);
+        placement->SetIniSection("Events");
+        form.Grid->SetIniStorage(placement);
+        EXPECT_EQ(form.Grid->GetIniStorage(), placement);
+        return placement;
+    };
+    {
+        TGridForm form(2);
+        TFormPlacement* placement = placed(form);
+        form.Grid->AddColumn("Name");
+        form.Grid->AddColumn("Card")->SetWidth(77);
+        placement->RestoreFormPlacement();
+        placement->SaveFormPlacement();
+    }
+    TIniFile ini(file);
+    std::string section = "Events\\" + GetDefaultSection(Form->Grid);
+    EXPECT_EQ(ini.ReadString(section, "KitDBGrid.Card", ""), "1,77");
+    EXPECT_EQ(ini.ReadString(section, "KitDBGrid.Name", "").substr(0, 2), "0,");
+
+    TGridForm again(2);
+    TFormPlacement* placement = placed(again);
+    again.Grid->AddColumn("Card");
+    again.Grid->AddColumn("Name");
+    placement->RestoreFormPlacement();
+    EXPECT_EQ(again.Grid->GetColumn(0)->GetFieldName(), "Name");
+    EXPECT_EQ(again.Grid->GetColumn(1)->GetWidth(), 77);
+}
+
+TEST_F(KitDBGrid, FixedColumnsAndTitleButtonsToPng)
+{
+    TKitDBGrid* grid = Form->Grid;
+    grid->SetFixedCols(1);
+    grid->SetTitleButtons(true);
+    grid->OnGetBtnParams = [](TObject*, TField* field, TFont&, TColor&, TSortMarker& marker, bool) {
+        marker = field->GetFieldName() == "Name" ? smUp : smNone;
+    };
+    grid->GetColumn(1)->SetWidth(260);
+    grid->SetSelectedIndex(2);
+    TTitleMouse { grid }.Press(2);
+    GrabToPng(*Form, "kit_db_grid_fixed_titles.png");
+    TTitleMouse { grid }.Release(2);
 }
