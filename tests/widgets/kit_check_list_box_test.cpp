@@ -205,6 +205,52 @@ TEST(KitCheckListBoxTest, StatesTravelWithTheirItems)
     EXPECT_EQ(form.Checks->GetState(0), cbUnchecked);
 }
 
+TEST(KitCheckListBoxTest, StatesEnabledFlagsAndDataSurviveEveryChangeOfAWindowProperty)
+{
+    TfrmEvents form;
+    form.Show();
+    TKitCheckListBox& box = *form.Checks;
+    TKitListBoxStrings& items = box.GetItems();
+    for (int i = 0; i < 30; ++i)
+        items.AddObject("event\t" + std::to_string(i), 100 + i);
+    box.SetAllowGrayed(true);
+    for (int i = 0; i < 30; ++i) {
+        box.SetState(i, static_cast<TCheckBoxState>(i % 3));
+        box.SetItemEnabled(i, i % 4 != 0);
+    }
+    box.SetTopIndex(5);
+    box.SetItemIndex(7);
+    auto unchanged = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_EQ(box.GetCount(), 30);
+        for (int i = 0; i < 30; ++i) {
+            EXPECT_EQ(items[i], "event\t" + std::to_string(i));
+            EXPECT_EQ(box.GetState(i), static_cast<TCheckBoxState>(i % 3)) << i;
+            EXPECT_EQ(box.GetItemEnabled(i), i % 4 != 0) << i;
+            EXPECT_EQ(items.GetObject(i), 100 + i) << i;
+        }
+        EXPECT_EQ(box.GetItemIndex(), 7);
+    };
+    box.SetStyle(lbOwnerDrawFixed);
+    unchanged("Style");
+    EXPECT_EQ(box.GetTopIndex(), 5);
+    box.SetMultiSelect(true);
+    unchanged("MultiSelect");
+    EXPECT_EQ(box.GetTopIndex(), 5);
+    box.SetTabWidth(20);
+    unchanged("TabWidth");
+    EXPECT_EQ(box.GetTopIndex(), 5);
+    // Columns scroll sideways a column at a time: the chosen item stays in
+    // view.
+    box.SetColumns(2);
+    unchanged("Columns");
+    TRect chosen = box.ItemRect(7);
+    EXPECT_TRUE(chosen.Left >= 0 && chosen.Right <= box.GetClientWidth() && chosen.Top >= 0
+        && chosen.Bottom <= box.GetClientHeight());
+    box.SetColumns(0);
+    unchanged("Columns back to one");
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path);
