@@ -17,6 +17,9 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/temp_folder.h"
+#include "forms/card_frame.h"
+#include "platform/loop/event_loop.h"
 #include "widgets/kit_speed_button.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +129,94 @@ TEST_F(ProgramStart, AMissingLanguageFileIsSaidAndRussianGoesOn)
     EXPECT_NE(Dialogs.Boxes[0].Text.find("veskcfg.de"), std::string::npos) << Dialogs.Boxes[0].Text;
     EXPECT_EQ(Steps.back().Caption, "Загрузка прошла успешно");
     EXPECT_EQ(MainForm->GetCaption(), "Конфигуратор VESK.41");
+}
+
+TEST_F(ProgramStart, TheMainWindowDocksEachOfTheSevenRealPages)
+{
+    Start();
+    MainForm->Show();
+    for (TEditorKind kind : EditorKinds) {
+        SCOPED_TRACE(kind);
+        MainForm->ChoosePage(kind);
+        TBaseEditForm* page = MainForm->GetEditorPage(kind);
+        EXPECT_EQ(MainForm->GetActiveEditForm(), page);
+        EXPECT_TRUE(page->GetVisible());
+        EXPECT_EQ(page->GetWidth(), MainForm->panDock->GetWidth());
+        EXPECT_EQ(page->GetHeight(), MainForm->panDock->GetHeight());
+        GrabToPng(*MainForm, "main_form_page_" + std::to_string(kind) + ".png");
+    }
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// A user's run through the real pages: a card filled on the cards page and
+// saved, then New with each answer to the save prompt, then the file opened
+// again.
+TEST_F(ProgramStart, AUsersCardSurvivesSaveNewAndOpenThroughTheRealPages)
+{
+    TTempFolder folder { "veskcfg-run" };
+    std::string path = folder.File("t.vsk");
+    Start();
+    MainForm->Show();
+    MainForm->ChoosePage(ekCards);
+    auto fill = [&](const char* name) {
+        TfrmCard& frame = *CardsEditForm->Frame(0);
+        if (!frame.cbEmpty->GetChecked())
+            frame.cbEmpty->SetChecked(true);
+        frame.eCardNum->SetText("123456");
+        frame.eName->SetText(name);
+        CardsEditForm->bOk->Click();
+        EXPECT_TRUE(MainForm->GetModified());
+    };
+    auto card = [] { return FileData->FCards->Find(1); };
+    // New goes on to the wizard, which the user closes.
+    auto closeWizard = [] { PostDeferred([] { frmWizard->Close(); }); };
+
+    fill("Иванов");
+    EXPECT_EQ(card()->FNumber, 123456u);
+    Dialogs.ChooseFile(path);
+    MainForm->actFileSaveAs->Execute();
+    EXPECT_FALSE(MainForm->GetModified());
+    EXPECT_EQ(MainForm->GetFileName(), path);
+
+    fill("Петров");
+    Dialogs.Answer(IDCANCEL);
+    MainForm->actFileNew->Execute();
+    EXPECT_EQ(card()->FName, "Петров");
+    EXPECT_TRUE(MainForm->GetModified());
+
+    // Yes saves under the file's name, then New empties the configuration.
+    Dialogs.Answer(IDYES);
+    closeWizard();
+    MainForm->actFileNew->Execute();
+    EXPECT_EQ(card()->FNumber, 0u);
+    EXPECT_EQ(MainForm->GetFileName(), "");
+    EXPECT_FALSE(MainForm->GetModified());
+    EXPECT_EQ(CardsEditForm->Frame(0)->eCardNum->GetText(), "0");
+
+    // Unnamed: Yes with a cancelled Save As keeps everything.
+    fill("Сидоров");
+    Dialogs.Answer(IDYES);
+    Dialogs.CancelFileDialog();
+    MainForm->actFileNew->Execute();
+    EXPECT_EQ(card()->FName, "Сидоров");
+    EXPECT_TRUE(MainForm->GetModified());
+
+    Dialogs.Answer(IDNO);
+    closeWizard();
+    MainForm->actFileNew->Execute();
+    EXPECT_EQ(card()->FNumber, 0u);
+    EXPECT_FALSE(MainForm->GetModified());
+
+    Dialogs.ChooseFile(path);
+    MainForm->actFileOpen->Execute();
+    EXPECT_EQ(MainForm->GetFileName(), path);
+    EXPECT_EQ(card()->FNumber, 123456u);
+    EXPECT_EQ(card()->FName, "Петров");
+    EXPECT_TRUE(card()->GetUsed());
+    EXPECT_EQ(CardsEditForm->Frame(0)->eName->GetText(), "Петров");
+    EXPECT_FALSE(MainForm->GetModified());
+    for (const auto& box : Dialogs.Boxes)
+        EXPECT_NE(box.Flags, unsigned { MB_OK | MB_ICONERROR }) << box.Text;
 }
 
 TEST(Splash, LooksRight)

@@ -7,6 +7,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/exchange/exchange_rig.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -687,4 +688,37 @@ TEST(WizardTranslation, TextsFollowTheLanguageAndChosenEntriesKeepTheirs)
     EXPECT_EQ(w.pCaption->GetCaption(), "  Шаг 1 из 4");
     EXPECT_EQ(w.Label7->GetCaption(), "Временной интервал 1: с");
     EXPECT_TRUE(dialogs.Boxes.empty());
+}
+
+// The wizard fills a new configuration (two doors, a run of cards, a
+// weekday time zone) and the result goes to a controller over UDP: its
+// memory is then what the configuration's upload makes of it.
+TEST_F(WizardTest, ItsNewConfigurationUploadedOverUdpIsTheControllersMemory)
+{
+    TExchangeRig rig(TSimTransport::stUdp);
+    ToNumbers({ wkDoorWithButton, wkDoorWithButton });
+    Numbers("7", "20", "3000");
+    if (!wizard.cbAlways->GetChecked())
+        Toggle(wizard.cbAlways);
+    if (wizard.cbWorkDays->GetEnabled() && !wizard.cbWorkDays->GetChecked())
+        Toggle(wizard.cbWorkDays);
+    if (wizard.cbSaturday->GetEnabled() && wizard.cbSaturday->GetChecked())
+        Toggle(wizard.cbSaturday);
+    wizard.dt1b->SetTime(EncodeTime(8, 0, 0, 0));
+    wizard.dt1e->SetTime(EncodeTime(18, 0, 0, 0));
+    ASSERT_TRUE(ApplyWizardAnswers(wizard, rig.Data).Applied);
+
+    TSimController start;
+    start.LoadFromText(rig.Memory(), "start");
+    TVeskRequestList upload;
+    rig.Data.BuildUploadList(RigAddr, true, upload);
+    std::string model = MemoryAfter(upload, &start);
+    rig.Run(xmUpload);
+    EXPECT_EQ(rig.Status(), "Обмен с контроллером успешно завершен");
+    EXPECT_TRUE(rig.Dialogs.Boxes.empty());
+    EXPECT_EQ(rig.Memory(), model);
+    auto lock = rig.Sim.Lock();
+    EXPECT_EQ(rig.Sim.Controller().GetCell(1).Number, 3000u);
+    EXPECT_EQ(rig.Sim.Controller().GetCell(20).Number, 3019u);
+    EXPECT_EQ(rig.Sim.Controller().GetCell(21).Number, 0u);
 }
