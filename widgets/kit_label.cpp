@@ -191,7 +191,11 @@ void TKitCustomLabel::SetAutoSize(bool value)
 
 void TKitCustomLabel::SetFocusControl(TWinControl* value)
 {
+    if (FFocusControl)
+        FFocusControl->RemoveFreeNotification(this);
     FFocusControl = value;
+    if (value)
+        value->FreeNotification(this);
     FFocused = value && value->Focused();
     if (FShowFocus)
         Invalidate();
@@ -284,10 +288,10 @@ void TKitCustomLabel::SetRightMargin(int value)
     Invalidate();
 }
 
-void TKitCustomLabel::Notification(TComponent* component)
+void TKitCustomLabel::Notification(TComponent* component, TOperation operation)
 {
-    TGraphicControl::Notification(component);
-    if (component == FFocusControl) {
+    TGraphicControl::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FFocusControl) {
         FFocusControl = nullptr;
         FFocused = false;
         if (FShowFocus)

@@ -31,7 +31,7 @@ public:
     bool GetAutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
     // The control the accelerator focuses and whose focus the frame shows;
-    // it must have the label's owner, which tells the label when it goes.
+    // the label is told when it goes.
     TWinControl* GetFocusControl() const { return FFocusControl; }
     void SetFocusControl(TWinControl* value);
     TTextLayout GetLayout() const { return FLayout; }
@@ -83,7 +83,7 @@ public:
 
 protected:
     void Paint() override;
-    void Notification(TComponent* component) override;
+    void Notification(TComponent* component, TOperation operation) override;
     void CaptionChanged() override;
     void FontChanged() override;
     virtual TColor GetDefaultFontColor();
