@@ -220,6 +220,11 @@ void TXCommPort::WaitTXEmpty()
     if (!FDevice)
         return;
     FDevice->Drain();
+    // The queue is empty now, but its last byte may still be in the shift
+    // register: a parity change before it has left would reach that byte.
+    // One character is at most twelve bit times; the margin covers timer slack.
+    const long baud = FBaudRate > 0 ? FBaudRate : 1;
+    FDevice->WaitTransmitterEmpty(static_cast<int>(12000 / baud) + 10);
     Wait(FByteTimeOut);
 }
 

@@ -43,9 +43,7 @@ struct TButtonSpec {
     int DialogGlyph;
 };
 
-constexpr int DialogButtonWidth = 36;
 constexpr int DialogButtonHeight = 22;
-constexpr int WideButtonWidth = 44;
 constexpr int PopupButtonSide = 21;
 constexpr TButtonPlace None { 0, 0, 0 };
 

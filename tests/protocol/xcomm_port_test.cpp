@@ -339,8 +339,9 @@ TEST(XCommPort, ContractForAPollingComponent)
         EXPECT_EQ(counting.Opens, row.Step == TStep::Never ? 0 : row.Step == TStep::Reopened ? 2 : 1);
 
         pty.Write({ 0xF2, 0x01, 0x00 });
-        if (row.Active)
+        if (row.Active) {
             ASSERT_TRUE(pty.WaitSlaveInput());
+        }
         EXPECT_EQ(port.GetInQueCount(), row.InQueue);
         EXPECT_EQ(port.GetOutQueCount(), 0);
 
@@ -359,19 +360,22 @@ TEST(XCommPort, ContractForAPollingComponent)
         int sent = -1;
         EXPECT_EQ(port.Write(frame, 6, &sent), row.WriteOk);
         EXPECT_EQ(sent, row.WriteOk ? 6 : 0);
-        if (row.WriteOk)
+        if (row.WriteOk) {
             EXPECT_EQ(pty.Read(6), std::vector<uint8_t>(frame, frame + 6));
+        }
 
         // Close purges: bytes that arrived and were never read are gone,
         // and a closed port closes again without harm.
         pty.Write({ 1, 2, 3, 4 });
-        if (row.Active)
+        if (row.Active) {
             ASSERT_TRUE(pty.WaitSlaveInput());
+        }
         port.Close();
         port.Close();
         EXPECT_FALSE(port.GetActive());
-        if (row.Active)
+        if (row.Active) {
             EXPECT_EQ(WaitingOnSlave(pty), 0);
+        }
         EXPECT_EQ(port.GetInQueCount(), 0);
     }
 }
