@@ -3,6 +3,7 @@
 #include "platform/core/component.h"
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/file_errors.h"
 #include "platform/core/file_system.h"
 #include "platform/gui/controls.h"
 
@@ -16,28 +17,6 @@
 // and the long form of a name are the same. Shortcut files are desktop
 // entries, the recycle bin is the desktop's, and the shell's file
 // operations run without a progress dialog (nobody can abort them).
-
-// The file errors of the copy routines, with the texts the kit shows.
-class EInOutError : public Exception {
-public:
-    using Exception::Exception;
-};
-class EFOpenError : public EInOutError {
-public:
-    using EInOutError::EInOutError;
-};
-class EFCreateError : public EInOutError {
-public:
-    using EInOutError::EInOutError;
-};
-class EReadError : public EInOutError {
-public:
-    using EInOutError::EInOutError;
-};
-class EWriteError : public EInOutError {
-public:
-    using EInOutError::EInOutError;
-};
 
 // The copy buffer: one read and one write each.
 constexpr int CopyBufferSize = 8192;

@@ -10,12 +10,6 @@
 #include <string>
 #include <vector>
 
-// An index outside a list's items.
-class EListError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 class TKitCustomListBox;
 
 using TDrawItemEvent = std::function<void(TWinControl* Control, int Index, TRect Rect, TOwnerDrawState State)>;

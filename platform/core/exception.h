@@ -28,6 +28,31 @@ public:
     using Exception::Exception;
 };
 
+// An index, a sorted list's order or its duplicates rule was broken by a
+// caller; the message says which index or which rule.
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A value outside the range its type or its use allows.
+class ERangeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An integer divided by zero.
+class EDivByZero : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A floating-point value divided by zero.
+class EZeroDivide : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Ends the operation under way without a message: the event-handler
 // barriers swallow it.
 class EAbort : public Exception {

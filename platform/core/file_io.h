@@ -69,6 +69,10 @@ public:
     // Throws EFileWriteError; the target is then as it was.
     void Commit();
 
+    // The temporary file's descriptor, for a stream that also seeks and
+    // reads back what it wrote; -1 after Commit.
+    int Handle() const { return FHandle; }
+
 private:
     std::string FPath;
     std::string FTempName;

@@ -7,13 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// An index, a sorted list's order or its duplicates rule was broken by a
-// caller; the message says which index or which rule.
-class EListError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // What a sorted list does when a line equal to one it holds is added.
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 

@@ -1,0 +1,138 @@
+#include "platform/core/file_stream.h"
+
+#include "platform/core/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}
+
+int64_t THandleStream::Read(void* buffer, int64_t count)
+{
+    char* bytes = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = read(FHandle, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EReadError("Stream read error (" + Reason(errno) + ")");
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+int64_t THandleStream::Write(const void* buffer, int64_t count)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = write(FHandle, bytes + done, static_cast<size_t>(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EWriteError("Stream write error (" + Reason(n < 0 ? errno : ENOSPC) + ")");
+        done += n;
+    }
+    return done;
+}
+
+int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
+{
+    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    off_t position = lseek(FHandle, static_cast<off_t>(offset), whence);
+    if (position < 0)
+        throw EInOutError("Cannot seek to " + std::to_string(offset) + " (" + Reason(errno) + ")");
+    return position;
+}
+
+void THandleStream::SetSize(int64_t size)
+{
+    if (size < 0 || ftruncate(FHandle, static_cast<off_t>(size)) != 0)
+        throw EWriteError("Cannot set the stream's size to " + std::to_string(size) + " ("
+                          + Reason(size < 0 ? EINVAL : errno) + ")");
+    if (GetPosition() > size)
+        Seek(0, TSeekOrigin::soEnd);
+}
+
+TFileStream::TFileStream(const std::string& path, uint16_t mode)
+    : THandleStream(-1)
+    , FFileName(path)
+    , FUnwinding(std::uncaught_exceptions())
+{
+    if (mode == fmCreate) {
+        try {
+            FWriter = std::make_unique<TAtomicFileWriter>(path);
+        } catch (const EFileWriteError& e) {
+            throw EFCreateError("Cannot create file \"" + path + "\". " + e.Message());
+        }
+        FHandle = FWriter->Handle();
+        return;
+    }
+    int access = mode & 0x0F;
+    int flags = access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
+    FHandle = open(path.c_str(), flags | O_CLOEXEC);
+    if (FHandle < 0)
+        throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
+}
+
+TFileStream::~TFileStream()
+{
+    if (!FWriter) {
+        if (FHandle >= 0)
+            close(FHandle);
+        return;
+    }
+    if (FFailed || std::uncaught_exceptions() > FUnwinding)
+        return;    // the writer removes the temporary file; the target stays
+    try {
+        Commit();
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count)
+{
+    try {
+        return THandleStream::Write(buffer, count);
+    } catch (const EWriteError& e) {
+        FFailed = true;
+        throw EWriteError("Cannot write file \"" + FFileName + "\": " + e.Message());
+    }
+}
+
+void TFileStream::SetSize(int64_t size)
+{
+    try {
+        THandleStream::SetSize(size);
+    } catch (const EWriteError&) {
+        FFailed = true;
+        throw;
+    }
+}
+
+void TFileStream::Commit()
+{
+    if (!FWriter || FHandle < 0)
+        return;
+    if (FFailed)
+        throw EWriteError("Cannot write file \"" + FFileName + "\": an earlier write failed, the file is as it was");
+    FHandle = -1;
+    try {
+        FWriter->Commit();
+    } catch (const EFileWriteError& e) {
+        FFailed = true;
+        throw EWriteError(e.Message());
+    }
+}
