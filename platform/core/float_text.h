@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Floating-point numbers as text, with the decimal separator of
@@ -17,3 +18,28 @@ std::string FloatToStr(double value, int precision = 15);
 // enough). False for anything else, and for a value beyond the range of a
 // double; value is left untouched then.
 bool TryStrToFloat(const std::string& text, double& value);
+
+// The number the text holds, read as TryStrToFloat reads it; EConvertError
+// naming the text for anything else.
+double StrToFloat(const std::string& text);
+// A whole decimal number within the range of int, read as every typed number
+// is; EConvertError naming the text for anything else.
+int StrToInt(const std::string& text);
+
+// The nearest whole number, a half to the even neighbour; the whole part,
+// cut toward zero. EConvertError for not-a-number, the infinities and values
+// outside the 64-bit range, which have no whole number to give.
+int64_t Round(double value);
+int64_t Trunc(double value);
+
+// The value laid into a picture of up to three sections split by ";" (for
+// positive values, negative values and zero; an empty or missing negative
+// section gives the positive one with a minus): "0" a digit always shown,
+// "#" a digit shown when significant, "." where the settings' decimal
+// separator goes, "," anywhere before it groups thousands with the settings'
+// separator, "E+" "E-" "e+" "e-" followed by up to four "0" the scientific
+// form, text in '...' or "..." as it stands, and any other character as it
+// stands. A half is rounded away from zero. An empty picture, not-a-number,
+// the infinities and fixed pictures of values of 1E18 and more give
+// FloatToStr. The result is never longer than the picture asks for.
+std::string FormatFloat(const std::string& format, double value);
