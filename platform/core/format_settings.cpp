@@ -1,5 +1,7 @@
 #include "platform/core/format_settings.h"
 
+#include "platform/core/exception.h"
+
 #include <cctype>
 #include <cstdio>
 #include <vector>
@@ -121,15 +123,52 @@ TFormatSettings& FormatSettings()
     return Table();
 }
 
+namespace {
+
+struct TListeners {
+    int NextId { 1 };
+    std::vector<std::pair<int, TFormatSettingsListener>> Entries;
+};
+
+TListeners& Listeners()
+{
+    static TListeners listeners;
+    return listeners;
+}
+
+}
+
+void SetFormatSettings(const TFormatSettings& settings)
+{
+    Table() = settings;
+    // A copy: a listener may add or remove listeners.
+    auto entries = Listeners().Entries;
+    for (auto& entry : entries)
+        entry.second();
+}
+
+int AddFormatSettingsListener(TFormatSettingsListener listener)
+{
+    TListeners& l = Listeners();
+    l.Entries.emplace_back(l.NextId, std::move(listener));
+    return l.NextId++;
+}
+
+void RemoveFormatSettingsListener(int id)
+{
+    auto& entries = Listeners().Entries;
+    std::erase_if(entries, [id](const auto& entry) { return entry.first == id; });
+}
+
 TFormatSettingsGuard::TFormatSettingsGuard(const TFormatSettings& settings)
     : FPrevious(Table())
 {
-    Table() = settings;
+    SetFormatSettings(settings);
 }
 
 TFormatSettingsGuard::~TFormatSettingsGuard()
 {
-    Table() = FPrevious;
+    SetFormatSettings(FPrevious);
 }
 
 std::string FormatDateTime(const std::string& format, TDateTime value)
@@ -196,4 +235,28 @@ bool TryStrToDateTime(const std::string& text, TDateTime& value)
     }
     value = date < 0 ? date - time : date + time;
     return true;
+}
+
+std::string DateToStr(TDateTime value)
+{
+    return FormatDateTime(Table().ShortDateFormat, value);
+}
+
+std::string TimeToStr(TDateTime value)
+{
+    return FormatDateTime(Table().LongTimeFormat, value);
+}
+
+TDateTime StrToDate(const std::string& text)
+{
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    TDateTime date = 0;
+    bool ok = ReadDate(text, pos, date);
+    while (ok && pos < text.size() && text[pos] == ' ')
+        ++pos;
+    if (!ok || pos != text.size())
+        throw EConvertError("'" + text + "' is not a valid date");
+    return date;
 }

@@ -3,6 +3,7 @@
 #include "platform/core/date_time.h"
 
 #include <array>
+#include <functional>
 #include <string>
 
 // The one table of number and date formats the program writes and reads
@@ -28,11 +29,32 @@ struct TFormatSettings {
     // The same months as they follow a day number ("5 марта").
     std::array<std::string, 12> GenitiveMonthNames { "января", "февраля", "марта", "апреля", "мая", "июня",
         "июля", "августа", "сентября", "октября", "ноября", "декабря" };
+    std::array<std::string, 12> ShortMonthNames { "янв", "фев", "мар", "апр", "май", "июн", "июл", "авг", "сен",
+        "окт", "ноя", "дек" };
+    // Sunday to Saturday.
+    std::array<std::string, 7> ShortDayNames { "Вс", "Пн", "Вт", "Ср", "Чт", "Пт", "Сб" };
+    std::array<std::string, 7> LongDayNames { "воскресенье", "понедельник", "вторник", "среда", "четверг",
+        "пятница", "суббота" };
+    // Between the items of a list typed as one text.
+    std::string ListSeparator { ";" };
+    // Where the currency symbol goes: 0 "р.1", 1 "1р.", 2 "р. 1", 3 "1 р.".
+    int CurrencyFormat { 3 };
+    int CurrencyDecimals { 2 };
 };
 
 TFormatSettings& FormatSettings();
 
-// Replaces the table for its lifetime and puts the previous one back.
+// Replaces the whole table and then tells every listener, so that controls
+// showing dates or numbers can show them anew.
+void SetFormatSettings(const TFormatSettings& settings);
+using TFormatSettingsListener = std::function<void()>;
+// An id for RemoveFormatSettingsListener. Listeners run on the thread that
+// replaced the table, in the order they were added.
+int AddFormatSettingsListener(TFormatSettingsListener listener);
+void RemoveFormatSettingsListener(int id);
+
+// Replaces the table for its lifetime and puts the previous one back, both
+// times as SetFormatSettings does.
 class TFormatSettingsGuard final {
 public:
     explicit TFormatSettingsGuard(const TFormatSettings& settings);
@@ -62,3 +84,11 @@ std::string DateTimeToStr(TDateTime value);
 // time format (seconds and milliseconds may be left out). False for anything
 // else, including a day or time that does not exist.
 bool TryStrToDateTime(const std::string& text, TDateTime& value);
+
+// The date in the short date format, the time in the long time format.
+std::string DateToStr(TDateTime value);
+std::string TimeToStr(TDateTime value);
+
+// Reads a date written in the short date format; EConvertError naming the
+// text for anything else, a day that does not exist included.
+TDateTime StrToDate(const std::string& text);
