@@ -3,7 +3,18 @@
 SAN ?= 0
 JOBS ?= $(shell nproc)
 
-ifeq ($(SAN),1)
+# TSAN=1: the suites that run real threads (CTest label "threaded") under
+# ThreadSanitizer, in a build of their own.
+TSAN ?= 0
+CTEST_FILTER :=
+
+ifeq ($(TSAN),1)
+BUILD_DIR := build-tsan
+TEST_TIMEOUT := 600
+CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+SAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+CTEST_FILTER := -L threaded
+else ifeq ($(SAN),1)
 BUILD_DIR := build-san
 # Sanitized code runs many times slower: whole windows take minutes.
 TEST_TIMEOUT := 600
@@ -36,7 +47,7 @@ run: build
 	@$(BUILD_DIR)/app/veskcfg
 
 test: build
-	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) --output-on-failure --timeout $(TEST_TIMEOUT)
+	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) $(CTEST_FILTER) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 # The suites that parse bytes from a file or the wire (CTest label "parse").
 test-parse: configure
@@ -48,4 +59,4 @@ bench: configure
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 clean:
-	@rm -rf build build-san
+	@rm -rf build build-san build-tsan
