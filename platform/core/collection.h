@@ -51,12 +51,6 @@ TCollectionItem* CollectionItemOf(TCollection* collection)
     return new T(collection);
 }
 
-// A list index outside the list.
-class EListError : public Exception {
-public:
-    using Exception::Exception;
-};
-
 // An owned list of items of one class, in order. Changes are reported
 // through Update, at once or, between BeginUpdate and EndUpdate, once at the
 // end.
