@@ -5,12 +5,16 @@
 #include "platform/core/utf16.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_number.h"
+#include "platform/variant/variant_rounding.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+using variant_rounding::CurrencyToInt64;
+using variant_rounding::RoundToInt64;
 
 std::string CastMessage(const char* what, TVarType from, TVarType to)
 {
@@ -32,30 +36,6 @@ bool SameLetters(const std::string& text, const char* word)
             return false;
     }
     return i == text.size();
-}
-
-// The whole range of a double below 2^63 converts to Int64 without overflow.
-constexpr double TwoPow63 = 9223372036854775808.0;
-
-int64_t RoundToInt64(double value, TVarType from, TVarType to)
-{
-    double rounded = std::nearbyint(value);
-    if (!(rounded >= -TwoPow63 && rounded < TwoPow63))
-        throw EVariantOverflowError(from, to);
-    return static_cast<int64_t>(rounded);
-}
-
-// Ten-thousandths to units, rounding to nearest with ties to even.
-int64_t CurrencyToInt64(int64_t tenThousandths)
-{
-    int64_t units = tenThousandths / CurrencyScale;
-    int64_t rest = tenThousandths % CurrencyScale;
-    int64_t half = CurrencyScale / 2;
-    if (rest > half || (rest == half && units % 2 != 0))
-        ++units;
-    else if (rest < -half || (rest == -half && units % 2 != 0))
-        --units;
-    return units;
 }
 
 std::string CurrencyToText(int64_t tenThousandths)

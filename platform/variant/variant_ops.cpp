@@ -2,6 +2,7 @@
 
 #include "platform/variant/variant_compare.h"
 #include "platform/variant/variant_number.h"
+#include "platform/variant/variant_rounding.h"
 
 #include <cmath>
 #include <limits>
@@ -19,7 +20,6 @@ struct TOperand {
 
 using TKind = TOperand::TKind;
 
-constexpr double TwoPow63 = 9223372036854775808.0;
 
 bool FitsInt32(int64_t value)
 {
@@ -127,33 +127,11 @@ const char* OpText(TVarOp op)
     throw EVariantOverflowError(std::string(what) + " overflow in " + std::to_string(a) + OpText(op) + std::to_string(b));
 }
 
-// Rounds to nearest, ties to even; floats beyond Int64 and not-a-number raise.
-int64_t FloatToInt64(double value)
-{
-    double rounded = std::nearbyint(value);
-    if (!(rounded >= -TwoPow63 && rounded < TwoPow63))
-        throw EVariantOverflowError(varDouble, varInt64);
-    return static_cast<int64_t>(rounded);
-}
-
-// Ten-thousandths to units, ties to even.
-int64_t CurrencyUnits(int64_t tenThousandths)
-{
-    int64_t units = tenThousandths / CurrencyScale;
-    int64_t rest = tenThousandths % CurrencyScale;
-    int64_t half = CurrencyScale / 2;
-    if (rest > half || (rest == half && units % 2 != 0))
-        ++units;
-    else if (rest < -half || (rest == -half && units % 2 != 0))
-        --units;
-    return units;
-}
-
 int64_t AsInteger(const TOperand& o)
 {
     switch (o.Kind) {
-    case TKind::Float: case TKind::Date: return FloatToInt64(o.Float);
-    case TKind::Currency: return CurrencyUnits(o.Int);
+    case TKind::Float: case TKind::Date: return variant_rounding::RoundToInt64(o.Float, varDouble, varInt64);
+    case TKind::Currency: return variant_rounding::CurrencyToInt64(o.Int);
     default: return o.Int;
     }
 }
