@@ -107,7 +107,7 @@ void TPopupWindow::PopupMouseUp(TObject* Sender, TMouseButton button, TShiftStat
 }
 
 TCustomComboEdit::TCustomComboEdit(TComponent* AOwner)
-    : TEdit(AOwner)
+    : TCustomMaskEdit(AOwner)
 {
     FButtonHolder = new TEditButtonHolder(this);
     FButtonHolder->SetParent(this);
@@ -338,7 +338,7 @@ void TCustomComboEdit::Change()
     if (GetPopupVisible())
         PopupChange();
     else
-        TEdit::Change();
+        TCustomMaskEdit::Change();
 }
 
 void TCustomComboEdit::SelectAll()
@@ -359,7 +359,7 @@ int TCustomComboEdit::GetMinHeight()
 
 void TCustomComboEdit::KeyDown(WORD& Key, TShiftState Shift)
 {
-    TEdit::KeyDown(Key, Shift);
+    TCustomMaskEdit::KeyDown(Key, Shift);
     if (Key != 0 && ShortCut(Key, Shift) == FClickKey && GetButtonWidth() > 0) {
         EditButtonClick(this);
         Key = 0;
@@ -373,37 +373,38 @@ void TCustomComboEdit::KeyPress(char32_t& Key)
         Key = 0;
         return;
     }
-    TEdit::KeyPress(Key);
+    TCustomMaskEdit::KeyPress(Key);
 }
 
 void TCustomComboEdit::PasteFromClipboard()
 {
     if (FDirectInput && !FReadOnly)
-        TEdit::PasteFromClipboard();
+        TCustomMaskEdit::PasteFromClipboard();
 }
 
 void TCustomComboEdit::CutToClipboard()
 {
     if (FDirectInput && !FReadOnly)
-        TEdit::CutToClipboard();
+        TCustomMaskEdit::CutToClipboard();
 }
 
 void TCustomComboEdit::DoExit()
 {
-    TEdit::DoExit();
+    // The pop-up closes even when the mask then refuses the text.
     PopupCloseUp(FPopup, false);
+    TCustomMaskEdit::DoExit();
 }
 
 void TCustomComboEdit::SetBounds(int left, int top, int width, int height)
 {
-    TEdit::SetBounds(left, top, width, height);
+    TCustomMaskEdit::SetBounds(left, top, width, height);
     if (FButtonHolder)
         UpdateBtnBounds();
 }
 
 void TCustomComboEdit::SetEnabled(bool enabled)
 {
-    TEdit::SetEnabled(enabled);
+    TCustomMaskEdit::SetEnabled(enabled);
     if (FButton)
         FButton->SetEnabled(enabled);
 }

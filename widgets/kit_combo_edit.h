@@ -4,6 +4,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/mask_edit.h"
 #include "widgets/kit_speed_button.h"
 
 #include <functional>
@@ -63,9 +64,10 @@ private:
     TWinControl* FOwnerEdit { nullptr };
 };
 
-// A one-line edit with a button at its right edge and, in descendants, a
-// pop-up that drops below it when the button or ClickKey is pressed.
-class TCustomComboEdit : public TEdit {
+// A one-line masked edit with a button at its right edge and, in
+// descendants, a pop-up that drops below it when the button or ClickKey is
+// pressed.
+class TCustomComboEdit : public TCustomMaskEdit {
 public:
     explicit TCustomComboEdit(TComponent* AOwner);
     ~TCustomComboEdit() override;

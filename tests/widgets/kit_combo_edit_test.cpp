@@ -1,5 +1,6 @@
 #include "widgets/kit_combo_edit.h"
 
+#include "platform/core/format_settings.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/application.h"
 #include "platform/gui/forms.h"
@@ -299,4 +300,29 @@ TEST(KitComboEdit, LooksLikeAnEditWithAButton)
     form.Combo->DoClick();
     ASSERT_TRUE(form.Combo->GetPopupVisible());
     GrabToPng(*form.Combo->Popup, testing::TempDir() + "combo_popup.png");
+}
+
+TEST(KitComboEdit, TypesThroughItsMaskAndFitsAPickedValueIntoIt)
+{
+    TFormatSettingsGuard russian(TFormatSettings {});
+    TComboForm form;
+    ASSERT_TRUE(form.ShowAndFocus());
+    TPopupComboEdit& c = *form.Combo;
+    c.SetEditMask("!99/99/9999;1; ");
+    EXPECT_EQ(c.GetText(), "  .  .    ");
+    QTest::keyClicks(form.Line(), "1.5.2024");
+    EXPECT_EQ(c.GetText(), "1 .5 .2024");
+    // A value picked in the pop-up is fitted into the mask.
+    c.DoClick();
+    ASSERT_TRUE(c.GetPopupVisible());
+    EXPECT_EQ(c.Popup->Value, "1 .5 .2024");
+    c.Popup->Value = "12.05.2024";
+    c.DoClick();
+    EXPECT_EQ(c.GetText(), "12.05.2024");
+    // Without direct input the mask takes no typing either.
+    c.SetDirectInput(false);
+    c.SetSelStart(0);
+    QTest::keyClicks(form.Line(), "3");
+    QTest::keyClick(form.Line(), Qt::Key_Delete);
+    EXPECT_EQ(c.GetText(), "12.05.2024");
 }
