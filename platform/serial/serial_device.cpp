@@ -287,6 +287,23 @@ int TSerialDevice::OutQueue() const
     return ::ioctl(FFd, TIOCOUTQ, &n) == 0 ? n : 0;
 }
 
+bool TSerialDevice::WaitInput(int timeoutUs)
+{
+    if (InQueue() > 0)
+        return true;
+    pollfd p { FFd, POLLIN, 0 };
+    timespec t { timeoutUs / 1000000, static_cast<long>(timeoutUs % 1000000) * 1000 };
+    if (timeoutUs < 0)
+        t = {};
+    if (::ppoll(&p, 1, &t, nullptr) == 1 && !(p.revents & POLLIN)) {
+        // A hung-up line reports at once; waiting the time out keeps a
+        // caller that polls in a loop from spinning.
+        std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs < 0 ? 0 : timeoutUs));
+        return false;
+    }
+    return InQueue() > 0;
+}
+
 void TSerialDevice::Purge(bool input, bool output)
 {
     if (input && output)
@@ -355,6 +372,14 @@ int TSerialDevice::ModemStatus() const
         return 0;
     return ((bits & TIOCM_CTS) ? SerialCts : 0) | ((bits & TIOCM_DSR) ? SerialDsr : 0)
         | ((bits & TIOCM_RI) ? SerialRing : 0) | ((bits & TIOCM_CD) ? SerialRlsd : 0);
+}
+
+bool TSerialPort::WaitInput(int timeoutUs)
+{
+    if (InQueue() > 0)
+        return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs < 0 ? 0 : timeoutUs));
+    return InQueue() > 0;
 }
 
 bool TSerialPort::WriteAndWaitEmpty(const uint8_t* buffer, int count, int totalMs, int* written)

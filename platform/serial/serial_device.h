@@ -61,6 +61,9 @@ public:
 
     virtual int InQueue() const = 0;
     virtual int OutQueue() const = 0;
+    // Waits at most timeoutUs microseconds for input; true when input is
+    // waiting. A port that cannot be waited on looks, sleeps and looks again.
+    virtual bool WaitInput(int timeoutUs);
     virtual void Purge(bool input, bool output) = 0;
     // Waits until every byte written has left the output queue.
     virtual void Drain() = 0;
@@ -100,6 +103,7 @@ public:
 
     int InQueue() const override;
     int OutQueue() const override;
+    bool WaitInput(int timeoutUs) override;
     void Purge(bool input, bool output) override;
     void Drain() override;
     bool WaitTransmitterEmpty(int timeoutMs) override;
