@@ -27,7 +27,7 @@ namespace {
 // counted, longer while nothing is (the line is idle and the worker
 // sleeps).
 constexpr int ShortWaitUs = 10;
-constexpr int IdleWaitUs = 1000;
+constexpr int IdleWaitUs = 10000;
 
 // Milliseconds a frame takes at 9600 baud (ten bits a byte), with room for
 // a slow driver.
@@ -70,6 +70,10 @@ public:
         if (FThread.joinable())
             FThread.join();
     }
+    // New commands wait in the component: the worker takes them at the end
+    // of its current pass once its own queue is empty, not a whole round
+    // later.
+    void Wake() { FWake = true; }
     // After Stop: the commands the worker had taken and not got
     // acknowledged.
     std::deque<std::string> TakeCommands() { return std::move(FQueue); }
@@ -102,6 +106,8 @@ private:
         FReceiver.ResetCounts();
         while (!FTerminated) {
             for (int i = 0; i < TAswHif::PassesPerRound && !FTerminated; ++i) {
+                if (FQueue.empty() && FWake.exchange(false))
+                    break;
                 if (FAwaiting)
                     ProcessSend();
                 else
@@ -325,6 +331,7 @@ private:
     std::shared_ptr<THifMailbox> FMailbox;
     TLoopCallPoster FRoundPoster;
     std::atomic<bool> FTerminated { false };
+    std::atomic<bool> FWake { false };
     std::thread FThread;
 
     int FAnswTimeout { 0 };
@@ -459,6 +466,8 @@ void TAswHif::SendCommand(const std::string& text)
         }
     }
     FQueue.push_back(std::move(bytes));
+    if (FWorker)
+        FWorker->Wake();
 }
 
 namespace {

@@ -32,10 +32,12 @@ using THifEventEvent = std::function<void(TObject* Sender, TDateTime datetime, i
 // event loop, where the handlers run in the order things happened.
 //
 // The worker works in passes: each looks at the port once and waits for
-// input, briefly (a few microseconds) while it times an acknowledgement or
-// a cut frame, up to a millisecond while the line is idle. Time-outs are
-// counted in passes; every 1,001 passes the worker takes the queued
-// commands and the current settings.
+// input, briefly (10 microseconds asked; the system's timer makes it about
+// 60) while it times an acknowledgement or a cut frame, up to 10 ms while
+// the line is idle. Time-outs are counted in passes. Every 1,001 passes the
+// worker takes the current settings and the queued commands; commands
+// queued meanwhile are taken at the end of the current pass once the
+// worker has sent all it had.
 //
 // Switching Active off, or destroying the component, ends the worker and
 // waits for it (a main-thread step it was waiting for is cancelled); a

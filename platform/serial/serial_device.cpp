@@ -289,19 +289,18 @@ int TSerialDevice::OutQueue() const
 
 bool TSerialDevice::WaitInput(int timeoutUs)
 {
-    if (InQueue() > 0)
-        return true;
     pollfd p { FFd, POLLIN, 0 };
-    timespec t { timeoutUs / 1000000, static_cast<long>(timeoutUs % 1000000) * 1000 };
-    if (timeoutUs < 0)
-        t = {};
-    if (::ppoll(&p, 1, &t, nullptr) == 1 && !(p.revents & POLLIN)) {
-        // A hung-up line reports at once; waiting the time out keeps a
-        // caller that polls in a loop from spinning.
-        std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs < 0 ? 0 : timeoutUs));
+    timespec t { 0, 0 };
+    if (timeoutUs > 0)
+        t = { timeoutUs / 1000000, static_cast<long>(timeoutUs % 1000000) * 1000 };
+    if (::ppoll(&p, 1, &t, nullptr) != 1)
         return false;
-    }
-    return InQueue() > 0;
+    if (p.revents & POLLIN)
+        return true;
+    // A hung-up line reports at once; waiting the time out keeps a caller
+    // that polls in a loop from spinning.
+    std::this_thread::sleep_for(std::chrono::microseconds(timeoutUs < 0 ? 0 : timeoutUs));
+    return false;
 }
 
 void TSerialDevice::Purge(bool input, bool output)
