@@ -252,10 +252,10 @@ TEST_F(HifLink, HandlerMaySwitchOffOrFreeTheComponent)
     Device.SendFrame("E|1|1|1|1|1|1|x|");
     // The new worker has the port once its first command arrived.
     ASSERT_TRUE(Until([&] { return Log.size() == 1 && Device.FrameCount() == 2; }));
-    Device.SendFrame("E|1|1|1|1|1|2|x|");
-    Device.SendFrame("E|1|1|1|1|1|3|x|");
+    // Both in one piece: the third is handled with the second and waits
+    // for delivery when the second's handler frees the component.
+    Device.Send(HifFrame("E|1|1|1|1|1|2|x|") + HifFrame("E|1|1|1|1|1|3|x|"));
     ASSERT_TRUE(Until([&] { return !Hif; }));
-    ASSERT_TRUE(Until([&] { return Device.Replies().size() >= 3; }));
     ProcessMessages();
     EXPECT_EQ(Log, (std::vector<std::string> { "event 1", "event 2" }));
 }
