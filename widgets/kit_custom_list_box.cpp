@@ -327,6 +327,28 @@ void TKitCustomListBox::FocusChanged(bool)
         Invalidate();
 }
 
+void TKitCustomListBox::LeftButtonDown(TShiftState shift, int x, int y)
+{
+    bool automatic = GetDragMode() == dmAutomatic;
+    if (automatic && FMultiSelect && (!(shift & ssShift) || (shift & ssCtrl))) {
+        int item = ItemAtPos(TPoint { x, y }, true);
+        if (item >= 0 && GetSelected(item)) {
+            BeginDrag(false);
+            return;
+        }
+    }
+    TCustomListBox::LeftButtonDown(shift, x, y);
+    if (automatic && !(FMultiSelect && (shift & (ssCtrl | ssShift))))
+        BeginDrag(false);
+}
+
+void TKitCustomListBox::DragCanceled()
+{
+    TPoint at = MouseClientPos();
+    DefaultLeftButtonDown(0, at.X, at.Y);
+    DefaultLeftButtonUp(0, at.X, at.Y);
+}
+
 intptr_t TKitCustomListBox::GetItemData(int index) { return TCustomListBox::GetItemData(index); }
 
 void TKitCustomListBox::SetItemData(int index, intptr_t data) { TCustomListBox::SetItemData(index, data); }

@@ -192,6 +192,15 @@ protected:
     void FontChanged() override;
     void SizeChanged() override;
     void FocusChanged(bool focused) override;
+    // Dragged automatically, a multi-select list lets a press on a selected
+    // item (Shift not held, or Ctrl held) start the drag without touching
+    // the selection; any other press selects first and then starts it,
+    // unless Ctrl or Shift extends a multi-select list's selection.
+    void LeftButtonDown(TShiftState shift, int x, int y) override;
+    // The press that started the drag never reached the list: now it does,
+    // with its release, where the mouse is, so that a click on a selected
+    // item still selects as a click does.
+    void DragCanceled() override;
     // Whether the horizontal extent is kept now.
     bool AutoScrollEffective() const { return FAutoScroll && FColumns == 0; }
     // Scrolls fully left and recomputes the extent (or clears it when it is

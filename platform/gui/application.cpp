@@ -5,6 +5,7 @@
 #include "platform/gdi/form_fonts.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/drag.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
 #include "platform/shell/shell.h"
@@ -34,6 +35,8 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
+        if (DragPreview(receiver, event))
+            return true;
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()
             && (PreviewKey(receiver, event) || Accelerator(receiver, event)))
             return true;

@@ -5,6 +5,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/drag.h"
 #include "platform/gui/forms.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ TControl::TControl(TComponent* AOwner, QWidget* widget)
 
 TControl::~TControl()
 {
+    ForgetDragOf(this);
     FActionLink.reset();
     if (FParent)
         FParent->RemoveControl(this);

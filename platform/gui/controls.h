@@ -62,6 +62,18 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // A mouse button released over the control, in client coordinates.
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
+// Whether a press with the left button starts dragging the control by
+// itself (dmAutomatic) or only when the program calls BeginDrag.
+enum TDragMode { dmManual, dmAutomatic };
+// Source is dragged over the control at (X, Y), its client coordinates: set
+// Accept to take a drop there (it starts true).
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y, bool& Accept)>;
+// Source was dropped on the control at (X, Y).
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+// A drag of the control ended: Target took the drop at (X, Y), its client
+// coordinates, or Target is null (and X, Y are 0) when nothing took it.
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // A typed character (backspace is 8, Enter 13): the handler may replace it,
 // or set it to 0 to drop it.
@@ -151,10 +163,26 @@ public:
     // The form this control sits on, top-level (null when none).
     TForm* GetParentForm() const;
 
+    TDragMode GetDragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode mode) { FDragMode = mode; }
+    // Starts dragging the control while the left button is held: at once
+    // when immediate, otherwise once the mouse has moved more than
+    // threshold pixels (-1: the platform's distance) from where it was.
+    // Until the button is released the mouse belongs to the drag; Escape or
+    // another button cancels it. Ignored while another drag goes on.
+    void BeginDrag(bool immediate, int threshold = -1);
+    // True from BeginDrag until the drag ends, moved far enough or not.
+    bool Dragging() const;
+    // Ends this control's drag: dropped where the mouse is, or canceled.
+    void EndDrag(bool drop);
+
     TNotifyEvent OnClick;
     TNotifyEvent OnResize;
     // After the click a release makes, if it makes one.
     TMouseEvent OnMouseUp;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
     // Called by the window for every mouse button released over it.
     void WidgetMouseReleased(TMouseButton button, TShiftState shift, int x, int y);
 
@@ -194,9 +222,14 @@ protected:
     // The parent's font or colour changed; adopted when following it.
     void AdoptParentFont();
     void AdoptParentColor();
+    // A drag of this control ended with nothing taking the drop (released
+    // where no control accepts it, released before it moved far enough, or
+    // canceled); OnEndDrag follows.
+    virtual void DragCanceled() {}
 
 private:
     friend class TWinControl;
+    friend class TDragState;
     void MeasureAnchors();
     // The parent's client size changed: anchored controls follow.
     void ApplyAnchors();
@@ -224,6 +257,7 @@ private:
     int FRightGap { 0 };
     int FBottomGap { 0 };
     TCursor FCursor { crDefault };
+    TDragMode FDragMode { dmManual };
     std::unique_ptr<TActionLink> FActionLink;
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/text_case.h"
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/drag.h"
 
 #include <QAbstractItemDelegate>
 #include <QListWidget>
@@ -24,6 +25,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
+        if (OwnPress(event))
+            return;
         TControlWindow<QListWidget>::mousePressEvent(event);
         if (!Box())
             return;
@@ -35,6 +38,11 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* event) override
     {
+        if (OwnPress(event)) {
+            if (Box())
+                CallGuarded([&] { Box()->WidgetDoubleClicked(); });
+            return;
+        }
         TControlWindow<QListWidget>::mouseDoubleClickEvent(event);
         if (Box())
             CallGuarded([&] { Box()->WidgetDoubleClicked(); });
@@ -61,6 +69,25 @@ protected:
         if (Box())
             CallGuarded([&] { Box()->WidgetFocusChanged(false); });
     }
+    // A left press of a list dragged automatically is the control's own,
+    // which runs the list's handling itself when it wants it (and not
+    // while a drag already holds the mouse).
+    bool OwnPress(QMouseEvent* event)
+    {
+        if (!Box() || event->button() != Qt::LeftButton || Box()->GetDragMode() != dmAutomatic || Box()->Dragging())
+            return false;
+        QPoint p = event->position().toPoint();
+        TShiftState shift = ShiftStateOf(event->modifiers());
+        CallGuarded([&] { Box()->WidgetLeftButtonDown(shift, p.x(), p.y()); });
+        return true;
+    }
+
+public:
+    // The list's own handling of a press or release.
+    void DefaultPress(QMouseEvent* event) { TControlWindow<QListWidget>::mousePressEvent(event); }
+    void DefaultRelease(QMouseEvent* event) { QListWidget::mouseReleaseEvent(event); }
+
+protected:
     // Typing selects by the item's first letters in a standard list; the
     // kit's lists give their characters a meaning of their own.
     void keyboardSearch(const QString&) override {}
@@ -474,6 +501,51 @@ void TCustomListBox::WidgetSelectionChanged() { SelectionChanged(); }
 void TCustomListBox::WidgetMousePressed(TMouseButton button, TShiftState shift, int x, int y) { MouseDown(button, shift, x, y); }
 
 void TCustomListBox::WidgetDoubleClicked() { DblClick(); }
+
+void TCustomListBox::WidgetLeftButtonDown(TShiftState shift, int x, int y) { LeftButtonDown(shift, x, y); }
+
+void TCustomListBox::LeftButtonDown(TShiftState shift, int x, int y)
+{
+    DefaultLeftButtonDown(shift, x, y);
+    MouseDown(mbLeft, shift, x, y);
+}
+
+namespace {
+
+Qt::KeyboardModifiers ModifiersOf(TShiftState shift)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (shift & ssShift)
+        modifiers |= Qt::ShiftModifier;
+    if (shift & ssCtrl)
+        modifiers |= Qt::ControlModifier;
+    if (shift & ssAlt)
+        modifiers |= Qt::AltModifier;
+    return modifiers;
+}
+
+}
+
+void TCustomListBox::DefaultLeftButtonDown(TShiftState shift, int x, int y)
+{
+    QPoint local(x, y);
+    QMouseEvent event(QEvent::MouseButtonPress, local, List()->viewport()->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton, ModifiersOf(shift));
+    static_cast<TListBoxWindow*>(List())->DefaultPress(&event);
+}
+
+void TCustomListBox::DefaultLeftButtonUp(TShiftState shift, int x, int y)
+{
+    QPoint local(x, y);
+    QMouseEvent event(QEvent::MouseButtonRelease, local, List()->viewport()->mapToGlobal(local), Qt::LeftButton, Qt::NoButton, ModifiersOf(shift));
+    static_cast<TListBoxWindow*>(List())->DefaultRelease(&event);
+}
+
+TPoint TCustomListBox::MouseClientPos() const
+{
+    TPoint screen = LastMousePos();
+    QPoint p = List()->viewport()->mapFromGlobal(QPoint(screen.X, screen.Y));
+    return TPoint { p.x(), p.y() };
+}
 
 void TCustomListBox::WidgetCharTyped(char32_t key) { KeyPress(key); }
 

@@ -116,6 +116,9 @@ public:
     void WidgetSelectionChanged();
     void WidgetMousePressed(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetDoubleClicked();
+    // A left press or double click the window left to the control: the
+    // list is dragged automatically and no drag holds the mouse.
+    void WidgetLeftButtonDown(TShiftState shift, int x, int y);
     void WidgetCharTyped(char32_t key);
     void WidgetFocusChanged(bool focused);
 
@@ -143,6 +146,15 @@ protected:
     virtual void KeyPress(char32_t& key) { (void)key; }
     virtual void FocusChanged(bool focused) { (void)focused; }
     virtual void DblClick();
+    // A left press the window left to the control (WidgetLeftButtonDown);
+    // the default runs the list's own handling, then MouseDown.
+    virtual void LeftButtonDown(TShiftState shift, int x, int y);
+    // The list's own handling of a left press or release at a client point,
+    // as if the user made them there.
+    void DefaultLeftButtonDown(TShiftState shift, int x, int y);
+    void DefaultLeftButtonUp(TShiftState shift, int x, int y);
+    // Where the mouse was last seen, in client coordinates.
+    TPoint MouseClientPos() const;
     void ColorChanged() override;
     void FontChanged() override;
 
