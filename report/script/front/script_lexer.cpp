@@ -129,6 +129,22 @@ char32_t TvsParser::CharAt(int position) const
     return FText[static_cast<size_t>(position - 1)];
 }
 
+int TvsParser::FindChar(char32_t c, int from) const
+{
+    for (int p = std::max(from, 1); p <= FSize; ++p) {
+        if (CharAt(p) == c)
+            return p;
+    }
+    return FSize + 1;
+}
+
+std::string TvsParser::Slice(int from, int to) const
+{
+    from = std::clamp(from, 1, FSize + 1);
+    to = std::clamp(to, from, FSize + 1);
+    return EncodeScriptText(std::u32string_view(FText).substr(static_cast<size_t>(from - 1), static_cast<size_t>(to - from)));
+}
+
 bool TvsParser::IsIdentChar(char32_t c) const
 {
     if (c == 0)

@@ -31,6 +31,11 @@ public:
     // Number of characters of the text, the appended NUL not counted.
     int GetSize() const { return FSize; }
     char32_t CharAt(int position) const;
+    // The position of the first c at or after from; the size plus one when
+    // there is none.
+    int FindChar(char32_t c, int from) const;
+    // The characters from..to-1 as UTF-8.
+    std::string Slice(int from, int to) const;
 
     // The settings a grammar's parser element gives.
     void AddKeyword(const std::string& word);

@@ -1,0 +1,539 @@
+#include "report/script/front/il_parser.h"
+
+#include "report/script/front/language_registry.h"
+#include "report/script/front/script_text.h"
+#include "report/script/front/xml_escape.h"
+#include "report/script/runtime/script.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/file_io.h"
+#include "platform/core/file_system.h"
+#include "platform/core/stream.h"
+#include "platform/core/text_case.h"
+
+#include <memory>
+
+namespace {
+
+// How deep the grammar walk may nest. Every element of the intermediate
+// code is opened by a walk one level deeper than its parent's, and a unit
+// adds its "uses" and "program", so below this limit the code always
+// loads; the margin holds the frame and "types". It is also what keeps the
+// native stack safe: about ten levels per parenthesis or block.
+constexpr int kMaxWalkDepth = kMaxXMLDepth - 16;
+
+// A unit read from a file is source text: anything larger is no unit.
+constexpr size_t kMaxUnitFileSize = 16u << 20;
+
+const char* const kNestingTooDeep = "Nesting too deep";
+const char* const kStatementExpected = "Statement expected";
+
+struct TDepthGuard {
+    explicit TDepthGuard(int& depth)
+        : Depth(++depth)
+        , Counter(depth)
+    {
+    }
+    ~TDepthGuard() { --Counter; }
+    int Depth;
+    int& Counter;
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+} // namespace
+
+TvsILParser::TvsILParser(TvsScript& script)
+    : FScript(script)
+{
+}
+
+void TvsILParser::SelectLanguage(const std::string& language)
+{
+    FLexer.Clear();
+    FDeclareVars = true;
+    FLanguage = language;
+    std::string grammar = vsGetLanguage(language);
+    TMemoryStream stream;
+    stream.WriteBuffer(grammar.data(), static_cast<int64_t>(grammar.size()));
+    stream.SetPosition(0);
+    FGrammar.LoadFromStream(stream);
+    FGrammarRoot = FGrammar.Root();
+
+    TvsXMLItem* parser = FGrammarRoot->FindItem("parser");
+    TvsXMLItem* keywords = parser->FindItem("keywords");
+    for (int i = 0; i < keywords->Count(); ++i)
+        FLexer.AddKeyword(keywords->GetItem(i)->GetName());
+    for (int i = 0; i < parser->Count(); ++i) {
+        const TvsXMLItem* setting = parser->GetItem(i);
+        std::string name = AnsiLowerCase(setting->GetName());
+        std::string v = setting->GetProp("text");
+        if (name == "identchars")
+            FLexer.ConstructCharset(v);
+        else if (name == "commentline1")
+            FLexer.SetCommentLine1(v);
+        else if (name == "commentline2")
+            FLexer.SetCommentLine2(v);
+        else if (name == "commentblock1")
+            FLexer.SetCommentBlock1(v);
+        else if (name == "commentblock2")
+            FLexer.SetCommentBlock2(v);
+        else if (name == "stringquotes")
+            FLexer.SetStringQuotes(v);
+        else if (name == "hexsequence")
+            FLexer.SetHexSequence(v);
+        else if (name == "declarevars" && v == "0")
+            FDeclareVars = false;
+        else if (name == "skipeol" && v == "0")
+            FLexer.SetSkipEOL(false);
+        else if (name == "skipchar")
+            FLexer.SetSkipChar(v);
+        else if (name == "casesensitive" && v == "1")
+            FLexer.SetCaseSensitive(true);
+    }
+    if (FScript.GetExtendedCharset())
+        FLexer.AddNonAsciiToCharset();
+    CompileGrammar();
+}
+
+int TvsILParser::CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem& errors)
+{
+    static const std::pair<const char*, TItemKind> kKinds[] = {
+        { "char", TItemKind::Char }, { "keyword", TItemKind::Keyword }, { "ident", TItemKind::Ident },
+        { "number", TItemKind::Number }, { "string", TItemKind::String }, { "vezstring", TItemKind::VezString },
+        { "eol", TItemKind::Eol }, { "eof", TItemKind::Eof }, { "sequence", TItemKind::Sequence },
+        { "switch", TItemKind::Switch }, { "optionalswitch", TItemKind::OptionalSwitch },
+        { "optional", TItemKind::Optional }, { "loop", TItemKind::Loop }, { "optionalloop", TItemKind::OptionalLoop },
+    };
+    TGrammarItem item;
+    item.IsRule = isRule;
+    std::string kind = AnsiLowerCase(element.GetName());
+    item.Kind = isRule ? TItemKind::Rule : TItemKind::Reference;
+    if (!isRule) {
+        for (const auto& [name, k] : kKinds) {
+            if (kind == name)
+                item.Kind = k;
+        }
+    }
+    item.Expected = AnsiLowerCase(element.GetProp("text"));
+    item.Node = AnsiLowerCase(element.GetProp("node"));
+    item.Add = element.GetProp("add");
+    item.AddText = element.GetProp("addtext");
+    std::string err = element.GetProp("err");
+    item.HasError = !err.empty();
+    if (item.HasError) {
+        int at = errors.Find(err);
+        if (at >= 0)
+            item.ErrorText = errors.GetItem(at)->GetProp("text");
+    }
+    item.Term = element.GetProp("term") == "1";
+    item.Skip = element.GetProp("skip");
+    int index = static_cast<int>(FItems.size());
+    FItems.push_back(item);
+    std::vector<int> children;
+    for (int i = 0; i < element.Count(); ++i)
+        children.push_back(CompileItem(*element.GetItem(i), false, errors));
+    FItems[static_cast<size_t>(index)].Children = std::move(children);
+    return index;
+}
+
+void TvsILParser::CompileGrammar()
+{
+    FItems.clear();
+    FProgramRule = -1;
+    TvsXMLItem* errors = FGrammarRoot->FindItem("parser")->FindItem("errors");
+    std::vector<int> rules;
+    std::vector<const TvsXMLItem*> ruleElements;
+    for (int i = 0; i < FGrammarRoot->Count(); ++i) {
+        const TvsXMLItem* element = FGrammarRoot->GetItem(i);
+        rules.push_back(CompileItem(*element, true, *errors));
+        ruleElements.push_back(element);
+    }
+    // References are found by the rule's name, the first of that name.
+    auto findRule = [&](const std::string& name) {
+        for (size_t r = 0; r < rules.size(); ++r) {
+            if (SameText(ruleElements[r]->GetName(), name))
+                return rules[r];
+        }
+        return -1;
+    };
+    // Walk the compiled items beside their elements to resolve references.
+    std::vector<std::pair<const TvsXMLItem*, int>> work;
+    for (size_t r = 0; r < rules.size(); ++r)
+        work.emplace_back(ruleElements[r], rules[r]);
+    while (!work.empty()) {
+        auto [element, index] = work.back();
+        work.pop_back();
+        TGrammarItem& item = FItems[static_cast<size_t>(index)];
+        if (item.Kind == TItemKind::Reference)
+            item.Rule = findRule(element->GetName());
+        for (int i = 0; i < element->Count(); ++i)
+            work.emplace_back(element->GetItem(i), item.Children[static_cast<size_t>(i)]);
+    }
+    FProgramRule = findRule("program");
+}
+
+std::string TvsILParser::PositionAfterBlanks(int position)
+{
+    int save = FLexer.GetPosition();
+    FLexer.SetPosition(position);
+    FLexer.SkipSpaces();
+    std::string xy = FLexer.GetXYPosition();
+    FLexer.SetPosition(save);
+    return xy;
+}
+
+void TvsILParser::ReportError(const TGrammarItem& item, int start)
+{
+    if (!item.HasError || !FErrorMsg.empty())
+        return;
+    FErrorMsg = item.ErrorText;
+    FErrorPos = PositionAfterBlanks(start);
+    FWithdrawable = item.Term;
+}
+
+// Nesting beyond the limit and a unit that cannot be included end the
+// walk: no loop may withdraw such an error, and every walk still on the
+// stack fails at once. True when this error is the one recorded.
+bool TvsILParser::ReportHardError(const std::string& message, int position)
+{
+    FHardError = true;
+    if (!FErrorMsg.empty())
+        return false;
+    FErrorMsg = message;
+    FErrorPos = PositionAfterBlanks(position);
+    return true;
+}
+
+void TvsILParser::EmitLeaf(const std::string& name, const std::string& text)
+{
+    FOutput.push_back("<" + name + " text=" + Quoted(StrToXML(text)) + " pos=" + Quoted(FLexer.GetXYPosition()) + "/>");
+}
+
+// A bracketed report expression becomes a call of the report's function
+// Get with the bracketed text as its argument.
+void TvsILParser::EmitReportExpression(const std::string& text)
+{
+    std::string pos = Quoted(FLexer.GetXYPosition());
+    FOutput.push_back("<dsgn pos=" + pos + ">");
+    FOutput.push_back("<node text=\"Get\" pos=" + pos + "/>");
+    FOutput.push_back("<expr pos=" + pos + ">");
+    FOutput.push_back("<string text=\"'" + StrToXML(text) + "'\" pos=" + pos + "/>");
+    FOutput.push_back("</expr>");
+    FOutput.push_back("</dsgn>");
+}
+
+bool TvsILParser::TokenMatches(const TGrammarItem& item, const std::string& token) const
+{
+    if (token.empty())
+        return false;
+    if (item.Expected.empty())
+        return true;
+    return FLexer.GetCaseSensitive() ? token == item.Expected : SameText(token, item.Expected);
+}
+
+bool TvsILParser::Walk(int index)
+{
+    if (FHardError)
+        return false;
+    TDepthGuard depth(FDepth);
+    if (depth.Depth > kMaxWalkDepth) {
+        ReportHardError(kNestingTooDeep, FLexer.GetPosition());
+        return false;
+    }
+    const TGrammarItem& item = FItems[static_cast<size_t>(index)];
+    int start = FLexer.GetPosition();
+    size_t entry = FOutput.size();
+    bool matched = true;
+    bool tokenTest = true;
+    std::string token;
+    switch (item.Kind) {
+    case TItemKind::Char:
+        if (item.Skip != "0")
+            FLexer.SkipSpaces();
+        token = FLexer.GetChar();
+        break;
+    case TItemKind::Keyword: token = FLexer.GetWord(); break;
+    case TItemKind::Ident: token = FLexer.GetIdent(); break;
+    case TItemKind::Number: token = FLexer.GetNumber(); break;
+    case TItemKind::String: token = FLexer.GetString(); break;
+    case TItemKind::VezString:
+        token = FLexer.GetVezString();
+        EmitReportExpression(token);
+        break;
+    case TItemKind::Eol:
+        tokenTest = false;
+        matched = FLexer.GetEOL();
+        break;
+    case TItemKind::Eof:
+        tokenTest = false;
+        FLexer.SkipSpaces();
+        matched = FLexer.GetPosition() > FLexer.GetSize();
+        break;
+    case TItemKind::Rule:
+    case TItemKind::Sequence: tokenTest = false; break;
+    case TItemKind::Switch:
+    case TItemKind::OptionalSwitch: return WalkSwitch(item, start);
+    case TItemKind::Optional: return WalkOptional(item, start);
+    case TItemKind::Loop:
+    case TItemKind::OptionalLoop: return WalkLoop(item, start);
+    case TItemKind::Reference:
+        if (item.Rule < 0)
+            throw Exception("Invalid language definition");
+        tokenTest = false;
+        matched = Walk(item.Rule);
+        break;
+    }
+    if (tokenTest)
+        matched = TokenMatches(item, token);
+    if (!matched) {
+        ReportError(item, start);
+        FLexer.SetPosition(start);
+    } else {
+        if (!item.IsRule)
+            ApplyNode(item, true, start, entry);
+        if (!item.Add.empty())
+            EmitLeaf(item.Add, item.AddText.empty() ? token : item.AddText);
+        for (int child : item.Children) {
+            if (!Walk(child)) {
+                matched = false;
+                FLexer.SetPosition(start);
+                break;
+            }
+        }
+    }
+    if (item.IsRule)
+        ApplyNode(item, matched, start, entry);
+    return matched;
+}
+
+bool TvsILParser::WalkSwitch(const TGrammarItem& item, int start)
+{
+    for (int child : item.Children) {
+        if (Walk(child))
+            return true;
+    }
+    if (item.Kind == TItemKind::OptionalSwitch)
+        return true;
+    ReportError(item, start);
+    return false;
+}
+
+bool TvsILParser::WalkOptional(const TGrammarItem& item, int start)
+{
+    for (int child : item.Children) {
+        if (!Walk(child)) {
+            FLexer.SetPosition(start);
+            break;
+        }
+    }
+    return true;
+}
+
+// Passes repeat while they make progress (and, with a separator, while the
+// separator follows). What the last, failed pass's leading children
+// consumed stays consumed, so a separator before a closing bracket is
+// accepted.
+bool TvsILParser::WalkLoop(const TGrammarItem& item, int start)
+{
+    int passes = 0;
+    int passEnd = start;
+    bool failed = false;
+    for (;;) {
+        ++passes;
+        int passStart = FLexer.GetPosition();
+        failed = false;
+        for (int child : item.Children) {
+            if (!Walk(child)) {
+                failed = true;
+                break;
+            }
+        }
+        passEnd = FLexer.GetPosition();
+        if (!failed && !item.Expected.empty()) {
+            FLexer.SkipSpaces();
+            if (FLexer.GetChar() != item.Expected) {
+                FLexer.SetPosition(passEnd);
+                break;
+            }
+        }
+        if (failed || FLexer.GetPosition() == passStart)
+            break;
+    }
+    bool matched = !failed;
+    if (passes >= 2) {
+        matched = true;
+        FLexer.SetPosition(passEnd);
+        if ((item.Skip == "1" || FWithdrawable) && !FHardError) {
+            FErrorMsg.clear();
+            FErrorPos.clear();
+        }
+    }
+    if (!matched && item.Kind == TItemKind::OptionalLoop) {
+        FLexer.SetPosition(start);
+        matched = true;
+    }
+    return matched;
+}
+
+void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, size_t entry)
+{
+    if (item.Node.empty())
+        return;
+    if (item.Node == "uses") {
+        IncludeUnits(entry, start);
+        return;
+    }
+    if (!success) {
+        FOutput.resize(entry);
+        return;
+    }
+    std::string tag = "<" + item.Node + " pos=" + Quoted(PositionAfterBlanks(start));
+    if (item.Node == "expr")
+        tag += " pos1=" + Quoted(FLexer.GetXYPosition());
+    FOutput.insert(FOutput.begin() + static_cast<std::ptrdiff_t>(entry), tag + ">");
+    FOutput.push_back("</" + item.Node + ">");
+}
+
+// The file leaves a uses clause emitted name its units; each is replaced by
+// the unit's own intermediate code, the last named first.
+void TvsILParser::IncludeUnits(size_t& entry, int start)
+{
+    std::vector<std::string> names;
+    for (size_t i = entry; i < FOutput.size(); ++i) {
+        const std::string& line = FOutput[i];
+        const std::string prefix = "<file text=\"";
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        size_t end = line.find("\" ", prefix.size());
+        std::string name = XMLToStr(line.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size()));
+        names.push_back(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
+    }
+    FOutput.resize(entry);
+    for (auto name = names.rbegin(); name != names.rend(); ++name)
+        IncludeUnit(*name, entry, start);
+}
+
+bool TvsILParser::ReadUnitText(const std::string& unitName, std::string& text, int start)
+{
+    if (FScript.OnGetUnit) {
+        FScript.OnGetUnit(FScript, unitName, text);
+        return true;
+    }
+    std::string reason;
+    if (FileKindOf(unitName) != TFileKind::Regular) {
+        reason = "no such file";
+    } else {
+        try {
+            text = ReadFileBytes(unitName, kMaxUnitFileSize);
+            return true;
+        } catch (const Exception& e) {
+            reason = e.Message();
+        }
+    }
+    ReportHardError("Unit '" + unitName + "' cannot be read: " + reason, start);
+    return false;
+}
+
+void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int start)
+{
+    if (FUnits.IndexOf(unitName) >= 0)
+        return;
+    FUnits.Add(unitName);
+    std::string text;
+    if (!ReadUnitText(unitName, text, start))
+        return;
+    std::string code;
+    if (!text.empty()) {
+        TvsILParser unit(FScript);
+        unit.FUnitName = unitName;
+        unit.FDepthBase = FDepth + 2;
+        unit.SelectLanguage(FLanguage);
+        unit.FUnits.Assign(FUnits);
+        if (unit.MakeILScript(text)) {
+            FUnits.Assign(unit.FUnits);
+            TMemoryStream stream;
+            unit.FILDocument.SaveToStream(stream);
+            code = stream.Bytes();
+            size_t declarationEnd = code.find("?>");
+            if (declarationEnd != std::string::npos)
+                code.erase(0, declarationEnd + 2);
+        } else {
+            // The unit's error, already counted in its own text.
+            std::string position = FScript.GetErrorPos();
+            if (ReportHardError(FScript.GetErrorMsg(), start)) {
+                FErrorPos = position;
+                if (FScript.GetErrorUnit().empty())
+                    FScript.SetErrorUnit(unitName);
+            }
+        }
+    }
+    auto at = FOutput.begin() + static_cast<std::ptrdiff_t>(entry);
+    FOutput.insert(at, { "<uses unit=" + Quoted(StrToXML(unitName)) + ">", code, "</uses>" });
+    entry += 3;
+}
+
+// "#language Name" on the first line switches the language for the rest of
+// the text. The position where scanning starts.
+int TvsILParser::ReadLanguageLine()
+{
+    if (FLexer.CharAt(1) != U'#')
+        return 1;
+    FLexer.SetPosition(2);
+    std::string word = FLexer.GetWord();
+    if (AnsiLowerCase(word) != "language") {
+        FLexer.SetPosition(1);
+        return 1;
+    }
+    int cr = FLexer.FindChar(U'\r', FLexer.GetPosition());
+    std::string name = FLexer.Slice(FLexer.GetPosition(), cr);
+    size_t first = name.find_first_not_of(" \t");
+    size_t last = name.find_last_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    SelectLanguage(name);
+    return std::min(cr + 2, FLexer.GetSize() + 1);
+}
+
+bool TvsILParser::MakeILScript(const std::string& text)
+{
+    // Text is handled as the lines it holds, each ended by CR LF, the way a
+    // script's lines and a unit's lines give it: a BasicScript statement on
+    // the last line needs its line end.
+    std::string lines = NormaliseLineEnds(text);
+    if (!lines.empty() && lines.back() != '\n')
+        lines += "\r\n";
+    FLexer.SetText(lines);
+    FOutput.clear();
+    FErrorMsg.clear();
+    FErrorPos.clear();
+    FWithdrawable = false;
+    FHardError = false;
+    FDepth = FDepthBase;
+    if (FUnitName.empty())
+        FScript.SetErrorUnit("");
+    FLexer.SetPosition(ReadLanguageLine());
+    int start = FLexer.GetPosition();
+    bool matched = FProgramRule < 0 || Walk(FProgramRule);
+    bool ok = matched && FErrorMsg.empty();
+    if (!ok && FErrorMsg.empty()) {
+        FErrorMsg = kStatementExpected;
+        FErrorPos = PositionAfterBlanks(start);
+    }
+    FILDocument.Root()->Assign(nullptr);
+    if (ok) {
+        std::string code = "<?xml version=\"1.0\"?>\r\n<program>\r\n";
+        for (const std::string& line : FOutput)
+            code += line + "\r\n";
+        code += "</program>\r\n";
+        TMemoryStream stream;
+        stream.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
+        stream.SetPosition(0);
+        FILDocument.LoadFromStream(stream);
+        FILDocument.Root()->Add()->Assign(FGrammarRoot->FindItem("types"));
+        FErrorPos.clear();
+    }
+    FOutput.clear();
+    FScript.SetErrorMsg(FErrorMsg);
+    FScript.SetErrorPos(FErrorPos);
+    return ok;
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "report/script/front/script_lexer.h"
+#include "report/script/front/script_xml.h"
+
+#include "platform/core/string_list.h"
+
+#include <string>
+#include <vector>
+
+class TvsScript;
+
+// Turns script text into intermediate code by walking a language's grammar
+// as a recursive-descent recogniser with back-tracking. The intermediate
+// code is an XML document: a "program" element holding one element per
+// grammar node ("assignstmt", "expr", "dsgn", ...) with "pos" (line:column)
+// attributes and leaves for the tokens, then the language's "types".
+// Syntax errors are not raised: the first is recorded in the script.
+class TvsILParser final {
+public:
+    explicit TvsILParser(TvsScript& script);
+
+    // Loads the grammar of a registered language and sets the lexer up from
+    // it. Raises Exception "Language '<name>' not found".
+    void SelectLanguage(const std::string& language);
+    // True when the text was recognised without error; the script then has
+    // an empty error message and position, else the first syntax error with
+    // its line:column, and the intermediate code is empty. Raises Exception
+    // "Invalid language definition" for a grammar naming a missing rule.
+    bool MakeILScript(const std::string& text);
+
+    TvsXMLDocument& GetILDocument() { return FILDocument; }
+    const std::string& GetLanguage() const { return FLanguage; }
+    const std::string& GetUnitName() const { return FUnitName; }
+    void SetUnitName(const std::string& unitName) { FUnitName = unitName; }
+    // Whether variables must be declared (the grammar's "declarevars").
+    bool GetDeclareVars() const { return FDeclareVars; }
+    // The units already included, shared with the parsers of the units.
+    TStringList& GetUnits() { return FUnits; }
+
+private:
+    enum class TItemKind {
+        Rule, Char, Keyword, Ident, Number, String, VezString, Eol, Eof,
+        Sequence, Switch, OptionalSwitch, Optional, Loop, OptionalLoop, Reference
+    };
+
+    // A grammar element as the walker needs it, its attributes read once.
+    struct TGrammarItem {
+        TItemKind Kind { TItemKind::Sequence };
+        bool IsRule { false };
+        std::string Expected;   // "text" in lower case: a token or a separator
+        std::string Node;       // element wrapping what the item produces
+        std::string Add;        // leaf emitted for the matched token
+        std::string AddText;    // the leaf's text instead of the token
+        bool HasError { false };
+        std::string ErrorText;  // message of the "err" attribute
+        bool Term { false };    // its error may be withdrawn by a loop
+        std::string Skip;       // "skip" attribute
+        int Rule { -1 };        // a reference's rule; -1 when undefined
+        std::vector<int> Children;
+    };
+
+    int CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem& errors);
+    void CompileGrammar();
+    bool Walk(int index);
+    bool WalkSwitch(const TGrammarItem& item, int start);
+    bool WalkOptional(const TGrammarItem& item, int start);
+    bool WalkLoop(const TGrammarItem& item, int start);
+    bool TokenMatches(const TGrammarItem& item, const std::string& token) const;
+    void ApplyNode(const TGrammarItem& item, bool success, int start, size_t entry);
+    void ReportError(const TGrammarItem& item, int start);
+    bool ReportHardError(const std::string& message, int position);
+    std::string PositionAfterBlanks(int position);
+    void EmitLeaf(const std::string& name, const std::string& text);
+    void EmitReportExpression(const std::string& text);
+    void IncludeUnits(size_t& entry, int start);
+    void IncludeUnit(const std::string& unitName, size_t& entry, int start);
+    bool ReadUnitText(const std::string& unitName, std::string& text, int start);
+    int ReadLanguageLine();
+
+    TvsScript& FScript;
+    TvsXMLDocument FGrammar;
+    TvsXMLItem* FGrammarRoot { nullptr };
+    TvsXMLDocument FILDocument;
+    TvsParser FLexer;
+    std::string FLanguage;
+    std::string FUnitName;
+    TStringList FUnits;
+    bool FDeclareVars { true };
+
+    std::vector<TGrammarItem> FItems;
+    int FProgramRule { -1 };
+
+    // State of one MakeILScript.
+    std::vector<std::string> FOutput;
+    std::string FErrorMsg;
+    std::string FErrorPos;
+    bool FWithdrawable { false };
+    bool FHardError { false };
+    int FDepth { 0 };
+    // Depth of the walk that included this parser's unit: units nest inside
+    // the walk of their includer and share its limit.
+    int FDepthBase { 0 };
+};

@@ -1,0 +1,6 @@
+#include "report/script/runtime/script.h"
+
+TvsScript::TvsScript(TComponent* AOwner)
+    : TComponent(AOwner)
+{
+}
