@@ -3,6 +3,8 @@
 #include "platform/gui/qt_dialogs.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 TMessageBoxLayout MessageBoxLayout(unsigned flags)
 {
@@ -183,7 +185,7 @@ TOpenDialog::TOpenDialog(TComponent* AOwner)
 {
 }
 
-TOpenDialog::TOpenDialog(TComponent* AOwner, TFileDialogKind kind)
+TOpenDialog::TOpenDialog(TComponent* AOwner, TFileDialogAction kind)
     : TComponent(AOwner)
     , FKind(kind)
 {
@@ -200,11 +202,12 @@ bool TOpenDialog::Execute()
     request.InitialDir = InitialDir;
     request.FileName = FileName;
     request.Options = Options;
-    std::string chosen;
+    std::vector<std::string> chosen;
     int index = FilterIndex;
-    if (!DialogService().ExecuteFileDialog(request, chosen, index))
+    if (!DialogService().ExecuteFilesDialog(request, chosen, index) || chosen.empty())
         return false;
-    FileName = chosen;
+    Files = chosen;
+    FileName = chosen.front();
     FilterIndex = index;
     return true;
 }
@@ -213,4 +216,48 @@ TSaveDialog::TSaveDialog(TComponent* AOwner)
     : TOpenDialog(AOwner, fdSave)
 {
     Options = ofHideReadOnly | ofEnableSizing;
+}
+
+const char* const PictureDialogFilter = "Все рисунки (*.bmp;*.png;*.jpg;*.jpeg;*.ico)|*.bmp;*.png;*.jpg;*.jpeg;*.ico"
+                                        "|Точечные рисунки (*.bmp)|*.bmp|Рисунки PNG (*.png)|*.png"
+                                        "|Рисунки JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Значки (*.ico)|*.ico";
+
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner)
+    : TOpenDialog(AOwner, fdOpen)
+{
+    Filter = PictureDialogFilter;
+}
+
+TSavePictureDialog::TSavePictureDialog(TComponent* AOwner)
+    : TOpenDialog(AOwner, fdSave)
+{
+    Filter = PictureDialogFilter;
+}
+
+bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpContext)
+{
+    (void)helpContext;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::string folder = !directory.empty() && fs::is_directory(directory, error) ? directory : std::string("/");
+    if (!DialogService().ExecuteFolderDialog("Выбор папки", folder))
+        return false;
+    if (!fs::is_directory(folder, error)) {
+        if (!(options & sdAllowCreate)) {
+            MessageBox("Папка \"" + folder + "\" не существует.", "Выбор папки", MB_OK | MB_ICONERROR);
+            return false;
+        }
+        if ((options & sdPrompt) && (options & sdPerformCreate)
+            && MessageBox("Папка \"" + folder + "\" не существует. Создать её?", "Выбор папки", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return false;
+        if (options & sdPerformCreate) {
+            fs::create_directories(folder, error);
+            if (!fs::is_directory(folder, error)) {
+                MessageBox("Не удалось создать папку \"" + folder + "\".", "Выбор папки", MB_OK | MB_ICONERROR);
+                return false;
+            }
+        }
+    }
+    directory = folder;
+    return true;
 }

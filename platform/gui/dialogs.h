@@ -60,14 +60,16 @@ enum TOpenOption : unsigned {
     ofFileMustExist = 0x08,
     ofEnableSizing = 0x10,
     ofNoChangeDir = 0x20,
+    // An open dialog lets the user choose several existing files.
+    ofAllowMultiSelect = 0x40,
 };
 using TOpenOptions = unsigned;
 
-enum TFileDialogKind { fdOpen, fdSave };
+enum TFileDialogAction { fdOpen, fdSave };
 
 // Everything a file dialog is asked with.
 struct TFileDialogRequest {
-    TFileDialogKind Kind { fdOpen };
+    TFileDialogAction Kind { fdOpen };
     // Empty: the action's own title in the toolkit's language ("Открыть",
     // "Сохранить как").
     std::string Title;
@@ -107,6 +109,17 @@ public:
     // True with the chosen path and 1-based filter index; false when the user
     // cancelled.
     virtual bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) = 0;
+    // The same for a dialog that may return several files (an open dialog
+    // with ofAllowMultiSelect): true with at least one. A service without
+    // the choice of several returns the one file.
+    virtual bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex)
+    {
+        std::string fileName;
+        if (!ExecuteFileDialog(request, fileName, filterIndex))
+            return false;
+        files = { fileName };
+        return true;
+    }
     // Lets the user choose an existing folder, starting at folder; true
     // with the chosen one in folder, false when cancelled. A service that
     // offers no folder choice answers as if cancelled.
@@ -127,14 +140,24 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 // An OK box captioned with the application's title.
 void ShowMessage(const std::string& text);
 
+enum TFileEditStyle { fsEdit, fsComboBox };
+
 // The open dialog component: set its properties, Execute, read FileName.
 class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* AOwner);
 
     // True when the user chose a file (FileName and FilterIndex then hold
-    // the choice); false when cancelled (both unchanged).
+    // the choice, Files every file chosen, FileName the first); false when
+    // cancelled (all unchanged).
     bool Execute();
+
+    std::vector<std::string> Files;
+    // The names offered for typing; the dialogs here keep their own.
+    std::vector<std::string> HistoryList;
+    TFileEditStyle FileEditStyle { fsEdit };
+    // There is no help to show: kept for the callers that set it.
+    int HelpContext { 0 };
 
     std::string Filter;
     int FilterIndex { 1 };
@@ -145,13 +168,37 @@ public:
     TOpenOptions Options { ofHideReadOnly | ofEnableSizing };
 
 protected:
-    TOpenDialog(TComponent* AOwner, TFileDialogKind kind);
+    TOpenDialog(TComponent* AOwner, TFileDialogAction kind);
 
 private:
-    TFileDialogKind FKind;
+    TFileDialogAction FKind;
 };
 
 class TSaveDialog final : public TOpenDialog {
 public:
     explicit TSaveDialog(TComponent* AOwner);
 };
+
+// The open and save dialogs with the picture formats as their filter.
+class TOpenPictureDialog final : public TOpenDialog {
+public:
+    explicit TOpenPictureDialog(TComponent* AOwner);
+};
+
+class TSavePictureDialog final : public TOpenDialog {
+public:
+    explicit TSavePictureDialog(TComponent* AOwner);
+};
+
+// The filter the picture dialogs start with.
+extern const char* const PictureDialogFilter;
+
+enum TSelectDirOpt : unsigned { sdAllowCreate = 0x01, sdPerformCreate = 0x02, sdPrompt = 0x04 };
+using TSelectDirOpts = unsigned;
+
+// The folder dialog: lets the user choose a folder, starting at directory
+// (at "/" when it does not exist). A folder that does not exist is taken
+// only with sdAllowCreate, after a question with sdPrompt; sdPerformCreate
+// makes it. True with the choice in directory; false when the user
+// cancelled or the folder could not be made (told in a box).
+bool SelectDirectory(std::string& directory, TSelectDirOpts options, int helpContext);

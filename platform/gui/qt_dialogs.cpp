@@ -83,8 +83,9 @@ std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialogRequest& request)
     if (!request.Title.empty())
         dialog->setWindowTitle(QString::fromStdString(request.Title));
     dialog->setAcceptMode(request.Kind == fdSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog->setFileMode(request.Kind == fdOpen && (request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
-                                                                                     : QFileDialog::AnyFile);
+    dialog->setFileMode(request.Kind == fdOpen && (request.Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+            : request.Kind == fdOpen && (request.Options & ofFileMustExist)                ? QFileDialog::ExistingFile
+                                                                                           : QFileDialog::AnyFile);
     if (!(request.Options & ofOverwritePrompt))
         dialog->setOption(QFileDialog::DontConfirmOverwrite);
     std::vector<std::pair<std::string, std::string>> pairs = ParseFilter(request.Filter);
@@ -122,6 +123,28 @@ int TQtDialogService::MessageBox(const std::string& text, const std::string& cap
     if (!clicked)
         return MessageBoxLayout(flags).ClosedAnswer;
     return AnswerFor(box->standardButton(clicked));
+}
+
+bool TQtDialogService::ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex)
+{
+    if (!(request.Options & ofAllowMultiSelect) || request.Kind != fdOpen) {
+        std::string fileName;
+        if (!ExecuteFileDialog(request, fileName, filterIndex))
+            return false;
+        files = { fileName };
+        return true;
+    }
+    std::unique_ptr<QFileDialog> dialog = MakeFileDialog(request);
+    QStringList filters = dialog->nameFilters();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    files.clear();
+    for (const QString& chosen : dialog->selectedFiles())
+        files.push_back(chosen.toStdString());
+    filterIndex = static_cast<int>(filters.indexOf(dialog->selectedNameFilter())) + 1;
+    if (filterIndex < 1)
+        filterIndex = request.FilterIndex;
+    return true;
 }
 
 bool TQtDialogService::ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex)

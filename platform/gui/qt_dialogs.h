@@ -13,6 +13,7 @@ class TQtDialogService final : public IDialogService {
 public:
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override;
     bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override;
+    bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override;
     bool ExecuteFolderDialog(const std::string& title, std::string& folder) override;
 };
 

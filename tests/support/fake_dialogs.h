@@ -32,8 +32,10 @@ public:
     }
     void AnswerWith(std::function<int()> answer) { FAnswers.push_back(std::move(answer)); }
     // filterIndex 0 keeps the one asked with.
-    void ChooseFile(const std::string& path, int filterIndex = 0) { FFiles.push_back({ true, path, filterIndex }); }
-    void CancelFileDialog() { FFiles.push_back({ false, "", 0 }); }
+    void ChooseFile(const std::string& path, int filterIndex = 0) { FFiles.push_back({ true, path, filterIndex, { path } }); }
+    // Several files, for a dialog that lets the user choose several.
+    void ChooseFiles(const std::vector<std::string>& paths) { FFiles.push_back({ true, paths.front(), 0, paths }); }
+    void CancelFileDialog() { FFiles.push_back({ false, "", 0, {} }); }
     // Folder dialogs take the file answers too: a chosen path or a cancel.
     bool ExecuteFolderDialog(const std::string& title, std::string& folder) override
     {
@@ -77,6 +79,20 @@ public:
         return true;
     }
 
+    bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override
+    {
+        FileDialogs.push_back(request);
+        if (FFiles.empty())
+            return false;
+        TFile file = FFiles.front();
+        FFiles.pop_front();
+        if (!file.Chosen)
+            return false;
+        files = file.Paths;
+        filterIndex = file.FilterIndex > 0 ? file.FilterIndex : request.FilterIndex;
+        return true;
+    }
+
     std::vector<TBox> Boxes;
     std::vector<TFileDialogRequest> FileDialogs;
 
@@ -85,6 +101,7 @@ private:
         bool Chosen;
         std::string Path;
         int FilterIndex;
+        std::vector<std::string> Paths;
     };
     std::deque<std::function<int()>> FAnswers;
     std::deque<TFile> FFiles;

@@ -180,3 +180,30 @@ TEST(MessageBoxService, TheDoubleRecordsBoxesAndAnswersInOrder)
     EXPECT_EQ(dialogs.Boxes[3].Caption, "Конфигуратор VESK.41");
     EXPECT_EQ(dialogs.Boxes[3].Flags, MB_OK);
 }
+
+TEST(MessageBoxService, AnOpenDialogWithMultiSelectReturnsEveryChosenFile)
+{
+    TScriptedDialogs dialogs;
+    TOpenDialog open(nullptr);
+    open.Options = ofHideReadOnly | ofAllowMultiSelect;
+    dialogs.ChooseFiles({ "/tmp/a.vsk", "/tmp/b c.vsk" });
+    ASSERT_TRUE(open.Execute());
+    EXPECT_EQ(open.FileName, "/tmp/a.vsk");
+    EXPECT_EQ(open.Files, (std::vector<std::string> { "/tmp/a.vsk", "/tmp/b c.vsk" }));
+    // The real dialog lets the user pick several existing files.
+    TFileDialogRequest request;
+    request.Options = ofAllowMultiSelect;
+    EXPECT_EQ(MakeFileDialog(request)->fileMode(), QFileDialog::ExistingFiles);
+    request.Kind = fdSave;
+    EXPECT_EQ(MakeFileDialog(request)->fileMode(), QFileDialog::AnyFile);
+    // The picture dialogs offer the picture formats.
+    TOpenPictureDialog pictures(nullptr);
+    EXPECT_NE(pictures.Filter.find("*.png"), std::string::npos);
+    dialogs.ChooseFile("/tmp/p.png");
+    ASSERT_TRUE(pictures.Execute());
+    EXPECT_EQ(dialogs.FileDialogs.back().Kind, fdOpen);
+    TSavePictureDialog save(nullptr);
+    dialogs.ChooseFile("/tmp/p.png");
+    ASSERT_TRUE(save.Execute());
+    EXPECT_EQ(dialogs.FileDialogs.back().Kind, fdSave);
+}
