@@ -237,8 +237,14 @@ private:
         }
     }
 
+    // Tells the component why the port is closed, or that it is open; only
+    // a change, as a port that stays missing is tried again every round.
     void ReportPort(const std::string& error)
     {
+        if (FReported && error == FPortError)
+            return;
+        FReported = true;
+        FPortError = error;
         Notify([error](TAswHif& h) { h.FLastError = error; });
     }
 
@@ -340,6 +346,8 @@ private:
     TThreadPriority FPriority { tpLower };
     TComPort FComPort { cpCOM2 };
     std::unique_ptr<TSerialPort> FPort;
+    std::string FPortError;
+    bool FReported { false };
     bool FAwaiting { false };
     bool FConnected { true };
     int FNaks { 0 };

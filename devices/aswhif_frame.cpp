@@ -122,7 +122,8 @@ THifEvent HifDecodeEvent(std::string_view text)
     e.Parm2 = field(6) == "4294967295" ? 0 : HifNumber(field(6));
     e.Sn = HifNumber(field(7));
     e.DateTime = HifDateTime(field(8));
-    e.Comment = Cp1251ToUtf8(field(11));
+    if (!field(11).empty())
+        e.Comment = Cp1251ToUtf8(field(11));
     return e;
 }
 
