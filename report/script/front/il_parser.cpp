@@ -54,11 +54,17 @@ void TvsILParser::SelectLanguage(const std::string& language)
     FDeclareVars = true;
     FLanguage = language;
     std::string grammar = vsGetLanguage(language);
-    TMemoryStream stream;
-    stream.WriteBuffer(grammar.data(), static_cast<int64_t>(grammar.size()));
-    stream.SetPosition(0);
-    FGrammar.LoadFromStream(stream);
-    FGrammarRoot = FGrammar.Root();
+    // The grammar is read and compiled again only when its text changed:
+    // a parser compiles many texts in one language.
+    bool reload = grammar != FGrammarText || FGrammarRoot == nullptr;
+    if (reload) {
+        TMemoryStream stream;
+        stream.WriteBuffer(grammar.data(), static_cast<int64_t>(grammar.size()));
+        stream.SetPosition(0);
+        FGrammarText.clear();
+        FGrammar.LoadFromStream(stream);
+        FGrammarRoot = FGrammar.Root();
+    }
 
     TvsXMLItem* parser = FGrammarRoot->FindItem("parser");
     TvsXMLItem* keywords = parser->FindItem("keywords");
@@ -93,7 +99,10 @@ void TvsILParser::SelectLanguage(const std::string& language)
     }
     if (FScript.GetExtendedCharset())
         FLexer.AddNonAsciiToCharset();
-    CompileGrammar();
+    if (reload) {
+        CompileGrammar();
+        FGrammarText = grammar;
+    }
 }
 
 int TvsILParser::CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem& errors)

@@ -80,6 +80,7 @@ private:
 
     TvsScript& FScript;
     TvsXMLDocument FGrammar;
+    std::string FGrammarText;
     TvsXMLItem* FGrammarRoot { nullptr };
     TvsXMLDocument FILDocument;
     TvsParser FLexer;

@@ -252,6 +252,12 @@ void TvsXMLDocument::LoadFromStream(TStream& stream)
         consumed = static_cast<int64_t>(DecodeScriptText(std::string_view(text).substr(0, static_cast<size_t>(used))).size());
     }
     stream.SetPosition(start + consumed);
+    // No root element (the stream ended, or an end tag stood in its place):
+    // an empty document.
+    if (loaded.GetName().empty() || loaded.GetName()[0] == '/') {
+        loaded.SetName("");
+        loaded.SetText("");
+    }
     FRoot->Assign(nullptr);
     FRoot->SetName(loaded.GetName());
     FRoot->SetText(loaded.GetText());

@@ -92,12 +92,15 @@ void TvsXMLReader::ReadItem(std::string& name, std::string& text)
         if (!comment)
             break;
     }
-    if (!tag.empty() && tag.back() == ' ')
+    // Trailing blanks go, so a tag reads the same after it was written back.
+    while (!tag.empty() && tag.back() == ' ')
         tag.pop_back();
     size_t blank = tag.find(' ');
     name = tag.substr(0, blank);
+    // Blanks between the name and the attributes all separate them, as
+    // the writer puts one only when the text has none of its own.
     if (blank != std::string::npos)
-        text = tag.substr(blank + 1);
+        text = tag.substr(tag.find_first_not_of(' ', blank));
 }
 
 void TvsXMLReader::ReadHeader()

@@ -327,3 +327,21 @@ TEST(ScriptXmlDocument, FilesSaveAndLoad)
 }
 
 } // namespace
+
+namespace {
+
+// Found by fuzz_script_xml: several blanks after the name lost one each
+// time the document was written and read again.
+TEST(ScriptXmlDocument, BlanksAfterTheNameReadBackAsWritten)
+{
+    TvsXMLDocument doc;
+    Load(doc, "<?xml version=\"1.0\"?><a    x=\"1\"  ><b   /></a>");
+    EXPECT_EQ(doc.Root()->GetText(), "x=\"1\"");
+    EXPECT_EQ(doc.Root()->GetItem(0)->GetText(), "");
+    std::string saved = Save(doc);
+    TvsXMLDocument again;
+    Load(again, saved);
+    EXPECT_EQ(Save(again), saved);
+}
+
+} // namespace
