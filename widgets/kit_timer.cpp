@@ -236,12 +236,14 @@ void TKitTimer::UpdateTimer()
         std::lock_guard lock(FGate->Mutex);
         wanted = !FGate->Terminated && FGate->Interval != 0 && FGate->Enabled && FGate->OnTimer;
         interval = FGate->Interval;
+        // A wait under way starts again with the new settings. The wake is
+        // given before the thread can see them: given later, it could cut
+        // short the very wait the thread began with them.
+        if (FThread.joinable())
+            FGate->Sleep->Wake();
         FGate->Running = FThreaded && wanted;
     }
     FGate->Changed.notify_all();
-    // A wait under way starts again with the new settings.
-    if (FThread.joinable())
-        FGate->Sleep->Wake();
     if (FThreaded) {
         FWindowTimer.reset();
         if (wanted && !FThread.joinable())
