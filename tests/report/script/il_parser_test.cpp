@@ -96,6 +96,9 @@ TEST(ILParser, PascalEdgeCases)
         { "LoneLineFeedsCountAsLineEnds", "begin\n\nx\nend.",
             kHeader + "<program><compoundstmt pos=\"1:1\"><callstmt pos=\"3:1\"><dsgn pos=\"3:1\"><node text=\"x\" pos=\"3:2\"/></dsgn>"
                       "</callstmt></compoundstmt><types/></program>" },
+        { "LoneCarriageReturnsCountAsLineEnds", "begin\r\rx\rend.",
+            kHeader + "<program><compoundstmt pos=\"1:1\"><callstmt pos=\"3:1\"><dsgn pos=\"3:1\"><node text=\"x\" pos=\"3:2\"/></dsgn>"
+                      "</callstmt></compoundstmt><types/></program>" },
     };
     for (const TCase& c : cases) {
         TResult r = Compile("PascalScript", c.Text);
