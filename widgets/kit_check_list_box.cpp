@@ -372,22 +372,29 @@ void TKitCheckListBox::MouseDown(TMouseButton button, TShiftState shift, int x, 
     if (index < 0)
         return;
     TRect r = ItemRect(index);
-    if (x - r.Left < GetCheckWidth())
+    bool inCheck = UseRightToLeftReading() ? x + GetCheckWidth() - r.Right > 0 && x + GetCheckWidth() - r.Right < GetCheckWidth()
+                                           : x - r.Left < GetCheckWidth();
+    if (inCheck)
         ToggleClickCheck(index);
 }
 
 void TKitCheckListBox::CNDrawItem(int index, const TRect& rect, TOwnerDrawState state)
 {
-    // The selection and the focus frame cover the text only.
+    // The selection and the focus frame cover the text only; the check
+    // area is at the item's reading edge.
     TRect narrowed = rect;
-    narrowed.Left += GetCheckWidth();
+    if (UseRightToLeftReading())
+        narrowed.Right -= GetCheckWidth();
+    else
+        narrowed.Left += GetCheckWidth();
     TKitCustomListBox::CNDrawItem(index, narrowed, state);
 }
 
 void TKitCheckListBox::DrawItem(int index, TRect rect, TOwnerDrawState state)
 {
     if (index < GetCount()) {
-        TRect check = Rect(rect.Left - GetCheckWidth(), rect.Top, rect.Left, rect.Bottom);
+        TRect check = UseRightToLeftReading() ? Rect(rect.Right, rect.Top, rect.Right + GetCheckWidth(), rect.Bottom)
+                                              : Rect(rect.Left - GetCheckWidth(), rect.Top, rect.Left, rect.Bottom);
         bool enabled = GetItemEnabled(index);
         DrawCheck(check, GetState(index), enabled);
         if (!enabled)

@@ -233,6 +233,11 @@ void TKitCustomListBox::DefaultDrawText(int x, int y, const std::string& text)
 {
     TCanvas& canvas = GetCanvas();
     int tabStop = FTabWidth > 0 ? TabStopPixels(canvas, FTabWidth) : 0;
+    if (tabStop <= 0 && UseRightToLeftReading()) {
+        TRect box = Rect(x, y, x + canvas.TextWidth(text), y + canvas.TextHeight(text));
+        canvas.DrawText(text, box, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_RIGHT | DT_RTLREADING);
+        return;
+    }
     if (tabStop <= 0) {
         canvas.TextOut(x, y, text);
         return;
@@ -396,10 +401,13 @@ void TKitCustomListBox::DrawItem(int index, TRect rect, TOwnerDrawState state)
     std::string text;
     if (!GetString(index, text))
         return;
-    rect.Left += 2;
     int y = std::max(rect.Top, (rect.Top + rect.Bottom - canvas.TextHeight("Wy")) / 2);
+    // Read right to left, the text ends 2 pixels in from the right edge.
+    int x = rect.Left + 2;
+    if (UseRightToLeftReading())
+        x = rect.Right - 2 - TabbedTextWidth(canvas, text, FTabWidth);
     canvas.GetBrush().SetStyle(bsClear);
-    DefaultDrawText(rect.Left, y, text);
+    DefaultDrawText(x, y, text);
     canvas.GetBrush().SetStyle(bsSolid);
 }
 

@@ -33,9 +33,10 @@ int TabStopPixels(TCanvas& canvas, int tabWidth)
     return static_cast<int>(std::nearbyint(canvas.TextWidth("0") * tabWidth * 0.25));
 }
 
-int ListItemTextWidth(TCanvas& canvas, const std::string& text, int tabWidth)
+int ListItemTextWidth(TCanvas& canvas, const std::string& text, int tabWidth) { return TabbedTextWidth(canvas, text + "x", tabWidth); }
+
+int TabbedTextWidth(TCanvas& canvas, const std::string& measured, int tabWidth)
 {
-    std::string measured = text + "x";
     int tabStop = tabWidth > 0 ? TabStopPixels(canvas, tabWidth) : 0;
     if (tabStop <= 0)
         return canvas.TextWidth(measured);

@@ -21,6 +21,8 @@ using TGetItemWidthEvent = std::function<void(TWinControl* Control, int Index, i
 // quarter of an average character) the tabs stop every tab stop of
 // TabStopPixels.
 int ListItemTextWidth(TCanvas& canvas, const std::string& text, int tabWidth);
+// The width of the text itself, tabs stopping as above.
+int TabbedTextWidth(TCanvas& canvas, const std::string& text, int tabWidth);
 // round(width of "0" × tabWidth / 4), ties to even.
 int TabStopPixels(TCanvas& canvas, int tabWidth);
 
@@ -156,7 +158,7 @@ public:
     // past that an empty rectangle.
     TRect ItemRect(int index);
     // The text at (x, y) on the canvas, with the tab stops when TabWidth is
-    // set.
+    // set; read right to left when the list is.
     void DefaultDrawText(int x, int y, const std::string& text);
     // MaxItemWidth := the widest item (0 for none); the extent follows.
     void ResetHorizontalExtent();

@@ -112,7 +112,7 @@ public:
         QRect r = option.rect;
         TRect rect = Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
         if (!FBox->GetMultiColumn())
-            rect.Right = std::max(rect.Right, FBox->List()->viewport()->width());
+            FBox->SpanClientWidth(rect);
         CallGuarded([&] { FBox->WidgetPaintItem(painter, rect, index.row(), state); });
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const override
@@ -403,8 +403,26 @@ bool TCustomListBox::GetItemRect(int index, TRect& rect) const
     QRect r = List()->visualItemRect(List()->item(index));
     rect = Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
     if (!FMultiColumn)
-        rect.Right = std::max(rect.Right, GetClientWidth());
+        SpanClientWidth(rect);
     return true;
+}
+
+void TCustomListBox::SpanClientWidth(TRect& rect) const
+{
+    // Items narrower than the window start at its reading edge.
+    if (UseRightToLeftReading())
+        rect.Left = std::min(rect.Left, 0);
+    else
+        rect.Right = std::max(rect.Right, GetClientWidth());
+}
+
+void TCustomListBox::SetBiDiMode(TBiDiMode mode)
+{
+    if (mode == FBiDiMode)
+        return;
+    FBiDiMode = mode;
+    List()->setLayoutDirection(mode == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    Relayout();
 }
 
 int TCustomListBox::GetClientWidth() const { return List()->viewport()->width(); }
@@ -433,8 +451,14 @@ void TCustomListBox::CNDrawItem(int index, const TRect& rect, TOwnerDrawState st
     }
     FCanvas.FillRect(rect);
     std::string text;
-    if (GetString(index, text))
+    if (!GetString(index, text))
+        return;
+    if (UseRightToLeftReading()) {
+        TRect box = Rect(rect.Left, rect.Top, rect.Right - 2, rect.Bottom);
+        FCanvas.DrawText(text, box, DT_SINGLELINE | DT_NOPREFIX | DT_RIGHT | DT_RTLREADING);
+    } else {
         FCanvas.TextOut(rect.Left + 2, rect.Top, text);
+    }
 }
 
 void TCustomListBox::DblClick()

@@ -16,6 +16,10 @@ enum TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
 // (lbsMultiple), or runs with Shift and Ctrl (lbsExtended).
 enum TListBoxSelection { lbsSingle, lbsMultiple, lbsExtended };
 
+// The reading order of a list: left to right, or right to left, where the
+// items' texts, their scrolling and the list's scroll bar are mirrored.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft };
+
 // What an item being drawn is.
 enum TOwnerDrawStateFlag : unsigned { odSelected = 0x01, odGrayed = 0x02, odDisabled = 0x04, odChecked = 0x08, odFocused = 0x10 };
 using TOwnerDrawState = unsigned;
@@ -58,6 +62,9 @@ public:
     void SetSelection(TListBoxSelection selection);
     bool GetBorder() const { return FBorder; }
     void SetBorder(bool border);
+    TBiDiMode GetBiDiMode() const { return FBiDiMode; }
+    void SetBiDiMode(TBiDiMode mode);
+    bool UseRightToLeftReading() const { return FBiDiMode == bdRightToLeft; }
 
     // The height of every item of the standard and fixed styles, and the
     // starting height a variable item is measured from; 0 (the start)
@@ -89,11 +96,15 @@ public:
     int GetTopIndex() const;
     void SetTopIndex(int index);
     // The item's rectangle in client coordinates; false for a missing
-    // index. A single-column item spans at least the client width.
+    // index. A single-column item spans at least the client width (from
+    // its right edge leftwards when reading right to left).
     bool GetItemRect(int index, TRect& rect) const;
     int GetClientWidth() const override;
     int GetClientHeight() const override;
 
+    // A single-column item's rectangle widened to the client width from its
+    // reading edge.
+    void SpanClientWidth(TRect& rect) const;
     // Off: the window is not redrawn until it is switched on again, which
     // redraws it.
     void SetRedraw(bool redraw);
@@ -133,7 +144,7 @@ protected:
     // The item is drawn (the reflected draw-item notification). The canvas
     // holds the control's font and colour; the default draws the standard
     // item: filled, selected in the highlight colours, the text 2
-    // pixels in.
+    // pixels in from its reading edge.
     virtual void CNDrawItem(int index, const TRect& rect, TOwnerDrawState state);
     // The item is measured, only for lbOwnerDrawVariable; height starts at
     // ItemHeight.
@@ -171,6 +182,7 @@ private:
     TListBoxStyle FStyle { lbStandard };
     TListBoxSelection FSelection { lbsSingle };
     bool FBorder { true };
+    TBiDiMode FBiDiMode { bdLeftToRight };
     int FItemHeight { 0 };
     int FColumnWidth { 0 };
     bool FMultiColumn { false };

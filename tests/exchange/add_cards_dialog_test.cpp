@@ -266,6 +266,29 @@ TEST(AddCards, WithoutConfirmationEachCardIsStoredAtOnce)
     EXPECT_EQ(rig.View.Shown, (std::vector<int> { 0, 1, 2 }));
 }
 
+// What the user sees once a presented card has been stored: the frame
+// still shows the rights given to new cards, the status line says the
+// exchange goes on, and nothing overlaps.
+TEST(AddCards, TheDialogAfterACardWasStored)
+{
+    TEnrolRig rig(TSimTransport::stUdp);
+    rig.Dlg->cbAck->SetChecked(false);
+    rig.Dlg->Show();
+    rig.PresentAfterStart({ 41 });
+    std::string status;
+    rig.Run([&] {
+        if (rig.View.Shown.empty())
+            return false;
+        status = rig.Status();
+        GrabToPng(*rig.Dlg, "add_cards_dialog_stored.png");
+        return true;
+    });
+    EXPECT_EQ(rig.Card(1).FNumber, 41u);
+    EXPECT_EQ(status, "Обмен с контроллером");
+    EXPECT_TRUE(rig.Dlg->FCardFrame->cbActive->GetChecked());
+    EXPECT_TRUE(rig.Dlg->FCardFrame->GetVisible());
+}
+
 TEST(AddCards, ACardRefusedAtTheQuestionIsNotStored)
 {
     TEnrolRig rig(TSimTransport::stUdp);
