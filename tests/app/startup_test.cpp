@@ -143,6 +143,9 @@ TEST_F(ProgramStart, TheMainWindowDocksEachOfTheSevenRealPages)
         EXPECT_TRUE(page->GetVisible());
         EXPECT_EQ(page->GetWidth(), MainForm->panDock->GetWidth());
         EXPECT_EQ(page->GetHeight(), MainForm->panDock->GetHeight());
+        // The layout the loop has still to run brings the scroll bars of the
+        // pages taller than the window: the picture shows what the user sees.
+        ProcessMessages();
         GrabToPng(*MainForm, "main_form_page_" + std::to_string(kind) + ".png");
     }
     EXPECT_TRUE(Dialogs.Boxes.empty());
