@@ -152,6 +152,7 @@ protected:
 private:
     friend class TWinMinMaxInfo;
     friend class TIniLink;
+    friend class TFormStorage;
 
     TForm* Form() const;
     void MinMaxInfoModified();
