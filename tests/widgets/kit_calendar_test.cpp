@@ -1,0 +1,227 @@
+#include "widgets/kit_calendar.h"
+
+#include "platform/core/exception.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/make_control.h"
+#include "platform/gui/widget_access.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/gui_support.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr WORD VK_ADD = 107;
+constexpr WORD VK_SUBTRACT = 109;
+
+class TCalendarForm final : public TForm {
+public:
+    TCalendarForm()
+        : TForm(nullptr)
+    {
+        SetBounds(0, 0, 470, 170);
+        Calendar = MakeControl<TKitCalendar>(this, this, "Calendar", 5, 5, 220, 154);
+        Loc = MakeControl<TLocCalendar>(this, this, "Loc", 240, 5, 187, 106);
+    }
+
+    TKitCalendar* Calendar;
+    TLocCalendar* Loc;
+};
+
+std::string Ymd(TDateTime date)
+{
+    int y = 0;
+    int m = 0;
+    int d = 0;
+    DecodeDate(date, y, m, d);
+    return std::to_string(y) + "-" + std::to_string(m) + "-" + std::to_string(d);
+}
+
+}
+
+TEST(KitCalendar, FirstWeekRowStartsWhereTheMonthsFirstDayFalls)
+{
+    struct TCase {
+        TDayOfWeekName StartOfWeek;
+        int Year, Month;
+        int Offset, Col;
+    };
+    const TCase cases[] = {
+        { Mon, 2024, 1, 1, 0 },   // the 1st a Monday
+        { Mon, 2024, 10, 0, 1 },  // a Tuesday
+        { Mon, 2024, 9, -5, 6 },  // a Sunday
+        { Sun, 2024, 9, 1, 0 },
+        { Sat, 2024, 6, 1, 0 },   // 1 June 2024 is a Saturday
+        { Sun, 2024, 6, -5, 6 },
+    };
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TKitCalendar calendar(nullptr);
+    for (const TCase& c : cases) {
+        calendar.SetStartOfWeek(c.StartOfWeek);
+        calendar.SetCalendarDate(EncodeDate(c.Year, c.Month, 1));
+        EXPECT_EQ(calendar.GetMonthOffset(), c.Offset) << c.Year << "-" << c.Month;
+        EXPECT_EQ(calendar.GetCol(), c.Col);
+        EXPECT_EQ(calendar.GetRow(), 1);
+        EXPECT_EQ(calendar.CellText(c.Col, 1), "1");
+    }
+}
+
+TEST(KitCalendar, CellsShowDayNamesDaysAndWeekends)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TKitCalendar calendar(nullptr);
+    EXPECT_TRUE(calendar.GetUseCurrentDate());
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+    EXPECT_EQ(calendar.CellText(0, 0), "Пн");
+    EXPECT_EQ(calendar.CellText(6, 0), "Вс");
+    // March 2024 starts on a Friday: four blanks, then 1 .. 31.
+    EXPECT_EQ(calendar.CellText(3, 1), "");
+    EXPECT_EQ(calendar.CellText(4, 1), "1");
+    EXPECT_EQ(calendar.CellText(6, 5), "31");
+    EXPECT_EQ(calendar.CellText(0, 6), "");
+    EXPECT_EQ(calendar.GetCol(), 4);
+    EXPECT_EQ(calendar.GetRow(), 3);
+    EXPECT_TRUE(calendar.IsWeekend(6, 3));
+    EXPECT_FALSE(calendar.IsWeekend(5, 3));
+    calendar.SetWeekends((1 << Sat) | (1 << Sun));
+    EXPECT_TRUE(calendar.IsWeekend(5, 3));
+    EXPECT_EQ(calendar.DaysThisMonth(), 31);
+    EXPECT_EQ(calendar.GetDateElement(4), -1);
+}
+
+TEST(KitCalendar, NavigationKeepsTheDayCutToTheMonth)
+{
+    struct TCase {
+        const char* Name;
+        TDateTime From;
+        void (TKitCalendar::*Step)();
+        const char* To;
+    };
+    const TCase cases[] = {
+        { "next month from 31 January", EncodeDate(2024, 1, 31), &TKitCalendar::NextMonth, "2024-2-29" },
+        { "next month from 31 December", EncodeDate(2023, 12, 31), &TKitCalendar::NextMonth, "2024-1-31" },
+        { "previous month from 1 January", EncodeDate(2024, 1, 1), &TKitCalendar::PrevMonth, "2023-12-1" },
+        { "previous month from 31 March", EncodeDate(2023, 3, 31), &TKitCalendar::PrevMonth, "2023-2-28" },
+        { "next year from 29 February", EncodeDate(2024, 2, 29), &TKitCalendar::NextYear, "2025-2-28" },
+        { "previous year from 29 February", EncodeDate(2024, 2, 29), &TKitCalendar::PrevYear, "2023-2-28" },
+        { "next year from 31 December", EncodeDate(2024, 12, 31), &TKitCalendar::NextYear, "2025-12-31" },
+    };
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TKitCalendar calendar(nullptr);
+    for (const TCase& c : cases) {
+        calendar.SetCalendarDate(c.From);
+        (calendar.*c.Step)();
+        EXPECT_EQ(Ymd(calendar.GetCalendarDate()), c.To) << c.Name;
+        EXPECT_EQ(calendar.CellText(calendar.GetCol(), calendar.GetRow()), std::to_string(calendar.GetDay()))
+            << c.Name;
+    }
+}
+
+TEST(KitCalendar, SettingPartsOfTheDate)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TKitCalendar calendar(nullptr);
+    int changes = 0;
+    calendar.OnChange = [&](TObject*) { ++changes; };
+    calendar.SetCalendarDate(EncodeDate(2024, 1, 31));
+    EXPECT_EQ(changes, 1);
+    calendar.SetMonth(4);
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-4-30");
+    EXPECT_FALSE(calendar.GetUseCurrentDate());
+    calendar.SetMonth(13);
+    calendar.SetDay(31);
+    calendar.SetDay(0);
+    calendar.SetYear(0);
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-4-30");
+    EXPECT_EQ(changes, 2);
+    calendar.SetMonth(2);
+    calendar.SetDay(29);
+    EXPECT_THROW(calendar.SetYear(2023), EConvertError);
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-2-29");
+    calendar.SetUseCurrentDate(true);
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+}
+
+TEST(KitCalendar, KeysStepDaysAcrossMonthEndsAndTGoesToToday)
+{
+    struct TCase {
+        TDateTime From;
+        WORD Key;
+        const char* To;
+    };
+    const TCase cases[] = {
+        { EncodeDate(2024, 3, 1), VK_LEFT, "2024-2-29" },
+        { EncodeDate(2024, 3, 10), VK_SUBTRACT, "2024-3-9" },
+        { EncodeDate(2024, 12, 31), VK_RIGHT, "2025-1-1" },
+        { EncodeDate(2024, 3, 10), VK_ADD, "2024-3-11" },
+        { EncodeDate(2024, 3, 10), VK_DOWN, "2024-3-17" },
+        { EncodeDate(2024, 3, 2), VK_UP, "2024-3-2" },
+    };
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TKitCalendar calendar(nullptr);
+    for (const TCase& c : cases) {
+        calendar.SetCalendarDate(c.From);
+        WORD key = c.Key;
+        calendar.KeyDown(key, 0);
+        EXPECT_EQ(Ymd(calendar.GetCalendarDate()), c.To) << c.Key;
+    }
+    char32_t t = U'T';
+    calendar.KeyPress(t);
+    EXPECT_EQ(t, 0u);
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+}
+
+TEST(KitCalendar, ClickPicksADayAndReadOnlyRefusesIt)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TCalendarForm form;
+    TKitCalendar& calendar = *form.Calendar;
+    form.Show();
+    // Seven columns and rows share the client area, less six line widths.
+    EXPECT_EQ(calendar.GetDefaultColWidth(), (220 - 6) / 7);
+    EXPECT_EQ(calendar.GetDefaultRowHeight(), (154 - 6) / 7);
+    TRect cell = calendar.CellRect(0, 4); // Monday 18 March
+    QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    // A blank cell is not taken.
+    cell = calendar.CellRect(0, 1);
+    QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    calendar.SetReadOnly(true);
+    cell = calendar.CellRect(2, 4);
+    QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
+    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    // Navigation still moves the selection of a read-only calendar.
+    calendar.NextMonth();
+    EXPECT_EQ(calendar.CellText(calendar.GetCol(), calendar.GetRow()), "18");
+}
+
+TEST(KitCalendar, PopupCalendarNeverTakesTheFocus)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TCalendarForm form;
+    form.Show();
+    TLocCalendar& loc = *form.Loc;
+    EXPECT_FALSE(loc.GetUseCurrentDate());
+    EXPECT_FALSE(loc.GetTabStop());
+    TRect cell = loc.CellRect(1, 2);
+    QTest::mouseClick(WidgetOf(loc), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 2, cell.Top + 2));
+    EXPECT_EQ(Ymd(loc.GetCalendarDate()), "2024-3-5");
+    EXPECT_FALSE(loc.Focused());
+    form.SetColor(clAqua);
+    EXPECT_EQ(loc.GetFixedColor(), clAqua);
+}
+
+TEST(KitCalendar, CalendarsLookRight)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TCalendarForm form;
+    form.Calendar->SetCalendarDate(EncodeDate(2024, 3, 20));
+    form.Loc->SetWeekends((1 << Sat) | (1 << Sun));
+    form.Show();
+    QApplication::processEvents();
+    GrabToPng(form, testing::TempDir() + "kit_calendars.png");
+}
