@@ -93,8 +93,8 @@ TEST(KitTimer, IntervalZeroStopsBothModes)
     TFakeTimerClock clock;
     TKitTimer timer(nullptr);
     int ticks = 0;
-    timer.SetOnTimer([&](TObject*) { ++ticks; });
     timer.SetInterval(40);
+    timer.SetOnTimer([&](TObject*) { ++ticks; });
     ASSERT_EQ(clock.WaitNextSleep(), 40u);
     timer.SetInterval(0);
     ASSERT_TRUE(clock.WaitNoneAsleep());
