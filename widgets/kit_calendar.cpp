@@ -10,8 +10,6 @@
 namespace {
 
 constexpr int DaysInWeek = 7;
-constexpr WORD VK_ADD = 107;
-constexpr WORD VK_SUBTRACT = 109;
 
 TDateTime Today() { return CutTime(Now()); }
 
@@ -70,6 +68,8 @@ std::unique_ptr<TBitmap> LoadCalendarGlyph(const std::string& name)
     std::unique_ptr<TBitmap> glyph = MakeBitmap(name);
     return glyph ? std::move(glyph) : std::make_unique<TBitmap>();
 }
+
+std::string ShortHint(const std::string& hint) { return hint.substr(0, hint.find('|')); }
 
 TKitCalendar::TKitCalendar(TComponent* AOwner)
     : TCustomGrid(AOwner)

@@ -109,3 +109,6 @@ extern const char* const CalendarNextYearGlyph;  // "NEXT2"
 // The glyph entered among the program's pictures under name (one of the
 // four above), drawn by the kit unless the program brought its own.
 std::unique_ptr<TBitmap> LoadCalendarGlyph(const std::string& name);
+
+// What a tool tip shows of a hint "short|long": the part before "|".
+std::string ShortHint(const std::string& hint);

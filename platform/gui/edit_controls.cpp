@@ -60,7 +60,7 @@ protected:
             TControlWindow<QLineEdit>::keyPressEvent(event);
             return;
         }
-        WORD code = VirtualKeyOf(event->key());
+        WORD code = VirtualKeyOf(event->key(), event->modifiers());
         if (code != 0) {
             CallGuarded([&] { edit->KeyDown(code, ShiftStateOf(event->modifiers())); });
             if (code == 0) {

@@ -145,6 +145,17 @@ WORD VirtualKeyOf(int qtKey)
     }
 }
 
+WORD VirtualKeyOf(int qtKey, unsigned qtModifiers)
+{
+    if (qtModifiers & Qt::KeypadModifier) {
+        if (qtKey == Qt::Key_Plus)
+            return VK_ADD;
+        if (qtKey == Qt::Key_Minus)
+            return VK_SUBTRACT;
+    }
+    return VirtualKeyOf(qtKey);
+}
+
 TShiftState ShiftStateOf(unsigned qtModifiers)
 {
     TShiftState shift = 0;

@@ -87,7 +87,7 @@ private:
     bool Key(QKeyEvent* k)
     {
         TCustomInputControl* c = FControl;
-        WORD code = VirtualKeyOf(k->key());
+        WORD code = VirtualKeyOf(k->key(), k->modifiers());
         TShiftState shift = ShiftStateOf(k->modifiers());
         if (k->key() == Qt::Key_Backtab)
             code = VK_TAB;

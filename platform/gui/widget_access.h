@@ -32,6 +32,9 @@ QWidget* WidgetOf(const TOwner& owner)
 
 // The key code of a Qt key, 0 for keys the windows never ask about.
 WORD VirtualKeyOf(int qtKey);
+// The same with the key's modifiers: the plus and minus of the numeric
+// keypad have codes of their own (VK_ADD, VK_SUBTRACT).
+WORD VirtualKeyOf(int qtKey, unsigned qtModifiers);
 TShiftState ShiftStateOf(unsigned qtModifiers);
 // The character a key event types: its text's one character, or with Ctrl
 // held a letter's control character; 0 when it types none.

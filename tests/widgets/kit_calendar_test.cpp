@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr WORD VK_ADD = 107;
-constexpr WORD VK_SUBTRACT = 109;
 
 class TCalendarForm final : public TForm {
 public:
