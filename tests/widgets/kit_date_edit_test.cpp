@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/format_settings.h"
 #include "platform/gui/application.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/make_control.h"
 #include "platform/gui/std_controls.h"
@@ -329,4 +330,50 @@ TEST(DateEdit, EditWithItsPopupLooksRight)
     QApplication::processEvents();
     GrabToPng(form, testing::TempDir() + "kit_date_edit.png");
     GrabToPng(*form.Edit->GetPopupCalendar(), testing::TempDir() + "kit_date_popup.png");
+}
+
+TEST(DateEdit, DateFormatChangedReachesEveryDateEditOnTheForms)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TFormatSettingsGuard guard(FormatSettings());
+    TDateForm form;
+    auto* panel = MakeControl<TPanel>(&form, &form, "Panel", 10, 50, 200, 60);
+    auto* inner = MakeControl<TDateEdit>(&form, panel, "Inner", 5, 5, 120, 21);
+    form.Edit->SetDate(EncodeDate(2024, 3, 5));
+    inner->SetDate(EncodeDate(2024, 12, 31));
+    // The table changed behind the edits' backs (no notice): they follow
+    // when told.
+    FormatSettings().ShortDateFormat = "MM/dd/yyyy";
+    FormatSettings().DateSeparator = "/";
+    EXPECT_EQ(inner->GetDateFormat(), "DD/MM/YYYY");
+    DateFormatChanged();
+    EXPECT_EQ(form.Edit->GetDateFormat(), "MM/DD/YYYY");
+    EXPECT_EQ(inner->GetDateFormat(), "MM/DD/YYYY");
+    EXPECT_EQ(form.Edit->GetText(), "03/05/2024");
+    EXPECT_EQ(inner->GetText(), "12/31/2024");
+}
+
+TEST(DateEdit, PopupDateOpensTheDialogUnderTheControl)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TDateForm form;
+    ASSERT_TRUE(form.ShowAndFocus());
+    TPoint origin = ClientToScreen(*form.Edit, TPoint { 0, 0 });
+    TRect placed;
+    unsigned icons = 99;
+    PostDeferred([&] {
+        auto* dlg = dynamic_cast<TSelectDateDlg*>(Screen->FindForm("SelectDateDlg"));
+        ASSERT_NE(dlg, nullptr);
+        placed = dlg->GetBoundsRect();
+        icons = dlg->GetBorderIcons();
+        dlg->Calendar->NextMonth();
+        dlg->SetModalResult(mrOk);
+    });
+    TDateTime date = NullDate;
+    EXPECT_TRUE(PopupDate(date, form.Edit));
+    EXPECT_EQ(Ymd(date), "2024-4-15");
+    EXPECT_EQ(icons, 0u);
+    EXPECT_EQ(placed.Top, origin.Y + form.Edit->GetHeight() - 1);
+    int right = origin.X + form.Edit->GetWidth() - (placed.Right - placed.Left);
+    EXPECT_EQ(placed.Left, right < 0 ? origin.X : right);
 }
