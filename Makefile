@@ -12,7 +12,7 @@ ifeq ($(TSAN),1)
 BUILD_DIR := build-tsan
 TEST_TIMEOUT := 600
 CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-SAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+SAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 CTEST_FILTER := -L threaded
 else ifeq ($(SAN),1)
 BUILD_DIR := build-san

@@ -7,16 +7,7 @@
 #include <QObject>
 #include <QThread>
 
-#include <atomic>
-
 namespace {
-
-// Qt's event queue hands an event from the poster to the loop under a lock
-// of its own, which ThreadSanitizer cannot see in the uninstrumented Qt
-// library. Counting every post here, and reading the count before an event
-// is touched, makes that hand-over visible to it: without it every event
-// read on the loop's thread would be reported as a race with its making.
-std::atomic<unsigned> postedCalls { 0 };
 
 // A posted event carries the call: Qt's event queue hands it from the
 // poster's thread to the loop's under its own lock.
@@ -44,7 +35,6 @@ class TLoopCallReceiver final : public QObject {
 public:
     bool event(QEvent* e) override
     {
-        postedCalls.load(std::memory_order_acquire);
         if (e->type() != TLoopCallEvent::Type())
             return QObject::event(e);
         static_cast<TLoopCallEvent*>(e)->Call->Serve();
@@ -118,9 +108,7 @@ std::shared_ptr<TLoopCall> TLoopCallPoster::Post(std::function<void()> fn)
         });
         FPending.push_back(call);
     }
-    auto* event = new TLoopCallEvent(call);
-    postedCalls.fetch_add(1, std::memory_order_release);
-    QCoreApplication::postEvent(FReceiver.get(), event);
+    QCoreApplication::postEvent(FReceiver.get(), new TLoopCallEvent(call));
     return call;
 }
 
