@@ -12,6 +12,12 @@ namespace {
 // A format text quoted in a message is cut after this many bytes.
 constexpr size_t kMaxQuotedFormat = 200;
 
+// A handle shows as many hex digits as a 32-bit address would.
+constexpr int kHandleDigits = 8;
+
+// The decimals of f and n without a precision.
+constexpr int kDefaultDecimals = 2;
+
 // Width, precision or index given by the next argument.
 constexpr int kStar = -2;
 // Width, precision or index not given.
@@ -136,7 +142,7 @@ std::string PlaceholderText(std::string_view f, const TSpec& spec)
 
 [[noreturn]] void RaiseSpecError(std::string_view f, const TSpec& spec, TSpecError error)
 {
-    const char* why = error == TSpecError::TooLarge ? "has a number beyond the limit of 1000"
+    std::string why = error == TSpecError::TooLarge ? "has a number beyond the limit of " + std::to_string(MaxFormatWidth)
         : error == TSpecError::UnknownKind          ? "has no known kind"
                                                     : "is incomplete";
     throw EConvertError("Format " + Quoted(f) + " invalid: placeholder " + PlaceholderText(f, spec) + " at offset "
@@ -188,8 +194,22 @@ size_t CharactersEnd(const std::string& text, size_t count)
     return i;
 }
 
+// Upper-case hexadecimal digits, at least minDigits of them.
+void AppendHex(std::string& out, uint64_t value, int minDigits)
+{
+    char buffer[24];
+    auto written = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    if (minDigits > written.ptr - buffer)
+        out.append(static_cast<size_t>(minDigits - (written.ptr - buffer)), '0');
+    for (const char* p = buffer; p < written.ptr; ++p)
+        out += *p >= 'a' && *p <= 'f' ? static_cast<char>(*p - 'a' + 'A') : *p;
+}
+
 void AppendInteger(std::string& out, const TSpec& spec, int64_t value)
 {
+    // Negative values show their 64-bit two's complement in u and x.
+    if (spec.Kind == 'x')
+        return AppendHex(out, static_cast<uint64_t>(value), spec.Precision);
     char buffer[24];
     char* first = buffer;
     std::to_chars_result written;
@@ -200,11 +220,7 @@ void AppendInteger(std::string& out, const TSpec& spec, int64_t value)
             ++first;
         }
     } else {
-        // Negative values show their 64-bit two's complement.
-        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value), spec.Kind == 'x' ? 16 : 10);
-        for (char* p = buffer; p < written.ptr; ++p)
-            if (*p >= 'a' && *p <= 'f')
-                *p = static_cast<char>(*p - 'a' + 'A');
+        written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint64_t>(value));
     }
     auto digits = written.ptr - first;
     if (spec.Precision > digits)
@@ -216,10 +232,10 @@ void AppendNumber(std::string& out, const TSpec& spec, double value)
 {
     switch (spec.Kind) {
     case 'f':
-        AppendFixed(out, value, spec.Precision < 0 ? 2 : spec.Precision, false);
+        AppendFixed(out, value, spec.Precision < 0 ? kDefaultDecimals : spec.Precision, false);
         break;
     case 'n':
-        AppendFixed(out, value, spec.Precision < 0 ? 2 : spec.Precision, true);
+        AppendFixed(out, value, spec.Precision < 0 ? kDefaultDecimals : spec.Precision, true);
         break;
     case 'm':
         AppendMoney(out, value, spec.Precision < 0 ? FormatSettings().CurrencyDecimals : spec.Precision);
@@ -231,15 +247,6 @@ void AppendNumber(std::string& out, const TSpec& spec, double value)
         AppendGeneral(out, value, spec.Precision < 0 ? DefaultFormatDigits : spec.Precision);
         break;
     }
-}
-
-void AppendHandle(std::string& out, TObjectHandle handle)
-{
-    char buffer[16];
-    auto written = std::to_chars(buffer, buffer + sizeof buffer, static_cast<uint32_t>(handle), 16);
-    out.append(static_cast<size_t>(8 - (written.ptr - buffer)), '0');
-    for (const char* p = buffer; p < written.ptr; ++p)
-        out += *p >= 'a' && *p <= 'f' ? static_cast<char>(*p - 'a' + 'A') : *p;
 }
 
 // Appends the argument's text as the placeholder asks, before its padding.
@@ -267,7 +274,7 @@ void AppendArgument(std::string& out, std::string_view f, const TSpec& spec, siz
         RaiseIncompatible(f, spec, index, arg, "a number");
     default:
         if (auto* object = std::get_if<TFormatObject>(&arg))
-            return AppendHandle(out, object->Handle);
+            return AppendHex(out, static_cast<uint32_t>(object->Handle), kHandleDigits);
         RaiseIncompatible(f, spec, index, arg, "an object");
     }
 }
@@ -379,7 +386,7 @@ std::string Format(std::string_view format, TFormatArgs args)
             if (*value > MaxFormatWidth)
                 throw EConvertError("Format " + Quoted(format) + " invalid: placeholder " + PlaceholderText(format, spec)
                     + " takes " + std::to_string(*value) + " from argument " + std::to_string(index)
-                    + ", beyond the limit of 1000");
+                    + ", beyond the limit of " + std::to_string(MaxFormatWidth));
             return *value < 0 ? kNone : static_cast<int>(*value);
         };
         if (spec.Index == kStar) {
