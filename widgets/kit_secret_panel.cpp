@@ -418,7 +418,7 @@ void TSecretPanel::PaintTextLocked()
     }
 }
 
-void TSecretPanel::TimerExpired(TObject*)
+void TSecretPanel::TimerExpired(TObject* Sender)
 {
     bool stop = false;
     {
@@ -436,7 +436,11 @@ void TSecretPanel::TimerExpired(TObject*)
             PaintTextLocked();
     }
     if (stop) {
-        FTimer->Synchronize([this] { Stop(); });
+        // Asked through the timer that fired, not through FTimer: the
+        // destructor clears FTimer on the loop's thread while this step may
+        // still be on its way here.
+        auto* timer = dynamic_cast<TKitTimer*>(Sender);
+        (timer ? timer : FTimer.get())->Synchronize([this] { Stop(); });
         return;
     }
     RequestRepaint();
