@@ -97,13 +97,9 @@ size_t Utf8SequenceLength(unsigned char lead)
     return 1;
 }
 
-}
-
-std::string CodePageToUtf8(std::string_view bytes, TCodePage page)
+std::string IconvDecode(std::string_view bytes, const char* iconvName)
 {
-    if (page == TCodePage::cp1251)
-        return Cp1251Decode(bytes);
-    TIconv conv("UTF-8", IconvName(page));
+    TIconv conv("UTF-8", iconvName);
     std::string input(bytes);
     std::string out;
     char* in = input.data();
@@ -115,6 +111,77 @@ std::string CodePageToUtf8(std::string_view bytes, TCodePage page)
         --left;
     }
     return out;
+}
+
+// The system's names of the Windows code pages that fonts' character sets
+// map to.
+const char* WindowsCodePageName(unsigned codePage)
+{
+    switch (codePage) {
+    case 437: return "CP437";
+    case 850: return "CP850";
+    case 866: return "CP866";
+    case 874: return "CP874";
+    case 932: return "CP932";
+    case 936: return "CP936";
+    case 949: return "CP949";
+    case 950: return "CP950";
+    case 1250: return "CP1250";
+    case 1252: return "CP1252";
+    case 1253: return "CP1253";
+    case 1254: return "CP1254";
+    case 1255: return "CP1255";
+    case 1256: return "CP1256";
+    case 1257: return "CP1257";
+    case 1258: return "CP1258";
+    case 1361: return "JOHAB";
+    case 10000: return "MACINTOSH";
+    default: return nullptr;
+    }
+}
+
+constexpr unsigned SymbolCodePage = 42;
+// Symbol fonts draw byte b with the glyph at U+F000 + b.
+constexpr char32_t SymbolBase = 0xF000;
+
+}
+
+std::string CodePageToUtf8(std::string_view bytes, TCodePage page)
+{
+    if (page == TCodePage::cp1251)
+        return Cp1251Decode(bytes);
+    return IconvDecode(bytes, IconvName(page));
+}
+
+std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage)
+{
+    if (codePage == 1251)
+        return Cp1251Decode(bytes);
+    if (codePage == SymbolCodePage) {
+        std::string out;
+        for (char c : bytes)
+            out += CharToUtf8(SymbolBase + static_cast<unsigned char>(c));
+        return out;
+    }
+    const char* name = WindowsCodePageName(codePage);
+    if (!name)
+        throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
+    return IconvDecode(bytes, name);
+}
+
+bool CharToCp1251(char32_t c, unsigned char& byte)
+{
+    if (c < 0x80) {
+        byte = static_cast<unsigned char>(c);
+        return true;
+    }
+    for (unsigned k = 0; k < 128; ++k) {
+        if (Cp1251Upper[k] == c && c != 0) {
+            byte = static_cast<unsigned char>(0x80 + k);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string Utf8ToCodePage(std::string_view text, TCodePage page)

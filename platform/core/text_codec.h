@@ -17,5 +17,16 @@ inline std::string Utf8ToCp1251(std::string_view text) { return Utf8ToCodePage(t
 inline std::string Oem866ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp866); }
 inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp866); }
 
+// Bytes in a Windows code page named by its number (874, 932, 936, 949,
+// 950, 1250 to 1258, 1361, 437, 850, 866, 10000, and 42, the symbol fonts'
+// page, whose bytes stand for U+F000 + byte) to UTF-8. A byte sequence the
+// code page does not define becomes "?". Raises EConvertError naming the
+// number when it is no code page this system converts.
+std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage);
+
+// The Windows-1251 byte of one character; false when the code page lacks it
+// (a writer then chooses its own stand-in, "?" or a numeric entity).
+bool CharToCp1251(char32_t c, unsigned char& byte);
+
 // One character (a code point) as UTF-8: a typed key compared with a text.
 std::string CharToUtf8(char32_t c);

@@ -8,9 +8,11 @@ constexpr char32_t Replacement = 0xFFFD;
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
-// The code point starting at text[i]; i moves past it. Overlong forms,
-// surrogates and values above U+10FFFF count as invalid.
-char32_t DecodeUtf8(std::string_view text, size_t& i)
+}
+
+// Overlong forms, values above U+10FFFF and (unless kept) surrogates count as
+// invalid.
+char32_t DecodeUtf8Char(std::string_view text, size_t& i, TUtf8Surrogates surrogates)
 {
     auto lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80)
@@ -38,11 +40,11 @@ char32_t DecodeUtf8(std::string_view text, size_t& i)
             return Replacement;
         c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
     }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    if (c < least || c > 0x10FFFF)
+        return Replacement;
+    if (c >= 0xD800 && c <= 0xDFFF && surrogates == TUtf8Surrogates::Refuse)
         return Replacement;
     return c;
-}
-
 }
 
 std::u16string Utf8ToUtf16(std::string_view text)
@@ -51,7 +53,7 @@ std::u16string Utf8ToUtf16(std::string_view text)
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        char32_t c = DecodeUtf8(text, i);
+        char32_t c = DecodeUtf8Char(text, i);
         if (c < 0x10000) {
             out += static_cast<char16_t>(c);
         } else {

@@ -9,3 +9,14 @@
 // both directions always give valid text.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// Whether a surrogate written as its own three-byte sequence (as older
+// writers of report texts stored the two halves of a pair) is read as that
+// UTF-16 code unit or refused as no UTF-8.
+enum class TUtf8Surrogates { Refuse, Keep };
+
+// The code point that starts at text[i] (i < text.size()); i moves past it.
+// An invalid sequence gives U+FFFD and i stops at the first byte that does
+// not belong to it, so the next character is read again. With Keep, an
+// encoded surrogate gives its code unit (0xD800..0xDFFF).
+char32_t DecodeUtf8Char(std::string_view text, size_t& i, TUtf8Surrogates surrogates = TUtf8Surrogates::Refuse);

@@ -1,4 +1,5 @@
 #include "platform/core/text_codec.h"
+#include "platform/core/exception.h"
 
 #include <gtest/gtest.h>
 
@@ -72,4 +73,37 @@ TEST(TextCodec, EveryCp1251ByteDecodesToTheCharacterThatEncodesBackToIt)
         EXPECT_EQ(Utf8ToCp1251(text), byte) << "byte " << b << " read as " << text;
     }
     EXPECT_EQ(Cp1251ToUtf8("\xC0\xFF\xA8\xB9\x88 ok"), "АяЁ№€ ok");
+}
+
+TEST(TextCodec, WindowsCodePagesByNumber)
+{
+    const struct {
+        unsigned Page;
+        std::string Bytes;
+        std::string Utf8;
+    } cases[] = {
+        { 1251, "\xCF\xF0\xE8", "При" },
+        { 1252, "caf\xE9", "café" },
+        { 1253, "\xE1\xE2", "αβ" },
+        { 1250, "\xB9", "ą" },
+        { 932, "\x93\xFA", "日" },
+        { 866, "\x8F", "П" },
+        { 42, "\x41", "\xEF\x81\x81" }, // U+F041: symbol fonts' private area
+        { 1252, "a\x81" "b", "a?b" },  // a byte the code page leaves undefined
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowsCodePageToUtf8(c.Bytes, c.Page), c.Utf8) << c.Page;
+    EXPECT_THROW(WindowsCodePageToUtf8("x", 12345), EConvertError);
+}
+
+TEST(TextCodec, OneCharacterToItsWindows1251Byte)
+{
+    unsigned char byte = 0;
+    ASSERT_TRUE(CharToCp1251(U'Я', byte));
+    EXPECT_EQ(byte, 0xDF);
+    ASSERT_TRUE(CharToCp1251(U'€', byte));
+    EXPECT_EQ(byte, 0x88);
+    ASSERT_TRUE(CharToCp1251(U'A', byte));
+    EXPECT_EQ(byte, 'A');
+    EXPECT_FALSE(CharToCp1251(U'é', byte));
 }

@@ -1,0 +1,233 @@
+#include "report/core/xml/xml_item.h"
+
+#include "platform/core/text_case.h"
+
+#include <algorithm>
+
+namespace {
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool SameAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// An attribute's extent in a text: from its name to behind its closing
+// quote (the end of the text when the quote is missing).
+struct TAttrSpan {
+    size_t Start;
+    size_t ValueStart;
+    size_t End;
+};
+
+bool FindSpan(std::string_view text, std::string_view name, TAttrSpan& span)
+{
+    size_t start = vezFindAttr(text, name);
+    if (start == std::string_view::npos)
+        return false;
+    span.Start = start;
+    span.ValueStart = start + name.size() + 2;
+    size_t quote = text.find('"', span.ValueStart);
+    span.End = quote == std::string_view::npos ? text.size() : quote + 1;
+    return true;
+}
+
+// Removes text[start, end) with one blank beside it: the one behind, or,
+// for the last attribute, the one before.
+void RemoveWithBlank(std::string& text, size_t start, size_t end)
+{
+    if (end < text.size() && text[end] == ' ')
+        ++end;
+    else if (start > 0 && text[start - 1] == ' ')
+        --start;
+    text.erase(start, end - start);
+}
+
+}
+
+size_t vezFindAttr(std::string_view text, std::string_view name)
+{
+    if (name.empty())
+        return std::string_view::npos;
+    for (size_t at = 0; at + name.size() + 2 <= text.size(); ++at) {
+        if (at > 0 && text[at - 1] != ' ')
+            continue;
+        if (text[at + name.size()] == '=' && text[at + name.size() + 1] == '"'
+            && SameAscii(text.substr(at, name.size()), name))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+bool vezRemoveUnloadMarker(std::string& text)
+{
+    // One pass, so a hostile tag full of markers costs no more than its
+    // length: a marker counts where the text kept so far is empty or ends
+    // in a blank, as it would after removing the markers before it.
+    std::string kept;
+    kept.reserve(text.size());
+    bool found = false;
+    size_t i = 0;
+    while (i < text.size()) {
+        bool atName = kept.empty() || kept.back() == ' ';
+        if (atName && text.size() - i >= 6 && LowerAscii(text[i]) == 'l' && LowerAscii(text[i + 1]) == 'd'
+            && text.compare(i + 2, 4, "=\"0\"") == 0) {
+            found = true;
+            i += 6;
+            if (i < text.size() && text[i] == ' ')
+                ++i;
+            else if (!kept.empty())
+                kept.pop_back();
+            continue;
+        }
+        kept += text[i++];
+    }
+    if (!found)
+        return false;
+    // A tag's text, once read, has no blanks at its ends; neither has it
+    // without its markers.
+    size_t first = kept.find_first_not_of(' ');
+    size_t last = kept.find_last_not_of(' ');
+    text = first == std::string::npos ? std::string() : kept.substr(first, last - first + 1);
+    return true;
+}
+
+TvezXMLItem::~TvezXMLItem()
+{
+    Clear();
+    if (FParent) {
+        TvezXMLItem* parent = FParent;
+        FParent = nullptr;
+        parent->Detach(this).release();
+    }
+}
+
+void TvezXMLItem::Clear()
+{
+    for (auto& child : FItems)
+        child->FParent = nullptr;
+    FItems.clear();
+    if (FUnloadable)
+        FLoaded = false;
+}
+
+TvezXMLItem* TvezXMLItem::GetItems(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+    return FItems[static_cast<size_t>(index)].get();
+}
+
+TvezXMLItem* TvezXMLItem::Add()
+{
+    auto* item = new TvezXMLItem;
+    AddItem(item);
+    return item;
+}
+
+void TvezXMLItem::AddItem(TvezXMLItem* item)
+{
+    std::unique_ptr<TvezXMLItem> owned;
+    if (item->FParent)
+        owned = item->FParent->Detach(item);
+    else
+        owned.reset(item);
+    item->FParent = this;
+    FItems.push_back(std::move(owned));
+}
+
+void TvezXMLItem::InsertItem(int index, TvezXMLItem* item)
+{
+    AddItem(item);
+    if (index < 0 || index >= GetCount() - 1)
+        return;
+    std::rotate(FItems.begin() + index, FItems.end() - 1, FItems.end());
+}
+
+int TvezXMLItem::Find(std::string_view name) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (SameText(FItems[static_cast<size_t>(i)]->FName, name))
+            return i;
+    return -1;
+}
+
+TvezXMLItem* TvezXMLItem::FindItem(const std::string& name)
+{
+    int index = Find(name);
+    if (index >= 0)
+        return FItems[static_cast<size_t>(index)].get();
+    TvezXMLItem* item = Add();
+    item->FName = name;
+    return item;
+}
+
+int TvezXMLItem::IndexOf(const TvezXMLItem* item) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (FItems[static_cast<size_t>(i)].get() == item)
+            return i;
+    return -1;
+}
+
+TvezXMLItem* TvezXMLItem::Root()
+{
+    TvezXMLItem* item = this;
+    while (item->FParent)
+        item = item->FParent;
+    return item;
+}
+
+std::string TvezXMLItem::GetProp(std::string_view name, TvezXMLCodePage page) const
+{
+    TAttrSpan span;
+    if (!FindSpan(FText, name, span))
+        return {};
+    size_t valueEnd = span.End > span.ValueStart && FText[span.End - 1] == '"' ? span.End - 1 : span.End;
+    return vezAttrToText(std::string_view(FText).substr(span.ValueStart, valueEnd - span.ValueStart), page);
+}
+
+void TvezXMLItem::SetProp(std::string_view name, std::string_view value, TvezXMLCodePage page)
+{
+    std::string attr(name);
+    attr += "=\"";
+    attr += vezTextToAttr(value, page);
+    attr += '"';
+    TAttrSpan span;
+    size_t at = FText.size();
+    if (FindSpan(FText, name, span)) {
+        FText.erase(span.Start, span.End - span.Start);
+        at = span.Start;
+    }
+    if (at > 0 && FText[at - 1] != ' ')
+        attr.insert(0, 1, ' ');
+    FText.insert(at, attr);
+}
+
+bool TvezXMLItem::PropExists(std::string_view name) const { return vezFindAttr(FText, name) != std::string::npos; }
+
+void TvezXMLItem::DeleteProp(std::string_view name)
+{
+    TAttrSpan span;
+    if (FindSpan(FText, name, span))
+        RemoveWithBlank(FText, span.Start, span.End);
+}
+
+std::unique_ptr<TvezXMLItem> TvezXMLItem::Detach(TvezXMLItem* child)
+{
+    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
+        if (it->get() == child) {
+            std::unique_ptr<TvezXMLItem> owned = std::move(*it);
+            FItems.erase(it);
+            owned->FParent = nullptr;
+            return owned;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "report/core/xml/xml_text.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One element of the document tree. Its attributes are kept as one raw
+// text, name="value" pairs separated by blanks, the values escaped; there
+// is no text between tags. An element owns its children. An unloadable
+// element may leave its children in the document's backing stream (it is
+// then not Loaded and Offset says where its start tag begins there).
+class TvezXMLItem final {
+public:
+    TvezXMLItem() = default;
+    // Frees the children and leaves the parent's list.
+    ~TvezXMLItem();
+    TvezXMLItem(const TvezXMLItem&) = delete;
+    TvezXMLItem& operator=(const TvezXMLItem&) = delete;
+
+    // Frees every child; an unloadable element is then no longer Loaded.
+    // Name and Text stay.
+    void Clear();
+
+    int GetCount() const { return static_cast<int>(FItems.size()); }
+    // Raises EListError for an index out of range.
+    TvezXMLItem* GetItems(int index) const;
+    // A new empty child at the end.
+    TvezXMLItem* Add();
+    // Takes item (from its former parent, if any) and appends it.
+    void AddItem(TvezXMLItem* item);
+    void InsertItem(int index, TvezXMLItem* item);
+    // The first child of that name, compared without regard to case; -1.
+    int Find(std::string_view name) const;
+    // That child, or a new one of that name appended (never null).
+    TvezXMLItem* FindItem(const std::string& name);
+    int IndexOf(const TvezXMLItem* item) const;
+    TvezXMLItem* Root();
+
+    // Attributes, found by their whole name without regard to case. The
+    // value is in the attribute's code page (see TvezXMLCodePage); an
+    // absent attribute reads as "".
+    std::string GetProp(std::string_view name, TvezXMLCodePage page) const;
+    // Replaces the attribute where it stands or appends it.
+    void SetProp(std::string_view name, std::string_view value, TvezXMLCodePage page);
+    bool PropExists(std::string_view name) const;
+    void DeleteProp(std::string_view name);
+
+    const std::string& GetName() const { return FName; }
+    void SetName(std::string name) { FName = std::move(name); }
+    const std::string& GetText() const { return FText; }
+    void SetText(std::string text) { FText = std::move(text); }
+    TvezXMLItem* GetParent() const { return FParent; }
+    int64_t GetOffset() const { return FOffset; }
+    void SetOffset(int64_t offset) { FOffset = offset; }
+    bool GetLoaded() const { return FLoaded; }
+    void SetLoaded(bool loaded) { FLoaded = loaded; }
+    bool GetUnloadable() const { return FUnloadable; }
+    void SetUnloadable(bool unloadable) { FUnloadable = unloadable; }
+
+private:
+    friend class TvezXMLDocument;
+
+    // Takes child out of the list without freeing it.
+    std::unique_ptr<TvezXMLItem> Detach(TvezXMLItem* child);
+
+    std::string FName;
+    std::string FText;
+    std::vector<std::unique_ptr<TvezXMLItem>> FItems;
+    TvezXMLItem* FParent { nullptr };
+    int64_t FOffset { 0 };
+    bool FLoaded { true };
+    bool FUnloadable { false };
+    // Where an unloaded element's children are: the document's swap file,
+    // or the stream it was partially loaded from.
+    bool FInSwapFile { false };
+};
+
+// Where attribute name begins in an attribute text (after a blank or at
+// the start, the whole name followed by ="), or npos.
+size_t vezFindAttr(std::string_view text, std::string_view name);
+
+// Removes every unloadable marker ld="0" (the whole attribute name) from an
+// attribute text, with the blank that separated it, and then the blanks at
+// the text's ends; true when one was there.
+bool vezRemoveUnloadMarker(std::string& text);

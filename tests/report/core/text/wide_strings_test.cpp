@@ -1,0 +1,157 @@
+#include "report/core/text/wide_strings.h"
+
+#include "platform/core/stream.h"
+#include "platform/core/string_list.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::u16string> Lines(const TWideStrings& list)
+{
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines.push_back(list.Get(i));
+    return lines;
+}
+
+}
+
+TEST(WideStrings, SetTextStrSplitsAtEachKindOfLineBreak)
+{
+    const struct {
+        std::u16string Text;
+        std::vector<std::u16string> Lines;
+    } cases[] = {
+        { u"a\r\nb\r\n", { u"a", u"b" } },
+        { u"a\n\nb", { u"a", u"", u"b" } },
+        { u"a\rb", { u"a", u"b" } },
+        { u"a\u2028b", { u"a", u"b" } },
+        { u"a\r\n\u2028b", { u"a", u"b" } },
+        { u"a\n\rb", { u"a", u"", u"b" } },
+        { u"", {} },
+        { u"\r\n", { u"" } },
+        { u"only", { u"only" } },
+    };
+    TWideStrings list;
+    for (const auto& c : cases) {
+        list.SetTextStr(c.Text);
+        EXPECT_EQ(Lines(list), c.Lines);
+    }
+}
+
+TEST(WideStrings, GetTextStrEndsEveryLine)
+{
+    TWideStrings list;
+    EXPECT_EQ(list.GetTextStr(), u"");
+    list.Add(u"a");
+    list.Add(u"b");
+    EXPECT_EQ(list.GetTextStr(), u"a\r\nb\r\n");
+}
+
+TEST(WideStrings, PutAndInsertAppendAtCountAndRaiseBeyond)
+{
+    TWideStrings list;
+    list.Put(0, u"x");
+    list.Insert(1, u"y");
+    list.Put(0, u"X");
+    list.Insert(1, u"Y"); // replaces, as Put does
+    EXPECT_EQ(Lines(list), (std::vector<std::u16string> { u"X", u"Y" }));
+    for (int index : { 3, -1 }) {
+        try {
+            list.Put(index, u"z");
+            ADD_FAILURE() << index;
+        } catch (const EWideStringError& e) {
+            EXPECT_STREQ(e.what(), "Wide String Out of Bounds");
+        }
+        EXPECT_THROW(list.Insert(index, u"z"), EWideStringError);
+    }
+    EXPECT_EQ(list.Count(), 2);
+}
+
+TEST(WideStrings, OutOfRangeReadsGiveEmptyValues)
+{
+    TWideStrings list;
+    list.AddObject(u"a", 3);
+    EXPECT_EQ(list.Get(5), u"");
+    EXPECT_EQ(list.GetObject(-1), 0);
+    list.PutObject(7, 1);
+    EXPECT_EQ(list.GetObject(0), 3);
+    EXPECT_EQ(list.IndexOf(u"A"), -1);
+    EXPECT_EQ(list.IndexOf(u"a"), 0);
+}
+
+TEST(WideStrings, AssignCopiesLinesAndObjectsBothWays)
+{
+    TWideStrings source;
+    source.AddObject(u"Ёж", 1);
+    source.AddObject(u"\u20AC", 2);
+    TWideStrings copy;
+    copy.Add(u"old");
+    copy.Assign(&source);
+    EXPECT_EQ(Lines(copy), Lines(source));
+    EXPECT_EQ(copy.GetObject(1), 2);
+
+    TStringList narrow;
+    copy.AssignTo(narrow);
+    EXPECT_EQ(narrow.GetText(), "Ёж\r\n€\r\n");
+    TWideStrings back;
+    back.Assign(narrow);
+    EXPECT_EQ(Lines(back), Lines(source));
+    EXPECT_EQ(back.GetObject(0), 1);
+
+    TPersistent other;
+    EXPECT_THROW(copy.Assign(&other), EConvertError);
+}
+
+TEST(WideStrings, StreamsWithoutMarkAreEightBitText)
+{
+    TWideStrings list;
+    list.Add(u"Ёж");
+    TMemoryStream stream;
+    list.SaveToStream(stream);
+    EXPECT_EQ(stream.Bytes(), std::string("\x01\x04\x36\x04\r\0\n\0", 8));
+
+    // Without a mark the bytes are taken as Windows-1251 and do not round-trip.
+    stream.SetPosition(0);
+    TWideStrings read;
+    read.LoadFromStream(stream);
+    EXPECT_NE(Lines(read), Lines(list));
+    stream.SetPosition(0);
+    read.LoadFromWStream(stream);
+    EXPECT_EQ(Lines(read), Lines(list));
+
+    TMemoryStream marked;
+    marked.WriteBuffer("\xFF\xFE\x01\x04", 4);
+    marked.SetPosition(0);
+    read.LoadFromStream(marked);
+    EXPECT_EQ(Lines(read), std::vector<std::u16string> { u"Ё" });
+}
+
+TEST(WideStrings, OneOrTwoBytesAreEightBitTextFromTheStart)
+{
+    for (std::string bytes : { std::string("\xC0"), std::string("\xFF\xFE") }) {
+        TMemoryStream stream;
+        stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+        stream.SetPosition(0);
+        TWideStrings read;
+        read.LoadFromStream(stream);
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_EQ(read.Get(0).size(), bytes.size());
+    }
+}
+
+TEST(WideStrings, FilesRoundTripThroughTheWideReader)
+{
+    TTempFolder folder;
+    TWideStrings list;
+    list.Add(u"\U0001F600 строка");
+    list.SaveToFile(folder.File("memo.txt"));
+    TMemoryStream stream;
+    stream.LoadFromFile(folder.File("memo.txt"));
+    TWideStrings read;
+    read.LoadFromWStream(stream);
+    EXPECT_EQ(Lines(read), Lines(list));
+    EXPECT_THROW(read.LoadFromFile(folder.File("missing.txt")), Exception);
+}

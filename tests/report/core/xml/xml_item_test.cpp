@@ -1,0 +1,104 @@
+#include "report/core/xml/xml_item.h"
+
+#include <gtest/gtest.h>
+
+TEST(XmlItem, SetPropAppendsReplacesInPlaceAndDeletes)
+{
+    TvezXMLItem item;
+    item.SetProp("Left", "10", TvezXMLCodePage::Utf8);
+    EXPECT_EQ(item.GetText(), "Left=\"10\"");
+    item.SetProp("Name", "a\"b", TvezXMLCodePage::Utf8);
+    EXPECT_EQ(item.GetText(), "Left=\"10\" Name=\"a&#34;b\"");
+    item.SetProp("left", "20", TvezXMLCodePage::Utf8);
+    EXPECT_EQ(item.GetText(), "left=\"20\" Name=\"a&#34;b\"");
+    EXPECT_EQ(item.GetProp("NAME", TvezXMLCodePage::Utf8), "a\"b");
+    EXPECT_TRUE(item.PropExists("Left"));
+    EXPECT_EQ(item.GetProp("Top", TvezXMLCodePage::Utf8), "");
+    EXPECT_FALSE(item.PropExists("Top"));
+    item.DeleteProp("Left");
+    EXPECT_EQ(item.GetText(), "Name=\"a&#34;b\"");
+    item.SetProp("x", "1", TvezXMLCodePage::Utf8);
+    item.DeleteProp("x");
+    EXPECT_EQ(item.GetText(), "Name=\"a&#34;b\"");
+}
+
+TEST(XmlItem, AttributesAreFoundByTheirWholeName)
+{
+    TvezXMLItem item;
+    item.SetText("Hold=\"0\" ld=\"1\" xld=\"2\"");
+    EXPECT_EQ(item.GetProp("ld", TvezXMLCodePage::Utf8), "1");
+    EXPECT_EQ(item.GetProp("old", TvezXMLCodePage::Utf8), "");
+    item.SetProp("ld", "3", TvezXMLCodePage::Utf8);
+    EXPECT_EQ(item.GetText(), "Hold=\"0\" ld=\"3\" xld=\"2\"");
+}
+
+TEST(XmlItem, CodePagesOfAttributes)
+{
+    TvezXMLItem item;
+    item.SetProp("Name", "Отчёт é", TvezXMLCodePage::Cp1251);
+    EXPECT_EQ(item.GetText(), "Name=\"\xCE\xF2\xF7\xB8\xF2 &#233;\"");
+    EXPECT_EQ(item.GetProp("Name", TvezXMLCodePage::Cp1251), "Отчёт é");
+    item.SetProp("Text", "Отчёт é", TvezXMLCodePage::Utf8);
+    EXPECT_EQ(item.GetProp("Text", TvezXMLCodePage::Utf8), "Отчёт é");
+    EXPECT_NE(item.GetText().find("Text=\"Отчёт é\""), std::string::npos);
+}
+
+TEST(XmlItem, UnloadMarkerIsRemovedOnlyAsAWholeAttribute)
+{
+    const struct {
+        std::string Text;
+        bool Found;
+        std::string Kept;
+    } cases[] = {
+        { "a=\"1\" ld=\"0\"", true, "a=\"1\"" },
+        { "ld=\"0\" a=\"1\"", true, "a=\"1\"" },
+        { "a=\"1\" LD=\"0\" b=\"2\"", true, "a=\"1\" b=\"2\"" },
+        { "Hold=\"0\"", false, "Hold=\"0\"" },
+        { "a=\"1\" ld=\"1\"", false, "a=\"1\" ld=\"1\"" },
+        { "ld=\"0\"ld=\"0\"", true, "" },
+        { "ld=\"0\" ld=\"0\" x=\"ld=\"", true, "x=\"ld=\"" },
+        // Found by fuzzing: the blanks left around a removed marker.
+        { "n=\"1  ld=\"0\"", true, "n=\"1" },
+        { "ld=\"0\"  x=\"1\"", true, "x=\"1\"" },
+    };
+    for (const auto& c : cases) {
+        std::string text = c.Text;
+        EXPECT_EQ(vezRemoveUnloadMarker(text), c.Found) << c.Text;
+        EXPECT_EQ(text, c.Kept) << c.Text;
+    }
+}
+
+TEST(XmlItem, ChildrenMoveBetweenParentsAndLeaveWhenFreed)
+{
+    TvezXMLItem a, b;
+    TvezXMLItem* x = a.Add();
+    x->SetName("x");
+    TvezXMLItem* y = a.FindItem("Y");
+    EXPECT_EQ(a.GetCount(), 2);
+    EXPECT_EQ(a.FindItem("y"), y);
+    EXPECT_EQ(a.Find("X"), 0);
+    b.AddItem(x);
+    EXPECT_EQ(a.GetCount(), 1);
+    EXPECT_EQ(x->GetParent(), &b);
+    TvezXMLItem* z = new TvezXMLItem;
+    a.InsertItem(0, z);
+    EXPECT_EQ(a.IndexOf(z), 0);
+    EXPECT_EQ(a.IndexOf(y), 1);
+    EXPECT_EQ(z->Root(), &a);
+    delete y;
+    EXPECT_EQ(a.GetCount(), 1);
+    EXPECT_THROW(a.GetItems(1), EListError);
+}
+
+TEST(XmlItem, ClearUnloadsOnlyUnloadableElements)
+{
+    TvezXMLItem item;
+    item.Add();
+    item.Clear();
+    EXPECT_TRUE(item.GetLoaded());
+    item.SetUnloadable(true);
+    item.Add();
+    item.Clear();
+    EXPECT_FALSE(item.GetLoaded());
+    EXPECT_EQ(item.GetCount(), 0);
+}
