@@ -122,7 +122,9 @@ void TvsXMLReader::ReadElement(TvsXMLItem& item, int depth)
     if (name.empty() || name[0] == '/')
         return;
     if (name.back() == '/') {
-        name.pop_back();
+        // Every closing slash goes, so the name reads back as written.
+        while (!name.empty() && name.back() == '/')
+            name.pop_back();
         item.SetName(name);
         return;
     }

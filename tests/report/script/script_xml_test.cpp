@@ -344,4 +344,19 @@ TEST(ScriptXmlDocument, BlanksAfterTheNameReadBackAsWritten)
     EXPECT_EQ(Save(again), saved);
 }
 
+// Found by fuzz_script_xml: a name ending in two slashes kept one, which
+// the next read took as the end of an empty element.
+TEST(ScriptXmlDocument, NameWithSlashesReadsBackAsWritten)
+{
+    TvsXMLDocument doc;
+    Load(doc, "<?xml version=\"1.0\"?><a><b// x/><c/></a>");
+    ASSERT_EQ(doc.Root()->Count(), 2);
+    EXPECT_EQ(doc.Root()->GetItem(0)->GetName(), "b");
+    EXPECT_EQ(doc.Root()->GetItem(0)->GetText(), "x/");
+    std::string saved = Save(doc);
+    TvsXMLDocument again;
+    Load(again, saved);
+    EXPECT_EQ(Save(again), saved);
+}
+
 } // namespace
