@@ -190,8 +190,22 @@ void TFormStorage::Notification(TComponent* component, TOperation operation)
 void TFormStorage::SavePlacement()
 {
     TFormPlacement::SavePlacement();
+    TIniFile* ini = GetIniObject().GetIniFile();
+    if (!ini) {
+        SaveProperties();
+        FStoredValues.SaveValues();
+        return;
+    }
+    // Each value written on its own would rewrite the whole file; a save that
+    // fails half-way writes none of them.
+    FBatch = std::make_unique<TMemIniFile>(ini->GetFileName());
+    struct TDrop {
+        std::unique_ptr<TMemIniFile>& Batch;
+        ~TDrop() { Batch.reset(); }
+    } drop { FBatch };
     SaveProperties();
     FStoredValues.SaveValues();
+    FBatch->UpdateFile();
 }
 
 void TFormStorage::RestorePlacement()
@@ -205,7 +219,7 @@ void TFormStorage::RestorePlacement()
 void TFormStorage::DoWriteString(const std::string& section, const std::string& ident, const std::string& value)
 {
     if (GetUseRegistry() || value.find_first_of("\r\n") == std::string::npos) {
-        TFormPlacement::DoWriteString(section, ident, value);
+        WriteText(section, ident, value);
         return;
     }
     std::string line;
@@ -220,11 +234,23 @@ void TFormStorage::DoWriteString(const std::string& section, const std::string& 
             line += c;
         }
     }
-    TFormPlacement::DoWriteString(section, ident, line);
+    WriteText(section, ident, line);
+}
+
+void TFormStorage::WriteText(const std::string& section, const std::string& ident, const std::string& value)
+{
+    if (FBatch)
+        IniWriteString(TIniObject(FBatch.get()), section, ident, value);
+    else
+        TFormPlacement::DoWriteString(section, ident, value);
 }
 
 void TFormStorage::EraseStoreSection(const std::string& section)
 {
+    if (FBatch) {
+        FBatch->EraseSection(section);
+        return;
+    }
     bool opened = IniNeeded(false);
     struct TClose {
         TFormStorage& Storage;

@@ -8,6 +8,7 @@
 #include "platform/variant/variant.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class TStoredValues;
@@ -111,8 +112,12 @@ protected:
 private:
     void ResolveStoredProps();
     void EraseStoreSection(const std::string& section);
+    void WriteText(const std::string& section, const std::string& ident, const std::string& value);
 
     TStringList FStoredProps;
     TStoredValues FStoredValues { this };
+    // While properties and values are saved to an ini file they gather
+    // here and reach the file in one write.
+    std::unique_ptr<TMemIniFile> FBatch;
     bool FFreeing { false };
 };

@@ -286,3 +286,21 @@ TEST(KitFormStorage, CountTwoBillionInTheIniFileLeavesTheListAlone)
     EXPECT_EQ(form.Sample->GetLines()->GetText(), "mine\r\n");
     EXPECT_EQ(form.Sample->GetNumber(), 3);
 }
+
+TEST(KitFormStorage, ASaveThatFailsHalfWayWritesNoPropertiesOrValues)
+{
+    TTempFolder folder;
+    std::string file = folder.File("stored.ini");
+    TStoredForm form(file, false, { "Sample1.Number" });
+    form.Show();
+    form.Sample->SetNumber(4);
+    form.Storage->SetStoredValue("First", TVariant(std::string("1")));
+    form.Storage->SetStoredValue("Broken", TVariant(std::string("2")));
+    form.Storage->GetStoredValues().GetValue("Broken")->OnSave = [](TObject*, TVariant&) {
+        throw Exception("cannot save");
+    };
+    EXPECT_THROW(form.Storage->SaveFormPlacement(), Exception);
+    form.Storage->GetStoredValues().GetValue("Broken")->OnSave = nullptr;
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSectionValues("Stored"), TLines { "FormVersion=0" });
+}
