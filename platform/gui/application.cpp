@@ -8,7 +8,6 @@
 #include "platform/gui/drag.h"
 #include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
-#include "platform/loop/sanitizer_handover.h"
 #include "platform/shell/shell.h"
 
 #include <QApplication>
@@ -36,8 +35,6 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        // Events posted from other threads are read here first.
-        HandOverAcquire(event);
         if (DragPreview(receiver, event))
             return true;
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()

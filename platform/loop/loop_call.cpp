@@ -1,7 +1,6 @@
 #include "platform/loop/loop_call.h"
 
 #include "platform/loop/event_loop.h"
-#include "platform/loop/sanitizer_handover.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -36,7 +35,6 @@ class TLoopCallReceiver final : public QObject {
 public:
     bool event(QEvent* e) override
     {
-        HandOverAcquire(e);
         if (e->type() != TLoopCallEvent::Type())
             return QObject::event(e);
         static_cast<TLoopCallEvent*>(e)->Call->Serve();
@@ -110,9 +108,7 @@ std::shared_ptr<TLoopCall> TLoopCallPoster::Post(std::function<void()> fn)
         });
         FPending.push_back(call);
     }
-    auto* event = new TLoopCallEvent(call);
-    HandOverRelease(event);
-    QCoreApplication::postEvent(FReceiver.get(), event);
+    QCoreApplication::postEvent(FReceiver.get(), new TLoopCallEvent(call));
     return call;
 }
 
