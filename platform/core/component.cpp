@@ -48,6 +48,10 @@ void TPersistent::Assign(const TPersistent* source)
     throw EConvertError("Cannot assign nil to a " + DemangledName(typeid(*this).name()));
 }
 
+void TPersistent::DefineProperties(TFiler&)
+{
+}
+
 void TPersistent::AssignTo(TPersistent* dest) const
 {
     throw EConvertError("Cannot assign a " + DemangledName(typeid(*this).name()) + " to a "

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TFiler;
+
 // What a Notification tells: a component entered an owner, or is leaving.
 enum class TOperation { opInsert, opRemove };
 
@@ -50,6 +52,10 @@ public:
     // base raises EConvertError "Cannot assign a X to a Y" when neither side
     // knows the other.
     virtual void Assign(const TPersistent* source);
+    // Tells a property stream's filer the properties the object stores
+    // itself, beside its published ones (DefineProperty and
+    // DefineBinaryProperty); the base defines none.
+    virtual void DefineProperties(TFiler& filer);
 
 protected:
     virtual void AssignTo(TPersistent* dest) const;

@@ -1,6 +1,7 @@
 #include "platform/core/string_list.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 
 #include <algorithm>
@@ -241,6 +242,24 @@ void TStrings::LoadFromFile(const std::string& path)
 void TStrings::SaveToFile(const std::string& path) const
 {
     WriteFileAtomic(path, GetText());
+}
+
+void TStrings::LoadFromStream(TStream& stream)
+{
+    int64_t position = stream.GetPosition();
+    int64_t left = std::max<int64_t>(stream.GetSize() - position, 0);
+    if (static_cast<uint64_t>(left) > kMaxListFileSize)
+        throw EReadError("A string list cannot be read from a stream of " + std::to_string(left)
+                         + " bytes: it holds at most " + std::to_string(kMaxListFileSize));
+    std::string text(static_cast<size_t>(left), '\0');
+    stream.ReadBuffer(text.data(), left);
+    SetText(text);
+}
+
+void TStrings::SaveToStream(TStream& stream) const
+{
+    std::string text = GetText();
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
 }
 
 int TStrings::CompareStrings(std::string_view a, std::string_view b) const

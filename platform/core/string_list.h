@@ -8,6 +8,8 @@
 #include <vector>
 
 // What a sorted list does when a line equal to one it holds is added.
+class TStream;
+
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
 // Whether a string list compares its lines with or without regard to case.
@@ -67,6 +69,11 @@ public:
     // it cannot be read, SaveToFile EFileWriteError, the file as it was.
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
+    // The same text from a stream's position to its end (EReadError when
+    // the stream ends early), and to a stream's position; the stream's
+    // position ends after the text.
+    void LoadFromStream(TStream& stream);
+    void SaveToStream(TStream& stream) const;
 
     TCaseRule GetCaseRule() const { return FCaseRule; }
     virtual void SetCaseRule(TCaseRule rule) { FCaseRule = rule; }
