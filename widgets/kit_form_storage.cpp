@@ -4,6 +4,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
+#include "platform/registry/registry_store.h"
 
 // --- TStoredValue -------------------------------------------------------------
 
@@ -192,8 +193,11 @@ void TFormStorage::SavePlacement()
     TFormPlacement::SavePlacement();
     TIniFile* ini = GetIniObject().GetIniFile();
     if (!ini) {
+        // The registry store likewise takes the whole save in one write.
+        TRegistryStore::TBatch batch;
         SaveProperties();
         FStoredValues.SaveValues();
+        batch.Commit();
         return;
     }
     // Each value written on its own would rewrite the whole file; a save that

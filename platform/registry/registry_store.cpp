@@ -72,6 +72,63 @@ private:
 
 }
 
+struct TRegistryStore::TBatch::TState {
+    std::string Path;
+    std::unique_ptr<TLockFile> Lock;
+    TIniDocument Document;
+    bool Dirty { false };
+    TState* Outer { nullptr };
+};
+
+namespace {
+
+thread_local TRegistryStore::TBatch::TState* tlsBatch = nullptr;
+
+// This thread's batch over the store as it is named now; none otherwise.
+TRegistryStore::TBatch::TState* CurrentBatch(const std::string& path)
+{
+    return tlsBatch && tlsBatch->Path == path ? tlsBatch : nullptr;
+}
+
+}
+
+TRegistryStore::TBatch::TBatch()
+{
+    std::string path = FileName();
+    if (CurrentBatch(path))
+        return; // the outer batch holds the lock and gathers the changes
+    auto state = std::make_unique<TState>();
+    state->Path = path;
+    try {
+        MakeFolders(FolderOf(path), TFilePrivacy::Private);
+    } catch (const EFileWriteError& e) {
+        throw ERegistryException(e.Message());
+    }
+    state->Lock = std::make_unique<TLockFile>(path + ".lock");
+    state->Document = Read();
+    state->Outer = tlsBatch;
+    FState = std::move(state);
+    tlsBatch = FState.get();
+}
+
+TRegistryStore::TBatch::~TBatch()
+{
+    if (FState)
+        tlsBatch = FState->Outer;
+}
+
+void TRegistryStore::TBatch::Commit()
+{
+    if (!FState || !FState->Dirty)
+        return;
+    try {
+        WriteFileAtomic(FState->Path, FState->Document.Text(), TFilePrivacy::Private);
+    } catch (const EFileWriteError& e) {
+        throw ERegistryException(e.Message());
+    }
+    FState->Dirty = false;
+}
+
 std::string TRegistryStore::FileName()
 {
     if (const char* path = std::getenv("VESKCFG_REGISTRY"); path && *path)
@@ -89,6 +146,8 @@ std::string TRegistryStore::FileName()
 TIniDocument TRegistryStore::Read()
 {
     std::string path = FileName();
+    if (TBatch::TState* batch = CurrentBatch(path))
+        return batch->Document;
     std::string bytes;
     if (ReadWholeFile(path, bytes))
         return TIniDocument(bytes);
@@ -104,6 +163,11 @@ TIniDocument TRegistryStore::Read()
 void TRegistryStore::Update(const std::function<void(TIniDocument&)>& change)
 {
     std::string path = FileName();
+    if (TBatch::TState* batch = CurrentBatch(path)) {
+        change(batch->Document);
+        batch->Dirty = true;
+        return;
+    }
     try {
         MakeFolders(FolderOf(path), TFilePrivacy::Private);
         TLockFile lock(path + ".lock");

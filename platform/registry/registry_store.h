@@ -4,6 +4,7 @@
 #include "platform/ini/ini_document.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 // A registry operation failed: the key or value is missing or of another
@@ -32,6 +33,26 @@ public:
     // Runs change on the current contents under the store's lock and writes
     // the result.
     static void Update(const std::function<void(TIniDocument&)>& change);
+
+    // While it lives, this thread's reads and changes of the store go to one
+    // copy read under the store's lock, which is held until the batch ends,
+    // so many changes cost one write. Commit writes them; a batch ended
+    // without Commit (thrown out of) writes nothing. Other threads and
+    // programs wait for the lock meanwhile.
+    class TBatch final {
+    public:
+        TBatch();
+        ~TBatch();
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+        void Commit();
+
+        // What a batch holds; known to the store alone.
+        struct TState;
+
+    private:
+        std::unique_ptr<TState> FState;
+    };
 
     static std::string EncodeName(const std::string& name);
     static std::string DecodeName(const std::string& text);

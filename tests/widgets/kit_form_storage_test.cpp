@@ -287,11 +287,23 @@ TEST(KitFormStorage, CountTwoBillionInTheIniFileLeavesTheListAlone)
     EXPECT_EQ(form.Sample->GetNumber(), 3);
 }
 
+static void ASaveThatFailsHalfWay(const std::string& file, bool useRegistry);
+
 TEST(KitFormStorage, ASaveThatFailsHalfWayWritesNoPropertiesOrValues)
 {
     TTempFolder folder;
     std::string file = folder.File("stored.ini");
-    TStoredForm form(file, false, { "Sample1.Number" });
+    ASaveThatFailsHalfWay(file, false);
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSectionValues("Stored"), TLines { "FormVersion=0" });
+    ASaveThatFailsHalfWay("Software\\KitFormStorageHalfWay", true);
+    TRegIniFile reg("Software\\KitFormStorageHalfWay");
+    EXPECT_EQ(reg.ReadSection("Stored"), TLines { "FormVersion" });
+}
+
+static void ASaveThatFailsHalfWay(const std::string& file, bool useRegistry)
+{
+    TStoredForm form(file, useRegistry, { "Sample1.Number" });
     form.Show();
     form.Sample->SetNumber(4);
     form.Storage->SetStoredValue("First", TVariant(std::string("1")));
@@ -300,7 +312,5 @@ TEST(KitFormStorage, ASaveThatFailsHalfWayWritesNoPropertiesOrValues)
         throw Exception("cannot save");
     };
     EXPECT_THROW(form.Storage->SaveFormPlacement(), Exception);
-    form.Storage->GetStoredValues().GetValue("Broken")->OnSave = nullptr;
-    TIniFile ini(file);
-    EXPECT_EQ(ini.ReadSectionValues("Stored"), TLines { "FormVersion=0" });
+    form.Storage->SetActive(false); // closing the form saves nothing more
 }

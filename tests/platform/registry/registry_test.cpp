@@ -1,5 +1,6 @@
 #include "platform/core/file_io.h"
 #include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -272,4 +273,44 @@ TEST_F(RegistryTest, AnUnreadableStoreIsAnErrorAndIsNotOverwritten)
     struct stat st {};
     ASSERT_EQ(stat(TRegistryStore::FileName().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+TEST_F(RegistryTest, ABatchGathersChangesInOneWriteAndWritesNothingWhenNotCommitted)
+{
+    TRegIniFile reg("Software\\Batch");
+    reg.WriteString("Keep", "Old", "1");
+    std::string before = Contents();
+    for (bool commit : { false, true }) {
+        TRegistryStore::TBatch batch;
+        reg.WriteString("Keep", "A", "x");
+        reg.WriteInteger("Keep", "B", 2);
+        reg.EraseSection("Gone");
+        // This thread sees its changes at once; the file does not yet.
+        EXPECT_EQ(reg.ReadString("Keep", "A", ""), "x");
+        EXPECT_EQ(Contents(), before);
+        if (commit) {
+            batch.Commit();
+            EXPECT_NE(Contents(), before);
+        }
+    }
+    TRegIniFile again("Software\\Batch");
+    EXPECT_EQ(again.ReadString("Keep", "A", ""), "x");
+    EXPECT_EQ(again.ReadInteger("Keep", "B", 0), 2);
+    EXPECT_EQ(again.ReadString("Keep", "Old", ""), "1");
+}
+
+TEST_F(RegistryTest, ABatchThrownOutOfLeavesTheStoreAsItWas)
+{
+    TRegIniFile reg("Software\\Batch");
+    reg.WriteString("Keep", "Old", "1");
+    std::string before = Contents();
+    try {
+        TRegistryStore::TBatch batch;
+        reg.WriteString("Keep", "Old", "2");
+        throw Exception("failed half-way");
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "failed half-way");
+    }
+    EXPECT_EQ(Contents(), before);
+    EXPECT_EQ(reg.ReadString("Keep", "Old", ""), "1");
 }
