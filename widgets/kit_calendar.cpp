@@ -79,6 +79,7 @@ TKitCalendar::TKitCalendar(TComponent* AOwner)
     SetRowCount(DaysInWeek);
     SetFixedRows(1);
     SetOptions((GetOptions() & ~static_cast<unsigned>(goRangeSelect)) | goDrawFocusSelected);
+    SetBorder(true);
     FDate = Today();
     RefreshCalendar();
 }
@@ -306,10 +307,13 @@ void TKitCalendar::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
 
 void TKitCalendar::SizeChanged()
 {
+    // The cells share what the border leaves.
+    int width = GetWidth() - 2 * BorderWidth();
+    int height = GetHeight() - 2 * BorderWidth();
     int lines = 6 * GetGridLineWidth();
     bool vertical = (GetOptions() & (goVertLine | goFixedVertLine)) != 0;
-    SetDefaultColWidth(((vertical ? GetWidth() - lines : GetWidth())) / DaysInWeek);
-    SetDefaultRowHeight((GetHeight() - lines) / DaysInWeek);
+    SetDefaultColWidth((vertical ? width - lines : width) / DaysInWeek);
+    SetDefaultRowHeight((height - lines) / DaysInWeek);
     TCustomGrid::SizeChanged();
 }
 
@@ -318,6 +322,7 @@ TLocCalendar::TLocCalendar(TComponent* AOwner)
 {
     SetTakesFocus(false);
     SetTabStop(false);
+    SetBorder(false);
     SetParentColor(true);
     SetFixedColor(GetColor());
     SetUseCurrentDate(false);

@@ -10,7 +10,7 @@
 // rows, the week starting on StartOfWeek, weekend columns in WeekendColor.
 // The selected cell is the day of CalendarDate; a click or the keys move
 // it, the navigation moves by months and years. With UseCurrentDate the
-// calendar shows today.
+// calendar shows today. A one-pixel window-frame border surrounds it.
 class TKitCalendar : public TCustomGrid {
 public:
     explicit TKitCalendar(TComponent* AOwner);

@@ -180,6 +180,24 @@ void TSecretPanel::SetGlyphLayout(TGlyphLayout value)
     Rebuild(false);
 }
 
+TBiDiMode TSecretPanel::GetBiDiMode() const
+{
+    std::lock_guard lock(FImageLock);
+    return FBiDiMode;
+}
+
+void TSecretPanel::SetBiDiMode(TBiDiMode value)
+{
+    {
+        std::lock_guard lock(FImageLock);
+        if (value == FBiDiMode)
+            return;
+        FBiDiMode = value;
+    }
+    Rebuild(true);
+    Invalidate();
+}
+
 bool TSecretPanel::GetAsyncDrawing() const { return !FTimer->GetSyncEvent(); }
 
 void TSecretPanel::SetAsyncDrawing(bool value) { FTimer->SetSyncEvent(!value); }
@@ -383,17 +401,30 @@ void TSecretPanel::PaintTextLocked()
     canvas.GetBrush().SetStyle(bsClear);
 
     TRect r = Rect(0, 0, width, height);
+    bool rightToLeft = FBiDiMode == bdRightToLeft;
     if (FScrollDirection == sdVertical) {
         r.Top = r.Bottom - FScrollCount;
+    } else if (rightToLeft) {
+        // The text block enters at the left edge and moves right.
+        r.Right = r.Left + FScrollCount;
+        r.Left = r.Right + width - FMaxScroll;
     } else {
         r.Left = r.Right - FScrollCount;
         r.Right = r.Left + (FMaxScroll - width);
     }
     r.Bottom = r.Top + FLineHeight;
     unsigned flags = DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP | DT_EXPANDTABS;
-    if (FTextAlignment == taCenter)
+    TAlignment alignment = FTextAlignment;
+    if (rightToLeft) {
+        flags |= DT_RTLREADING;
+        if (alignment == taLeftJustify)
+            alignment = taRightJustify;
+        else if (alignment == taRightJustify)
+            alignment = taLeftJustify;
+    }
+    if (alignment == taCenter)
         flags |= DT_CENTER;
-    else if (FTextAlignment == taRightJustify)
+    else if (alignment == taRightJustify)
         flags |= DT_RIGHT;
     TColor fontColor = canvas.GetFont().GetColor();
     // One blank line more than the text, so that the last line leaves the

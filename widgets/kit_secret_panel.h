@@ -2,6 +2,7 @@
 
 #include "platform/core/string_list.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gui/custom_list_box.h"
 #include "platform/gui/std_controls.h"
 
 #include <atomic>
@@ -58,6 +59,11 @@ public:
     void SetScrollDirection(TScrollDirection value);
     TGlyphLayout GetGlyphLayout() const { return FGlyphLayout; }
     void SetGlyphLayout(TGlyphLayout value);
+    // Read right to left, a horizontal pass runs the other way (the text
+    // enters at the left edge and leaves at the right) and the alignment
+    // of the lines is mirrored. A change starts the pass anew.
+    TBiDiMode GetBiDiMode() const;
+    void SetBiDiMode(TBiDiMode value);
     bool GetAsyncDrawing() const;
     void SetAsyncDrawing(bool value);
     // The timer's, 30 ms at first.
@@ -122,6 +128,7 @@ private:
     std::unique_ptr<TBitmap> FMemoryImage;
     std::vector<std::string> FPassLines;
     TAlignment FTextAlignment { taCenter };
+    TBiDiMode FBiDiMode { bdLeftToRight };
     TColor FPassColor { clBtnFace };
     bool FCycled { false };
     int FScrollCount { 0 };

@@ -37,6 +37,9 @@ int QtTextFlags(unsigned flags)
         q |= Qt::AlignRight;
     else
         q |= Qt::AlignLeft;
+    // Left and right stay where they are when the text reads right to left:
+    // the caller mirrors the alignment itself where it should.
+    q |= Qt::AlignAbsolute;
     // Vertical placement applies to single lines only, as the windows use it.
     if ((flags & DT_SINGLELINE) && (flags & DT_VCENTER))
         q |= Qt::AlignVCenter;

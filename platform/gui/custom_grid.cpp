@@ -74,6 +74,12 @@ void TCustomGrid::SetFixedColor(TColor value)
     Changed();
 }
 
+void TCustomGrid::SetBorder(bool value)
+{
+    FBorder = value;
+    Changed();
+}
+
 bool TCustomGrid::MoveTo(int col, int row)
 {
     if (col < FFixedCols || col >= FColCount || row < FFixedRows || row >= FRowCount)
@@ -104,10 +110,10 @@ TRect TCustomGrid::CellRect(int col, int row) const
 {
     if (col < 0 || col >= FColCount || row < 0 || row >= FRowCount)
         return Rect(0, 0, 0, 0);
-    int x = 0;
+    int x = BorderWidth();
     for (int c = 0; c < col; ++c)
         x += FDefaultColWidth + VertLineWidth(c < FFixedCols);
-    int y = 0;
+    int y = BorderWidth();
     for (int r = 0; r < row; ++r)
         y += FDefaultRowHeight + HorzLineWidth(r < FFixedRows);
     return Rect(x, y, x + FDefaultColWidth, y + FDefaultRowHeight);
@@ -165,7 +171,8 @@ void TCustomGrid::Paint()
     TCanvas& canvas = GetCanvas();
     canvas.GetBrush().SetStyle(bsSolid);
     canvas.GetBrush().SetColor(GetColor());
-    canvas.FillRect(GetClientRect());
+    TRect whole = Rect(0, 0, GetWidth(), GetHeight());
+    canvas.FillRect(whole);
     bool focused = Focused();
     for (int r = 0; r < FRowCount; ++r)
         for (int c = 0; c < FColCount; ++c) {
@@ -200,4 +207,9 @@ void TCustomGrid::Paint()
                 canvas.FrameRect(cell);
             }
         }
+    // Last, so that no cell too large for the grid covers it.
+    if (FBorder) {
+        canvas.GetBrush().SetColor(clWindowFrame);
+        canvas.FrameRect(whole);
+    }
 }

@@ -45,6 +45,12 @@ public:
     void SetOptions(TGridOptions value);
     TColor GetFixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor value);
+    // A one-pixel window-frame line around the grid; the cells start inside
+    // it. Off at first.
+    bool GetBorder() const { return FBorder; }
+    void SetBorder(bool value);
+    // The width the border takes on each side: 1 with the border, else 0.
+    int BorderWidth() const { return FBorder ? 1 : 0; }
 
     int GetCol() const { return FCol; }
     int GetRow() const { return FRow; }
@@ -57,8 +63,8 @@ public:
     // was there already.
     bool MoveTo(int col, int row);
 
-    // The cell's rectangle without its grid lines; empty for a cell
-    // outside the grid.
+    // The cell's rectangle without its grid lines (inside the border);
+    // empty for a cell outside the grid.
     TRect CellRect(int col, int row) const;
     // The cell under a client point; false outside every cell.
     bool MouseToCell(int x, int y, int& col, int& row) const;
@@ -89,6 +95,7 @@ private:
     int FGridLineWidth { 1 };
     TGridOptions FOptions { goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine };
     TColor FFixedColor { clBtnFace };
+    bool FBorder { false };
     int FCol { 1 };
     int FRow { 1 };
 };

@@ -8,6 +8,8 @@
 #include "tests/support/gui_support.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,9 +180,10 @@ TEST(KitCalendar, ClickPicksADayAndReadOnlyRefusesIt)
     TCalendarForm form;
     TKitCalendar& calendar = *form.Calendar;
     form.Show();
-    // Seven columns and rows share the client area, less six line widths.
-    EXPECT_EQ(calendar.GetDefaultColWidth(), (220 - 6) / 7);
-    EXPECT_EQ(calendar.GetDefaultRowHeight(), (154 - 6) / 7);
+    // Seven columns and rows share the client area (inside the one-pixel
+    // border), less six line widths.
+    EXPECT_EQ(calendar.GetDefaultColWidth(), (220 - 2 - 6) / 7);
+    EXPECT_EQ(calendar.GetDefaultRowHeight(), (154 - 2 - 6) / 7);
     TRect cell = calendar.CellRect(0, 4); // Monday 18 March
     QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
     EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
@@ -211,6 +214,58 @@ TEST(KitCalendar, PopupCalendarNeverTakesTheFocus)
     EXPECT_FALSE(loc.Focused());
     form.SetColor(clAqua);
     EXPECT_EQ(loc.GetFixedColor(), clAqua);
+}
+
+TEST(KitCalendar, CalendarHasAOnePixelFrameAndThePopupNone)
+{
+    TFakeClock clock(EncodeDate(2024, 3, 15));
+    TCalendarForm form;
+    form.Show();
+    QApplication::processEvents();
+    const QColor frame = QColor::fromRgb(ColorToRGB(clWindowFrame) & 0xFF, (ColorToRGB(clWindowFrame) >> 8) & 0xFF,
+        (ColorToRGB(clWindowFrame) >> 16) & 0xFF);
+
+    TKitCalendar& calendar = *form.Calendar;
+    EXPECT_TRUE(calendar.GetBorder());
+    QImage shot = WidgetOf(calendar)->grab().toImage();
+    ASSERT_EQ(shot.width(), 220);
+    ASSERT_EQ(shot.height(), 154);
+    // Every pixel of the outermost ring is the frame; the ring inside it
+    // is not (the cells and the grid's background start there).
+    int ringFrame = 0;
+    int ringTotal = 0;
+    int innerFrame = 0;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y) {
+            bool ring = x == 0 || y == 0 || x == shot.width() - 1 || y == shot.height() - 1;
+            bool inner = !ring && (x == 1 || y == 1 || x == shot.width() - 2 || y == shot.height() - 2);
+            bool isFrame = shot.pixelColor(x, y) == frame;
+            ringTotal += ring;
+            ringFrame += ring && isFrame;
+            innerFrame += inner && isFrame;
+        }
+    EXPECT_EQ(ringFrame, ringTotal);
+    EXPECT_EQ(innerFrame, 0);
+    // The cells start one pixel in and end inside the frame.
+    EXPECT_EQ(calendar.CellRect(0, 0).Left, 1);
+    EXPECT_EQ(calendar.CellRect(0, 0).Top, 1);
+    TRect last = calendar.CellRect(6, 6);
+    EXPECT_LE(last.Right, 219);
+    EXPECT_LE(last.Bottom, 153);
+
+    // A click still lands on the cell drawn under the mouse.
+    TRect cell = calendar.CellRect(3, 4);
+    QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left, cell.Top));
+    EXPECT_EQ(calendar.GetCol(), 3);
+    EXPECT_EQ(calendar.GetRow(), 4);
+
+    // The calendar of the pop-up has no border.
+    TLocCalendar& loc = *form.Loc;
+    EXPECT_FALSE(loc.GetBorder());
+    EXPECT_EQ(loc.CellRect(0, 0).Left, 0);
+    QImage locShot = WidgetOf(loc)->grab().toImage();
+    EXPECT_NE(locShot.pixelColor(0, locShot.height() / 2), frame);
+    EXPECT_NE(locShot.pixelColor(locShot.width() - 1, locShot.height() / 2), frame);
 }
 
 TEST(KitCalendar, CalendarsLookRight)

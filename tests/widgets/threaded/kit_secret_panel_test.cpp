@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -274,4 +275,70 @@ TEST(SecretPanel, FrameLooksRight)
                 ++inked;
     EXPECT_GT(inked, 50);
     GrabToPng(panel, testing::TempDir() + "kit_secret_panel.png");
+}
+
+TEST(SecretPanel, RightToLeftReadingMirrorsTheHorizontalPass)
+{
+    // After a few steps of a horizontal pass the text block shows at the
+    // edge it enters from: the right one read left to right, the left one
+    // read right to left. The lines are left-aligned, which read right to
+    // left means at the block's right end, so the short second line shows
+    // beside the long one there.
+    struct TCase {
+        TBiDiMode Mode;
+        bool FromRight;
+    };
+    const TCase cases[] = { { bdLeftToRight, true }, { bdRightToLeft, false } };
+    constexpr int Steps = 20;
+    for (const TCase& c : cases) {
+        TFakeTimerClock clock;
+        TPanelForm form;
+        TSecretPanel& panel = *form.Panel;
+        EXPECT_EQ(panel.GetBiDiMode(), bdLeftToRight);
+        panel.SetBiDiMode(c.Mode);
+        EXPECT_EQ(panel.GetBiDiMode(), c.Mode);
+        panel.SetScrollDirection(sdHorizontal);
+        panel.SetAlignment(taLeftJustify);
+        panel.SetLines(LinesOf({ "WWWWWWWWWWWW", "W" }));
+        form.Show();
+        panel.Play();
+        TRect r = panel.GetPaintRect();
+        int lineHeight = panel.GetLineHeight();
+        ASSERT_GT(panel.GetMaxScroll() - (r.Right - r.Left), 3 * Steps) << "the long line is wider than the steps";
+        Step(clock, Steps);
+        clock.WaitNextSleep();
+        ASSERT_TRUE(PumpUntil([&] { return panel.GetScrollCount() == Steps; }));
+        ProcessMessages();
+        TBitmap frame;
+        panel.PaintTo(frame);
+        if (c.Mode == bdRightToLeft)
+            GrabToPng(panel, testing::TempDir() + "kit_secret_panel_rtl.png");
+        const TColor background = frame.GetPixel((r.Left + r.Right) / 2, r.Top);
+        for (int line = 0; line < 2; ++line) {
+            int minX = r.Right;
+            int maxX = r.Left - 1;
+            for (int y = r.Top + line * lineHeight; y < r.Top + (line + 1) * lineHeight; ++y)
+                for (int x = r.Left; x < r.Right; ++x)
+                    if (frame.GetPixel(x, y) != background) {
+                        minX = std::min(minX, x);
+                        maxX = std::max(maxX, x);
+                    }
+            ASSERT_LE(minX, maxX) << "line " << line << " shows, mode " << c.Mode;
+            if (c.FromRight) {
+                EXPECT_GE(minX, r.Right - Steps) << "line " << line;
+                if (line == 0) {
+                    EXPECT_GE(maxX, r.Right - 3);
+                }
+            } else {
+                EXPECT_LE(maxX, r.Left + Steps) << "line " << line;
+                // The long line runs in from the left edge; the short one
+                // ends where the block ends.
+                if (line == 0)
+                    EXPECT_LE(minX, r.Left + 2);
+                else
+                    EXPECT_GE(maxX, r.Left + Steps - 4);
+            }
+        }
+        panel.Stop();
+    }
 }
