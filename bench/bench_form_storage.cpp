@@ -56,6 +56,11 @@ std::filesystem::path BenchFolder()
         std::random_device random;
         auto path = std::filesystem::temp_directory_path() / ("vesk-bench-storage-" + std::to_string(random()));
         std::filesystem::create_directories(path);
+        static const std::filesystem::path removed = path;
+        std::atexit([] {
+            std::error_code failed;
+            std::filesystem::remove_all(removed, failed);
+        });
         setenv("VESKCFG_REGISTRY", (path / "registry.ini").c_str(), 1);
         return path;
     }();

@@ -200,42 +200,15 @@ struct TLessText {
 
 void TPropsStorage::StoreObjectsProps(TComponent* owner, TStrings& entries)
 {
-    UpdateStoredList(owner, &entries, false);
-    std::map<std::string, std::unique_ptr<TPropInfoList>, TLessText> lists;
-    for (int i = 0; i < entries.Count(); ++i) {
-        auto* component = dynamic_cast<TComponent*>(entries.GetObject(i));
-        if (component && !lists.count(component->GetName()))
-            lists.emplace(component->GetName(), std::make_unique<TPropInfoList>(component));
-    }
-    FNameOwner = owner;
-    struct TClear {
-        TPropsStorage& Storage;
-        ~TClear()
-        {
-            Storage.FNameOwner = nullptr;
-            Storage.FTarget = nullptr;
-            Storage.FPath.clear();
-        }
-    } clear { *this };
-    for (int i = 0; i < entries.Count(); ++i) {
-        std::string compName;
-        std::string propName;
-        auto* component = dynamic_cast<TComponent*>(entries.GetObject(i));
-        if (!component || !ParseStoredItem(entries.Get(i), compName, propName))
-            continue;
-        FTarget = component;
-        FPath.assign(1, component);
-        FItemPrefix = component->GetName();
-        auto found = lists.find(FItemPrefix);
-        if (found == lists.end())
-            continue;
-        FItemPrefix += "_";
-        if (const TPropInfo* info = found->second->Find(propName))
-            StoreAnyProperty(*info);
-    }
+    ObjectsProps(owner, entries, true);
 }
 
 void TPropsStorage::LoadObjectsProps(TComponent* owner, TStrings& entries)
+{
+    ObjectsProps(owner, entries, false);
+}
+
+void TPropsStorage::ObjectsProps(TComponent* owner, TStrings& entries, bool store)
 {
     UpdateStoredList(owner, &entries, false);
     std::map<std::string, std::unique_ptr<TPropInfoList>, TLessText> lists;
@@ -267,8 +240,12 @@ void TPropsStorage::LoadObjectsProps(TComponent* owner, TStrings& entries)
         if (found == lists.end())
             continue;
         FItemPrefix += "_";
-        if (const TPropInfo* info = found->second->Find(propName))
-            LoadAnyProperty(*info);
+        if (const TPropInfo* info = found->second->Find(propName)) {
+            if (store)
+                StoreAnyProperty(*info);
+            else
+                LoadAnyProperty(*info);
+        }
     }
 }
 

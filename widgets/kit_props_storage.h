@@ -92,6 +92,7 @@ private:
     // The value as stored text; a component reference's name for a class
     // property, nothing for any other object.
     std::string PropertyText(const TPropInfo& info) const;
+    void ObjectsProps(TComponent* owner, TStrings& entries, bool store);
     void StoreAnyProperty(const TPropInfo& info);
     void LoadAnyProperty(const TPropInfo& info);
     void SetPropertyText(const TPropInfo& info, const std::string& text);
