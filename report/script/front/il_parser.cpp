@@ -518,8 +518,12 @@ bool TvsILParser::MakeILScript(const std::string& text)
     FWithdrawable = false;
     FHardError = false;
     FDepth = FDepthBase;
-    if (FUnitName.empty())
+    // Each compile of a main text includes its units anew; a unit's parser
+    // gets the includer's list instead.
+    if (FUnitName.empty()) {
         FScript.SetErrorUnit("");
+        FUnits.Clear();
+    }
     FLexer.SetPosition(ReadLanguageLine());
     int start = FLexer.GetPosition();
     bool matched = FProgramRule < 0 || Walk(FProgramRule);

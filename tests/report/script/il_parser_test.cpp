@@ -215,6 +215,21 @@ TEST(ILParser, UnitsAreIncludedOnceInReverseOrder)
     EXPECT_EQ(r.Code, kHeader + "<program><uses unit=\"empty\"/><uses unit=\"b\">" + unitB + "</uses><compoundstmt pos=\"2:1\"/><types/></program>");
 }
 
+// Found by fuzz_script_il: a parser compiling a second text left out the
+// units the first had included, and its list of units grew without end.
+TEST(ILParser, EachCompileIncludesItsUnitsAnew)
+{
+    TvsScript script(nullptr);
+    script.OnGetUnit = [](TvsScript&, const std::string&, std::string& text) { text = "begin end."; };
+    TvsILParser parser(script);
+    parser.SelectLanguage("PascalScript");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(parser.MakeILScript("uses 'u';\r\nbegin end.")) << script.GetErrorMsg();
+        EXPECT_EQ(parser.GetILDocument().Root()->Find("uses"), 0) << pass;
+        EXPECT_EQ(parser.GetUnits().Count(), 1) << pass;
+    }
+}
+
 TEST(ILParser, AUnitThatFailsNamesItselfAndItsPosition)
 {
     const TUnits units = {
