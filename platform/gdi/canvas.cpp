@@ -3,11 +3,15 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/form_fonts.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/shape_pixels.h"
 
+#include <QBrush>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
 #include <QString>
 
 #include "platform/core/exception.h"
@@ -17,7 +21,10 @@
 
 namespace {
 
-QString ToQString(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString ToQString(const std::string& text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Single-line text shows line breaks as blanks.
 QString OneLine(QString text)
@@ -57,15 +64,69 @@ int QtTextFlags(unsigned flags)
     return q;
 }
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
-
+QRect ToQRect(const TRect& r)
+{
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
 }
+
+TRect Normalized(int x1, int y1, int x2, int y2)
+{
+    return Rect(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+        std::max(y1, y2));
+}
+
+bool IsHatch(TBrushStyle style)
+{
+    return style >= bsHorizontal && style <= bsDiagCross;
+}
+
+// Pen pixels in drawing order as rectangles, neighbours along a row joined.
+std::vector<TRect> PixelRuns(const std::vector<TPoint>& pixels)
+{
+    std::vector<TRect> runs;
+    for (const TPoint& p : pixels) {
+        if (!runs.empty()) {
+            TRect& last = runs.back();
+            if (last.Top == p.Y && last.Right == p.X) {
+                ++last.Right;
+                continue;
+            }
+            if (last.Top == p.Y && last.Left == p.X + 1) {
+                --last.Left;
+                continue;
+            }
+        }
+        runs.push_back(Rect(p.X, p.Y, p.X + 1, p.Y + 1));
+    }
+    return runs;
+}
+
+QVector<QRect> ToQRects(const std::vector<TRect>& rects)
+{
+    QVector<QRect> q;
+    q.reserve(static_cast<qsizetype>(rects.size()));
+    for (const TRect& r : rects)
+        q.push_back(ToQRect(r));
+    return q;
+}
+
+// A wide pen is centred on the pixels its one-pixel line would take, with
+// round ends and joins.
+QPen WidePen(const QColor& color, int width)
+{
+    return QPen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+QPointF PixelCentre(const TPoint& p) { return QPointF(p.X + 0.5, p.Y + 0.5); }
+
+} // namespace
 
 QFont TCanvas::ToQFont(const TFont& font)
 {
     int pixels = std::max(1, -font.GetHeight());
-    QFont f(QString::fromStdString(
-        DrawnFontFamily(font.GetName(), pixels, font.GetStyle() & fsBold, font.GetStyle() & fsItalic)));
+    QFont f(QString::fromStdString(DrawnFontFamily(font.GetName(), pixels,
+        font.GetStyle() & fsBold,
+        font.GetStyle() & fsItalic)));
     f.setPixelSize(pixels);
     f.setBold(font.GetStyle() & fsBold);
     f.setItalic(font.GetStyle() & fsItalic);
@@ -90,6 +151,7 @@ void TCanvas::BeginPaint(QPaintDevice* device, int colorDepth)
     FPainter = std::make_unique<QPainter>(device);
     FPainter->translate(-FWindowOrigin.X, -FWindowOrigin.Y);
     FColorDepth = colorDepth > 0 ? colorDepth : device->depth();
+    ApplyClip();
 }
 
 void TCanvas::SetWindowOrigin(const TPoint& origin)
@@ -98,7 +160,48 @@ void TCanvas::SetWindowOrigin(const TPoint& origin)
     if (FPainter) {
         FPainter->resetTransform();
         FPainter->translate(-origin.X, -origin.Y);
+        ApplyClip();
     }
+}
+
+void TCanvas::ApplyClip()
+{
+    if (!FPainter)
+        return;
+    if (!FClip) {
+        FPainter->setClipping(false);
+        return;
+    }
+    TRect r = *FClip;
+    FPainter->setClipRect(QRect(r.Left + FWindowOrigin.X, r.Top + FWindowOrigin.Y,
+        r.Width(), r.Height()));
+}
+
+void TCanvas::SaveClip() { FSavedClips.push_back(FClip); }
+
+void TCanvas::IntersectClipRect(const TRect& r)
+{
+    TRect device = Normalized(r.Left - FWindowOrigin.X, r.Top - FWindowOrigin.Y,
+        r.Right - FWindowOrigin.X, r.Bottom - FWindowOrigin.Y);
+    if (FClip) {
+        int left = std::max(device.Left, FClip->Left);
+        int top = std::max(device.Top, FClip->Top);
+        device = Rect(left, top, std::max(left, std::min(device.Right, FClip->Right)),
+            std::max(top, std::min(device.Bottom, FClip->Bottom)));
+    }
+    FClip = device;
+    ApplyClip();
+}
+
+void TCanvas::RestoreClip()
+{
+    if (FSavedClips.empty()) {
+        FClip.reset();
+    } else {
+        FClip = FSavedClips.back();
+        FSavedClips.pop_back();
+    }
+    ApplyClip();
 }
 
 void TCanvas::EndPaint()
@@ -130,33 +233,9 @@ void TCanvas::FillSpan(int x, int y, int w, int h, TColor color)
         Painter().fillRect(x, y, w, h, ToQColor(color));
 }
 
-void TCanvas::ApplyPen()
+void TCanvas::ApplyMode()
 {
     QPainter& p = Painter();
-    if (FPen.GetStyle() == psClear) {
-        p.setPen(Qt::NoPen);
-        return;
-    }
-    QPen pen(ToQColor(FPen.GetColor()));
-    pen.setWidth(std::max(1, FPen.GetWidth()));
-    switch (FPen.GetStyle()) {
-    case psDash:
-        pen.setStyle(Qt::DashLine);
-        break;
-    case psDot:
-        pen.setStyle(Qt::DotLine);
-        break;
-    case psDashDot:
-        pen.setStyle(Qt::DashDotLine);
-        break;
-    case psDashDotDot:
-        pen.setStyle(Qt::DashDotDotLine);
-        break;
-    default:
-        pen.setStyle(Qt::SolidLine);
-        break;
-    }
-    p.setPen(pen);
     switch (FPen.GetMode()) {
     case pmCopy:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -173,61 +252,182 @@ void TCanvas::ApplyPen()
     }
 }
 
+QBrush TCanvas::BrushFill() const
+{
+    QColor color = ToQColor(FBrush.GetColor());
+    if (!IsHatch(FBrush.GetStyle()))
+        return QBrush(color);
+    std::array<uint8_t, 8> pattern = HatchPattern(FBrush.GetStyle());
+    QImage tile(8, 8, QImage::Format_RGB32);
+    QRgb ink = color.rgb();
+    QRgb back = ToQColor(FBackColor).rgb();
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            tile.setPixel(
+                x, y, (pattern[static_cast<size_t>(y)] & (0x80 >> x)) ? ink : back);
+    return QBrush(tile);
+}
+
+void TCanvas::FillWithBrush(const std::vector<TRect>& rects)
+{
+    if (FBrush.GetStyle() == bsClear || rects.empty())
+        return;
+    QPainter& p = Painter();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(Qt::NoPen);
+    p.setBrush(BrushFill());
+    // Hatches line up with the device's top-left pixel wherever the origin is.
+    p.setBrushOrigin(FWindowOrigin.X, FWindowOrigin.Y);
+    p.drawRects(ToQRects(rects));
+    p.setBrush(Qt::NoBrush);
+}
+
+void TCanvas::FillWithPen(const std::vector<TRect>& rects)
+{
+    if (rects.empty())
+        return;
+    QPainter& p = Painter();
+    ApplyMode();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ToQColor(FPen.GetColor()));
+    p.drawRects(ToQRects(rects));
+    p.setBrush(Qt::NoBrush);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TCanvas::FillPixelsWithPen(const std::vector<TPoint>& pixels)
+{
+    FillWithPen(PixelRuns(pixels));
+}
+
 void TCanvas::MoveTo(int x, int y) { FPenPos = TPoint { x, y }; }
 
 void TCanvas::LineTo(int x, int y)
 {
-    ApplyPen();
-    QPainter& p = Painter();
-    int x0 = FPenPos.X;
-    int y0 = FPenPos.Y;
-    // The end point is not drawn: step it back one pixel along the line's
-    // major axis (Qt draws both ends).
-    int dx = x - x0;
-    int dy = y - y0;
-    if (dx != 0 || dy != 0) {
-        int ex = x;
-        int ey = y;
-        if (std::abs(dx) >= std::abs(dy))
-            ex -= dx > 0 ? 1 : -1;
-        else
-            ey -= dy > 0 ? 1 : -1;
-        if (std::abs(dx) >= std::abs(dy))
-            ey = y0 + (dx == 0 ? 0 : static_cast<int>(static_cast<long long>(dy) * (ex - x0) / dx));
-        else
-            ex = x0 + (dy == 0 ? 0 : static_cast<int>(static_cast<long long>(dx) * (ey - y0) / dy));
-        p.drawLine(x0, y0, ex, ey);
+    TPoint from = FPenPos;
+    TPoint to { x, y };
+    FPenPos = to;
+    if (FPen.GetStyle() == psClear)
+        return;
+    int width = FPen.GetWidth();
+    if (width <= 1) {
+        // One pixel wide: the end point is left out, so that lines drawn end
+        // to end meet without painting the joint twice; a pattern starts
+        // afresh at each line.
+        FillPixelsWithPen(
+            DashedPixels(LinePixels(from, to), DashPattern(FPen.GetStyle())));
+        return;
     }
+    // Wider pens draw solid whatever the style, capped round at both ends.
+    QPainter& p = Painter();
+    ApplyMode();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(WidePen(ToQColor(FPen.GetColor()), width));
+    if (from == to)
+        p.drawPoint(PixelCentre(from));
+    else
+        p.drawLine(PixelCentre(from), PixelCentre(to));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    FPenPos = TPoint { x, y };
+}
+
+void TCanvas::Shape(const TRect& box, int cornerWidth, int cornerHeight)
+{
+    if (FPen.GetStyle() == psClear || box.Width() < 1 || box.Height() < 1)
+        return;
+    // The outline lies inside the box, pen width thick: a pen wider than
+    // half the box fills it, as that many nested one-pixel outlines would,
+    // in one call whatever the width.
+    int width = std::max(1, FPen.GetWidth());
+    std::span<const int> pattern = DashPattern(FPen.GetStyle());
+    if (width == 1 && !pattern.empty())
+        FillPixelsWithPen(
+            DashedPixels(OutlinePixels(box, cornerWidth, cornerHeight), pattern));
+    else
+        FillWithPen(OutlineRects(box, cornerWidth, cornerHeight, width));
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2)
 {
-    if (x2 < x1)
-        std::swap(x1, x2);
-    if (y2 < y1)
-        std::swap(y1, y2);
-    if (FBrush.GetStyle() != bsClear)
-        FillSpan(x1, y1, x2 - x1, y2 - y1, FBrush.GetColor());
-    if (FPen.GetStyle() == psClear || x2 - x1 < 1 || y2 - y1 < 1)
-        return;
-    // The outline lies inside the rectangle, pen width thick.
-    int w = std::max(1, FPen.GetWidth());
-    TColor c = FPen.GetColor();
-    if (FPen.GetStyle() == psSolid || FPen.GetStyle() == psInsideFrame) {
-        FillSpan(x1, y1, x2 - x1, std::min(w, y2 - y1), c);
-        FillSpan(x1, std::max(y1, y2 - w), x2 - x1, std::min(w, y2 - y1), c);
-        FillSpan(x1, y1, std::min(w, x2 - x1), y2 - y1, c);
-        FillSpan(std::max(x1, x2 - w), y1, std::min(w, x2 - x1), y2 - y1, c);
-        return;
-    }
-    ApplyPen();
-    Painter().setBrush(Qt::NoBrush);
-    Painter().drawRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1);
+    TRect box = Normalized(x1, y1, x2, y2);
+    FillWithBrush({ box });
+    Shape(box, 0, 0);
 }
 
-void TCanvas::FillRect(const TRect& r) { FillSpan(r.Left, r.Top, r.Width(), r.Height(), FBrush.GetColor()); }
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2)
+{
+    TRect box = Normalized(x1, y1, x2, y2);
+    FillWithBrush(
+        RowsToRects(box.Top, RoundRectRows(box, box.Width(), box.Height())));
+    Shape(box, box.Width(), box.Height());
+}
+
+void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth,
+    int cornerHeight)
+{
+    TRect box = Normalized(x1, y1, x2, y2);
+    FillWithBrush(
+        RowsToRects(box.Top, RoundRectRows(box, cornerWidth, cornerHeight)));
+    Shape(box, cornerWidth, cornerHeight);
+}
+
+void TCanvas::Polygon(std::span<const TPoint> points)
+{
+    if (points.empty())
+        return;
+    QPainter& p = Painter();
+    if (FBrush.GetStyle() != bsClear && points.size() > 2) {
+        QPolygon polygon;
+        for (const TPoint& pt : points)
+            polygon << QPoint(pt.X, pt.Y);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setPen(Qt::NoPen);
+        p.setBrush(BrushFill());
+        p.setBrushOrigin(FWindowOrigin.X, FWindowOrigin.Y);
+        p.drawPolygon(polygon, Qt::OddEvenFill);
+        p.setBrush(Qt::NoBrush);
+    }
+    if (FPen.GetStyle() == psClear)
+        return;
+    int width = FPen.GetWidth();
+    if (width <= 1) {
+        // One outline: the pattern runs on across the corners.
+        std::vector<TPoint> outline;
+        for (size_t i = 0; i < points.size(); ++i) {
+            std::vector<TPoint> edge = LinePixels(points[i], points[(i + 1) % points.size()]);
+            outline.insert(outline.end(), edge.begin(), edge.end());
+        }
+        if (outline.empty())
+            outline.push_back(points[0]);
+        FillPixelsWithPen(DashedPixels(outline, DashPattern(FPen.GetStyle())));
+        return;
+    }
+    // A pen wider than the polygon is narrowed to its size: beyond it a wider
+    // pen only grows the blob, and the width may come from a stored template.
+    int left = points[0].X, right = points[0].X, top = points[0].Y,
+        bottom = points[0].Y;
+    for (const TPoint& pt : points) {
+        left = std::min(left, pt.X);
+        right = std::max(right, pt.X);
+        top = std::min(top, pt.Y);
+        bottom = std::max(bottom, pt.Y);
+    }
+    width = std::min(width, std::max(right - left, bottom - top) + 1);
+    QPainterPath path(PixelCentre(points[0]));
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(PixelCentre(points[i]));
+    path.closeSubpath();
+    ApplyMode();
+    p.strokePath(path, WidePen(ToQColor(FPen.GetColor()), width));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void TCanvas::FillRect(const TRect& r)
+{
+    if (IsHatch(FBrush.GetStyle()))
+        FillWithBrush({ Normalized(r.Left, r.Top, r.Right, r.Bottom) });
+    else
+        FillSpan(r.Left, r.Top, r.Width(), r.Height(), FBrush.GetColor());
+}
 
 void TCanvas::FrameRect(const TRect& r)
 {
@@ -267,10 +467,12 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags)
         s = OneLine(s);
     int qflags = QtTextFlags(flags);
     if ((flags & DT_END_ELLIPSIS) && (flags & DT_SINGLELINE))
-        s = metrics.elidedText(s, Qt::ElideRight, std::max(0, rect.Width()), qflags);
+        s = metrics.elidedText(s, Qt::ElideRight, std::max(0, rect.Width()),
+            qflags);
     if (flags & DT_CALCRECT) {
         int width = (flags & DT_WORDBREAK) ? std::max(1, rect.Width()) : 1 << 20;
-        QRect bound = metrics.boundingRect(QRect(rect.Left, rect.Top, width, 1 << 20), qflags & ~Qt::AlignVCenter, s);
+        QRect bound = metrics.boundingRect(QRect(rect.Left, rect.Top, width, 1 << 20),
+            qflags & ~Qt::AlignVCenter, s);
         int textWidth = bound.width();
         // Plain lines measure by their advance, as TextWidth does, so that a
         // caption sized to its text is as wide as the text drawn.
@@ -286,14 +488,15 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags)
     QPainter& p = Painter();
     p.save();
     p.setFont(font);
-    p.setLayoutDirection((flags & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
+    p.setLayoutDirection((flags & DT_RTLREADING) ? Qt::RightToLeft
+                                                 : Qt::LeftToRight);
     QRect box = ToQRect(rect);
     QRect drawn = metrics.boundingRect(box, qflags, s);
     if (FBrush.GetStyle() != bsClear)
         p.fillRect(drawn.intersected(box), ToQColor(FBrush.GetColor()));
     p.setPen(ToQColor(FFont.GetColor()));
     if (!(flags & DT_NOCLIP))
-        p.setClipRect(box);
+        p.setClipRect(box, Qt::IntersectClip);
     p.drawText(box, qflags, s);
     p.restore();
     return drawn.height();
@@ -330,7 +533,8 @@ TSize TCanvas::TextExtent(const std::string& text)
     return TSize { metrics.horizontalAdvance(ToQString(text)), metrics.height() };
 }
 
-void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width)
+void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor,
+    int width)
 {
     TBrush& brush = canvas.GetBrush();
     TColor saved = brush.GetColor();

@@ -4,12 +4,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
 class QFont;
 class QColor;
+class QBrush;
 class TBitmap;
 class TIcon;
 
@@ -34,7 +38,20 @@ public:
     TPoint GetPenPos() const { return FPenPos; }
     // Outline in the pen, inside filled with the brush.
     void Rectangle(int x1, int y1, int x2, int y2);
-    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void Rectangle(const TRect& r)
+    {
+        Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    }
+    // The ellipse filling the box, outline and inside as Rectangle's.
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    // A rectangle whose corners are quarters of a cornerWidth × cornerHeight
+    // ellipse.
+    void RoundRect(int x1, int y1, int x2, int y2, int cornerWidth,
+        int cornerHeight);
+    // The closed polygon through points, its inside (by the even-odd rule)
+    // in the brush; the outline passes through every point.
+    void Polygon(std::span<const TPoint> points);
     void FillRect(const TRect& r);
     // A one-pixel frame in the brush colour.
     void FrameRect(const TRect& r);
@@ -53,6 +70,19 @@ public:
     // It holds until changed, across the device's flushes.
     void SetWindowOrigin(const TPoint& origin);
     TPoint GetWindowOrigin() const { return FWindowOrigin; }
+
+    // The colour between a hatch brush's lines (white until set).
+    TColor GetBackColor() const { return FBackColor; }
+    void SetBackColor(TColor color) { FBackColor = color; }
+
+    // Clipping: drawing lands only inside every rectangle narrowed to since
+    // the last RestoreClip without a SaveClip after it. The rectangles are
+    // in drawing coordinates and stay on the device's pixels they covered
+    // when the origin moves afterwards. The clip lasts across BeginPaint.
+    void SaveClip();
+    void IntersectClipRect(const TRect& r);
+    // Back to the clip of the matching SaveClip (or none without one).
+    void RestoreClip();
 
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
@@ -75,8 +105,20 @@ public:
 
 private:
     QPainter& Painter();
-    void ApplyPen();
+    void ApplyMode();
+    void ApplyClip();
     void FillSpan(int x, int y, int w, int h, TColor color);
+    QBrush BrushFill() const;
+    void FillWithBrush(const std::vector<TRect>& rects);
+    void FillWithPen(const std::vector<TRect>& rects);
+    void FillPixelsWithPen(const std::vector<TPoint>& pixels);
+    // The outline of the rectangle, ellipse or rounded rectangle in the box.
+    void Shape(const TRect& box, int cornerWidth, int cornerHeight);
+
+    // Clip rectangles are kept in device pixels; nullopt: no clip.
+    std::optional<TRect> FClip;
+    std::vector<std::optional<TRect>> FSavedClips;
+    TColor FBackColor { clWhite };
 
     TPen FPen;
     TBrush FBrush;
@@ -99,7 +141,8 @@ public:
     {
         FCanvas.BeginPaint(device, colorDepth);
     }
-    TPaintSession(TCanvas& canvas, QPaintDevice* device, int colorDepth, const TPoint& origin)
+    TPaintSession(TCanvas& canvas, QPaintDevice* device, int colorDepth,
+        const TPoint& origin)
         : FCanvas(canvas)
         , FOrigin(canvas.GetWindowOrigin())
     {
@@ -122,4 +165,5 @@ private:
 // A 3-D frame width pixels wide on the edge of rect: the top and left edges
 // in topColor, the right and bottom edges (and the two corners they meet
 // the others at) in bottomColor. rect shrinks by the frame.
-void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor, int width);
+void Frame3D(TCanvas& canvas, TRect& rect, TColor topColor, TColor bottomColor,
+    int width);

@@ -110,7 +110,9 @@ TColor ColorToRGB(TColor c);
 // Pens, brushes and fonts.
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };
 enum TPenMode { pmCopy, pmNot, pmXor, pmNotXor };
-enum TBrushStyle { bsSolid, bsClear };
+// The six hatches draw lines in the brush colour over the canvas's background
+// colour.
+enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 // A set of TFontStyle bits.
