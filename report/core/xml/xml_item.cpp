@@ -80,9 +80,13 @@ bool vezRemoveUnloadMarker(std::string& text)
             && text.compare(i + 2, 4, "=\"0\"") == 0) {
             found = true;
             i += 6;
+            // One blank goes with it. The one before stays when an
+            // attribute follows without a blank: dropped, it could join
+            // what stood before to what follows into a new marker, and the
+            // next read would change the text again.
             if (i < text.size() && text[i] == ' ')
                 ++i;
-            else if (!kept.empty())
+            else if (!kept.empty() && (i == text.size() || text[i] == '/'))
                 kept.pop_back();
             continue;
         }

@@ -60,10 +60,15 @@ TEST(XmlItem, UnloadMarkerIsRemovedOnlyAsAWholeAttribute)
         // Found by fuzzing: the blanks left around a removed marker.
         { "n=\"1  ld=\"0\"", true, "n=\"1" },
         { "ld=\"0\"  x=\"1\"", true, "x=\"1\"" },
+        // Found by fuzzing: removing the marker must not make a new one.
+        { "x=\"1\" ld ld=\"0\"=\"0\"", true, "x=\"1\" ld =\"0\"" },
     };
     for (const auto& c : cases) {
         std::string text = c.Text;
         EXPECT_EQ(vezRemoveUnloadMarker(text), c.Found) << c.Text;
+        EXPECT_EQ(text, c.Kept) << c.Text;
+        // What is kept reads back the same the next time.
+        EXPECT_FALSE(vezRemoveUnloadMarker(text)) << c.Text;
         EXPECT_EQ(text, c.Kept) << c.Text;
     }
 }
