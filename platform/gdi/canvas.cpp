@@ -3,6 +3,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/form_fonts.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/raster.h"
 #include "platform/gdi/shape_pixels.h"
 
 #include <QBrush>
@@ -505,7 +506,12 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags)
 void TCanvas::Draw(int x, int y, TBitmap& bitmap)
 {
     const QImage& image = bitmap.Image();
-    Painter().drawImage(x, y, image);
+    if (FCopyMode == cmSrcCopy) {
+        Painter().drawImage(x, y, image);
+        return;
+    }
+    CopyImage(Rect(x, y, x + image.width(), y + image.height()), image,
+        Rect(0, 0, image.width(), image.height()));
 }
 
 void TCanvas::Draw(int x, int y, const TIcon& icon)
@@ -520,7 +526,71 @@ void TCanvas::Draw(int x, int y, const TIcon& icon)
 void TCanvas::StretchDraw(const TRect& r, TBitmap& bitmap)
 {
     const QImage& image = bitmap.Image();
-    Painter().drawImage(ToQRect(r), image);
+    if (FCopyMode == cmSrcCopy) {
+        Painter().drawImage(ToQRect(r), image);
+        return;
+    }
+    CopyImage(r, image, Rect(0, 0, image.width(), image.height()));
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect)
+{
+    QPaintDevice* device = source.Painter().device();
+    if (device->devType() != QInternal::Image)
+        throw EInvalidOperation("Canvas cannot be copied from: it has no readable pixels");
+    TPoint origin = source.GetWindowOrigin();
+    CopyImage(dest, *static_cast<QImage*>(device),
+        Rect(sourceRect.Left - origin.X, sourceRect.Top - origin.Y,
+            sourceRect.Right - origin.X, sourceRect.Bottom - origin.Y));
+}
+
+void TCanvas::CopyImage(const TRect& dest, const QImage& source, const TRect& sourceRect)
+{
+    int dw = dest.Width();
+    int dh = dest.Height();
+    int sw = sourceRect.Width();
+    int sh = sourceRect.Height();
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0)
+        return;
+    QPainter& p = Painter();
+    // The device pixels under dest, when they can be read back.
+    const QImage* target = p.device()->devType() == QInternal::Image
+        ? static_cast<const QImage*>(p.device())
+        : nullptr;
+    TRasterBrush brush = TRasterBrush::Solid(FBrush.GetColor());
+    if (IsHatch(FBrush.GetStyle()))
+        brush = TRasterBrush::Mono(HatchPattern(FBrush.GetStyle()), FBackColor, FBrush.GetColor());
+    int left = dest.Left - FWindowOrigin.X;
+    int top = dest.Top - FWindowOrigin.Y;
+    // The whole result is worked out before anything is drawn, so a canvas
+    // may copy from itself. Pixels with no source stay transparent: there
+    // the destination is left as it was.
+    QImage result(dw, dh, QImage::Format_ARGB32);
+    result.fill(Qt::transparent);
+    for (int j = 0; j < dh; ++j) {
+        int y = top + j;
+        int sy = sourceRect.Top + static_cast<int>(static_cast<int64_t>(j) * sh / dh);
+        if (sy < 0 || sy >= source.height())
+            continue;
+        for (int i = 0; i < dw; ++i) {
+            int x = left + i;
+            int sx = sourceRect.Left + static_cast<int>(static_cast<int64_t>(i) * sw / dw);
+            if (sx < 0 || sx >= source.width())
+                continue;
+            uint32_t d = 0xFFFFFF;
+            if (target && x >= 0 && y >= 0 && x < target->width() && y < target->height())
+                d = target->pixel(x, y) & 0xFFFFFF;
+            TColor pc = brush.At(x, y);
+            uint32_t pattern = static_cast<uint32_t>(GetRValue(pc)) << 16
+                | static_cast<uint32_t>(GetGValue(pc)) << 8 | GetBValue(pc);
+            uint32_t s = source.pixel(sx, sy) & 0xFFFFFF;
+            result.setPixel(i, j, 0xFF000000u | RasterOp(FCopyMode, pattern, s, d));
+        }
+    }
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(dest.Left, dest.Top, result);
+    p.restore();
 }
 
 int TCanvas::TextWidth(const std::string& text) { return TextExtent(text).cx; }

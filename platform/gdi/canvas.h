@@ -14,6 +14,7 @@ class QPainter;
 class QFont;
 class QColor;
 class QBrush;
+class QImage;
 class TBitmap;
 class TIcon;
 
@@ -61,6 +62,16 @@ public:
     int DrawText(const std::string& text, TRect& rect, unsigned flags);
     void Draw(int x, int y, TBitmap& bitmap);
     void StretchDraw(const TRect& r, TBitmap& bitmap);
+    // The source canvas's sourceRect stretched onto dest by whole pixels,
+    // combined through the copy mode. The source must be a bitmap's canvas
+    // (or this one).
+    void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+    // The raster operation (raster.h, cmSrcCopy by default) Draw,
+    // StretchDraw and CopyRect apply to bitmaps. Where the device's pixels
+    // cannot be read back (a printer page), the destination counts as white
+    // paper.
+    uint32_t GetCopyMode() const { return FCopyMode; }
+    void SetCopyMode(uint32_t mode) { FCopyMode = mode; }
     // The icon over what is drawn already; its transparent pixels leave
     // that showing.
     void Draw(int x, int y, const TIcon& icon);
@@ -109,6 +120,8 @@ private:
     void ApplyClip();
     void FillSpan(int x, int y, int w, int h, TColor color);
     QBrush BrushFill() const;
+    // sourceRect of source stretched onto dest through the copy mode.
+    void CopyImage(const TRect& dest, const QImage& source, const TRect& sourceRect);
     void FillWithBrush(const std::vector<TRect>& rects);
     void FillWithPen(const std::vector<TRect>& rects);
     void FillPixelsWithPen(const std::vector<TPoint>& pixels);
@@ -119,6 +132,7 @@ private:
     std::optional<TRect> FClip;
     std::vector<std::optional<TRect>> FSavedClips;
     TColor FBackColor { clWhite };
+    uint32_t FCopyMode { 0x00CC0020 }; // cmSrcCopy
 
     TPen FPen;
     TBrush FBrush;

@@ -77,6 +77,11 @@ bool UsesSource(uint8_t table) { return ((table >> 2) & 0x33) != (table & 0x33);
 
 }
 
+uint32_t RasterOp(uint32_t rop, uint32_t p, uint32_t s, uint32_t d)
+{
+    return Rop3(static_cast<uint8_t>((rop >> 16) & 0xFF), p, s, d);
+}
+
 bool IsMonochrome(const TBitmap& bitmap) { return bitmap.GetPixelFormat() == pf1bit; }
 
 void MakeMonochrome(TBitmap& bitmap, TColor bkColor)

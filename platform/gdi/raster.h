@@ -22,10 +22,42 @@ constexpr uint32_t SRCINVERT = 0x00660046;
 constexpr uint32_t NOTSRCCOPY = 0x00330008;
 constexpr uint32_t DSTINVERT = 0x00550009;
 constexpr uint32_t PATCOPY = 0x00F00021;
+constexpr uint32_t SRCERASE = 0x00440328;
+constexpr uint32_t NOTSRCERASE = 0x001100A6;
+constexpr uint32_t MERGECOPY = 0x00C000CA;
+constexpr uint32_t MERGEPAINT = 0x00BB0226;
+constexpr uint32_t PATPAINT = 0x00FB0A09;
+constexpr uint32_t PATINVERT = 0x005A0049;
+constexpr uint32_t BLACKNESS = 0x00000042;
+constexpr uint32_t WHITENESS = 0x00FF0062;
 // Pattern AND destination.
 constexpr uint32_t ROP_PDa = 0x00A000C9;
 // The brush where the source is white, the destination where it is black.
 constexpr uint32_t ROP_DSPDxax = 0x00E20746;
+
+// A canvas's copy mode: the raster operation its Draw, StretchDraw and
+// CopyRect combine the picture with what is drawn already, the brush as the
+// pattern.
+using TCopyMode = uint32_t;
+constexpr TCopyMode cmSrcCopy = SRCCOPY;
+constexpr TCopyMode cmSrcPaint = SRCPAINT;
+constexpr TCopyMode cmSrcAnd = SRCAND;
+constexpr TCopyMode cmSrcInvert = SRCINVERT;
+constexpr TCopyMode cmSrcErase = SRCERASE;
+constexpr TCopyMode cmNotSrcCopy = NOTSRCCOPY;
+constexpr TCopyMode cmNotSrcErase = NOTSRCERASE;
+constexpr TCopyMode cmMergeCopy = MERGECOPY;
+constexpr TCopyMode cmMergePaint = MERGEPAINT;
+constexpr TCopyMode cmPatCopy = PATCOPY;
+constexpr TCopyMode cmPatPaint = PATPAINT;
+constexpr TCopyMode cmPatInvert = PATINVERT;
+constexpr TCopyMode cmDstInvert = DSTINVERT;
+constexpr TCopyMode cmBlackness = BLACKNESS;
+constexpr TCopyMode cmWhiteness = WHITENESS;
+
+// rop applied to one pixel of pattern, source and destination, each
+// 0xRRGGBB; the result is 0xRRGGBB too.
+uint32_t RasterOp(uint32_t rop, uint32_t p, uint32_t s, uint32_t d);
 
 // The brush of a raster operation: a solid colour, or an 8 × 8 monochrome
 // pattern (one byte a row, the leftmost pixel in the top bit) whose clear

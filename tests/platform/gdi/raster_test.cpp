@@ -1,8 +1,10 @@
 #include "platform/gdi/raster.h"
+#include "platform/core/exception.h"
 #include "tests/support/bitmap_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 
 TEST(MulDiv, RoundsHalvesAwayFromZeroWithAWideProduct)
@@ -109,4 +111,126 @@ TEST(Raster, StretchRepeatsAndDropsWholePixelsAndSourceOutsideIsNotRead)
     EXPECT_EQ(e.GetPixel(0, 0), clBlue);
     EXPECT_EQ(e.GetPixel(1, 0), clWhite);
     EXPECT_EQ(e.GetPixel(3, 0), clWhite);
+}
+
+namespace {
+
+// A 2 × 2 picture from four colours, row by row.
+void Paint2x2(TBitmap& b, const std::array<TColor, 4>& colors)
+{
+    for (int i = 0; i < 4; ++i)
+        SetPixel(b, i % 2, i / 2, colors[static_cast<size_t>(i)]);
+}
+
+TColor Combine(TColor p, TColor s, TColor d, uint8_t (*op)(uint8_t, uint8_t, uint8_t))
+{
+    return RGB(op(GetRValue(p), GetRValue(s), GetRValue(d)), op(GetGValue(p), GetGValue(s), GetGValue(d)),
+        op(GetBValue(p), GetBValue(s), GetBValue(d)));
+}
+
+}
+
+TEST(CopyMode, EachModeCombinesSourceDestinationAndBrushPixelByPixel)
+{
+    const std::array<TColor, 4> source { RGB(0xF0, 0x0F, 0x33), RGB(0x00, 0xFF, 0x55), RGB(0xFF, 0x00, 0xAA),
+        RGB(0x3C, 0xC3, 0x99) };
+    const std::array<TColor, 4> dest { RGB(0xCC, 0xAA, 0x0F), RGB(0x55, 0x55, 0x55), RGB(0x00, 0x00, 0x00),
+        RGB(0xFF, 0xFF, 0xFF) };
+    const TColor brush = RGB(0x12, 0x34, 0x56);
+    using TOp = uint8_t (*)(uint8_t, uint8_t, uint8_t);
+    struct TCase {
+        TCopyMode mode;
+        const char* name;
+        TOp op; // per colour byte: pattern, source, destination
+    };
+    const TCase cases[] = {
+        { cmSrcCopy, "SrcCopy", [](uint8_t, uint8_t s, uint8_t) -> uint8_t { return s; } },
+        { cmSrcPaint, "SrcPaint", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return s | d; } },
+        { cmSrcAnd, "SrcAnd", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return s & d; } },
+        { cmSrcInvert, "SrcInvert", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return s ^ d; } },
+        { cmSrcErase, "SrcErase", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return s & ~d; } },
+        { cmNotSrcCopy, "NotSrcCopy", [](uint8_t, uint8_t s, uint8_t) -> uint8_t { return ~s; } },
+        { cmNotSrcErase, "NotSrcErase", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return ~(s | d); } },
+        { cmMergeCopy, "MergeCopy", [](uint8_t p, uint8_t s, uint8_t) -> uint8_t { return p & s; } },
+        { cmMergePaint, "MergePaint", [](uint8_t, uint8_t s, uint8_t d) -> uint8_t { return ~s | d; } },
+        { cmPatCopy, "PatCopy", [](uint8_t p, uint8_t, uint8_t) -> uint8_t { return p; } },
+        { cmPatPaint, "PatPaint", [](uint8_t p, uint8_t s, uint8_t d) -> uint8_t { return p | ~s | d; } },
+        { cmPatInvert, "PatInvert", [](uint8_t p, uint8_t, uint8_t d) -> uint8_t { return p ^ d; } },
+        { cmDstInvert, "DstInvert", [](uint8_t, uint8_t, uint8_t d) -> uint8_t { return ~d; } },
+        { cmBlackness, "Blackness", [](uint8_t, uint8_t, uint8_t) -> uint8_t { return 0; } },
+        { cmWhiteness, "Whiteness", [](uint8_t, uint8_t, uint8_t) -> uint8_t { return 0xFF; } },
+    };
+    TBitmap src(2, 2);
+    Paint2x2(src, source);
+    enum TWay { wDraw, wStretchDraw, wCopyRect };
+    for (const auto& c : cases)
+        for (TWay way : { wDraw, wStretchDraw, wCopyRect }) {
+            TBitmap d(2, 2);
+            Paint2x2(d, dest);
+            TCanvas& canvas = d.GetCanvas();
+            canvas.GetBrush().SetColor(brush);
+            canvas.SetCopyMode(c.mode);
+            if (way == wDraw)
+                canvas.Draw(0, 0, src);
+            else if (way == wStretchDraw)
+                canvas.StretchDraw(Rect(0, 0, 2, 2), src);
+            else
+                canvas.CopyRect(Rect(0, 0, 2, 2), src.GetCanvas(), Rect(0, 0, 2, 2));
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(d.GetPixel(i % 2, i / 2), Combine(brush, source[static_cast<size_t>(i)],
+                                                         dest[static_cast<size_t>(i)], c.op))
+                    << c.name << " way " << way << " pixel " << i;
+        }
+}
+
+TEST(CopyMode, PlainCopyByDefaultAndOnlyPicturesFollowTheMode)
+{
+    TBitmap d(3, 1);
+    Fill(d, clWhite);
+    TCanvas& canvas = d.GetCanvas();
+    EXPECT_EQ(canvas.GetCopyMode(), cmSrcCopy);
+    canvas.SetCopyMode(cmDstInvert);
+    canvas.GetBrush().SetColor(clRed);
+    canvas.FillRect(Rect(0, 0, 1, 1));
+    EXPECT_EQ(d.GetPixel(0, 0), clRed); // shapes are not raster-combined
+    TBitmap src(1, 1);
+    Fill(src, clBlue);
+    canvas.Draw(1, 0, src);
+    EXPECT_EQ(d.GetPixel(1, 0), clBlack); // white inverted
+    EXPECT_EQ(d.GetPixel(2, 0), clWhite);
+}
+
+TEST(CopyMode, StretchedAndSelfOverlappingCopiesReadTheSourceBeforeWriting)
+{
+    TBitmap d(4, 2);
+    Fill(d, clWhite);
+    SetPixel(d, 0, 0, clRed);
+    SetPixel(d, 1, 0, clBlue);
+    TCanvas& canvas = d.GetCanvas();
+    canvas.SetCopyMode(cmSrcAnd);
+    // Row 0 columns 0..1 doubled onto columns 1..4 (the last falls outside)
+    // of the same picture: every pixel reads the source as it was.
+    canvas.CopyRect(Rect(1, 0, 5, 1), canvas, Rect(0, 0, 2, 1));
+    EXPECT_EQ(d.GetPixel(0, 0), clRed);
+    EXPECT_EQ(d.GetPixel(1, 0), RGB(0, 0, 0)); // red AND the blue it replaces
+    EXPECT_EQ(d.GetPixel(2, 0), clRed); // red AND white
+    EXPECT_EQ(d.GetPixel(3, 0), clBlue); // blue AND white
+    EXPECT_EQ(d.GetPixel(0, 1), clWhite); // row 1 untouched
+    // With a window origin the rectangles are in drawing coordinates.
+    TBitmap e(2, 1);
+    Fill(e, clWhite);
+    e.GetCanvas().SetWindowOrigin(TPoint { 5, 0 });
+    e.GetCanvas().SetCopyMode(cmNotSrcCopy);
+    TBitmap one(1, 1);
+    Fill(one, clWhite);
+    e.GetCanvas().Draw(6, 0, one);
+    EXPECT_EQ(e.GetPixel(0, 0), clWhite);
+    EXPECT_EQ(e.GetPixel(1, 0), clBlack);
+}
+
+TEST(CopyMode, CopyingFromACanvasWithoutPixelsIsRefused)
+{
+    TBitmap d(1, 1);
+    TCanvas bare;
+    EXPECT_THROW(d.GetCanvas().CopyRect(Rect(0, 0, 1, 1), bare, Rect(0, 0, 1, 1)), EInvalidOperation);
 }
