@@ -1,6 +1,10 @@
 #include "report/core/text/wide_strings.h"
 
+#include "report/core/text/unicode.h"
+
 #include "platform/core/file_stream.h"
+#include "platform/core/property_reader.h"
+#include "platform/core/property_writer.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
@@ -195,4 +199,38 @@ void TWideStrings::SaveToFile(const std::string& path) const
     TFileStream file(path, fmCreate);
     SaveToStream(file);
     file.Commit();
+}
+
+void TWideStrings::DefineProperties(TFiler& filer)
+{
+    filer.DefineProperty(
+        "Strings",
+        [this](TReader& reader) {
+            Clear();
+            reader.ReadListBegin();
+            while (!reader.EndOfList()) {
+                if (reader.NextValue() == TValueType::vaWString)
+                    Add(reader.ReadWideString());
+                else
+                    Add(AnsiToUnicode(reader.ReadString(), DEFAULT_CHARSET));
+            }
+            reader.ReadListEnd();
+        },
+        nullptr, false);
+    filer.DefineProperty(
+        "UTF8",
+        [this](TReader& reader) {
+            Clear();
+            reader.ReadListBegin();
+            while (!reader.EndOfList())
+                Add(UTF8Decode(reader.ReadString()));
+            reader.ReadListEnd();
+        },
+        [this](TWriter& writer) {
+            writer.WriteListBegin();
+            for (const TItem& item : FItems)
+                writer.WriteString(Utf8Encode(item.Text));
+            writer.WriteListEnd();
+        },
+        Count() > 0);
 }

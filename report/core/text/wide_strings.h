@@ -64,6 +64,11 @@ public:
     // LoadFromStream does not read it back (LoadFromWStream does).
     void SaveToStream(TStream& stream) const;
     void LoadFromFile(const std::string& path);
+
+    // A list with lines is stored as "UTF8", a list of its lines each
+    // encoded in UTF-8. "Strings", the form older streams hold (8-bit
+    // lines in the system code page or wide lines), is still read.
+    void DefineProperties(TFiler& filer) override;
     // Written through a temporary file: a failed save keeps the old file.
     void SaveToFile(const std::string& path) const;
 

@@ -1,5 +1,7 @@
 #include "report/core/text/wide_strings.h"
 
+#include "platform/core/property_reader.h"
+#include "platform/core/property_writer.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "tests/support/temp_folder.h"
@@ -154,4 +156,69 @@ TEST(WideStrings, FilesRoundTripThroughTheWideReader)
     read.LoadFromWStream(stream);
     EXPECT_EQ(Lines(read), Lines(list));
     EXPECT_THROW(read.LoadFromFile(folder.File("missing.txt")), Exception);
+}
+
+namespace {
+
+std::string Stored(TWideStrings& list)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        writer.WriteProperties(list);
+    }
+    return stream.Bytes();
+}
+
+void ReadStored(const std::string& bytes, TWideStrings& list)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    TReader reader(stream);
+    reader.ReadProperties(list);
+}
+
+}
+
+TEST(WideStrings, StoredAsUtf8LinesAndReadBack)
+{
+    TWideStrings list;
+    list.Add(u"Отчёт");
+    list.Add(u"");
+    list.Add(u"\U0001F600 é");
+    std::string bytes = Stored(list);
+    // One property, "UTF8", a list of the lines' UTF-8 bytes.
+    std::string expected = std::string("\x04UTF8\x01", 6) + "\x06\x0a" + "Отчёт" + std::string("\x06\x00", 2)
+        + "\x06\x07" + "\xF0\x9F\x98\x80 \xC3\xA9" + std::string("\x00", 1);
+    EXPECT_EQ(bytes, expected);
+    TWideStrings read;
+    read.Add(u"replaced");
+    ReadStored(bytes, read);
+    EXPECT_EQ(Lines(read), Lines(list));
+}
+
+TEST(WideStrings, AnEmptyListStoresNothing)
+{
+    TWideStrings list;
+    EXPECT_EQ(Stored(list), "");
+}
+
+TEST(WideStrings, TheOlderStringsFormIsRead)
+{
+    // 8-bit lines are in the system code page; wide lines are taken as they are.
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        writer.WriteStr("Strings");
+        writer.WriteListBegin();
+        writer.WriteString("\xCF\xF0\xE8");
+        writer.WriteWideString(u"é€");
+        writer.WriteListEnd();
+    }
+    TWideStrings list;
+    ReadStored(stream.Bytes(), list);
+    EXPECT_EQ(Lines(list), (std::vector<std::u16string> { u"При", u"é€" }));
+    // Written again, it takes the form of today.
+    EXPECT_EQ(Stored(list).substr(0, 5), "\x04UTF8");
 }
