@@ -67,30 +67,18 @@ public:
 
     bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override
     {
-        FileDialogs.push_back(request);
-        if (FFiles.empty())
-            return false;
-        TFile file = FFiles.front();
-        FFiles.pop_front();
-        if (!file.Chosen)
-            return false;
-        fileName = file.Path;
-        filterIndex = file.FilterIndex > 0 ? file.FilterIndex : request.FilterIndex;
-        return true;
+        const TFile* file = NextFile(request, filterIndex);
+        if (file)
+            fileName = file->Path;
+        return file != nullptr;
     }
 
     bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override
     {
-        FileDialogs.push_back(request);
-        if (FFiles.empty())
-            return false;
-        TFile file = FFiles.front();
-        FFiles.pop_front();
-        if (!file.Chosen)
-            return false;
-        files = file.Paths;
-        filterIndex = file.FilterIndex > 0 ? file.FilterIndex : request.FilterIndex;
-        return true;
+        const TFile* file = NextFile(request, filterIndex);
+        if (file)
+            files = file->Paths;
+        return file != nullptr;
     }
 
     std::vector<TBox> Boxes;
@@ -103,7 +91,25 @@ private:
         int FilterIndex;
         std::vector<std::string> Paths;
     };
+
+    // Records the request and takes the next queued answer: the file (its
+    // filter index set) when one was chosen, null when cancelled or none
+    // was queued.
+    const TFile* NextFile(const TFileDialogRequest& request, int& filterIndex)
+    {
+        FileDialogs.push_back(request);
+        if (FFiles.empty())
+            return nullptr;
+        FLastFile = FFiles.front();
+        FFiles.pop_front();
+        if (!FLastFile.Chosen)
+            return nullptr;
+        filterIndex = FLastFile.FilterIndex > 0 ? FLastFile.FilterIndex : request.FilterIndex;
+        return &FLastFile;
+    }
+
     std::deque<std::function<int()>> FAnswers;
     std::deque<TFile> FFiles;
+    TFile FLastFile {};
     IDialogService* FPrevious;
 };
