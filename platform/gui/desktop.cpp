@@ -163,7 +163,26 @@ TSize DialogBaseUnits()
     return TSize { (width / 26 + 1) / 2, metrics.height() };
 }
 
-void MessageBeep() { QApplication::beep(); }
+namespace {
+
+IBeepService* InstalledBeep = nullptr;
+
+}
+
+IBeepService* SetBeepService(IBeepService* service)
+{
+    IBeepService* previous = InstalledBeep;
+    InstalledBeep = service;
+    return previous;
+}
+
+void MessageBeep()
+{
+    if (InstalledBeep)
+        InstalledBeep->Beep();
+    else
+        QApplication::beep();
+}
 
 int VScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 

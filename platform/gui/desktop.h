@@ -26,7 +26,19 @@ TRect ScreenWorkArea();
 // The average character width and the character height of the dialog font,
 // as the base of dialog units.
 TSize DialogBaseUnits();
+// The default message beep, through the beep service.
 void MessageBeep();
+
+// Where beeps go: the display's bell unless a replacement is installed
+// (tests count beeps through tests/support/fake_beep.h).
+class IBeepService {
+public:
+    virtual ~IBeepService() = default;
+    virtual void Beep() = 0;
+};
+// Installs a replacement and returns the one it replaces; null restores the
+// real bell. The caller keeps ownership of what it installs.
+IBeepService* SetBeepService(IBeepService* service);
 // The width of a vertical scroll bar of the platform's style, in pixels.
 int VScrollBarWidth();
 // The height of a thin window border, in pixels.

@@ -14,6 +14,9 @@
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QProgressBar>
 #include <QValidator>
 
@@ -53,6 +56,33 @@ private:
 
 class TEditWindow final : public TControlWindow<QLineEdit> {
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        auto* edit = static_cast<TEdit*>(Control);
+        std::string text;
+        TAlignment alignment = taLeftJustify;
+        bool own = false;
+        if (edit)
+            CallGuarded([&] { own = edit->PaintedText(text, alignment); });
+        if (!own) {
+            TControlWindow<QLineEdit>::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QStyleOptionFrame frame;
+        initStyleOption(&frame);
+        style()->drawPrimitive(QStyle::PE_PanelLineEdit, &frame, &painter, this);
+        QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &frame, this).marginsRemoved(textMargins());
+        // The line edit's own inner margin, so that the shown text stands
+        // where the edit text stands.
+        r.adjust(2, 0, -2, 0);
+        Qt::Alignment horizontal = alignment == taRightJustify ? Qt::AlignRight
+            : alignment == taCenter                            ? Qt::AlignHCenter
+                                                               : Qt::AlignLeft;
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        painter.setFont(font());
+        painter.drawText(r, static_cast<int>(horizontal | Qt::AlignVCenter), QString::fromStdString(text));
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         auto* edit = static_cast<TEdit*>(Control);

@@ -62,6 +62,15 @@ public:
     // clear it to drop it).
     virtual void KeyDown(WORD& Key, TShiftState Shift);
     virtual void KeyPress(char32_t& Key);
+    // Asked each time the window paints: true to show text, aligned by
+    // alignment, in place of the edit text (which stays as it is), as a
+    // number edit shows its formatted value while it is not being edited.
+    virtual bool PaintedText(std::string& text, TAlignment& alignment) const
+    {
+        (void)text;
+        (void)alignment;
+        return false;
+    }
 
 protected:
     void CaptionChanged() override;

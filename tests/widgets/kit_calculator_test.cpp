@@ -430,3 +430,41 @@ TEST(KitCalculator, TitleIsStoredOnlyWhenChanged)
     EXPECT_EQ(form->GetHelpContext(), 12);
     delete form;
 }
+
+// Results a double cannot hold, and the ones whose text reads back only in
+// its exponent form.
+TEST(KitCalculator, ResultsStayReadableOrShowError)
+{
+    struct TCase {
+        const char* Name;
+        double Left;
+        char Key;
+        double Right;
+        const char* Display;
+    };
+    const TCase cases[] = {
+        { "one third", 1, '/', 3, "0,333333333333333" },
+        { "1e15", 1000000, '*', 1e9, "1E15" },
+        { "a millionth", 1, '/', 1000000, "1E-6" },
+        { "multiply overflows", 1e300, '*', 1e300, "Error" },
+        { "add overflows", 1.7e308, '+', 1.7e308, "Error" },
+        { "subtract overflows", -1.7e308, '-', 1.7e308, "Error" },
+        { "divide overflows", 1e300, '/', 1e-300, "Error" },
+        { "reciprocal of a denormal", 4.9e-324, 'R', 0, "Error" },
+    };
+    for (const TCase& c : cases) {
+        TCalculatorPanel panel(nullptr, clDialog);
+        panel.SetBeepOnError(false);
+        panel.SetDisplay(c.Left);
+        panel.SetState(csValid);
+        Type(panel, std::string(1, c.Key));
+        if (c.Key != 'R') {
+            panel.SetDisplay(c.Right);
+            panel.SetState(csValid);
+            Type(panel, "=");
+        }
+        EXPECT_EQ(panel.GetDisplayText(), c.Display) << c.Name;
+        // Whatever it shows, the display reads back.
+        EXPECT_NO_THROW(panel.GetDisplay()) << c.Name;
+    }
+}
