@@ -4,6 +4,7 @@
 #include "report/script/front/script_text.h"
 #include "report/script/front/xml_escape.h"
 #include "report/script/runtime/script.h"
+#include "report/script/runtime/script_messages.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/file_io.h"
@@ -288,7 +289,7 @@ bool TvsILParser::Walk(int index)
     case TItemKind::OptionalLoop: return WalkLoop(item, start);
     case TItemKind::Reference:
         if (item.Rule < 0)
-            throw Exception("Invalid language definition");
+            throw Exception(SInvalidLanguage);
         tokenTest = false;
         matched = Walk(item.Rule);
         break;

@@ -2,6 +2,7 @@
 
 #include "report/script/front/built_in_grammars.h"
 #include "report/script/front/script_xml.h"
+#include "report/script/runtime/script_messages.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
@@ -55,7 +56,7 @@ std::string vsGetLanguage(const std::string& name)
 {
     if (const TLanguage* language = FindLanguage(name))
         return language->Grammar;
-    throw Exception("Language '" + name + "' not found");
+    throw Exception(FormatScriptMessage(SLangNotFound, DefaultScriptMessage("SLangNotFound"), name));
 }
 
 void vsGetLanguageList(TStrings& list)

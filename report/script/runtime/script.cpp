@@ -1,6 +1,255 @@
 #include "report/script/runtime/script.h"
 
+#include "report/script/runtime/class_symbols.h"
+#include "report/script/runtime/script_tools.h"
+#include "report/script/runtime/statements.h"
+
+#include "platform/core/scope_exit.h"
+#include "platform/core/text_case.h"
+#include "platform/variant/variant_object.h"
+#include "platform/rtti/class_ref.h"
+
+#include <algorithm>
+
 TvsScript::TvsScript(TComponent* AOwner)
     : TComponent(AOwner)
+    , FRootStatement(std::make_unique<TvsStatement>(this, "", ""))
 {
+}
+
+TvsScript::~TvsScript()
+{
+    // Statements refer to symbols: they go first. Then the entries, last
+    // to first, so that a symbol never outlives one it was added after.
+    FRootStatement.reset();
+    while (!FTable.empty()) {
+        TEntry entry = FTable.back();
+        FTable.pop_back();
+        if (entry.Owned)
+            delete entry.Item;
+    }
+}
+
+size_t TvsScript::LowerBound(const std::string& key) const
+{
+    auto it = std::lower_bound(FTable.begin(), FTable.end(), key,
+                               [](const TEntry& entry, const std::string& k) { return entry.Key < k; });
+    return static_cast<size_t>(it - FTable.begin());
+}
+
+void TvsScript::Insert(const std::string& name, TObject* item, bool owned)
+{
+    std::string key = AnsiUpperCase(name);
+    size_t at = LowerBound(key);
+    FTable.insert(FTable.begin() + static_cast<std::ptrdiff_t>(at), TEntry { key, name, item, owned });
+}
+
+void TvsScript::Add(const std::string& name, std::unique_ptr<TObject> item)
+{
+    if (auto* symbol = dynamic_cast<TvsCustomVariable*>(item.get()))
+        symbol->SetOwnerTag(FOwnerTag);
+    Insert(name, item.get(), true);
+    item.release();
+}
+
+void TvsScript::AddUnowned(const std::string& name, TObject* item)
+{
+    Insert(name, item, false);
+}
+
+std::unique_ptr<TObject> TvsScript::Remove(TObject* item)
+{
+    auto it = std::find_if(FTable.begin(), FTable.end(), [item](const TEntry& e) { return e.Item == item; });
+    if (it == FTable.end())
+        return nullptr;
+    bool owned = it->Owned;
+    FTable.erase(it);
+    return owned ? std::unique_ptr<TObject>(item) : nullptr;
+}
+
+TvsCustomVariable* TvsScript::FindLocal(const std::string& name) const
+{
+    std::string key = AnsiUpperCase(name);
+    for (size_t i = LowerBound(key); i < FTable.size() && FTable[i].Key == key; ++i)
+        if (auto* symbol = dynamic_cast<TvsCustomVariable*>(FTable[i].Item))
+            return symbol;
+    return nullptr;
+}
+
+TvsCustomVariable* TvsScript::Find(const std::string& name) const
+{
+    for (const TvsScript* s = this; s; s = s->FParent)
+        if (TvsCustomVariable* symbol = s->FindLocal(name))
+            return symbol;
+    return nullptr;
+}
+
+TvsClassVariable* TvsScript::FindClass(const std::string& name) const
+{
+    return dynamic_cast<TvsClassVariable*>(Find(name));
+}
+
+TVariant TvsScript::GetVariables(const std::string& name) const
+{
+    if (TvsCustomVariable* symbol = Find(name))
+        return symbol->GetValue();
+    return Null();
+}
+
+void TvsScript::SetVariables(const std::string& name, const TVariant& value)
+{
+    if (TvsCustomVariable* symbol = Find(name))
+        symbol->SetValue(value);
+    else
+        AddVariable(name, "Variant", value);
+}
+
+// ---------------------------------------------------------------- registrations
+
+void TvsScript::AddType(const std::string& typeName, TvsVarType kind)
+{
+    if (Find(typeName))
+        return;
+    Add(typeName, std::make_unique<TvsTypeVariable>(typeName, kind, ""));
+}
+
+TvsClassVariable* TvsScript::AddClass(const TClassRef& classRef, const std::string& ancestorName)
+{
+    std::string name = classRef.GetName();
+    if (Find(name))
+        return nullptr;
+    auto owned = std::make_unique<TvsClassVariable>(classRef, ancestorName);
+    TvsClassVariable* cls = owned.get();
+    cls->SetScript(this);
+    Add(name, std::move(owned));
+    if (TvsClassVariable* ancestor = FindClass(ancestorName))
+        cls->SetDefProperty(ancestor->GetDefProperty());
+    return cls;
+}
+
+void TvsScript::AddConst(const std::string& name, const std::string& typeName, const TVariant& value)
+{
+    if (Find(name))
+        return;
+    auto constant = std::make_unique<TvsVariable>(name, StrToVarType(typeName, this), typeName);
+    constant->SetValue(value);
+    constant->SetReadOnly(true);
+    Add(name, std::move(constant));
+}
+
+void TvsScript::AddEnumValues(const std::string& typeName, const std::string& names, bool asSet)
+{
+    Add(typeName, std::make_unique<TvsVariable>(typeName, TvsVarType::fvtEnum, typeName));
+    TStringList list;
+    list.SetCommaText(names);
+    // A set of more than 63 values has no bit for the rest.
+    for (int i = 0; i < list.Count() && i < 63; ++i) {
+        auto item = std::make_unique<TvsVariable>(list.Get(i), TvsVarType::fvtEnum, typeName);
+        if (!asSet)
+            item->SetValue(TVariant(int32_t { i }));
+        else if (i < 31)
+            item->SetValue(TVariant(int32_t { 1 } << i));
+        else
+            item->SetValue(TVariant(int64_t { 1 } << i));
+        item->SetReadOnly(true);
+        Add(list.Get(i), std::move(item));
+    }
+}
+
+void TvsScript::AddEnum(const std::string& typeName, const std::string& names)
+{
+    AddEnumValues(typeName, names, false);
+}
+
+void TvsScript::AddEnumSet(const std::string& typeName, const std::string& names)
+{
+    AddEnumValues(typeName, names, true);
+}
+
+TvsMethodHelper* TvsScript::AddMethodHelper(std::unique_ptr<TvsMethodHelper> method, const std::string& category,
+                                            const std::string& description)
+{
+    TvsMethodHelper* raw = method.get();
+    raw->SetCategory(category);
+    raw->SetDescription(description.empty() ? raw->GetName() : description);
+    Add(raw->GetName(), std::move(method));
+    return raw;
+}
+
+TvsMethodHelper* TvsScript::AddMethod(const std::string& declaration, TvsCallMethodNewEvent callback,
+                                      const std::string& category, const std::string& description)
+{
+    auto method = std::make_unique<TvsMethodHelper>(declaration, this);
+    method->OnCallMethodNew = std::move(callback);
+    return AddMethodHelper(std::move(method), category, description);
+}
+
+TvsMethodHelper* TvsScript::AddMethod(const std::string& declaration, TvsCallMethodEvent callback,
+                                      const std::string& category, const std::string& description)
+{
+    auto method = std::make_unique<TvsMethodHelper>(declaration, this);
+    method->OnCallMethod = std::move(callback);
+    return AddMethodHelper(std::move(method), category, description);
+}
+
+void TvsScript::AddObject(const std::string& name, TObject* object)
+{
+    AddVariable(name, ClassNameOf(object), VarFromObject(object));
+}
+
+void TvsScript::AddVariable(const std::string& name, const std::string& typeName, const TVariant& value)
+{
+    if (Find(name))
+        return;
+    TvsVarType kind = StrToVarType(typeName, this);
+    std::unique_ptr<TvsVariable> variable;
+    if (kind == TvsVarType::fvtString)
+        variable = std::make_unique<TvsStringVariable>(name, typeName);
+    else
+        variable = std::make_unique<TvsVariable>(name, kind, typeName);
+    variable->SetValue(value);
+    Add(name, std::move(variable));
+}
+
+void TvsScript::RemoveItems(TvsOwnerTag owner)
+{
+    for (size_t i = FTable.size(); i-- > 0;) {
+        auto* symbol = dynamic_cast<TvsCustomVariable*>(FTable[i].Item);
+        if (!symbol || symbol->GetOwnerTag() != owner || !FTable[i].Owned)
+            continue;
+        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
+        delete symbol;
+    }
+}
+
+// ---------------------------------------------------------------- running
+
+void TvsScript::Execute()
+{
+    FExit = false;
+    FTerminated = false;
+    FRunningProgram = true;
+    TScopeExit clearFlags([this] {
+        FExit = false;
+        FTerminated = false;
+    });
+    FRootStatement->Execute();
+}
+
+void TvsScript::Terminate()
+{
+    FExit = true;
+    FTerminated = true;
+    for (const TEntry& entry : FTable)
+        if (auto* proc = dynamic_cast<TvsProcVariable*>(entry.Item))
+            proc->GetLocalScript().Terminate();
+}
+
+void TvsScript::RunLine(const std::string& unitName, const std::string& sourcePos)
+{
+    for (TvsScript* s = this; s; s = s->FParent)
+        if (s->OnRunLine) {
+            s->OnRunLine(*this, unitName, sourcePos);
+            return;
+        }
 }

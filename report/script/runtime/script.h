@@ -1,22 +1,51 @@
 #pragma once
 
+#include "report/script/runtime/script_symbols.h"
+
 #include "platform/core/component.h"
 #include "platform/core/string_list.h"
+#include "platform/rtti/class_ref.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class TvsScript;
+class TvsStatement;
+class TvsClassVariable;
+class TvsMethodHelper;
 
 // Supplies the source text of a unit named in a uses clause.
 using TvsGetUnitEvent = std::function<void(TvsScript& sender, const std::string& unitName, std::string& unitText)>;
+// Called before each executable statement with the script the statement
+// belongs to, its unit and its "line:column".
+using TvsRunLineEvent = std::function<void(TvsScript& sender, const std::string& unitName, const std::string& sourcePos)>;
+
+// The two kinds of host callbacks that serve registered functions, methods
+// and index properties. The caller style reads its arguments from the
+// calling method symbol (GetVParam) and writes var arguments back through it
+// (SetVParam); the array style gets the arguments as a Variant array whose
+// var elements are copied back after the call. Instance is the object the
+// member acts on (nil for a function or a nil object); ClassType the class
+// the member was registered on.
+using TvsCallMethodNewEvent =
+    std::function<TVariant(TObject* Instance, const TClassRef& ClassType, const std::string& MethodName, TvsMethodHelper& Caller)>;
+using TvsCallMethodEvent =
+    std::function<TVariant(TObject* Instance, const TClassRef& ClassType, const std::string& MethodName, TVariant& Params)>;
 
 // The component through which a host uses the script engine: its source
-// text and language, and the description of the last compile error, which
-// the parser records here instead of raising it.
+// text and language, its symbol table of every name a script can reach, its
+// statements, and the description of the last compile error, which the
+// parser records here instead of raising it.
+//
+// Scripts nest: each script procedure owns a local script whose parent is
+// the script it was declared in, and a name a script does not define is
+// looked up in its parent, up the chain.
 class TvsScript : public TComponent {
 public:
     explicit TvsScript(TComponent* AOwner);
+    ~TvsScript() override;
 
     TStrings& GetLines() { return FLines; }
     const TStrings& GetLines() const { return FLines; }
@@ -37,13 +66,116 @@ public:
     bool GetExtendedCharset() const { return FExtendedCharset; }
     void SetExtendedCharset(bool on) { FExtendedCharset = on; }
 
+    // --- the symbol table
+    // Entries are kept sorted by name, compared through the fixed upper-case
+    // table; a new entry goes in front of equal names, and lookup finds the
+    // first, so the name added last hides the earlier ones until removed.
+    // The script owns what it holds (symbols, module objects and event
+    // bridges, the last two under the empty name).
+    void Add(const std::string& name, std::unique_ptr<TObject> item);
+    // Lists an object the script does not own (a procedure's parameters,
+    // owned by the procedure); Remove must unlink it before the script dies.
+    void AddUnowned(const std::string& name, TObject* item);
+    // Unlinks the first entry holding item; an owned item is handed back.
+    std::unique_ptr<TObject> Remove(TObject* item);
+    int Count() const { return static_cast<int>(FTable.size()); }
+    TObject* GetItem(int index) const { return FTable[static_cast<size_t>(index)].Item; }
+    const std::string& GetItemName(int index) const { return FTable[static_cast<size_t>(index)].Name; }
+    // The first symbol of that name in this script's own table.
+    TvsCustomVariable* FindLocal(const std::string& name) const;
+    // FindLocal here, then up the parent chain.
+    TvsCustomVariable* Find(const std::string& name) const;
+    TvsClassVariable* FindClass(const std::string& name) const;
+    // The value of Find(name), Null when there is none.
+    TVariant GetVariables(const std::string& name) const;
+    // Sets Find(name)'s value, or adds a Variant variable of that name.
+    void SetVariables(const std::string& name, const TVariant& value);
+
+    // --- registrations. A name that Find already knows (here or in a parent)
+    // is kept as it is by AddType, AddClass, AddConst and AddVariable.
+    void AddType(const std::string& typeName, TvsVarType kind);
+    // Nil when the class's name is known already. The new class symbol takes
+    // over the default property of a registered ancestor.
+    TvsClassVariable* AddClass(const TClassRef& classRef, const std::string& ancestorName);
+    void AddConst(const std::string& name, const std::string& typeName, const TVariant& value);
+    // The type name becomes an enumeration symbol and each of the names a
+    // read-only value: 0, 1, 2, ... (AddEnum) or 1, 2, 4, ... (AddEnumSet).
+    void AddEnum(const std::string& typeName, const std::string& names);
+    void AddEnumSet(const std::string& typeName, const std::string& names);
+    // A host function from its declaration ("function Pos(substr, s:
+    // String): Integer"). A declaration the parser refuses raises EvsScriptError naming it.
+    TvsMethodHelper* AddMethod(const std::string& declaration, TvsCallMethodNewEvent callback,
+                               const std::string& category = "", const std::string& description = "");
+    TvsMethodHelper* AddMethod(const std::string& declaration, TvsCallMethodEvent callback,
+                               const std::string& category = "", const std::string& description = "");
+    void AddObject(const std::string& name, TObject* object);
+    void AddVariable(const std::string& name, const std::string& typeName, const TVariant& value);
+    // Frees every symbol registered under the owner tag, last to first.
+    void RemoveItems(TvsOwnerTag owner);
+
+    // Stamped on every symbol Add enters while it is set.
+    TvsOwnerTag GetOwnerTag() const { return FOwnerTag; }
+    void SetOwnerTag(TvsOwnerTag tag) { FOwnerTag = tag; }
+
+    // --- running
+    TvsScript* GetParent() const { return FParent; }
+    void SetParent(TvsScript* parent) { FParent = parent; }
+    TvsStatement& GetRootStatement() const { return *FRootStatement; }
+    // Runs the main block; the exit and terminated flags are cleared before
+    // and after, also when an exception passes (which reaches the caller).
+    void Execute();
+    // Stops the running script at its next statement: sets the exit and
+    // terminated flags here and in the local scripts of all its procedures.
+    void Terminate();
+    // Calls the first OnRunLine found from here up the parent chain.
+    void RunLine(const std::string& unitName, const std::string& sourcePos);
+
+    bool GetBreakFlag() const { return FBreak; }
+    void SetBreakFlag(bool on) { FBreak = on; }
+    bool GetContinueFlag() const { return FContinue; }
+    void SetContinueFlag(bool on) { FContinue = on; }
+    bool GetExitFlag() const { return FExit; }
+    void SetExitFlag(bool on) { FExit = on; }
+    bool GetTerminated() const { return FTerminated; }
+    void SetTerminated(bool on) { FTerminated = on; }
+    // Set on the script that records which procedure runs (Execute sets it).
+    bool GetRunningProgram() const { return FRunningProgram; }
+    void SetRunningProgram(bool on) { FRunningProgram = on; }
+    TvsScript* GetRunningProcScript() const { return FRunningProcScript; }
+    void SetRunningProcScript(TvsScript* script) { FRunningProcScript = script; }
+
     TvsGetUnitEvent OnGetUnit;
+    TvsRunLineEvent OnRunLine;
 
 private:
+    struct TEntry {
+        std::string Key; // the name in upper case, the sort key
+        std::string Name;
+        TObject* Item { nullptr };
+        bool Owned { true };
+    };
+
+    void Insert(const std::string& name, TObject* item, bool owned);
+    size_t LowerBound(const std::string& key) const;
+    void AddEnumValues(const std::string& typeName, const std::string& names, bool asSet);
+    TvsMethodHelper* AddMethodHelper(std::unique_ptr<TvsMethodHelper> method, const std::string& category,
+                                     const std::string& description);
+
     TStringList FLines;
     std::string FSyntaxType { "PascalScript" };
     std::string FErrorMsg;
     std::string FErrorPos;
     std::string FErrorUnit;
     bool FExtendedCharset { false };
+
+    TvsOwnerTag FOwnerTag { 0 };
+    bool FBreak { false };
+    bool FContinue { false };
+    bool FExit { false };
+    bool FTerminated { false };
+    bool FRunningProgram { false };
+    TvsScript* FParent { nullptr };
+    TvsScript* FRunningProcScript { nullptr };
+    std::vector<TEntry> FTable;
+    std::unique_ptr<TvsStatement> FRootStatement;
 };

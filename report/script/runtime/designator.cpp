@@ -1,0 +1,329 @@
+#include "report/script/runtime/designator.h"
+
+#include "report/script/front/script_xml.h"
+#include "report/script/runtime/expression.h"
+#include "report/script/runtime/script.h"
+
+#include "platform/core/scope_exit.h"
+#include "platform/variant/variant_array.h"
+#include "platform/variant/variant_ops.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+TvsLateBindingBuilder& LateBindingBuilder()
+{
+    static TvsLateBindingBuilder builder;
+    return builder;
+}
+
+// The values a recursive call overwrites: every variable and parameter of
+// the procedure's local script, saved as (symbol, value) pairs and restored
+// to the same symbols, so entries that the call adds to the table do not
+// shift what is restored where.
+class TRecursionSave final {
+public:
+    explicit TRecursionSave(TvsCustomVariable* symbol)
+    {
+        auto* proc = dynamic_cast<TvsProcVariable*>(symbol);
+        if (!proc || !proc->GetExecuting())
+            return;
+        TvsScript& local = proc->GetLocalScript();
+        for (int i = 0; i < local.Count(); ++i) {
+            TObject* entry = local.GetItem(i);
+            if (dynamic_cast<TvsVariable*>(entry) || dynamic_cast<TvsParamItem*>(entry)) {
+                auto* variable = static_cast<TvsCustomVariable*>(entry);
+                FSaved.emplace_back(variable, variable->GetValue());
+            }
+        }
+    }
+    ~TRecursionSave()
+    {
+        for (auto& [variable, value] : FSaved)
+            variable->SetValue(value);
+    }
+    TRecursionSave(const TRecursionSave&) = delete;
+    TRecursionSave& operator=(const TRecursionSave&) = delete;
+
+private:
+    std::vector<std::pair<TvsCustomVariable*, TVariant>> FSaved;
+};
+
+} // namespace
+
+void SetLateBindingBuilder(TvsLateBindingBuilder builder)
+{
+    LateBindingBuilder() = std::move(builder);
+}
+
+TvsDesignator::TvsDesignator(TvsScript* script)
+    : TvsCustomVariable("", TvsVarType::fvtInt, "")
+    , FScript(script)
+{
+}
+
+TvsDesignator::~TvsDesignator() = default;
+
+TvsDesignatorItem* TvsDesignator::AddStep(TvsCustomVariable* symbol, const std::string& sourcePos)
+{
+    auto step = std::make_unique<TvsDesignatorItem>(symbol, sourcePos);
+    TvsDesignatorItem* raw = step.get();
+    Add(std::move(step));
+    return raw;
+}
+
+void TvsDesignator::Finalize()
+{
+    if (Count() == 0)
+        return;
+    TvsCustomVariable* last = GetItem(Count() - 1)->GetRef();
+    SetKind(last->GetKind());
+    SetTypeName(last->GetTypeName());
+    if (last->GetKind() == TvsVarType::fvtConstructor) {
+        SetKind(TvsVarType::fvtClass);
+        if (Count() >= 2)
+            SetTypeName(GetItem(Count() - 2)->GetRef()->GetTypeName());
+    }
+    SetReadOnly(last->GetReadOnly());
+
+    FDesignatorKind = TKind::General;
+    TvsCustomVariable* first = GetItem(0)->GetRef();
+    if (Count() == 1 && dynamic_cast<TvsVariable*>(first)) {
+        FDesignatorKind = TKind::Variable;
+        SetRefItem(first);
+    } else if (Count() == 2 && dynamic_cast<TvsStringVariable*>(first) && GetItem(1)->Count() > 0) {
+        FDesignatorKind = TKind::StringChar;
+        SetRefItem(first);
+        FIndexSymbol = GetItem(1)->GetItem(0);
+    } else if (Count() == 2 && dynamic_cast<TvsVariable*>(first) && first->GetKind() == TvsVarType::fvtArray
+               && dynamic_cast<TvsArrayHelper*>(first->GetRefItem())) {
+        FDesignatorKind = TKind::ArrayElement;
+        SetRefItem(first);
+        FIndexSymbol = first->GetRefItem();
+        FIndexStep = GetItem(1);
+    }
+}
+
+void TvsDesignator::Borrow(TvsDesignator& other)
+{
+    SwapItems(other);
+    FDesignatorKind = other.FDesignatorKind;
+    FIndexSymbol = other.FIndexSymbol;
+    FIndexStep = other.FIndexStep;
+    SetKind(other.GetKind());
+    SetTypeName(other.GetTypeName());
+    SetReadOnly(other.GetReadOnly());
+    SetRefItem(other.GetRefItem());
+}
+
+void TvsDesignator::SetLateBindingNode(std::unique_ptr<TvsXMLItem> node)
+{
+    FLateBindingNode = std::move(node);
+}
+
+void TvsDesignator::CheckLateBinding()
+{
+    if (!FLateBindingNode)
+        return;
+    // The node goes at its first use, whether building succeeds or not.
+    std::unique_ptr<TvsXMLItem> node = std::move(FLateBindingNode);
+    if (!LateBindingBuilder() || !FScript)
+        throw EvsScriptError("A member resolved at run time cannot be built here");
+    std::unique_ptr<TvsDesignator> built = LateBindingBuilder()(*FScript, *node);
+    if (built)
+        Borrow(*built);
+}
+
+TVariant TvsDesignator::GetValue()
+{
+    CheckLateBinding();
+    return Walk(false, Null());
+}
+
+void TvsDesignator::SetValue(const TVariant& value)
+{
+    CheckLateBinding();
+    Walk(true, value);
+}
+
+namespace {
+
+TVariant ArgumentOf(TvsCustomVariable* argument, bool macro)
+{
+    if (!macro)
+        return argument->GetValue();
+    if (auto* expression = dynamic_cast<TvsExpression*>(argument))
+        return TVariant(expression->GetSource());
+    return TVariant(argument->GetName());
+}
+
+} // namespace
+
+TVariant TvsDesignator::Walk(bool write, const TVariant& value)
+{
+    TvsDepthGuard depth;
+    TvsCustomVariable* current = nullptr;
+    TVariant currentValue = Null();
+    const int steps = Count();
+    std::vector<TVariant> args;
+    for (int i = 0; i < steps; ++i) {
+        TvsDesignatorItem* step = GetItem(i);
+        TvsCustomVariable* symbol = step->GetRef();
+        bool last = i == steps - 1;
+        if (dynamic_cast<TvsDesignator*>(symbol)) {
+            current = symbol;
+            currentValue = symbol->GetValue();
+            continue;
+        }
+        TRecursionSave saved(symbol);
+        const int params = symbol->ParamCount();
+        if (params > 0) {
+            args.clear();
+            for (int j = 0; j < params; ++j) {
+                if (j < step->Count())
+                    args.push_back(ArgumentOf(step->GetItem(j), symbol->GetIsMacro()));
+                else
+                    args.push_back(symbol->GetParam(j)->GetDefValue());
+            }
+            for (int j = 0; j < params; ++j)
+                symbol->GetParam(j)->SetValue(args[static_cast<size_t>(j)]);
+        }
+        auto* helper = dynamic_cast<TvsCustomHelper*>(symbol);
+        bool arrayHelper = helper && dynamic_cast<TvsArrayHelper*>(helper);
+        if (helper) {
+            helper->SetParentRef(current);
+            helper->SetScript(FScript);
+            // An array helper writes into its parent's storage: a copy
+            // held here would make every write copy the whole array.
+            helper->SetParentValue(write && last && arrayHelper ? Null() : currentValue);
+        }
+        current = symbol;
+        if (write && last) {
+            currentValue = Null();
+            symbol->SetValue(value);
+        } else {
+            symbol->SetNeedResult(!last || GetNeedResult());
+            currentValue = symbol->GetValue();
+        }
+        if (arrayHelper)
+            helper->SetParentValue(Null());
+        for (int j = 0; j < params && j < step->Count(); ++j)
+            if (symbol->GetParam(j)->GetIsVar())
+                step->GetItem(j)->SetValue(symbol->GetParam(j)->GetValue());
+    }
+    return currentValue;
+}
+
+// ---------------------------------------------------------------- fast forms
+
+TVariant TvsVariableDesignator::GetValue()
+{
+    return GetRefItem()->GetValue();
+}
+
+void TvsVariableDesignator::SetValue(const TVariant& value)
+{
+    GetRefItem()->SetValue(value);
+}
+
+TVariant TvsStringDesignator::GetValue()
+{
+    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
+    size_t start = 0, length = 0;
+    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
+    return TVariant(variable->GetText().substr(start, length));
+}
+
+void TvsStringDesignator::SetValue(const TVariant& value)
+{
+    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
+    if (variable->GetReadOnly())
+        return;
+    size_t start = 0, length = 0;
+    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
+    std::string source = VarToStr(value);
+    if (source.empty())
+        throw ERangeError("An empty string has no character to store");
+    size_t first = 0, firstLength = 0;
+    ScriptCharRange(source, 1, first, firstLength);
+    variable->GetText().replace(start, length, source, first, firstLength);
+}
+
+void TvsArrayDesignator::PrepareHelper()
+{
+    auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
+    helper->SetParentRef(GetRefItem());
+    TvsDesignatorItem* step = GetIndexStep();
+    for (int j = 0; j < helper->ParamCount(); ++j)
+        helper->GetParam(j)->SetValue(j < step->Count() ? step->GetItem(j)->GetValue()
+                                                        : helper->GetParam(j)->GetDefValue());
+}
+
+TVariant TvsArrayDesignator::GetValue()
+{
+    auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
+    PrepareHelper();
+    helper->SetParentValue(GetRefItem()->GetPValue());
+    TScopeExit release([helper] { helper->SetParentValue(Null()); });
+    return helper->GetValue();
+}
+
+void TvsArrayDesignator::SetValue(const TVariant& value)
+{
+    auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
+    PrepareHelper();
+    helper->SetParentValue(Null());
+    helper->SetValue(value);
+}
+
+std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator)
+{
+    std::unique_ptr<TvsDesignator> fast;
+    switch (designator->GetDesignatorKind()) {
+    case TvsDesignator::TKind::Variable: fast = std::make_unique<TvsVariableDesignator>(designator->GetOwnScript()); break;
+    case TvsDesignator::TKind::StringChar: fast = std::make_unique<TvsStringDesignator>(designator->GetOwnScript()); break;
+    case TvsDesignator::TKind::ArrayElement: fast = std::make_unique<TvsArrayDesignator>(designator->GetOwnScript()); break;
+    case TvsDesignator::TKind::General: return designator;
+    }
+    fast->Borrow(*designator);
+    fast->SetSourcePos(designator->GetSourcePos());
+    return fast;
+}
+
+// ---------------------------------------------------------------- sets
+
+TvsSetExpression::TvsSetExpression()
+    : TvsCustomVariable("", TvsVarType::fvtVariant, "")
+{
+}
+
+bool TvsSetExpression::Check(const TVariant& value) const
+{
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        TvsCustomVariable* item = GetItem(i);
+        if (!item)
+            continue;
+        if (i + 2 < n && !GetItem(i + 1) && GetItem(i + 2)) {
+            if (VarCmp(value, item->GetValue(), TVarCmp::opGe) && VarCmp(value, GetItem(i + 2)->GetValue(), TVarCmp::opLe))
+                return true;
+            i += 2;
+            continue;
+        }
+        if (VarCmp(value, item->GetValue(), TVarCmp::opEq))
+            return true;
+    }
+    return false;
+}
+
+TVariant TvsSetExpression::GetValue()
+{
+    const int n = Count();
+    std::vector<TVariant> values;
+    values.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        values.push_back(GetItem(i) ? GetItem(i)->GetValue() : Null());
+    return VarArrayOf(values);
+}

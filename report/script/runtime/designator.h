@@ -1,0 +1,129 @@
+#pragma once
+
+#include "report/script/runtime/script_symbols.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TvsXMLItem;
+
+// One step of an access path such as a.b[c].d(e): the symbol it reaches and
+// the argument expressions it passes (its items).
+class TvsDesignatorItem final : public TvsItemList {
+public:
+    explicit TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos = "")
+        : FRef(symbol)
+        , FSourcePos(sourcePos)
+    {
+    }
+
+    TvsCustomVariable* GetRef() const { return FRef; }
+    TvsCustomVariable* GetItem(int index) const { return static_cast<TvsCustomVariable*>(GetObject(index)); }
+    void AddArgument(std::unique_ptr<TvsCustomVariable> expression) { Add(std::move(expression)); }
+    // Set by the parser for a step reached through a default property or an index.
+    bool GetIndexed() const { return FIndexed; }
+    void SetIndexed(bool on) { FIndexed = on; }
+    const std::string& GetSourcePos() const { return FSourcePos; }
+
+private:
+    bool FIndexed { false };
+    TvsCustomVariable* FRef;
+    std::string FSourcePos;
+};
+
+// The compiled form of an access path. Reading walks the steps left to
+// right, handing each member the value the step before produced; writing
+// walks the same way and assigns at the last step.
+class TvsDesignator : public TvsCustomVariable {
+public:
+    enum class TKind { General, Variable, StringChar, ArrayElement };
+
+    explicit TvsDesignator(TvsScript* script);
+    ~TvsDesignator() override;
+
+    TvsDesignatorItem* GetItem(int index) const { return static_cast<TvsDesignatorItem*>(GetObject(index)); }
+    TvsDesignatorItem* AddStep(TvsCustomVariable* symbol, const std::string& sourcePos = "");
+    // Sets the kind, type and read-only flag from the last step, and which
+    // fast form the path allows (DesignatorKind).
+    void Finalize();
+    // Takes over other's steps (other gets this one's) and its settings.
+    void Borrow(TvsDesignator& other);
+
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+
+    TKind GetDesignatorKind() const { return FDesignatorKind; }
+    TvsScript* GetOwnScript() const { return FScript; }
+    TvsCustomVariable* GetIndexSymbol() const { return FIndexSymbol; }
+    TvsDesignatorItem* GetIndexStep() const { return FIndexStep; }
+
+    // A member resolved only at run time: the step's intermediate code is
+    // kept and built into steps at the first evaluation, once, through the
+    // builder the host installed (SetLateBindingBuilder).
+    void SetLateBindingNode(std::unique_ptr<TvsXMLItem> node);
+    void CheckLateBinding();
+
+protected:
+    TVariant Walk(bool write, const TVariant& value);
+
+private:
+    TKind FDesignatorKind { TKind::General };
+    TvsScript* FScript;
+    TvsCustomVariable* FIndexSymbol { nullptr };
+    TvsDesignatorItem* FIndexStep { nullptr };
+    std::unique_ptr<TvsXMLItem> FLateBindingNode;
+};
+
+// Reads and writes its variable directly.
+class TvsVariableDesignator final : public TvsDesignator {
+public:
+    using TvsDesignator::TvsDesignator;
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+};
+
+// One character of a String variable (1-based, ERangeError outside it).
+class TvsStringDesignator final : public TvsDesignator {
+public:
+    using TvsDesignator::TvsDesignator;
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+};
+
+// One element of an array variable, through its array helper.
+class TvsArrayDesignator final : public TvsDesignator {
+public:
+    using TvsDesignator::TvsDesignator;
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+
+private:
+    void PrepareHelper();
+};
+
+// The designator in its fast form when Finalize found one (variable, string
+// character, array element), else the designator itself.
+std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator);
+
+// Builds a designator from a kept intermediate-code node; installed by the
+// builder of programs. Without one, late binding raises EvsScriptError.
+using TvsLateBindingBuilder = std::function<std::unique_ptr<TvsDesignator>(TvsScript& script, const TvsXMLItem& node)>;
+void SetLateBindingBuilder(TvsLateBindingBuilder builder);
+
+// A set constructor such as [1, 3..5]: its items are the element
+// expressions, a nil between two of them standing for a range.
+class TvsSetExpression final : public TvsCustomVariable {
+public:
+    TvsSetExpression();
+
+    // nil for the ".." of a range.
+    void AddElement(std::unique_ptr<TvsCustomVariable> expression) { Add(std::move(expression)); }
+    void AddRange() { Add(nullptr); }
+    TvsCustomVariable* GetItem(int index) const { return static_cast<TvsCustomVariable*>(GetObject(index)); }
+
+    bool Check(const TVariant& value) const;
+    // The elements as a Variant array, Null for each range mark.
+    TVariant GetValue() override;
+};

@@ -1,0 +1,497 @@
+#include "report/script/runtime/expression.h"
+
+#include "report/script/runtime/class_symbols.h"
+#include "report/script/runtime/script.h"
+#include "report/script/runtime/script_messages.h"
+
+#include "platform/core/text_case.h"
+#include "platform/variant/variant_array.h"
+#include "platform/variant/variant_object.h"
+
+#include <array>
+
+// ---------------------------------------------------------------- arithmetic
+
+TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
+{
+    if (op == TVarOp::opShiftLeft || op == TVarOp::opShiftRight) {
+        if (VarIsNull(a) || VarIsNull(b))
+            return Null();
+        int64_t count = b.AsInt64();
+        if (count < 0 || count > 63)
+            return TVariant(int32_t { 0 });
+        if (count >= 32)
+            return VarBinaryOp(TVariant(a.AsInt64()), b, op);
+        return VarBinaryOp(a, b, op);
+    }
+    try {
+        return VarBinaryOp(a, b, op);
+    } catch (const EVariantDivByZeroError&) {
+        if (op == TVarOp::opDivide)
+            throw EZeroDivide("Floating point division by zero");
+        throw EDivByZero("Division by zero");
+    }
+}
+
+// ---------------------------------------------------------------- nodes
+
+TvsExpressionNode::TvsExpressionNode(TvsVarType kind, const std::string& typeName)
+    : TvsCustomVariable("", kind, typeName)
+{
+}
+
+void TvsExpressionNode::AttachChild(std::unique_ptr<TvsExpressionNode> child)
+{
+    child->FParent = this;
+    if (!FLeft)
+        FLeft = std::move(child);
+    else
+        FRight = std::move(child);
+}
+
+std::unique_ptr<TvsExpressionNode> TvsExpressionNode::DetachChild(TvsExpressionNode* child)
+{
+    std::unique_ptr<TvsExpressionNode> taken;
+    if (FLeft.get() == child)
+        taken = std::move(FLeft);
+    else if (FRight.get() == child)
+        taken = std::move(FRight);
+    if (taken)
+        taken->FParent = nullptr;
+    return taken;
+}
+
+std::unique_ptr<TvsExpressionNode> TvsExpressionNode::ReplaceChild(TvsExpressionNode* child,
+                                                                  std::unique_ptr<TvsExpressionNode> replacement)
+{
+    std::unique_ptr<TvsExpressionNode>& slot = FLeft.get() == child ? FLeft : FRight;
+    std::unique_ptr<TvsExpressionNode> taken = std::move(slot);
+    if (taken)
+        taken->FParent = nullptr;
+    replacement->FParent = this;
+    slot = std::move(replacement);
+    return taken;
+}
+
+namespace {
+
+TvsVarType KindOfValue(const TVariant& value)
+{
+    switch (VarType(value)) {
+    case varBoolean: return TvsVarType::fvtBool;
+    case varSingle:
+    case varDouble:
+    case varCurrency: return TvsVarType::fvtFloat;
+    case varString:
+    case varOleStr: return TvsVarType::fvtString;
+    default: return TvsVarType::fvtInt;
+    }
+}
+
+} // namespace
+
+TvsOperandNode::TvsOperandNode(const TVariant& value)
+    : TvsExpressionNode(KindOfValue(value), "")
+{
+    FValue = value;
+}
+
+TvsDesignatorNode::TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator)
+    : TvsOperandNode(Null())
+    , FDesignator(std::move(designator))
+    , FSource(FDesignator.get())
+{
+    SetKind(FDesignator->GetKind());
+    SetTypeName(FDesignator->GetTypeName());
+    if (dynamic_cast<TvsVariableDesignator*>(FDesignator.get()) && FDesignator->GetRefItem())
+        FSource = FDesignator->GetRefItem();
+}
+
+TvsSetNode::TvsSetNode(std::unique_ptr<TvsSetExpression> set)
+    : TvsOperandNode(Null())
+    , FSet(std::move(set))
+{
+    SetKind(TvsVarType::fvtVariant);
+}
+
+TvsOperatorNode::TvsOperatorNode(TvsOperatorType op)
+    : TvsExpressionNode(TvsVarType::fvtVariant, "")
+    , FOp(op)
+{
+}
+
+int TvsOperatorNode::Priority() const
+{
+    using enum TvsOperatorType;
+    switch (FOp) {
+    case opNot:
+    case opUnMinus: return 1;
+    case opMul:
+    case opDivFloat:
+    case opDivInt:
+    case opMod:
+    case opAnd:
+    case opShl:
+    case opShr: return 2;
+    case opPlus:
+    case opMinus:
+    case opOr:
+    case opXor: return 3;
+    case opRightBracket: return 5;
+    case opLeftBracket: return 6;
+    case opNone: return 7;
+    default: return 4;
+    }
+}
+
+namespace {
+
+TVariant Compare(const TVariant& a, const TVariant& b, TVarCmp op)
+{
+    return TVariant(VarCmp(a, b, op));
+}
+
+} // namespace
+
+TVariant TvsOperatorNode::GetValue()
+{
+    using enum TvsOperatorType;
+    TvsExpressionNode* left = GetLeft();
+    TvsExpressionNode* right = GetRight();
+    TVariant a = left ? left->GetValue() : Null();
+    if (FShortCircuit && (FOp == opOr || FOp == opAnd)) {
+        bool stop = FOp == opOr ? a.AsBoolean() : !a.AsBoolean();
+        if (stop)
+            return a;
+        return right ? right->GetValue() : Null();
+    }
+    switch (FOp) {
+    case opNone:
+    case opLeftBracket:
+    case opRightBracket: return a;
+    case opNot: return VarNot(a);
+    case opUnMinus: return VarNeg(a);
+    case opIn: return InValue(a);
+    case opIs: return IsValue(a);
+    default: break;
+    }
+    TVariant b = right ? right->GetValue() : Null();
+    switch (FOp) {
+    case opGreat: return Compare(a, b, TVarCmp::opGt);
+    case opLess: return Compare(a, b, TVarCmp::opLt);
+    case opLessEq: return Compare(a, b, TVarCmp::opLe);
+    case opGreatEq: return Compare(a, b, TVarCmp::opGe);
+    case opNonEq: return Compare(a, b, TVarCmp::opNe);
+    case opEq: return Compare(a, b, TVarCmp::opEq);
+    case opPlus:
+        if (FStrCat && VarIsStr(a))
+            return VarConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
+        return vsBinaryOp(a, b, TVarOp::opAdd);
+    case opMinus: return vsBinaryOp(a, b, TVarOp::opSubtract);
+    case opMul: return vsBinaryOp(a, b, TVarOp::opMultiply);
+    case opDivFloat: return vsBinaryOp(a, b, TVarOp::opDivide);
+    case opDivInt: return vsBinaryOp(a, b, TVarOp::opIntDivide);
+    case opMod: return vsBinaryOp(a, b, TVarOp::opModulus);
+    case opAnd: return vsBinaryOp(a, b, TVarOp::opAnd);
+    case opOr: return vsBinaryOp(a, b, TVarOp::opOr);
+    case opXor: return vsBinaryOp(a, b, TVarOp::opXor);
+    case opShl: return vsBinaryOp(a, b, TVarOp::opShiftLeft);
+    case opShr: return vsBinaryOp(a, b, TVarOp::opShiftRight);
+    default: return Null();
+    }
+}
+
+TVariant TvsOperatorNode::InValue(const TVariant& left)
+{
+    if (auto* set = dynamic_cast<TvsSetNode*>(GetRight()))
+        return TVariant(set->GetSet().Check(left));
+    TVariant right = GetRight() ? GetRight()->GetValue() : Null();
+    const TVarArrayData* data = right.GetArrayData();
+    if (!data)
+        throw EVariantTypeCastError(VarType(right), varArray);
+    // Elements in order from the low bound; "x, Null, y" is the range x..y.
+    const std::vector<TVariant>& items = data->Elements;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (VarIsNull(items[i]))
+            continue;
+        if (i + 2 < items.size() && VarIsNull(items[i + 1])) {
+            if (VarCmp(left, items[i], TVarCmp::opGe) && VarCmp(left, items[i + 2], TVarCmp::opLe))
+                return TVariant(true);
+            i += 2;
+            continue;
+        }
+        if (VarCmp(left, items[i], TVarCmp::opEq))
+            return TVariant(true);
+    }
+    return TVariant(false);
+}
+
+TVariant TvsOperatorNode::IsValue(const TVariant& left)
+{
+    auto* node = dynamic_cast<TvsDesignatorNode*>(GetRight());
+    TvsClassVariable* cls = nullptr;
+    if (node && node->GetDesignator().Count() > 0)
+        cls = dynamic_cast<TvsClassVariable*>(node->GetDesignator().GetItem(0)->GetRef());
+    if (!cls)
+        throw EvsScriptError(SClassRequired);
+    TObject* object = VarToObject(left);
+    return TVariant(cls->GetClassRef().IsInstance(object));
+}
+
+std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text)
+{
+    std::string t = AnsiUpperCase(text);
+    if (t == " ") return std::make_unique<TNoneNode>();
+    if (t == ">") return std::make_unique<TGreatNode>();
+    if (t == "<") return std::make_unique<TLessNode>();
+    if (t == "<=") return std::make_unique<TLessEqNode>();
+    if (t == ">=") return std::make_unique<TGreatEqNode>();
+    if (t == "<>") return std::make_unique<TNonEqNode>();
+    if (t == "=") return std::make_unique<TEqNode>();
+    if (t == "+") return std::make_unique<TPlusNode>();
+    if (t == "STRCAT") return std::make_unique<TStrCatNode>();
+    if (t == "-") return std::make_unique<TMinusNode>();
+    if (t == "OR") return std::make_unique<TOrNode>();
+    if (t == "XOR") return std::make_unique<TXorNode>();
+    if (t == "*") return std::make_unique<TMulNode>();
+    if (t == "/") return std::make_unique<TDivFloatNode>();
+    if (t == "DIV") return std::make_unique<TDivIntNode>();
+    if (t == "MOD") return std::make_unique<TModNode>();
+    if (t == "AND") return std::make_unique<TAndNode>();
+    if (t == "SHL") return std::make_unique<TShlNode>();
+    if (t == "SHR") return std::make_unique<TShrNode>();
+    if (t == "(") return std::make_unique<TLeftBracketNode>();
+    if (t == ")") return std::make_unique<TRightBracketNode>();
+    if (t == "NOT") return std::make_unique<TNotNode>();
+    if (t == "UNMINUS") return std::make_unique<TUnMinusNode>();
+    if (t == "IN") return std::make_unique<TInNode>();
+    if (t == "IS") return std::make_unique<TIsNode>();
+    throw EvsScriptError("Unknown operator '" + text + "'");
+}
+
+// ---------------------------------------------------------------- expression
+
+TvsExpression::TvsExpression(TvsScript* script)
+    : TvsCustomExpression("", TvsVarType::fvtVariant, "")
+    , FScript(script)
+    , FRoot(std::make_unique<TNoneNode>())
+    , FCurrent(FRoot.get())
+{
+}
+
+TvsExpression::~TvsExpression() = default;
+
+void TvsExpression::AddOperand(std::unique_ptr<TvsExpressionNode> node)
+{
+    node->SetSourcePos(FCurrentPos);
+    TvsExpressionNode* raw = node.get();
+    FCurrent->AttachChild(std::move(node));
+    FCurrent = raw;
+}
+
+void TvsExpression::AddConst(const TVariant& value)
+{
+    AddOperand(std::make_unique<TvsOperandNode>(value));
+}
+
+void TvsExpression::AddDesignator(std::unique_ptr<TvsDesignator> designator)
+{
+    AddOperand(std::make_unique<TvsDesignatorNode>(std::move(designator)));
+}
+
+void TvsExpression::AddSet(std::unique_ptr<TvsSetExpression> set)
+{
+    AddOperand(std::make_unique<TvsSetNode>(std::move(set)));
+}
+
+void TvsExpression::AddOperator(const std::string& text)
+{
+    std::unique_ptr<TvsOperatorNode> node = CreateOperatorNode(text);
+    node->SetSourcePos(FCurrentPos);
+    if (text == "(" || text == "unminus" || text == "not") {
+        AddOperand(std::move(node));
+        return;
+    }
+    if (node->GetOp() == TvsOperatorType::opRightBracket) {
+        TvsExpressionNode* bracket = FCurrent;
+        while (bracket->Priority() <= 5 && bracket->GetParentNode())
+            bracket = bracket->GetParentNode();
+        auto* open = dynamic_cast<TvsOperatorNode*>(bracket);
+        if (!open || open->GetOp() != TvsOperatorType::opLeftBracket || !bracket->GetParentNode())
+            throw EvsScriptError("Unmatched ')' in expression");
+        TvsExpressionNode* parent = bracket->GetParentNode();
+        std::unique_ptr<TvsExpressionNode> content = bracket->DetachChild(bracket->GetLeft());
+        TvsExpressionNode* raw = content.get();
+        if (content)
+            parent->ReplaceChild(bracket, std::move(content));
+        else
+            parent->DetachChild(bracket);
+        FCurrent = raw ? raw : parent;
+        return;
+    }
+    TvsOperatorNode* raw = node.get();
+    if (FCurrent == FRoot.get()) {
+        FRoot->AttachChild(std::move(node));
+        FCurrent = raw;
+        return;
+    }
+    TvsExpressionNode* candidate = nullptr;
+    TvsExpressionNode* reached = FCurrent;
+    auto* currentOp = dynamic_cast<TvsOperatorNode*>(FCurrent);
+    if (!currentOp || currentOp->GetOp() != TvsOperatorType::opLeftBracket) {
+        candidate = FCurrent;
+        reached = FCurrent->GetParentNode();
+    }
+    while (reached->Priority() <= raw->Priority()) {
+        candidate = reached;
+        reached = reached->GetParentNode();
+    }
+    if (candidate) {
+        std::unique_ptr<TvsExpressionNode> taken = reached->ReplaceChild(candidate, std::move(node));
+        raw->AttachChild(std::move(taken));
+    } else {
+        reached->AttachChild(std::move(node));
+    }
+    FCurrent = raw;
+}
+
+namespace {
+
+bool IsRelational(TvsOperatorType op)
+{
+    return op >= TvsOperatorType::opGreat && op <= TvsOperatorType::opEq;
+}
+
+// Types bottom-up, children first; the first clash's position is kept.
+void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std::string& errorPos)
+{
+    using enum TvsOperatorType;
+    if (depth > kMaxExpressionDepth)
+        throw EvsScriptError("Expression nested too deeply");
+    auto* op = dynamic_cast<TvsOperatorNode*>(node);
+    if (!op)
+        return;
+    if (node->GetLeft())
+        CheckTypes(node->GetLeft(), script, depth + 1, errorPos);
+    if (node->GetRight())
+        CheckTypes(node->GetRight(), script, depth + 1, errorPos);
+    if (!errorPos.empty())
+        return;
+    TvsTypeRec l = node->GetLeft() ? MakeTypeRec(node->GetLeft()->GetKind(), node->GetLeft()->GetTypeName())
+                                   : TvsTypeRec {};
+    TvsTypeRec r = node->GetRight() ? MakeTypeRec(node->GetRight()->GetKind(), node->GetRight()->GetTypeName())
+                                    : TvsTypeRec {};
+    TvsOperatorType t = op->GetOp();
+    if (l.Typ == TvsVarType::fvtBool && r.Typ == TvsVarType::fvtBool)
+        op->SetShortCircuit(true);
+    bool ok = true;
+    if (!(t == opIs && l.Typ == TvsVarType::fvtClass && r.Typ == TvsVarType::fvtClass)) {
+        ok = TypesCompatible(l, r, script);
+        if (ok) {
+            switch (l.Typ) {
+            case TvsVarType::fvtBool: ok = t == opNonEq || t == opEq || t == opOr || t == opXor || t == opAnd || t == opNot; break;
+            case TvsVarType::fvtChar:
+            case TvsVarType::fvtString: ok = IsRelational(t) || t == opPlus || t == opIn; break;
+            case TvsVarType::fvtClass:
+            case TvsVarType::fvtArray: ok = t == opNonEq || t == opEq; break;
+            default: break;
+            }
+        }
+    }
+    if (!ok) {
+        errorPos = node->GetSourcePos();
+        if (errorPos.empty())
+            errorPos = "0:0";
+        return;
+    }
+    TvsTypeRec result = l;
+    if ((l.Typ == TvsVarType::fvtInt && r.Typ == TvsVarType::fvtFloat)
+        || (l.Typ == TvsVarType::fvtFloat && r.Typ == TvsVarType::fvtInt)
+        || (t == opDivFloat && l.Typ == TvsVarType::fvtInt && r.Typ == TvsVarType::fvtInt))
+        result = { TvsVarType::fvtFloat, "" };
+    if (IsRelational(t) || t == opIn || t == opIs)
+        result = { TvsVarType::fvtBool, "" };
+    node->SetKind(result.Typ);
+    node->SetTypeName(result.TypeName);
+}
+
+} // namespace
+
+std::string TvsExpression::Finalize()
+{
+    if (auto* none = dynamic_cast<TNoneNode*>(FRoot.get())) {
+        std::unique_ptr<TvsExpressionNode> child = none->DetachChild(none->GetLeft());
+        FRoot = std::move(child);
+        FCurrent = FRoot.get();
+    }
+    std::string errorPos;
+    if (FRoot)
+        CheckTypes(FRoot.get(), FScript, 0, errorPos);
+    if (!errorPos.empty())
+        return errorPos;
+    SetKind(FRoot ? FRoot->GetKind() : TvsVarType::fvtVariant);
+    SetTypeName(FRoot ? FRoot->GetTypeName().substr(0, kMaxTypeNameLength) : std::string());
+    auto* designator = dynamic_cast<TvsDesignatorNode*>(FRoot.get());
+    SetReadOnly(!designator || designator->GetDesignator().GetReadOnly());
+    return {};
+}
+
+void TvsExpression::SetValue(const TVariant& value)
+{
+    if (GetReadOnly())
+        return;
+    if (auto* designator = dynamic_cast<TvsDesignatorNode*>(FRoot.get()))
+        designator->GetDesignator().SetValue(value);
+}
+
+namespace {
+
+bool IsNodeOn(TvsExpressionNode* node, TvsCustomVariable* variable)
+{
+    auto* designator = dynamic_cast<TvsDesignatorNode*>(node);
+    return designator && dynamic_cast<TvsVariableDesignator*>(&designator->GetDesignator())
+           && designator->GetDesignator().GetRefItem() == variable;
+}
+
+} // namespace
+
+void TvsExpression::Optimize(TvsDesignator* target, std::string& modificator)
+{
+    using enum TvsOperatorType;
+    modificator = " ";
+    auto* variableTarget = dynamic_cast<TvsVariableDesignator*>(target);
+    auto* root = dynamic_cast<TvsOperatorNode*>(FRoot.get());
+    if (!variableTarget || !root)
+        return;
+    TvsOperatorType op = root->GetOp();
+    if (op != opPlus && op != opMinus && op != opMul && op != opDivFloat)
+        return;
+    TvsCustomVariable* variable = variableTarget->GetRefItem();
+    static constexpr std::array<const char*, 4> kMarks { "+", "-", "*", "/" };
+    const char* mark = op == opPlus ? kMarks[0] : op == opMinus ? kMarks[1] : op == opMul ? kMarks[2] : kMarks[3];
+    std::unique_ptr<TvsExpressionNode> kept;
+    if (IsNodeOn(root->GetLeft(), variable) && root->GetRight()) {
+        kept = root->DetachChild(root->GetRight());
+    } else if (IsNodeOn(root->GetRight(), variable) && (op == opPlus || op == opMul)
+               && variable->GetKind() != TvsVarType::fvtString && variable->GetKind() != TvsVarType::fvtVariant
+               && root->GetLeft()) {
+        kept = root->DetachChild(root->GetLeft());
+    } else {
+        return;
+    }
+    FRoot = std::move(kept);
+    FCurrent = FRoot.get();
+    modificator = mark;
+}
+
+TvsCustomVariable* TvsExpression::SingleItem() const
+{
+    if (auto* designator = dynamic_cast<TvsDesignatorNode*>(FRoot.get())) {
+        if (dynamic_cast<TvsVariableDesignator*>(&designator->GetDesignator()))
+            return designator->GetDesignator().GetRefItem();
+        return &designator->GetDesignator();
+    }
+    if (dynamic_cast<TvsOperandNode*>(FRoot.get()))
+        return FRoot.get();
+    return nullptr;
+}

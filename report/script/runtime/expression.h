@@ -1,0 +1,198 @@
+#pragma once
+
+#include "report/script/runtime/designator.h"
+#include "report/script/runtime/script_symbols.h"
+#include "report/script/runtime/script_tools.h"
+
+#include "platform/variant/variant_ops.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The compiled form of one expression: a binary tree built by operator
+// precedence from the flat sequence of operands and operators the builder
+// feeds it. Types are checked once (Finalize); values are computed on
+// variants each time the expression is read.
+
+enum class TvsOperatorType : uint8_t {
+    opNone, opGreat, opLess, opLessEq, opGreatEq, opNonEq, opEq, opPlus, opMinus, opOr, opXor, opMul, opDivFloat,
+    opDivInt, opMod, opAnd, opShl, opShr, opLeftBracket, opRightBracket, opNot, opUnMinus, opIn, opIs
+};
+
+// The script's arithmetic on variants: the platform's operators, with an
+// integer division by zero raising EDivByZero, a real one EZeroDivide, and a
+// shift by a count outside 0..63 giving 0 (a count of 32 to 63 shifts the
+// value as a 64-bit integer).
+TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op);
+
+class TvsExpressionNode : public TvsCustomVariable {
+public:
+    TvsExpressionNode(TvsVarType kind, const std::string& typeName);
+    // Lower numbers bind tighter: operands 0, unary 1, multiplying 2,
+    // adding 3, relations 4, ")" 5, "(" 6, the root 7.
+    virtual int Priority() const = 0;
+
+    TvsExpressionNode* GetLeft() const { return FLeft.get(); }
+    TvsExpressionNode* GetRight() const { return FRight.get(); }
+    TvsExpressionNode* GetParentNode() const { return FParent; }
+    // Attaches as the left child when that is free, else as the right.
+    void AttachChild(std::unique_ptr<TvsExpressionNode> child);
+    // Unlinks a child and hands it back; its slot becomes free.
+    std::unique_ptr<TvsExpressionNode> DetachChild(TvsExpressionNode* child);
+    // Puts replacement into the slot that child holds.
+    std::unique_ptr<TvsExpressionNode> ReplaceChild(TvsExpressionNode* child, std::unique_ptr<TvsExpressionNode> replacement);
+
+private:
+    std::unique_ptr<TvsExpressionNode> FLeft;
+    std::unique_ptr<TvsExpressionNode> FRight;
+    TvsExpressionNode* FParent { nullptr };
+};
+
+// A constant.
+class TvsOperandNode : public TvsExpressionNode {
+public:
+    explicit TvsOperandNode(const TVariant& value);
+    int Priority() const override { return 0; }
+};
+
+// A designator as an operand.
+class TvsDesignatorNode final : public TvsOperandNode {
+public:
+    explicit TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator);
+    TVariant GetValue() override { return FSource->GetValue(); }
+    TvsDesignator& GetDesignator() const { return *FDesignator; }
+
+private:
+    std::unique_ptr<TvsDesignator> FDesignator;
+    // The variable itself for a plain variable designator: one call less.
+    TvsCustomVariable* FSource;
+};
+
+// A set constructor as an operand (the right side of "in").
+class TvsSetNode final : public TvsOperandNode {
+public:
+    explicit TvsSetNode(std::unique_ptr<TvsSetExpression> set);
+    TVariant GetValue() override { return FSet->GetValue(); }
+    TvsSetExpression& GetSet() const { return *FSet; }
+
+private:
+    std::unique_ptr<TvsSetExpression> FSet;
+};
+
+class TvsOperatorNode : public TvsExpressionNode {
+public:
+    explicit TvsOperatorNode(TvsOperatorType op);
+    int Priority() const override;
+    TVariant GetValue() override;
+    TvsOperatorType GetOp() const { return FOp; }
+    bool GetShortCircuit() const { return FShortCircuit; }
+    void SetShortCircuit(bool on) { FShortCircuit = on; }
+
+protected:
+    // "strcat": text joined when the left value is a string.
+    bool FStrCat { false };
+
+private:
+    TVariant InValue(const TVariant& left);
+    TVariant IsValue(const TVariant& left);
+
+    TvsOperatorType FOp;
+    bool FShortCircuit { false };
+};
+
+// The operator nodes by the text that makes each.
+#define VS_OPERATOR_NODE(Name, Op)                                                                                     \
+    class Name final : public TvsOperatorNode {                                                                        \
+    public:                                                                                                            \
+        Name()                                                                                                         \
+            : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
+        {                                                                                                              \
+        }                                                                                                              \
+    };
+VS_OPERATOR_NODE(TNoneNode, opNone)
+VS_OPERATOR_NODE(TGreatNode, opGreat)
+VS_OPERATOR_NODE(TLessNode, opLess)
+VS_OPERATOR_NODE(TLessEqNode, opLessEq)
+VS_OPERATOR_NODE(TGreatEqNode, opGreatEq)
+VS_OPERATOR_NODE(TNonEqNode, opNonEq)
+VS_OPERATOR_NODE(TEqNode, opEq)
+VS_OPERATOR_NODE(TPlusNode, opPlus)
+VS_OPERATOR_NODE(TMinusNode, opMinus)
+VS_OPERATOR_NODE(TOrNode, opOr)
+VS_OPERATOR_NODE(TXorNode, opXor)
+VS_OPERATOR_NODE(TMulNode, opMul)
+VS_OPERATOR_NODE(TDivFloatNode, opDivFloat)
+VS_OPERATOR_NODE(TDivIntNode, opDivInt)
+VS_OPERATOR_NODE(TModNode, opMod)
+VS_OPERATOR_NODE(TAndNode, opAnd)
+VS_OPERATOR_NODE(TShlNode, opShl)
+VS_OPERATOR_NODE(TShrNode, opShr)
+VS_OPERATOR_NODE(TLeftBracketNode, opLeftBracket)
+VS_OPERATOR_NODE(TRightBracketNode, opRightBracket)
+VS_OPERATOR_NODE(TNotNode, opNot)
+VS_OPERATOR_NODE(TUnMinusNode, opUnMinus)
+VS_OPERATOR_NODE(TInNode, opIn)
+VS_OPERATOR_NODE(TIsNode, opIs)
+#undef VS_OPERATOR_NODE
+
+class TStrCatNode final : public TvsOperatorNode {
+public:
+    TStrCatNode()
+        : TvsOperatorNode(TvsOperatorType::opPlus)
+    {
+        FStrCat = true;
+    }
+};
+
+// The node for an operator text (compared in upper case); EvsScriptError
+// for a text that is no operator.
+std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text);
+
+// Expressions nest at most this deep (a long chain of "+" is as deep as it
+// has terms): checking and evaluating the tree recurse once per level.
+constexpr int kMaxExpressionDepth = 1000;
+
+class TvsExpression final : public TvsCustomExpression {
+public:
+    explicit TvsExpression(TvsScript* script);
+    ~TvsExpression() override;
+
+    void AddConst(const TVariant& value);
+    void AddDesignator(std::unique_ptr<TvsDesignator> designator);
+    void AddSet(std::unique_ptr<TvsSetExpression> set);
+    void AddOperand(std::unique_ptr<TvsExpressionNode> node);
+    // "(", "unminus" and "not" attach like operands; ")" closes the
+    // innermost bracket; any other operator climbs by priority.
+    void AddOperator(const std::string& text);
+    // Checks the types bottom-up. Returns the position of the first node
+    // whose operand types clash, "" when all is well. An expression nested
+    // deeper than kMaxExpressionDepth raises EvsScriptError.
+    std::string Finalize();
+
+    TVariant GetValue() override { return FRoot ? FRoot->GetValue() : Null(); }
+    // Through the root designator when the expression is one writable
+    // designator (a by-reference argument); ignored otherwise.
+    void SetValue(const TVariant& value) override;
+
+    // For "x := x op e": the target's own operand is dropped and the
+    // modificator says which compound assignment to make ("+", "-", "*",
+    // "/"; " " when nothing was dropped).
+    void Optimize(TvsDesignator* target, std::string& modificator);
+    // The one operand the expression is, when it is one: a variable, a
+    // designator, a constant or set node; nil for an operator.
+    TvsCustomVariable* SingleItem() const;
+
+    const std::string& GetSource() const { return FSource; }
+    void SetSource(const std::string& source) { FSource = source; }
+    // Given to each node as it is added; a type error reports it.
+    void SetCurrentPos(const std::string& pos) { FCurrentPos = pos; }
+    TvsExpressionNode* GetRoot() const { return FRoot.get(); }
+
+private:
+    TvsScript* FScript;
+    std::unique_ptr<TvsExpressionNode> FRoot;
+    TvsExpressionNode* FCurrent { nullptr };
+    std::string FSource;
+    std::string FCurrentPos;
+};

@@ -1,0 +1,321 @@
+#include "report/script/runtime/script_symbols.h"
+
+#include "report/script/front/script_text.h"
+#include "report/script/runtime/script.h"
+#include "report/script/runtime/statements.h"
+
+#include "platform/core/scope_exit.h"
+#include "platform/core/text_case.h"
+#include "platform/variant/variant_array.h"
+
+#include <algorithm>
+
+// ---------------------------------------------------------------- item list
+
+TvsItemList::~TvsItemList()
+{
+    TvsItemList::Clear();
+}
+
+void TvsItemList::Clear()
+{
+    // Freed first to last, as the items were added.
+    for (auto& item : FItems)
+        item.reset();
+    FItems.clear();
+}
+
+std::unique_ptr<TObject> TvsItemList::Remove(TObject* item)
+{
+    auto it = std::find_if(FItems.begin(), FItems.end(), [item](const auto& p) { return p.get() == item; });
+    if (it == FItems.end())
+        return nullptr;
+    std::unique_ptr<TObject> taken = std::move(*it);
+    FItems.erase(it);
+    return taken;
+}
+
+// ---------------------------------------------------------------- depth
+
+namespace {
+thread_local int tDepth = 0;
+}
+
+TvsDepthGuard::TvsDepthGuard()
+{
+    if (tDepth >= kMaxScriptDepth)
+        throw EvsScriptError("Stack overflow in script");
+    ++tDepth;
+}
+
+TvsDepthGuard::~TvsDepthGuard()
+{
+    --tDepth;
+}
+
+// ---------------------------------------------------------------- symbols
+
+TvsCustomVariable::TvsCustomVariable(const std::string& name, TvsVarType kind, const std::string& typeName)
+    : FName(name)
+    , FUpperName(AnsiUpperCase(name))
+    , FKind(kind)
+    , FTypeName(typeName)
+{
+}
+
+void TvsCustomVariable::SetName(const std::string& name)
+{
+    FName = name;
+    FUpperName = AnsiUpperCase(name);
+}
+
+void TvsCustomVariable::SetValue(const TVariant& value)
+{
+    if (!FReadOnly)
+        FValue = value;
+}
+
+TVariant TvsCustomVariable::GetValue()
+{
+    return FValue;
+}
+
+TvsParamItem* TvsCustomVariable::GetParam(int index) const
+{
+    return static_cast<TvsParamItem*>(GetObject(index));
+}
+
+void TvsCustomVariable::AddParam(std::unique_ptr<TvsParamItem> param)
+{
+    Add(std::move(param));
+}
+
+int TvsCustomVariable::GetNumberOfRequiredParams() const
+{
+    int required = 0;
+    for (int i = 0; i < Count(); ++i)
+        if (!GetParam(i)->GetOptional())
+            ++required;
+    return required;
+}
+
+std::string TvsCustomVariable::GetFullTypeName() const
+{
+    switch (FKind) {
+    case TvsVarType::fvtInt: return "Integer";
+    case TvsVarType::fvtBool: return "Boolean";
+    case TvsVarType::fvtFloat: return "Extended";
+    case TvsVarType::fvtChar: return "Char";
+    case TvsVarType::fvtString: return "String";
+    case TvsVarType::fvtClass:
+    case TvsVarType::fvtEnum: return FTypeName;
+    case TvsVarType::fvtArray: return "Array";
+    default: return "Variant";
+    }
+}
+
+TvsStringVariable::TvsStringVariable(const std::string& name, const std::string& typeName)
+    : TvsVariable(name, TvsVarType::fvtString, typeName)
+{
+}
+
+void TvsStringVariable::SetValue(const TVariant& value)
+{
+    if (!GetReadOnly())
+        FText = VarToStr(value);
+}
+
+TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::string& typeName, bool optional,
+                           bool isVar)
+    : TvsCustomVariable(name, kind, typeName)
+    , FOptional(optional)
+    , FIsVar(isVar)
+{
+}
+
+// ---------------------------------------------------------------- procedures
+
+TvsProcVariable::TvsProcVariable(const std::string& name, TvsVarType kind, const std::string& typeName,
+                                 TvsScript* parent, TKind procKind)
+    : TvsCustomVariable(name, kind, typeName)
+    , FIsFunction(procKind == TKind::Function)
+    , FLocalScript(std::make_unique<TvsScript>(nullptr))
+{
+    SetReadOnly(true);
+    FLocalScript->SetParent(parent);
+    if (FIsFunction) {
+        auto result = std::make_unique<TvsVariable>("Result", kind, typeName);
+        SetRefItem(result.get());
+        FLocalScript->Add("Result", std::move(result));
+    }
+}
+
+TvsProcVariable::~TvsProcVariable()
+{
+    // The parameters are this symbol's own items; the local script only
+    // lists them, so they leave its table before it frees its entries.
+    for (int i = 0; i < ParamCount(); ++i)
+        FLocalScript->Remove(GetParam(i));
+    FLocalScript.reset();
+}
+
+void TvsProcVariable::AddProcParam(std::unique_ptr<TvsParamItem> param)
+{
+    TvsParamItem* raw = param.get();
+    AddParam(std::move(param));
+    FLocalScript->AddUnowned(raw->GetName(), raw);
+}
+
+TVariant TvsProcVariable::GetValue()
+{
+    TvsDepthGuard depth;
+    bool wasExecuting = FExecuting;
+    FExecuting = true;
+    TvsScript* program = nullptr;
+    for (TvsScript* s = FLocalScript.get(); s; s = s->GetParent())
+        if (s->GetRunningProgram()) {
+            program = s;
+            break;
+        }
+    TvsScript* savedRunning = program ? program->GetRunningProcScript() : nullptr;
+    if (program)
+        program->SetRunningProcScript(FLocalScript.get());
+    TScopeExit restore([&] {
+        if (program)
+            program->SetRunningProcScript(savedRunning);
+        FExecuting = wasExecuting;
+    });
+
+    TvsScript& local = *FLocalScript;
+    {
+        TScopeExit clearFlags([&local] {
+            local.SetExitFlag(false);
+            local.SetTerminated(false);
+        });
+        local.SetExitFlag(false);
+        local.SetTerminated(false);
+        local.GetRootStatement().Execute();
+    }
+    if (FIsFunction && GetRefItem())
+        return GetRefItem()->GetValue();
+    return Null();
+}
+
+// ---------------------------------------------------------------- helpers
+
+int32_t ScriptIndexOf(const TVariant& value)
+{
+    return value.AsInteger();
+}
+
+void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length)
+{
+    // Characters are code points: step over the UTF-8 lead bytes.
+    int64_t n = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t next = i + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+            ++next;
+        if (++n == index) {
+            start = i;
+            length = next - i;
+            return;
+        }
+        i = next;
+    }
+    throw ERangeError("String index " + std::to_string(index) + " out of range 1.." + std::to_string(n));
+}
+
+TvsArrayHelper::TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName)
+    : TvsCustomHelper(name, kind, typeName)
+{
+    if (dimCount < 0) {
+        AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", false, false));
+        AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", true, false));
+        AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", true, false));
+    } else {
+        for (int i = 0; i < dimCount; ++i)
+            AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", false, false));
+    }
+}
+
+std::vector<int32_t> TvsArrayHelper::Indices(int dims) const
+{
+    std::vector<int32_t> indices;
+    for (int i = 0; i < dims; ++i) {
+        if (i >= ParamCount())
+            throw ERangeError("Index missing for dimension " + std::to_string(i + 1) + " of " + std::to_string(dims));
+        indices.push_back(ScriptIndexOf(GetParam(i)->GetValue()));
+    }
+    return indices;
+}
+
+namespace {
+
+// The array's own bounds check, as the range error a script can catch.
+template<typename F>
+auto WithRangeCheck(F&& access)
+{
+    try {
+        return access();
+    } catch (const EVariantBadIndexError& e) {
+        throw ERangeError(e.Message());
+    }
+}
+
+} // namespace
+
+TVariant TvsArrayHelper::GetValue()
+{
+    const TVariant& array = GetParentValue();
+    int dims = VarArrayDimCount(array);
+    if (dims < 1 || dims > 3)
+        return Null();
+    std::vector<int32_t> indices = Indices(dims);
+    return WithRangeCheck([&] { return VarArrayGet(array, indices); });
+}
+
+void TvsArrayHelper::SetValue(const TVariant& value)
+{
+    if (!GetParentRef())
+        return;
+    TVariant& array = GetParentRef()->GetPValue();
+    int dims = VarArrayDimCount(array);
+    if (dims < 1 || dims > 3)
+        return;
+    std::vector<int32_t> indices = Indices(dims);
+    WithRangeCheck([&] {
+        VarArrayPut(array, value, indices);
+        return 0;
+    });
+}
+
+TvsStringHelper::TvsStringHelper()
+    : TvsCustomHelper("__StringHelper", TvsVarType::fvtChar, "")
+{
+    AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", false, false));
+}
+
+TVariant TvsStringHelper::GetValue()
+{
+    std::string text = VarToStr(GetParentValue());
+    size_t start = 0, length = 0;
+    ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
+    return TVariant(text.substr(start, length));
+}
+
+void TvsStringHelper::SetValue(const TVariant& value)
+{
+    std::string text = VarToStr(GetParentValue());
+    size_t start = 0, length = 0;
+    ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
+    std::string source = VarToStr(value);
+    size_t first = 0, firstLength = 0;
+    if (source.empty())
+        throw ERangeError("An empty string has no character to store");
+    ScriptCharRange(source, 1, first, firstLength);
+    text.replace(start, length, source, first, firstLength);
+    if (GetParentRef())
+        GetParentRef()->SetValue(TVariant(text));
+}

@@ -1,0 +1,269 @@
+#pragma once
+
+#include "platform/core/exception.h"
+#include "platform/core/object.h"
+#include "platform/variant/variant.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TvsScript;
+class TvsParamItem;
+
+// A list that owns its objects: the base of symbols (whose items are their
+// parameters), statements (their child statements) and designator steps
+// (their argument expressions). An item may be nil: a set constructor keeps
+// a nil between the two ends of a range.
+class TvsItemList : public TObject {
+public:
+    TvsItemList() = default;
+    ~TvsItemList() override;
+    TvsItemList(const TvsItemList&) = delete;
+    TvsItemList& operator=(const TvsItemList&) = delete;
+
+    // Frees every item, first to last, and empties the list.
+    virtual void Clear();
+    int Count() const { return static_cast<int>(FItems.size()); }
+    void Add(std::unique_ptr<TObject> item) { FItems.push_back(std::move(item)); }
+    // Unlinks the first entry holding item and hands it back; nothing when
+    // the list does not hold it.
+    std::unique_ptr<TObject> Remove(TObject* item);
+    TObject* GetObject(int index) const { return FItems[static_cast<size_t>(index)].get(); }
+    // Exchanges the two lists' items (a designator taking over another's steps).
+    void SwapItems(TvsItemList& other) { FItems.swap(other.FItems); }
+
+private:
+    std::vector<std::unique_ptr<TObject>> FItems;
+};
+
+// The value kind of a symbol.
+enum class TvsVarType : uint8_t {
+    fvtInt, fvtBool, fvtFloat, fvtChar, fvtString, fvtClass, fvtArray, fvtVariant, fvtEnum, fvtConstructor
+};
+
+// Who registered a symbol: a host's object, the RTTI modules (kRttiOwnerTag)
+// or nobody (0). Hosts remove their registrations by this tag.
+using TvsOwnerTag = uintptr_t;
+constexpr TvsOwnerTag kRttiOwnerTag = 1;
+inline TvsOwnerTag OwnerTagOf(const TObject* owner) { return reinterpret_cast<TvsOwnerTag>(owner); }
+
+// A run-time fault of a script that is not a fault of a value: it reaches
+// the script's try statements as the general exception class.
+class EvsScriptError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Nested script calls and designator evaluations go this deep before the
+// script is stopped with a catchable error instead of running the native
+// stack out. Each level costs a few native frames (designator, procedure,
+// statement list, statement, expression); 4000 levels stay well inside the
+// 8 MB main-thread stack also under AddressSanitizer, whose frames are
+// several times larger.
+constexpr int kMaxScriptDepth = 4000;
+
+// Counts one level of script nesting on this thread for its lifetime.
+// Raises EvsScriptError "Stack overflow in script" beyond kMaxScriptDepth.
+class TvsDepthGuard final {
+public:
+    TvsDepthGuard();
+    ~TvsDepthGuard();
+    TvsDepthGuard(const TvsDepthGuard&) = delete;
+    TvsDepthGuard& operator=(const TvsDepthGuard&) = delete;
+};
+
+// Every name a script can use: a value of some kind, with a list of
+// parameters when it can be called or indexed. Reading (GetValue) and
+// writing (SetValue) are what the interpreter runs on: reading a procedure
+// runs it, reading a method calls its host, reading a designator walks its
+// path.
+class TvsCustomVariable : public TvsItemList {
+public:
+    TvsCustomVariable(const std::string& name, TvsVarType kind, const std::string& typeName);
+
+    // Stores the value; a read-only symbol drops the write.
+    virtual void SetValue(const TVariant& value);
+    virtual TVariant GetValue();
+    // The value storage itself: arrays are changed in place through it and
+    // loops store their counter into it.
+    TVariant& GetPValue() { return FValue; }
+
+    TvsParamItem* GetParam(int index) const;
+    int ParamCount() const { return Count(); }
+    void AddParam(std::unique_ptr<TvsParamItem> param);
+    int GetNumberOfRequiredParams() const;
+    // "Integer", "Boolean", "Extended", "Char", "String", the type name of a
+    // class or enumeration, "Array"; "Variant" for every other kind.
+    std::string GetFullTypeName() const;
+
+    const std::string& GetName() const { return FName; }
+    void SetName(const std::string& name);
+    // The name in upper case (fixed table): what host callbacks receive.
+    const std::string& GetUpperName() const { return FUpperName; }
+    TvsVarType GetKind() const { return FKind; }
+    void SetKind(TvsVarType kind) { FKind = kind; }
+    const std::string& GetTypeName() const { return FTypeName; }
+    void SetTypeName(const std::string& typeName) { FTypeName = typeName; }
+    bool GetReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool on) { FReadOnly = on; }
+    bool GetIsMacro() const { return FIsMacro; }
+    void SetIsMacro(bool on) { FIsMacro = on; }
+    // Cleared by a call statement on its designator: the last step's result
+    // is not used.
+    bool GetNeedResult() const { return FNeedResult; }
+    void SetNeedResult(bool on) { FNeedResult = on; }
+    // The symbol this one points to (a function's "Result", an array's
+    // helper, a variable designator's variable); not owned.
+    TvsCustomVariable* GetRefItem() const { return FRefItem; }
+    void SetRefItem(TvsCustomVariable* item) { FRefItem = item; }
+    const std::string& GetSourcePos() const { return FSourcePos; }
+    void SetSourcePos(const std::string& pos) { FSourcePos = pos; }
+    TvsOwnerTag GetOwnerTag() const { return FOwnerTag; }
+    void SetOwnerTag(TvsOwnerTag tag) { FOwnerTag = tag; }
+
+protected:
+    TVariant FValue { Null() };
+
+private:
+    TvsOwnerTag FOwnerTag { 0 };
+    bool FIsMacro { false };
+    bool FReadOnly { false };
+    bool FNeedResult { true };
+    std::string FName;
+    std::string FUpperName;
+    TvsCustomVariable* FRefItem { nullptr };
+    std::string FSourcePos;
+    TvsVarType FKind { TvsVarType::fvtInt };
+    std::string FTypeName;
+};
+
+// A plain variable or constant (constants are read-only).
+class TvsVariable : public TvsCustomVariable {
+public:
+    using TvsCustomVariable::TvsCustomVariable;
+};
+
+// A type name: its value kind is what StrToVarType gives for it.
+class TvsTypeVariable final : public TvsCustomVariable {
+public:
+    using TvsCustomVariable::TvsCustomVariable;
+};
+
+// A String variable: what it stores is always text, so that its characters
+// can be indexed and replaced in place.
+class TvsStringVariable final : public TvsVariable {
+public:
+    TvsStringVariable(const std::string& name, const std::string& typeName);
+    void SetValue(const TVariant& value) override;
+    TVariant GetValue() override { return TVariant(FText); }
+    std::string& GetText() { return FText; }
+
+private:
+    std::string FText;
+};
+
+// A parameter of a procedure, method or index.
+class TvsParamItem final : public TvsCustomVariable {
+public:
+    TvsParamItem(const std::string& name, TvsVarType kind, const std::string& typeName, bool optional, bool isVar);
+
+    const TVariant& GetDefValue() const { return FDefValue; }
+    void SetDefValue(const TVariant& value) { FDefValue = value; }
+    bool GetOptional() const { return FOptional; }
+    void SetOptional(bool on) { FOptional = on; }
+    bool GetIsVar() const { return FIsVar; }
+
+private:
+    TVariant FDefValue { Null() };
+    bool FOptional { false };
+    bool FIsVar { false };
+};
+
+// A procedure or function written in a script. Its parameters and locals
+// live in its own local script, whose parent is the script it was declared
+// in; reading its value runs it.
+class TvsProcVariable final : public TvsCustomVariable {
+public:
+    enum class TKind { Procedure, Function };
+
+    TvsProcVariable(const std::string& name, TvsVarType kind, const std::string& typeName, TvsScript* parent,
+                    TKind procKind = TKind::Function);
+    ~TvsProcVariable() override;
+
+    // Runs the procedure with the parameter values its caller gave; a
+    // function gives its "Result", a procedure Null.
+    TVariant GetValue() override;
+
+    TvsScript& GetLocalScript() const { return *FLocalScript; }
+    bool GetExecuting() const { return FExecuting; }
+    bool GetIsFunction() const { return FIsFunction; }
+    // Enters a parameter both as the procedure's own item and as a symbol
+    // of its local script, where its statements find it.
+    void AddProcParam(std::unique_ptr<TvsParamItem> param);
+
+private:
+    bool FExecuting { false };
+    bool FIsFunction { true };
+    std::unique_ptr<TvsScript> FLocalScript;
+};
+
+// The base of compiled expressions (their own module derives from it).
+class TvsCustomExpression : public TvsCustomVariable {
+public:
+    using TvsCustomVariable::TvsCustomVariable;
+};
+
+// A symbol that acts on what the previous step of a designator produced:
+// the designator sets its parent symbol, that step's value and its own
+// script just before each use, so one helper serves every value it meets.
+class TvsCustomHelper : public TvsCustomVariable {
+public:
+    using TvsCustomVariable::TvsCustomVariable;
+
+    TvsCustomVariable* GetParentRef() const { return FParentRef; }
+    void SetParentRef(TvsCustomVariable* parent) { FParentRef = parent; }
+    const TVariant& GetParentValue() const { return FParentValue; }
+    void SetParentValue(const TVariant& value) { FParentValue = value; }
+    TvsScript* GetScript() const { return FScript; }
+    void SetScript(TvsScript* script) { FScript = script; }
+
+private:
+    TvsCustomVariable* FParentRef { nullptr };
+    TVariant FParentValue { Null() };
+    TvsScript* FScript { nullptr };
+};
+
+// Indexes a Variant array of up to three dimensions. An index outside the
+// array's bounds raises ERangeError.
+class TvsArrayHelper final : public TvsCustomHelper {
+public:
+    // dimCount -1: the generic helper, with one required and two optional
+    // indexes, serving arrays of any one to three dimensions.
+    TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName);
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+
+private:
+    std::vector<int32_t> Indices(int dims) const;
+};
+
+// Indexes the characters of a string (1-based, in characters). An index
+// outside 1..length raises ERangeError; so does writing an empty string
+// into a character.
+class TvsStringHelper final : public TvsCustomHelper {
+public:
+    TvsStringHelper();
+    TVariant GetValue() override;
+    void SetValue(const TVariant& value) override;
+};
+
+// Integer conversion of an index, a bound or a count from a script value:
+// floats round half to even; NaN and values beyond Int32 raise the variant
+// conversion error.
+int32_t ScriptIndexOf(const TVariant& value);
+
+// The 1-based character index as a byte range of text; raises ERangeError
+// naming the index and the length when it is outside 1..length.
+void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length);

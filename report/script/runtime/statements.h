@@ -1,0 +1,276 @@
+#pragma once
+
+#include "report/script/runtime/designator.h"
+#include "report/script/runtime/script_symbols.h"
+
+#include <memory>
+#include <string>
+
+class TvsScript;
+
+// A compiled script is a tree of statements. They read and write values
+// only through symbols, designators and expressions, and steer the flow
+// only through four flags of the script they belong to (their program):
+// break, continue, exit and terminated.
+
+// A statement list: its items are child statements, run in order.
+class TvsStatement : public TvsItemList {
+public:
+    TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+
+    // Runs the children until the end, a break or continue, an exit, or
+    // termination.
+    virtual void Execute();
+
+    TvsStatement* GetItem(int index) const { return static_cast<TvsStatement*>(GetObject(index)); }
+    void AddStatement(std::unique_ptr<TvsStatement> statement) { Add(std::move(statement)); }
+    TvsScript& GetProgram() const { return *FProgram; }
+    const std::string& GetSourcePos() const { return FSourcePos; }
+    const std::string& GetUnitName() const { return FUnitName; }
+    // Reports this statement's position to the script's line hook.
+    void RunLine();
+
+protected:
+    void ExecuteList() { TvsStatement::Execute(); }
+    // RunLine, then false when the program was terminated (from the hook).
+    bool ReportLine();
+
+private:
+    TvsScript* FProgram;
+    std::string FSourcePos;
+    std::string FUnitName;
+};
+
+// target := source. The compound forms combine the target's value with the
+// source's first (+=, -=, *=, /=).
+class TvsAssignmentStmt : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+
+    void SetDesignator(std::unique_ptr<TvsCustomVariable> designator) { FDesignator = std::move(designator); }
+    void SetExpression(std::unique_ptr<TvsCustomVariable> expression) { FExpression = std::move(expression); }
+    TvsCustomVariable* GetDesignator() const { return FDesignator.get(); }
+    TvsCustomVariable* GetExpression() const { return FExpression.get(); }
+    // Goes straight to the variable and to a single operand where it can.
+    void Optimize();
+    void Execute() override;
+
+protected:
+    virtual bool IsCompound() const { return false; }
+    virtual TVariant Combine(const TVariant& target, const TVariant& source) const;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FDesignator;
+    std::unique_ptr<TvsCustomVariable> FExpression;
+    TvsCustomVariable* FTarget { nullptr };
+    TvsCustomVariable* FSource { nullptr };
+};
+
+class TvsAssignPlusStmt final : public TvsAssignmentStmt {
+public:
+    using TvsAssignmentStmt::TvsAssignmentStmt;
+
+protected:
+    bool IsCompound() const override { return true; }
+    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+};
+
+class TvsAssignMinusStmt final : public TvsAssignmentStmt {
+public:
+    using TvsAssignmentStmt::TvsAssignmentStmt;
+
+protected:
+    bool IsCompound() const override { return true; }
+    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+};
+
+class TvsAssignMulStmt final : public TvsAssignmentStmt {
+public:
+    using TvsAssignmentStmt::TvsAssignmentStmt;
+
+protected:
+    bool IsCompound() const override { return true; }
+    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+};
+
+class TvsAssignDivStmt final : public TvsAssignmentStmt {
+public:
+    using TvsAssignmentStmt::TvsAssignmentStmt;
+
+protected:
+    bool IsCompound() const override { return true; }
+    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+};
+
+// A call (modificator ""), or "++" ("+") and "--" ("-") on a designator.
+class TvsCallStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetDesignator(std::unique_ptr<TvsCustomVariable> designator) { FDesignator = std::move(designator); }
+    void SetModificator(const std::string& modificator) { FModificator = modificator; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FDesignator;
+    std::string FModificator;
+};
+
+// The children are the then part.
+class TvsIfStmt final : public TvsStatement {
+public:
+    TvsIfStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    TvsStatement& GetElseStmt() const { return *FElseStmt; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FCondition;
+    std::unique_ptr<TvsStatement> FElseStmt;
+};
+
+// One branch of a case statement: its values and its statements.
+class TvsCaseSelector final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetSetExpression(std::unique_ptr<TvsSetExpression> set) { FSetExpression = std::move(set); }
+    bool Check(const TVariant& value) const { return FSetExpression && FSetExpression->Check(value); }
+
+private:
+    std::unique_ptr<TvsSetExpression> FSetExpression;
+};
+
+// The children are the selectors, tried in order.
+class TvsCaseStmt final : public TvsStatement {
+public:
+    TvsCaseStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    TvsStatement& GetElseStmt() const { return *FElseStmt; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FCondition;
+    std::unique_ptr<TvsStatement> FElseStmt;
+};
+
+// repeat ... until (or, inverse, do ... while); the children are the body.
+class TvsRepeatStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetInverse(bool on) { FInverse = on; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FCondition;
+    bool FInverse { false };
+};
+
+class TvsWhileStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FCondition;
+};
+
+// for v := a to b (downto): the count of iterations is fixed before the
+// first, in 64 bits, so a loop over the whole Integer range ends.
+class TvsForStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetStart(std::unique_ptr<TvsCustomVariable> start) { FStart = std::move(start); }
+    void SetEnd(std::unique_ptr<TvsCustomVariable> end) { FEnd = std::move(end); }
+    void SetDown(bool on) { FDown = on; }
+    // Not owned: a symbol of the program.
+    void SetVariable(TvsCustomVariable* variable) { FVariable = variable; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FStart;
+    bool FDown { false };
+    std::unique_ptr<TvsCustomVariable> FEnd;
+    TvsCustomVariable* FVariable { nullptr };
+};
+
+// For v = a To b Step s: variant arithmetic, so fractional steps work.
+class TvsVbForStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetStart(std::unique_ptr<TvsCustomVariable> start) { FStart = std::move(start); }
+    void SetEnd(std::unique_ptr<TvsCustomVariable> end) { FEnd = std::move(end); }
+    void SetStep(std::unique_ptr<TvsCustomVariable> step) { FStep = std::move(step); }
+    void SetVariable(TvsCustomVariable* variable) { FVariable = variable; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FStart;
+    std::unique_ptr<TvsCustomVariable> FEnd;
+    std::unique_ptr<TvsCustomVariable> FStep;
+    TvsCustomVariable* FVariable { nullptr };
+};
+
+// for (first; condition; second) body.
+class TvsCppForStmt final : public TvsStatement {
+public:
+    TvsCppForStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    TvsStatement& GetFirstStmt() const { return *FFirstStmt; }
+    TvsStatement& GetSecondStmt() const { return *FSecondStmt; }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsStatement> FFirstStmt;
+    std::unique_ptr<TvsCustomVariable> FCondition;
+    std::unique_ptr<TvsStatement> FSecondStmt;
+};
+
+// try ... except or try ... finally; the children are the protected part.
+class TvsTryStmt final : public TvsStatement {
+public:
+    enum class TKind { Finally, Except };
+
+    TvsTryStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    void SetKind(TKind kind) { FExcept = kind == TKind::Except; }
+    TvsStatement& GetHandler() const { return *FHandler; }
+    void Execute() override;
+
+private:
+    void ExecuteFinally();
+
+    bool FExcept { false };
+    std::unique_ptr<TvsStatement> FHandler;
+};
+
+class TvsBreakStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void Execute() override;
+};
+
+class TvsContinueStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void Execute() override;
+};
+
+class TvsExitStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void Execute() override;
+};
+
+// Evaluates the object of a with statement into its hidden variable, where
+// the body's designators start.
+class TvsWithStmt final : public TvsStatement {
+public:
+    using TvsStatement::TvsStatement;
+    void SetDesignator(std::unique_ptr<TvsCustomVariable> designator) { FDesignator = std::move(designator); }
+    void SetVariable(TvsCustomVariable* variable) { FVariable = variable; }
+    void Execute() override;
+
+private:
+    std::unique_ptr<TvsCustomVariable> FDesignator;
+    TvsCustomVariable* FVariable { nullptr };
+};
