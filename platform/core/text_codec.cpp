@@ -140,6 +140,36 @@ const char* WindowsCodePageName(unsigned codePage)
     }
 }
 
+// Font character sets and the code pages their bytes are in.
+struct TCharsetPage {
+    int Charset;
+    unsigned CodePage;
+};
+
+constexpr TCharsetPage CharsetPages[] = {
+    { 0, 1252 },     // ANSI
+    { 2, 42 },       // symbol
+    { 77, 10000 },   // Macintosh
+    { 128, 932 },    // Shift-JIS
+    { 129, 949 },    // Hangul
+    { 130, 1361 },   // Johab
+    { 134, 936 },    // GB 2312
+    { 136, 950 },    // Big5
+    { 161, 1253 },   // Greek
+    { 162, 1254 },   // Turkish
+    { 163, 1258 },   // Vietnamese
+    { 177, 1255 },   // Hebrew
+    { 178, 1256 },   // Arabic
+    { 186, 1257 },   // Baltic
+    { 204, 1251 },   // Russian
+    { 222, 874 },    // Thai
+    { 238, 1250 },   // Eastern Europe
+    { 255, 866 },    // OEM: the system's DOS code page
+};
+
+constexpr int DefaultCharset = 1;
+constexpr unsigned SystemCodePage = 1251;
+
 constexpr unsigned SymbolCodePage = 42;
 // Symbol fonts draw byte b with the glyph at U+F000 + b.
 constexpr char32_t SymbolBase = 0xF000;
@@ -167,6 +197,16 @@ std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage)
     if (!name)
         throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
     return IconvDecode(bytes, name);
+}
+
+unsigned CodePageOfCharset(int charset)
+{
+    if (charset == DefaultCharset)
+        return SystemCodePage;
+    for (const TCharsetPage& entry : CharsetPages)
+        if (entry.Charset == charset)
+            return entry.CodePage;
+    throw EConvertError("Character set " + std::to_string(charset) + " has no code page");
 }
 
 bool CharToCp1251(char32_t c, unsigned char& byte)

@@ -24,6 +24,12 @@ inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(t
 // number when it is no code page this system converts.
 std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage);
 
+// The Windows code page whose bytes a font of that character set holds. The
+// default character set (1) is the system's: Windows-1251, as the Russian
+// set (204). Raises EConvertError naming a character set that has no code
+// page.
+unsigned CodePageOfCharset(int charset);
+
 // The Windows-1251 byte of one character; false when the code page lacks it
 // (a writer then chooses its own stand-in, "?" or a numeric entity).
 bool CharToCp1251(char32_t c, unsigned char& byte);
