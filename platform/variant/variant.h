@@ -147,6 +147,13 @@ public:
     // are read with the settings' decimal separator and short date format,
     // "True" and "False" (any letter case) as Booleans.
     int32_t AsInteger() const;
+    // The number of a varInteger variant as it is stored, for the
+    // operators' fast path; only meaningful for that type.
+    int32_t GetIntegerBits() const
+    {
+        const int64_t* bits = std::get_if<int64_t>(&FValue);
+        return bits ? static_cast<int32_t>(*bits) : 0;
+    }
     int64_t AsInt64() const;
     double AsDouble() const;
     bool AsBoolean() const;

@@ -288,10 +288,35 @@ bool IsNaN(const TVariant& value)
     return (type == varSingle || type == varDouble || type == varDate) && std::isnan(value.AsDouble());
 }
 
+// Two Integers: the scripts' common case, answered before any of the
+// general conversions; the results are those of the general path.
+bool IsIntegerFastOp(TVarOp op)
+{
+    return op == TVarOp::opAdd || op == TVarOp::opSubtract || op == TVarOp::opMultiply || op == TVarOp::opIntDivide
+           || op == TVarOp::opModulus;
+}
+
+TVariant IntegerFastPath(const TVariant& a, const TVariant& b, TVarOp op)
+{
+    int64_t x = a.GetIntegerBits();
+    int64_t y = b.GetIntegerBits();
+    switch (op) {
+    case TVarOp::opAdd: return IntegerResult(x + y, true);
+    case TVarOp::opSubtract: return IntegerResult(x - y, true);
+    case TVarOp::opMultiply: return IntegerResult(x * y, true);
+    default:
+        if (y == 0)
+            throw EVariantDivByZeroError();
+        return IntegerResult(op == TVarOp::opIntDivide ? x / y : x % y, true);
+    }
+}
+
 }
 
 TVariant VarBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
 {
+    if (a.GetVarType() == varInteger && b.GetVarType() == varInteger && IsIntegerFastOp(op))
+        return IntegerFastPath(a, b, op);
     if (VarIsArray(a) || VarIsArray(b))
         throw EVariantInvalidOpError();
     TVarType ta = a.GetVarType();
@@ -380,6 +405,18 @@ TVariant VarNeg(const TVariant& value)
 
 bool VarCmp(const TVariant& a, const TVariant& b, TVarCmp op)
 {
+    if (a.GetVarType() == varInteger && b.GetVarType() == varInteger) {
+        int32_t x = a.GetIntegerBits();
+        int32_t y = b.GetIntegerBits();
+        switch (op) {
+        case TVarCmp::opEq: return x == y;
+        case TVarCmp::opNe: return x != y;
+        case TVarCmp::opLt: return x < y;
+        case TVarCmp::opLe: return x <= y;
+        case TVarCmp::opGt: return x > y;
+        case TVarCmp::opGe: return x >= y;
+        }
+    }
     if (VarIsArray(a) || VarIsArray(b))
         throw EVariantInvalidOpError();
     if (IsNaN(a) || IsNaN(b))
