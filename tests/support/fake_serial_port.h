@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,23 @@ struct TFakeSerialLine {
     bool RefuseOpen { false };
     bool RefuseState { false };  // SetState fails as a driver's would
     bool FailIo { false };       // reads and writes fail
+    bool StuckTransmitter { false }; // nothing leaves: waits for an empty transmitter fail
+    // When set, what ModemStatus reports (a converter's echo on CTS).
+    std::function<int()> ModemSource;
+    // Status reads go into Calls too, each run as one entry: "status 200"
+    // (queue counts), "modem 12" (modem lines).
+    bool LogPolls { false };
+
+    void Polled(const char* what)
+    {
+        if (!LogPolls)
+            return;
+        std::string prefix = std::string(what) + " ";
+        if (!Calls.empty() && Calls.back().rfind(prefix, 0) == 0)
+            Calls.back() = prefix + std::to_string(std::stoi(Calls.back().substr(prefix.size())) + 1);
+        else
+            Calls.push_back(prefix + "1");
+    }
 
     void Send()
     {
@@ -112,7 +130,11 @@ public:
         return count;
     }
 
-    int InQueue() const override { return static_cast<int>(FLine.Input.size()); }
+    int InQueue() const override
+    {
+        FLine.Polled("status");
+        return static_cast<int>(FLine.Input.size());
+    }
     int OutQueue() const override { return static_cast<int>(FLine.Queued.size()); }
     void Purge(bool input, bool output) override
     {
@@ -129,6 +151,11 @@ public:
     }
     bool WaitTransmitterEmpty(int) override
     {
+        if (FLine.StuckTransmitter) {
+            FLastError = "Cannot send to " + FLine.Path + ": the transmitter did not empty";
+            FLine.Calls.push_back("stuck");
+            return false;
+        }
         FLine.Send();
         FLine.Calls.push_back("empty");
         return true;
@@ -146,7 +173,11 @@ public:
         FLine.Calls.push_back(std::string("rts ") + (on ? "1" : "0"));
         return true;
     }
-    int ModemStatus() const override { return FLine.Modem; }
+    int ModemStatus() const override
+    {
+        FLine.Polled("modem");
+        return FLine.ModemSource ? FLine.ModemSource() : FLine.Modem;
+    }
 
 private:
     TFakeSerialLine& FLine;
