@@ -149,6 +149,65 @@ struct TFontFile::TEngine {
             return 0;
         return advance;
     }
+
+    // The average advance of the glyphs that advance at all, for a face
+    // that does not give its own.
+    double AverageAdvance() const
+    {
+        double sum = 0;
+        long count = 0;
+        for (FT_Long glyph = 0; glyph < Face->num_glyphs; ++glyph)
+            if (long advance = Advance(static_cast<FT_UInt>(glyph)); advance > 0) {
+                sum += advance;
+                ++count;
+            }
+        return count ? sum / count : 0;
+    }
+
+    // The top of "H" in font units; 0 when the face has no such glyph.
+    long CapitalTop() const
+    {
+        FT_UInt h = GlyphOf(U'H');
+        if (!h || FT_Load_Glyph(Face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
+            return 0;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&Face->glyph->outline, &box);
+        return box.yMax;
+    }
+
+    TFontMetrics Metrics() const
+    {
+        const int em = Face->units_per_EM;
+        auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(Face, FT_SFNT_OS2));
+        if (os2 && os2->version == MissingOs2Version)
+            os2 = nullptr;
+        auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(Face, FT_SFNT_POST));
+
+        TFontMetrics m;
+        m.UnitsPerEm = em;
+        // The Windows ascent and descent bound what the face draws; faces
+        // without them give the typographic ones.
+        bool windows = os2 && os2->usWinAscent + os2->usWinDescent > 0;
+        m.Ascent = Scaled(windows ? os2->usWinAscent : Face->ascender, em);
+        m.Descent = Scaled(windows ? os2->usWinDescent : -Face->descender, em);
+        m.Height = m.Ascent + m.Descent;
+        m.InternalLeading = m.Height - static_cast<int>(TargetEm);
+        m.MaxCharWidth = Scaled(Face->max_advance_width, em);
+        m.AvgCharWidth = Scaled(os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : AverageAdvance(), em);
+        if (os2 && os2->usWeightClass > 0)
+            m.Weight = os2->usWeightClass;
+        else
+            m.Weight = (Face->style_flags & FT_STYLE_FLAG_BOLD) ? BoldWeight : RegularWeight;
+        long capital = os2 && os2->version >= Os2VersionWithCapHeight && os2->sCapHeight > 0 ? os2->sCapHeight
+                                                                                           : CapitalTop();
+        m.CapHeight = capital > 0 ? Scaled(capital, em) : m.Ascent;
+        m.ItalicAngle = post ? post->italicAngle / 65536.0 : 0.0;
+        m.BoxLeft = Scaled(Face->bbox.xMin, em);
+        m.BoxBottom = Scaled(Face->bbox.yMin, em);
+        m.BoxRight = Scaled(Face->bbox.xMax, em);
+        m.BoxTop = Scaled(Face->bbox.yMax, em);
+        return m;
+    }
 };
 
 TFontFile::TFontFile(const TFontMatch& match)
@@ -194,57 +253,7 @@ TFontFile::TFontFile(const std::string& path, int faceIndex)
     if (const char* name = FT_Get_Postscript_Name(face))
         FPostScriptName = name;
 
-    const int em = face->units_per_EM;
-    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version == MissingOs2Version)
-        os2 = nullptr;
-    auto* post = static_cast<TT_Postscript*>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
-
-    TFontMetrics& m = FMetrics;
-    m.UnitsPerEm = em;
-    // The Windows ascent and descent bound what the face draws; faces
-    // without them give the typographic ones.
-    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
-        m.Ascent = Scaled(os2->usWinAscent, em);
-        m.Descent = Scaled(os2->usWinDescent, em);
-    } else {
-        m.Ascent = Scaled(face->ascender, em);
-        m.Descent = Scaled(-face->descender, em);
-    }
-    m.Height = m.Ascent + m.Descent;
-    m.InternalLeading = m.Height - static_cast<int>(TargetEm);
-    m.MaxCharWidth = Scaled(face->max_advance_width, em);
-    if (os2 && os2->xAvgCharWidth > 0) {
-        m.AvgCharWidth = Scaled(os2->xAvgCharWidth, em);
-    } else {
-        double sum = 0;
-        long count = 0;
-        for (FT_Long glyph = 0; glyph < face->num_glyphs; ++glyph)
-            if (long advance = FEngine->Advance(static_cast<FT_UInt>(glyph)); advance > 0) {
-                sum += advance;
-                ++count;
-            }
-        m.AvgCharWidth = count ? Scaled(sum / count, em) : 0;
-    }
-    if (os2 && os2->usWeightClass > 0)
-        m.Weight = os2->usWeightClass;
-    else
-        m.Weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? BoldWeight : RegularWeight;
-    m.CapHeight = m.Ascent;
-    if (os2 && os2->version >= Os2VersionWithCapHeight && os2->sCapHeight > 0) {
-        m.CapHeight = Scaled(os2->sCapHeight, em);
-    } else if (FT_UInt h = FEngine->GlyphOf(U'H');
-               h && FT_Load_Glyph(face, h, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0) {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&face->glyph->outline, &box);
-        if (box.yMax > 0)
-            m.CapHeight = Scaled(box.yMax, em);
-    }
-    m.ItalicAngle = post ? post->italicAngle / 65536.0 : 0.0;
-    m.BoxLeft = Scaled(face->bbox.xMin, em);
-    m.BoxBottom = Scaled(face->bbox.yMin, em);
-    m.BoxRight = Scaled(face->bbox.xMax, em);
-    m.BoxTop = Scaled(face->bbox.yMax, em);
+    FMetrics = FEngine->Metrics();
 }
 
 TFontFile::~TFontFile() = default;
