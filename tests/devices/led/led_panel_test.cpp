@@ -300,7 +300,7 @@ TEST(LedPanel, ChannelsPastTheMasksBitsShowGreyAndOnlyCellsInSightArePainted)
 TEST(LedPanel, EveryLayoutGrabbedForALook)
 {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 620, 520);
+    form.SetBounds(0, 0, 620, 680);
     form.SetCaption("LED panels");
     int x = 4;
     for (TLedLayout layout : { llLedLeft, llLedTop, llLedRight, llLedBottom }) {
@@ -320,11 +320,12 @@ TEST(LedPanel, EveryLayoutGrabbedForALook)
         }
     }
     int y = 310;
-    for (TLedLayout layout : { llLedLeft, llLedBottom }) {
+    for (TLedLayout layout : { llLedLeft, llLedTop, llLedRight, llLedBottom }) {
+        bool side = layout == llLedLeft || layout == llLedRight;
         for (bool online : { true, false }) {
             auto* row = new TLedPanel(&form);
             row->SetParent(&form);
-            row->SetBounds(4, y, 600, layout == llLedLeft ? 32 : 50);
+            row->SetBounds(4, y, 600, side ? 32 : 50);
             row->SetVertLayout(false);
             row->SetLedLayout(layout);
             row->SetShowOnline(online);
@@ -332,7 +333,7 @@ TEST(LedPanel, EveryLayoutGrabbedForALook)
             row->SetStartNum(10);
             row->SetStateMask(0x5);
             row->SetChanelCount(14);
-            y += layout == llLedLeft ? 36 : 54;
+            y += side ? 36 : 54;
         }
     }
     form.Show();
