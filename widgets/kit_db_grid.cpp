@@ -73,7 +73,7 @@ TBitmap& Glyph(int index)
 
 bool IsNumeric(TField* field)
 {
-    return field->GetDataType() == TFieldType::ftInteger || field->GetDataType() == TFieldType::ftFloat;
+    return field->IsNumeric();
 }
 
 }

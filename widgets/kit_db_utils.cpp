@@ -132,6 +132,10 @@ std::string TypeName(TFieldType type)
     case TFieldType::ftMemo: return "Memo";
     case TFieldType::ftBlob: return "Blob";
     case TFieldType::ftGraphic: return "Graphic";
+    case TFieldType::ftSmallint: return "SmallInt";
+    case TFieldType::ftWord: return "Word";
+    case TFieldType::ftLargeint: return "LargeInt";
+    case TFieldType::ftBCD: return "BCD";
     }
     return "Unknown";
 }
@@ -605,7 +609,9 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
 {
     bool dateKind = fieldType == TFieldType::ftDateTime;
     bool isString = fieldType == TFieldType::ftString || fieldType == TFieldType::ftMemo;
-    bool isNumber = fieldType == TFieldType::ftInteger || fieldType == TFieldType::ftFloat;
+    bool isNumber = fieldType == TFieldType::ftInteger || fieldType == TFieldType::ftFloat
+        || fieldType == TFieldType::ftSmallint || fieldType == TFieldType::ftWord || fieldType == TFieldType::ftLargeint
+        || fieldType == TFieldType::ftBCD;
     bool exactMode = exact || (!isString && !dateKind);
     std::string v;
     TDateTime date = NullDate;

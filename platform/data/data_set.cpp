@@ -218,9 +218,64 @@ void TDataSet::Edit()
     Notify(TDataEvent::deUpdateState);
 }
 
+TDataSetState TDataSet::SetTempState(TDataSetState state)
+{
+    CheckActive();
+    TDataSetState old = FState;
+    if (state != TDataSetState::dsInactive)
+        FState = state;
+    return old;
+}
+
+void TDataSet::RestoreState(TDataSetState state)
+{
+    if (GetActive() && state != TDataSetState::dsInactive)
+        FState = state;
+}
+
+int TDataSet::GetRecordSize() const
+{
+    int size = 0;
+    for (const TFieldDef& def : FFieldDefs) {
+        if (def.Kind != TFieldKind::fkData)
+            continue;
+        switch (def.Type) {
+        case TFieldType::ftString: size += def.Size + 1; break;
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord:
+        case TFieldType::ftBoolean: size += 2; break;
+        case TFieldType::ftInteger: size += 4; break;
+        case TFieldType::ftLargeint:
+        case TFieldType::ftFloat:
+        case TFieldType::ftDateTime:
+        case TFieldType::ftMemo:
+        case TFieldType::ftBlob:
+        case TFieldType::ftGraphic: size += 8; break;
+        case TFieldType::ftBCD: size += 34; break;
+        }
+    }
+    return size;
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (FState != TDataSetState::dsInsert && FState != TDataSetState::dsEdit)
+        throw EDatabaseError("Data set not in edit or insert mode");
+    // Controls kept quiet are not asked either: code that disabled them
+    // writes the fields itself.
+    if (FDisableCount > 0)
+        return;
+    std::vector<TDataLink*> links = FLinks;
+    for (TDataLink* link : links)
+        if (std::find(FLinks.begin(), FLinks.end(), link) != FLinks.end())
+            link->DataEvent(TDataEvent::deUpdateRecord);
+}
+
 void TDataSet::Post()
 {
     CheckBrowse("post");
+    if (FState == TDataSetState::dsInsert || FState == TDataSetState::dsEdit)
+        UpdateRecord();
     if (FState == TDataSetState::dsInsert) {
         FRecords.push_back({ FNextId++, std::move(FBuffer) });
         FState = TDataSetState::dsBrowse;

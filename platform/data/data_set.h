@@ -11,7 +11,13 @@
 
 class TFilterExpression;
 
-enum class TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert, dsCalcFields };
+// The in-memory table itself runs through inactive, browse, edit, insert
+// and calc-fields; the others are set for a while by code that reads the
+// fields in a state of its own (SetTempState), and controls show them.
+enum class TDataSetState {
+    dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter, dsNewValue, dsOldValue, dsCurValue,
+    dsBlockRead, dsInternalCalc, dsOpening
+};
 
 // What changed, for the controls that show a data set.
 enum class TDataEvent {
@@ -20,6 +26,7 @@ enum class TDataEvent {
     deRecordChange,   // the current record's values changed
     deUpdateState,    // the state changed (browse, edit, insert)
     deLayoutChange,   // a field moved, or its width, caption or visibility changed
+    deUpdateRecord,   // the record is about to be posted: controls write what they hold
 };
 
 // Options of TDataSet::Locate.
@@ -69,6 +76,16 @@ public:
     void Close();
     bool GetActive() const { return FState != TDataSetState::dsInactive; }
     TDataSetState GetState() const { return FState; }
+    // Puts an active data set in state for a while, without telling the
+    // controls, and returns the state to give back to RestoreState.
+    TDataSetState SetTempState(TDataSetState state);
+    void RestoreState(TDataSetState state);
+    // Records are numbered in order, so that RecNo and RecordCount are known
+    // without reading the rows.
+    bool IsSequenced() const { return true; }
+    // The bytes of one record: each data field's value, a string its size
+    // and a terminator, a memo, blob or picture a reference of 8 bytes.
+    int GetRecordSize() const;
 
     int GetFieldCount() const { return static_cast<int>(FFields.size()); }
     TField* GetField(int index) const;
@@ -92,6 +109,9 @@ public:
     void Insert();
     void Append();
     void Edit();
+    // The controls write the values they hold into the record being edited
+    // or inserted; Post does this first. Not while controls are disabled.
+    void UpdateRecord();
     void Post();
     void Cancel();
     void Delete();

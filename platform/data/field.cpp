@@ -1,5 +1,6 @@
 #include "platform/data/field.h"
 
+#include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/data/data_set.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -50,6 +52,10 @@ int DefaultDisplayWidth(TFieldType type, int size)
     case TFieldType::ftMemo:
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic: return 10;
+    case TFieldType::ftSmallint: return 6;
+    case TFieldType::ftWord: return 5;
+    case TFieldType::ftLargeint: return 15;
+    case TFieldType::ftBCD: return 10;
     }
     return 10;
 }
@@ -69,7 +75,54 @@ TField::TField(TDataSet* ADataSet, int AFieldNo, std::string AFieldName, TFieldT
     , FSize(ADataType == TFieldType::ftString ? ASize : 0)
     , FFieldKind(AFieldKind)
     , FDisplayWidth(DefaultDisplayWidth(ADataType, ASize))
+    , FPrecision(ADataType == TFieldType::ftBCD ? 4 : 15)
+    , FAlignment(IsNumeric() ? taRightJustify : taLeftJustify)
 {
+}
+
+bool TField::IsIntegerKind() const
+{
+    return FDataType == TFieldType::ftInteger || FDataType == TFieldType::ftSmallint || FDataType == TFieldType::ftWord
+        || FDataType == TFieldType::ftLargeint;
+}
+
+bool TField::IsNumeric() const
+{
+    return IsIntegerKind() || FDataType == TFieldType::ftFloat || FDataType == TFieldType::ftBCD;
+}
+
+void TField::SetPrecision(int value)
+{
+    FPrecision = std::clamp(value, 1, 18);
+}
+
+void TField::SetDisplayFormat(const std::string& value)
+{
+    if (FDisplayFormat == value)
+        return;
+    FDisplayFormat = value;
+    FDataSet->FieldLayoutChanged();
+}
+
+void TField::SetAlignment(TAlignment value)
+{
+    if (FAlignment == value)
+        return;
+    FAlignment = value;
+    FDataSet->FieldLayoutChanged();
+}
+
+bool TField::IsValidChar(char32_t ch) const
+{
+    if (IsIntegerKind())
+        return ch == U'+' || ch == U'-' || (ch >= U'0' && ch <= U'9');
+    if (FDataType == TFieldType::ftFloat || FDataType == TFieldType::ftBCD) {
+        if (ch == U'+' || ch == U'-' || (ch >= U'0' && ch <= U'9') || ch == U'E' || ch == U'e')
+            return true;
+        const std::string& separator = FormatSettings().DecimalSeparator;
+        return separator.size() == 1 && static_cast<unsigned char>(separator[0]) == ch;
+    }
+    return true;
 }
 
 int TField::GetIndex() const
@@ -132,6 +185,37 @@ void TField::ConvertError(const char* target) const
     throw EDatabaseError("Field '" + FFieldName + "' cannot be converted to " + target);
 }
 
+void TField::RangeError(const std::string& value) const
+{
+    throw ERangeError(value + " is not a valid value for field '" + FFieldName + "'");
+}
+
+void TField::CheckRange(double value) const
+{
+    if ((FMinValue != 0 || FMaxValue != 0) && (value < FMinValue || value > FMaxValue))
+        throw ERangeError(FloatText(value) + " is not a valid value for field '" + FFieldName + "'. The allowed range is "
+            + FloatText(FMinValue) + " to " + FloatText(FMaxValue));
+}
+
+void TField::WriteInteger(int64_t value)
+{
+    int64_t low = INT32_MIN;
+    int64_t high = INT32_MAX;
+    switch (FDataType) {
+    case TFieldType::ftSmallint: low = INT16_MIN; high = INT16_MAX; break;
+    case TFieldType::ftWord: low = 0; high = UINT16_MAX; break;
+    case TFieldType::ftLargeint: low = INT64_MIN; high = INT64_MAX; break;
+    default: break;
+    }
+    if (value < low || value > high)
+        RangeError(std::to_string(value));
+    CheckRange(static_cast<double>(value));
+    if (FDataType == TFieldType::ftLargeint)
+        FDataSet->WriteValue(*this, value);
+    else
+        FDataSet->WriteValue(*this, static_cast<int32_t>(value));
+}
+
 void TField::SetValue(const TFieldValue& value)
 {
     if (std::holds_alternative<std::monostate>(value)) {
@@ -147,19 +231,35 @@ void TField::SetValue(const TFieldValue& value)
             return SetAsString(*s);
         break;
     case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint:
         if (const auto* i = std::get_if<int32_t>(&value))
-            return SetAsInteger(*i);
+            return WriteInteger(*i);
+        if (const auto* l = std::get_if<int64_t>(&value))
+            return WriteInteger(*l);
+        if (const auto* b = std::get_if<bool>(&value))
+            return WriteInteger(*b ? 1 : 0);
+        if (const auto* d = std::get_if<double>(&value))
+            return SetAsFloat(*d);
         break;
     case TFieldType::ftBoolean:
         if (const auto* b = std::get_if<bool>(&value))
             return SetAsBoolean(*b);
+        if (const auto* i = std::get_if<int32_t>(&value))
+            return SetAsBoolean(*i != 0);
+        if (const auto* l = std::get_if<int64_t>(&value))
+            return SetAsBoolean(*l != 0);
         break;
     case TFieldType::ftFloat:
     case TFieldType::ftDateTime:
+    case TFieldType::ftBCD:
         if (const auto* d = std::get_if<double>(&value))
             return SetAsFloat(*d);
         if (const auto* i = std::get_if<int32_t>(&value))
             return SetAsFloat(*i);
+        if (const auto* l = std::get_if<int64_t>(&value))
+            return SetAsFloat(static_cast<double>(*l));
         break;
     }
     throw EDatabaseError("Field '" + FFieldName + "': the value is of another type");
@@ -172,6 +272,8 @@ std::string TField::GetAsString() const
         return *s;
     if (const auto* i = std::get_if<int32_t>(&v))
         return std::to_string(*i);
+    if (const auto* l = std::get_if<int64_t>(&v))
+        return std::to_string(*l);
     if (const auto* b = std::get_if<bool>(&v))
         return *b ? "True" : "False";
     if (const auto* d = std::get_if<double>(&v))
@@ -190,13 +292,20 @@ void TField::SetAsString(const std::string& value)
     case TFieldType::ftGraphic:
         FDataSet->WriteValue(*this, value);
         return;
-    case TFieldType::ftInteger: {
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint: {
         errno = 0;
         char* end = nullptr;
         long long n = std::strtoll(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
+        if (value.empty() || *end != '\0')
             throw EDatabaseError("'" + value + "' is not a valid integer value for field '" + FFieldName + "'");
-        SetAsInteger(static_cast<int32_t>(n));
+        if (errno != 0)
+            RangeError(value);
+        if (FDataType != TFieldType::ftLargeint && (n < INT32_MIN || n > INT32_MAX))
+            throw EDatabaseError("'" + value + "' is not a valid integer value for field '" + FFieldName + "'");
+        WriteInteger(n);
         return;
     }
     case TFieldType::ftBoolean:
@@ -205,7 +314,8 @@ void TField::SetAsString(const std::string& value)
         if (value == "False" || value == "false")
             return SetAsBoolean(false);
         throw EDatabaseError("'" + value + "' is not a valid boolean value for field '" + FFieldName + "'");
-    case TFieldType::ftFloat: {
+    case TFieldType::ftFloat:
+    case TFieldType::ftBCD: {
         std::string text = value;
         const std::string& sep = FormatSettings().DecimalSeparator;
         if (size_t at = text.find(sep); at != std::string::npos && sep != ".")
@@ -236,17 +346,55 @@ int32_t TField::GetAsInteger() const
         return *b ? 1 : 0;
     if (std::holds_alternative<std::monostate>(v))
         return 0;
-    if (const auto* d = std::get_if<double>(&v); d && std::isfinite(*d) && std::fabs(*d) < 2147483648.0)
+    if (const auto* l = std::get_if<int64_t>(&v)) {
+        if (*l < INT32_MIN || *l > INT32_MAX)
+            RangeError(std::to_string(*l));
+        return static_cast<int32_t>(*l);
+    }
+    if (const auto* d = std::get_if<double>(&v)) {
+        // Cut toward zero; a value the integer range does not hold is an
+        // error, never a wrapped number.
+        if (!std::isfinite(*d) || std::fabs(*d) >= 2147483648.0)
+            RangeError(FloatText(*d));
         return static_cast<int32_t>(*d);
+    }
     ConvertError("an integer");
+}
+
+int64_t TField::GetAsLargeInt() const
+{
+    const TFieldValue& v = GetValue();
+    if (const auto* l = std::get_if<int64_t>(&v))
+        return *l;
+    if (const auto* d = std::get_if<double>(&v)) {
+        if (!std::isfinite(*d) || std::fabs(*d) >= 9223372036854775808.0)
+            RangeError(FloatText(*d));
+        return static_cast<int64_t>(*d);
+    }
+    return GetAsInteger();
+}
+
+void TField::SetAsLargeInt(int64_t value)
+{
+    if (IsIntegerKind())
+        return WriteInteger(value);
+    if (FDataType == TFieldType::ftBoolean)
+        return SetAsBoolean(value != 0);
+    if (FDataType == TFieldType::ftString)
+        return SetAsString(std::to_string(value));
+    SetAsFloat(static_cast<double>(value));
 }
 
 void TField::SetAsInteger(int32_t value)
 {
     switch (FDataType) {
-    case TFieldType::ftInteger: FDataSet->WriteValue(*this, value); return;
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint: WriteInteger(value); return;
     case TFieldType::ftFloat:
-    case TFieldType::ftDateTime: FDataSet->WriteValue(*this, static_cast<double>(value)); return;
+    case TFieldType::ftBCD:
+    case TFieldType::ftDateTime: SetAsFloat(value); return;
     case TFieldType::ftString: SetAsString(std::to_string(value)); return;
     case TFieldType::ftBoolean: FDataSet->WriteValue(*this, value != 0); return;
     default: ConvertError("this type");
@@ -262,6 +410,8 @@ bool TField::GetAsBoolean() const
         return false;
     if (const auto* i = std::get_if<int32_t>(&v))
         return *i != 0;
+    if (const auto* l = std::get_if<int64_t>(&v))
+        return *l != 0;
     ConvertError("a boolean");
 }
 
@@ -269,7 +419,10 @@ void TField::SetAsBoolean(bool value)
 {
     switch (FDataType) {
     case TFieldType::ftBoolean: FDataSet->WriteValue(*this, value); return;
-    case TFieldType::ftInteger: FDataSet->WriteValue(*this, static_cast<int32_t>(value ? 1 : 0)); return;
+    case TFieldType::ftInteger:
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint: WriteInteger(value ? 1 : 0); return;
     case TFieldType::ftString: SetAsString(value ? "True" : "False"); return;
     default: ConvertError("this type");
     }
@@ -282,6 +435,8 @@ double TField::GetAsFloat() const
         return *d;
     if (const auto* i = std::get_if<int32_t>(&v))
         return *i;
+    if (const auto* l = std::get_if<int64_t>(&v))
+        return static_cast<double>(*l);
     if (std::holds_alternative<std::monostate>(v))
         return 0;
     ConvertError("a number");
@@ -291,15 +446,30 @@ void TField::SetAsFloat(double value)
 {
     switch (FDataType) {
     case TFieldType::ftFloat:
+    case TFieldType::ftBCD:
     case TFieldType::ftDateTime:
         if (!std::isfinite(value))
-            throw EDatabaseError("Field '" + FFieldName + "': the value is not a finite number");
+            throw ERangeError("Field '" + FFieldName + "': the value is not a finite number");
+        if (FDataType != TFieldType::ftDateTime)
+            CheckRange(value);
         FDataSet->WriteValue(*this, value);
         return;
     case TFieldType::ftInteger:
-        if (!std::isfinite(value) || std::fabs(value) >= 2147483648.0)
-            throw EDatabaseError("Field '" + FFieldName + "': the value is outside the integer range");
-        FDataSet->WriteValue(*this, static_cast<int32_t>(value));
+    case TFieldType::ftSmallint:
+    case TFieldType::ftWord:
+    case TFieldType::ftLargeint: {
+        // Cut toward zero, as integer readings of numbers are; a value no
+        // 64-bit integer holds is refused before it is converted.
+        double whole = std::trunc(value);
+        if (!std::isfinite(whole) || std::fabs(whole) >= 9223372036854775808.0)
+            RangeError(FloatText(value));
+        WriteInteger(static_cast<int64_t>(whole));
+        return;
+    }
+    case TFieldType::ftBoolean:
+        if (!std::isfinite(value))
+            RangeError(FloatText(value));
+        FDataSet->WriteValue(*this, value != 0);
         return;
     case TFieldType::ftString: SetAsString(FloatText(value)); return;
     default: ConvertError("this type");
@@ -336,5 +506,32 @@ std::string TField::GetDisplayText() const
     }
     if (IsByteType(FDataType))
         return "(" + std::string(FDataType == TFieldType::ftMemo ? "Memo" : FDataType == TFieldType::ftGraphic ? "Graphic" : "Blob") + ")";
+    if (IsNumeric() && !FDisplayFormat.empty() && !GetIsNull())
+        return FormatFloat(FDisplayFormat, GetAsFloat());
     return GetAsString();
+}
+
+std::string TField::GetEditText() const
+{
+    if (OnGetText) {
+        std::string text = GetAsString();
+        OnGetText(const_cast<TField*>(this), text, false);
+        return text;
+    }
+    if (IsByteType(FDataType) && FDataType != TFieldType::ftMemo)
+        return GetDisplayText();
+    return GetAsString();
+}
+
+void TField::SetEditText(const std::string& value)
+{
+    if (OnSetText) {
+        OnSetText(this, value);
+        return;
+    }
+    if (value.empty() && FDataType != TFieldType::ftString && FDataType != TFieldType::ftMemo) {
+        Clear();
+        return;
+    }
+    SetAsString(value);
 }

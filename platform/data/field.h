@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/gdi/graphics.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,17 +24,22 @@ public:
 };
 
 // Memo, blob and graphic values are kept as bytes in a std::string; a grid
-// shows them as a picture of their kind rather than as text.
-enum class TFieldType { ftString, ftInteger, ftBoolean, ftFloat, ftDateTime, ftMemo, ftBlob, ftGraphic };
+// shows them as a picture of their kind rather than as text. Small
+// (16-bit), word (unsigned 16-bit) and integer fields keep an int32_t, large
+// integers an int64_t, BCD (fixed-point decimal) and float fields a double.
+enum class TFieldType {
+    ftString, ftInteger, ftBoolean, ftFloat, ftDateTime, ftMemo, ftBlob, ftGraphic,
+    ftSmallint, ftWord, ftLargeint, ftBCD
+};
 
 
 // Data fields are stored with the record; calculated fields are computed by
 // the data set's OnCalcFields each time a record becomes current.
 enum class TFieldKind { fkData, fkCalculated };
 
-// A stored value: null, text (UTF-8), a 32-bit integer, a boolean, or a
-// double for floats and dates.
-using TFieldValue = std::variant<std::monostate, std::string, int32_t, bool, double>;
+// A stored value: null, text (UTF-8), a 32-bit integer, a boolean, a double
+// for floats, BCD and dates, or a 64-bit integer for large integers.
+using TFieldValue = std::variant<std::monostate, std::string, int32_t, bool, double, int64_t>;
 
 // One column of a data set, reading and writing the value of the data set's
 // current record (or of the record being edited or calculated).
@@ -68,6 +74,35 @@ public:
     void SetReadOnly(bool value) { FReadOnly = value; }
     // Can be written: a data field, not read-only, of a modifiable data set.
     bool GetCanModify() const;
+    // Integer kinds, floats and BCD.
+    bool IsNumeric() const;
+    bool IsIntegerKind() const;
+
+    // The allowed range of a numeric field; both 0 is no range beyond what
+    // the type holds. Writing a value outside it raises ERangeError naming
+    // the field.
+    double GetMinValue() const { return FMinValue; }
+    void SetMinValue(double value) { FMinValue = value; }
+    double GetMaxValue() const { return FMaxValue; }
+    void SetMaxValue(double value) { FMaxValue = value; }
+    // The significant digits of a float field (15 unless set), the decimals
+    // of a BCD field (4 unless set).
+    int GetPrecision() const { return FPrecision; }
+    void SetPrecision(int value);
+    // A FormatFloat picture for the display text of a numeric field; empty
+    // shows the plain number.
+    const std::string& GetDisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const std::string& value);
+    // The mask of an edit bound to the field (platform/gui/edit_mask.h).
+    const std::string& GetEditMask() const { return FEditMask; }
+    void SetEditMask(const std::string& value) { FEditMask = value; }
+    // Right for numbers unless set, left for the rest.
+    TAlignment GetAlignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
+    // The characters a typed text of the field may hold; every character for
+    // strings, digits and signs for integers, and the decimal separator and
+    // exponent for floats and BCD.
+    bool IsValidChar(char32_t ch) const;
 
     bool GetIsNull() const;
     void Clear();
@@ -85,18 +120,29 @@ public:
     void SetAsBoolean(bool value);
     double GetAsFloat() const;
     void SetAsFloat(double value);
+    int64_t GetAsLargeInt() const;
+    void SetAsLargeInt(int64_t value);
     TDateTime GetAsDateTime() const;
     void SetAsDateTime(TDateTime value);
 
     // The text a grid shows: dates in the short date and long time formats,
     // booleans as "True"/"False", null as "".
     std::string GetDisplayText() const;
+    // The text an edit shows while editing: the plain value, without the
+    // display format. Setting it reads the text as the field's type.
+    std::string GetEditText() const;
+    void SetEditText(const std::string& value);
 
     TFieldGetTextEvent OnGetText;
     TFieldSetTextEvent OnSetText;
 
 private:
     [[noreturn]] void ConvertError(const char* target) const;
+    [[noreturn]] void RangeError(const std::string& value) const;
+    // Writes an integer of an integer kind after checking the type's and the
+    // field's range.
+    void WriteInteger(int64_t value);
+    void CheckRange(double value) const;
 
     TDataSet* FDataSet;
     int FFieldNo;
@@ -108,4 +154,10 @@ private:
     int FDisplayWidth { 0 };
     bool FVisible { true };
     bool FReadOnly { false };
+    double FMinValue { 0 };
+    double FMaxValue { 0 };
+    int FPrecision { 15 };
+    std::string FDisplayFormat;
+    std::string FEditMask;
+    TAlignment FAlignment { taLeftJustify };
 };

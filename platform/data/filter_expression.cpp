@@ -305,7 +305,9 @@ private:
 
     static bool IsNumeric(TFieldType type)
     {
-        return type == TFieldType::ftInteger || type == TFieldType::ftFloat || type == TFieldType::ftBoolean;
+        return type == TFieldType::ftInteger || type == TFieldType::ftFloat || type == TFieldType::ftBoolean
+            || type == TFieldType::ftSmallint || type == TFieldType::ftWord || type == TFieldType::ftLargeint
+            || type == TFieldType::ftBCD;
     }
 
     // A date compared with a text constant reads the text as a date.
@@ -372,6 +374,8 @@ TValue Fetch(const TOperand& operand, const std::vector<TFieldValue>& values)
         value.Number = *b ? 1 : 0;
     } else if (const auto* d = std::get_if<double>(&v)) {
         value.Number = *d;
+    } else if (const auto* l = std::get_if<int64_t>(&v)) {
+        value.Number = static_cast<double>(*l);
     } else {
         return value;
     }

@@ -95,7 +95,7 @@ TEST_F(DataSet, FieldsConvertTruncateAndRefuseWhatTheyCannotHold)
     EXPECT_EQ(count->GetAsInteger(), -42);
     EXPECT_THROW(count->SetAsString("12a"), EDatabaseError);
     EXPECT_THROW(count->SetAsString("4294967296"), EDatabaseError);
-    EXPECT_THROW(count->SetAsFloat(1e12), EDatabaseError);
+    EXPECT_THROW(count->SetAsFloat(1e12), ERangeError);
     EXPECT_EQ(count->GetAsInteger(), -42);
     Table.FieldByName("When")->SetAsDateTime(EncodeDateTime(2024, 3, 5, 7, 8, 9, 0));
     {
