@@ -207,7 +207,7 @@ void TCustomComboEdit::RecreateGlyph()
 
 void TCustomComboEdit::ApplyReadOnly()
 {
-    TEdit::SetReadOnly(FReadOnly || !FDirectInput);
+    TEdit::SetReadOnly(WindowReadOnly());
 }
 
 void TCustomComboEdit::SetDirectInput(bool value)

@@ -108,7 +108,9 @@ public:
     // origin on a screen of the given size.
     TPoint PopupOrigin(const TPoint& origin, int w, int h, const TRect& screen) const;
     void SelectAll();
-    bool EditCanModify() const { return !FReadOnly; }
+    // The edit may change its value: not read-only here; a data-aware edit
+    // asks its record into edit state.
+    virtual bool EditCanModify() { return !FReadOnly; }
     int GetTextHeight();
     int GetMinHeight();
 
@@ -137,11 +139,14 @@ protected:
     void SetPopup(TPopupWindow* popup);
     void UpdateBtnBounds();
     void RecreateGlyph();
+    // The window takes typing unless this says no: read-only or no direct
+    // input here; a data-aware edit also while its record is not edited.
+    virtual bool WindowReadOnly() const { return FReadOnly || !FDirectInput; }
+    void ApplyReadOnly();
 
     int FDefaultNumGlyphs { 1 };
 
 private:
-    void ApplyReadOnly();
 
     TWinControl* FButtonHolder { nullptr };
     TEditButton* FButton { nullptr };

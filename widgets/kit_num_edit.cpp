@@ -581,7 +581,7 @@ bool TCustomNumEdit::PaintedText(std::string& text, TAlignment& alignment) const
     } else {
         // The value as it stands, without re-reading the text: painting
         // changes nothing.
-        text = FormatDisplayText(FValue);
+        text = PaintText();
     }
     alignment = FAlignment;
     return true;

@@ -97,6 +97,8 @@ protected:
     void AcceptValue(const std::string& value) override;
     void Change() override;
     void ReformatEditText();
+    // The text painted while the edit is not being edited.
+    virtual std::string PaintText() const { return FormatDisplayText(FValue); }
     // Shows the value's edit text with Formatting set.
     void SetFormattedText(const std::string& text);
     void BeepIfAsked() const;

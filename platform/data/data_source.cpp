@@ -160,6 +160,10 @@ void TSourceDataLink::SourceEvent(TDataEvent event)
         break;
     case TDataEvent::deUpdateState:
         SyncState();
+        // A record being inserted starts blank: controls show it. Starting
+        // an edit changes no value, so what a control holds stays.
+        if (FDataSource && FDataSource->GetState() == TDataSetState::dsInsert)
+            RecordChanged();
         break;
     case TDataEvent::deLayoutChange:
         LayoutChanged();
@@ -204,9 +208,11 @@ void TFieldDataLink::UpdateField()
 
 void TFieldDataLink::DataChange()
 {
-    FModified = false;
+    // The control's text changes as it shows the field, which is no change
+    // of the user's.
     if (OnDataChange)
         OnDataChange();
+    FModified = false;
 }
 
 void TFieldDataLink::ActiveChanged()

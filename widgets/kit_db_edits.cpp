@@ -1,0 +1,664 @@
+#include "widgets/kit_db_edits.h"
+
+#include "platform/core/date_time.h"
+#include "platform/core/exception.h"
+#include "platform/core/float_text.h"
+#include "platform/core/format_settings.h"
+#include "platform/core/services.h"
+#include "platform/core/scope_exit.h"
+#include "platform/core/text_codec.h"
+#include "platform/gui/desktop.h"
+#include "widgets/kit_popup_calculator.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr char32_t KeyBack = 8;
+constexpr char32_t KeyPaste = 22;
+constexpr char32_t KeyCut = 24;
+constexpr char32_t KeyEscape = 27;
+
+// Backspace, Ctrl+V and Ctrl+X change the text as typed characters do.
+bool ChangesText(char32_t key) { return key == KeyBack || key == KeyPaste || key == KeyCut || (key >= 32 && key <= 255); }
+
+// Delete, Shift+Insert (paste), and Backspace, which a masked edit takes
+// as a key before any character arrives.
+bool EditingKeyDown(WORD key, TShiftState shift)
+{
+    return key == VK_DELETE || key == VK_BACK || (key == VK_INSERT && (shift & ssShift) != 0);
+}
+
+// Runs the update of what the edit holds when the focus leaves; a failure
+// keeps the focus in the edit with its text selected, and goes on to the
+// caller, which refuses the focus change.
+template <typename TEditKind, typename F>
+void ExitChecked(TEditKind& edit, F&& update)
+{
+    try {
+        update();
+    } catch (const Exception&) {
+        edit.TEdit::SelectAll();
+        if (edit.CanFocus())
+            edit.SetFocus();
+        throw;
+    }
+}
+
+// The data source goes: the link lets go of it.
+void DropRemovedSource(TFieldDataLink& link, TComponent* component, TOperation operation)
+{
+    if (operation == TOperation::opRemove && component && component == link.GetDataSource())
+        link.SetDataSource(nullptr);
+}
+
+void AttachSource(TComponent& control, TFieldDataLink& link, TDataSource* value)
+{
+    if (link.GetDataSource())
+        link.GetDataSource()->RemoveFreeNotification(&control);
+    link.SetDataSource(value);
+    if (value)
+        value->FreeNotification(&control);
+}
+
+}
+
+// ---------------------------------------------------------------------------
+// The combo edit
+
+TKitDBComboEdit::TKitDBComboEdit(TComponent* AOwner)
+    : TCustomComboEdit(AOwner)
+{
+    SetButtonIgnoresReadOnly(true);
+    FFieldLink.OnDataChange = [this] { DataChange(); };
+    FFieldLink.OnEditingChange = [this] { EditingChange(); };
+    FFieldLink.OnUpdateData = [this] { UpdateData(); };
+    ApplyReadOnly();
+}
+
+TKitDBComboEdit::~TKitDBComboEdit()
+{
+    FFieldLink.OnDataChange = nullptr;
+    FFieldLink.OnEditingChange = nullptr;
+    FFieldLink.OnUpdateData = nullptr;
+}
+
+void TKitDBComboEdit::SetDataSource(TDataSource* value) { AttachSource(*this, FFieldLink, value); }
+
+void TKitDBComboEdit::SetDataField(const std::string& value)
+{
+    // A length taken from the old field follows the new one.
+    if (TField* field = GetField(); field && field->GetDataType() == TFieldType::ftString && GetMaxLength() > 0
+        && GetMaxLength() == field->GetSize() && !HasState(csDesigning))
+        SetMaxLength(0);
+    FFieldLink.SetFieldName(value);
+}
+
+void TKitDBComboEdit::SetReadOnly(bool value)
+{
+    FFieldLink.SetReadOnly(value);
+    TCustomComboEdit::SetReadOnly(value);
+}
+
+void TKitDBComboEdit::Loaded()
+{
+    TCustomComboEdit::Loaded();
+    if (TField* field = GetField(); field && field->GetDataType() == TFieldType::ftString && GetMaxLength() > 0
+        && GetMaxLength() == field->GetSize())
+        SetMaxLength(0);
+}
+
+void TKitDBComboEdit::Notification(TComponent* component, TOperation operation)
+{
+    TCustomComboEdit::Notification(component, operation);
+    DropRemovedSource(FFieldLink, component, operation);
+}
+
+bool TKitDBComboEdit::WindowReadOnly() const
+{
+    return TCustomComboEdit::WindowReadOnly() || !FFieldLink.GetEditing();
+}
+
+bool TKitDBComboEdit::EditCanModify() { return FFieldLink.Edit(); }
+
+void TKitDBComboEdit::Reset()
+{
+    FFieldLink.Reset();
+    SelectAll();
+}
+
+void TKitDBComboEdit::DataChange()
+{
+    FShowing = true;
+    TScopeExit done([this] { FShowing = false; });
+    TField* field = GetField();
+    if (!field) {
+        TEdit::SetAlignment(taLeftJustify);
+        SetEditMask({});
+        TControl::SetText(HasState(csDesigning) ? GetName() : std::string {});
+        return;
+    }
+    if (field->GetAlignment() != GetAlignment()) {
+        TControl::SetText({});
+        TEdit::SetAlignment(field->GetAlignment());
+    }
+    SetEditMask(field->GetEditMask());
+    if (field->GetDataType() == TFieldType::ftString && !HasState(csDesigning) && GetMaxLength() == 0)
+        SetMaxLength(field->GetSize());
+    TControl::SetText(FFocused && FFieldLink.GetCanModify() ? field->GetEditText() : field->GetDisplayText());
+}
+
+void TKitDBComboEdit::EditingChange() { ApplyReadOnly(); }
+
+void TKitDBComboEdit::UpdateData()
+{
+    ValidateEdit();
+    GetField()->SetEditText(GetText());
+}
+
+void TKitDBComboEdit::Change()
+{
+    if (!FShowing)
+        FFieldLink.Modified();
+    TCustomComboEdit::Change();
+}
+
+void TKitDBComboEdit::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (EditingKeyDown(Key, Shift))
+        FFieldLink.Edit();
+    TCustomComboEdit::KeyDown(Key, Shift);
+}
+
+void TKitDBComboEdit::KeyPress(char32_t& Key)
+{
+    if (Key >= 32 && GetField() && !GetField()->IsValidChar(Key)) {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
+    if (Key == KeyEscape && !GetPopupVisible()) {
+        Reset();
+        Key = 0;
+        return;
+    }
+    // Editing starts before the edit takes the key, so that the key lands
+    // in an editable record.
+    if (ChangesText(Key))
+        FFieldLink.Edit();
+    TCustomComboEdit::KeyPress(Key);
+}
+
+void TKitDBComboEdit::PasteFromClipboard()
+{
+    FFieldLink.Edit();
+    TCustomComboEdit::PasteFromClipboard();
+}
+
+void TKitDBComboEdit::CutToClipboard()
+{
+    FFieldLink.Edit();
+    TCustomComboEdit::CutToClipboard();
+}
+
+void TKitDBComboEdit::DoEnter()
+{
+    if (!FFocused) {
+        FFocused = true;
+        // A formatted text turns into the text for editing.
+        if (GetAlignment() != taLeftJustify && !IsMasked())
+            Invalidate();
+        FFieldLink.Reset();
+    }
+    TCustomComboEdit::DoEnter();
+}
+
+void TKitDBComboEdit::DoExit()
+{
+    ExitChecked(*this, [this] { FFieldLink.UpdateRecord(); });
+    if (FFocused) {
+        FFocused = false;
+        FFieldLink.Reset();
+    }
+    SetSelStart(0);
+    TCustomComboEdit::DoExit();
+}
+
+// ---------------------------------------------------------------------------
+// The date edit
+
+TDBDateEdit::TDBDateEdit(TComponent* AOwner)
+    : TCustomDateEdit(AOwner)
+{
+    SetButtonIgnoresReadOnly(true);
+    FFieldLink.OnDataChange = [this] { DataChange(); };
+    FFieldLink.OnEditingChange = [this] { EditingChange(); };
+    FFieldLink.OnUpdateData = [this] { UpdateData(); };
+    // A date picked in the pop-up is taken only into a record that can be
+    // edited.
+    OnAcceptDate = [this](TObject*, TDateTime&, bool& action) {
+        TDataSet* dataSet = FFieldLink.GetDataSet();
+        action = dataSet && dataSet->GetCanModify() && EditCanModify();
+    };
+    UpdateMask();
+    ApplyReadOnly();
+}
+
+TDBDateEdit::~TDBDateEdit()
+{
+    FFieldLink.OnDataChange = nullptr;
+    FFieldLink.OnEditingChange = nullptr;
+    FFieldLink.OnUpdateData = nullptr;
+}
+
+void TDBDateEdit::SetDataSource(TDataSource* value) { AttachSource(*this, FFieldLink, value); }
+
+void TDBDateEdit::SetDataField(const std::string& value) { FFieldLink.SetFieldName(value); }
+
+void TDBDateEdit::SetReadOnly(bool value)
+{
+    FFieldLink.SetReadOnly(value);
+    TCustomComboEdit::SetReadOnly(value);
+}
+
+void TDBDateEdit::Notification(TComponent* component, TOperation operation)
+{
+    TCustomDateEdit::Notification(component, operation);
+    DropRemovedSource(FFieldLink, component, operation);
+}
+
+bool TDBDateEdit::WindowReadOnly() const { return TCustomDateEdit::WindowReadOnly() || !FFieldLink.GetEditing(); }
+
+bool TDBDateEdit::EditCanModify() { return FFieldLink.Edit(); }
+
+void TDBDateEdit::Reset()
+{
+    FFieldLink.Reset();
+    SelectAll();
+}
+
+void TDBDateEdit::DataChange()
+{
+    FShowing = true;
+    TScopeExit done([this] { FShowing = false; });
+    TField* field = GetField();
+    if (field) {
+        if (GetEditMask() != GetDateMask())
+            SetEditMask(GetDateMask());
+        SetDate(field->GetIsNull() ? NullDate : field->GetAsDateTime());
+        return;
+    }
+    if (HasState(csDesigning)) {
+        SetEditMask({});
+        TControl::SetText(GetName());
+        return;
+    }
+    if (GetEditMask() != GetDateMask())
+        SetEditMask(GetDateMask());
+    SetDate(GetDefaultToday() ? CutTime(Now()) : NullDate);
+}
+
+void TDBDateEdit::EditingChange()
+{
+    ApplyReadOnly();
+    TField* field = GetField();
+    if (FFieldLink.GetEditing() && GetDefaultToday() && field && field->GetAsDateTime() == NullDate)
+        field->SetAsDateTime(Now());
+}
+
+void TDBDateEdit::UpdateData()
+{
+    ValidateEdit();
+    TField* field = GetField();
+    TDateTime date = GetDate();
+    if (date == NullDate) {
+        field->Clear();
+        return;
+    }
+    // The date typed, the time of day the field held.
+    TDateTime time = field->GetIsNull() ? 0 : TimeOf(field->GetAsDateTime());
+    field->SetAsDateTime(DateOf(date) + time);
+}
+
+void TDBDateEdit::AcceptValue(const std::string& value)
+{
+    TField* field = GetField();
+    if (!field)
+        return;
+    TDateTime date = NullDate;
+    if (value.empty() || !TryStrToDateTime(value, date)) {
+        field->Clear();
+    } else {
+        TDateTime time = field->GetIsNull() ? 0 : TimeOf(field->GetAsDateTime());
+        field->SetAsDateTime(DateOf(date) + time);
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+void TDBDateEdit::ApplyDate(TDateTime value)
+{
+    FFieldLink.Edit();
+    TCustomDateEdit::ApplyDate(value);
+}
+
+void TDBDateEdit::UpdateMask()
+{
+    TCustomDateEdit::UpdateMask();
+    DataChange();
+}
+
+void TDBDateEdit::Change()
+{
+    if (!FShowing)
+        FFieldLink.Modified();
+    TCustomDateEdit::Change();
+}
+
+void TDBDateEdit::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (EditingKeyDown(Key, Shift) && !GetReadOnly())
+        FFieldLink.Edit();
+    TCustomDateEdit::KeyDown(Key, Shift);
+}
+
+void TDBDateEdit::KeyPress(char32_t& Key)
+{
+    bool digit = Key >= U'0' && Key <= U'9';
+    // Today ("t") and the day steps are the date edit's own keys.
+    bool dateKey = Key == U'+' || Key == U'-' || Key == U't' || Key == U'T';
+    std::string typed = CharToUtf8(Key);
+    if (Key >= 32 && GetField() && !digit && !dateKey && typed != FormatSettings().DateSeparator) {
+        MessageBeep();
+        Key = 0;
+        return;
+    }
+    if (Key == KeyEscape && !GetPopupVisible()) {
+        Reset();
+        Key = 0;
+        return;
+    }
+    // The date edit types into its mask itself: editing starts first.
+    if (Key == KeyBack || Key == KeyPaste || Key == KeyCut || digit)
+        FFieldLink.Edit();
+    TCustomDateEdit::KeyPress(Key);
+}
+
+void TDBDateEdit::PasteFromClipboard()
+{
+    FFieldLink.Edit();
+    TCustomDateEdit::PasteFromClipboard();
+}
+
+void TDBDateEdit::CutToClipboard()
+{
+    FFieldLink.Edit();
+    TCustomDateEdit::CutToClipboard();
+}
+
+void TDBDateEdit::DoExit()
+{
+    ExitChecked(*this, [this] {
+        if (GetCheckOnExit() && !HasState(csDesigning))
+            CheckValidDate();
+        FFieldLink.UpdateRecord();
+    });
+    SetSelStart(0);
+    TCustomComboEdit::DoExit();
+}
+
+// ---------------------------------------------------------------------------
+// The calculator edit
+
+TKitDBCalcEdit::TKitDBCalcEdit(TComponent* AOwner)
+    : TKitCustomCalcEdit(AOwner)
+{
+    SetButtonIgnoresReadOnly(true);
+    FFieldLink.OnDataChange = [this] { DataChange(); };
+    FFieldLink.OnEditingChange = [this] { EditingChange(); };
+    FFieldLink.OnUpdateData = [this] { UpdateFieldData(); };
+    ApplyReadOnly();
+}
+
+TKitDBCalcEdit::~TKitDBCalcEdit()
+{
+    FFieldLink.OnDataChange = nullptr;
+    FFieldLink.OnEditingChange = nullptr;
+    FFieldLink.OnUpdateData = nullptr;
+}
+
+void TKitDBCalcEdit::SetDataSource(TDataSource* value)
+{
+    AttachSource(*this, FFieldLink, value);
+    UpdateFieldParams();
+}
+
+void TKitDBCalcEdit::SetDataField(const std::string& value)
+{
+    FFieldLink.SetFieldName(value);
+    UpdateFieldParams();
+}
+
+void TKitDBCalcEdit::SetReadOnly(bool value)
+{
+    FFieldLink.SetReadOnly(value);
+    TCustomComboEdit::SetReadOnly(value);
+}
+
+void TKitDBCalcEdit::SetDefaultParams(bool value)
+{
+    if (value == FDefaultParams)
+        return;
+    FDefaultParams = value;
+    if (value)
+        UpdateFieldParams();
+}
+
+void TKitDBCalcEdit::UpdateFieldParams()
+{
+    TField* field = GetField();
+    if (field && FDefaultParams) {
+        if (field->IsNumeric()) {
+            if (!field->GetDisplayFormat().empty())
+                SetDisplayFormat(field->GetDisplayFormat());
+            SetDisplayAlignment(field->GetAlignment());
+        }
+        switch (field->GetDataType()) {
+        case TFieldType::ftInteger:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftWord:
+        case TFieldType::ftLargeint:
+            SetMaxValue(field->GetMaxValue());
+            SetMinValue(field->GetMinValue());
+            SetDecimalPlaces(0);
+            if (field->GetDisplayFormat().empty())
+                SetDisplayFormat(",#");
+            break;
+        case TFieldType::ftBCD:
+        case TFieldType::ftFloat:
+            SetMaxValue(field->GetMaxValue());
+            SetMinValue(field->GetMinValue());
+            if (field->GetDataType() == TFieldType::ftFloat)
+                SetDecimalPlaces(static_cast<uint32_t>(field->GetPrecision()));
+            break;
+        case TFieldType::ftBoolean:
+            SetMinValue(0);
+            SetMaxValue(1);
+            SetDecimalPlaces(0);
+            if (field->GetDisplayFormat().empty())
+                SetDisplayFormat(",#");
+            break;
+        default:
+            break;
+        }
+    }
+    UpdatePopup();
+}
+
+void TKitDBCalcEdit::UpdatePopup()
+{
+    TField* field = GetField();
+    int precision = field && field->GetDataType() == TFieldType::ftFloat ? field->GetPrecision() : 15;
+    SetupPopupCalculator(GetPopup(), precision, GetBeepOnError());
+}
+
+void TKitDBCalcEdit::Notification(TComponent* component, TOperation operation)
+{
+    TKitCustomCalcEdit::Notification(component, operation);
+    DropRemovedSource(FFieldLink, component, operation);
+}
+
+bool TKitDBCalcEdit::WindowReadOnly() const
+{
+    return TKitCustomCalcEdit::WindowReadOnly() || !FFieldLink.GetEditing();
+}
+
+bool TKitDBCalcEdit::EditCanModify() { return FFieldLink.Edit(); }
+
+void TKitDBCalcEdit::Reset()
+{
+    FFieldLink.Reset();
+    SelectAll();
+    TKitCustomCalcEdit::Reset();
+}
+
+bool TKitDBCalcEdit::IsValidChar(char32_t key)
+{
+    if (!TKitCustomCalcEdit::IsValidChar(key))
+        return false;
+    TField* field = GetField();
+    // The number edit types the decimal separator for "." and ",", which
+    // a float field takes; an integer field takes digits and signs only.
+    return !field || field->IsValidChar(key);
+}
+
+void TKitDBCalcEdit::DataChange()
+{
+    TField* field = GetField();
+    if (FDefaultParams)
+        UpdateFieldParams();
+    if (!field) {
+        SetValue(0);
+        if (HasState(csDesigning))
+            SetFormattedText("(" + GetName() + ")");
+        return;
+    }
+    if (field->GetIsNull()) {
+        SetValue(0);
+        SetFormattedText({});
+        return;
+    }
+    double value = 0;
+    switch (field->GetDataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord: value = field->GetAsInteger(); break;
+    case TFieldType::ftBoolean: value = field->GetAsBoolean() ? 1 : 0; break;
+    case TFieldType::ftLargeint: value = static_cast<double>(field->GetAsLargeInt()); break;
+    default: value = field->GetAsFloat(); break;
+    }
+    SetValue(value);
+}
+
+void TKitDBCalcEdit::EditingChange() { ApplyReadOnly(); }
+
+void TKitDBCalcEdit::UpdateFieldData()
+{
+    TKitCustomCalcEdit::UpdateData();
+    TField* field = GetField();
+    double value = TKitCustomCalcEdit::GetValue();
+    if (value == 0 && GetZeroEmpty()) {
+        field->Clear();
+        return;
+    }
+    if (field->IsIntegerKind())
+        field->SetAsFloat(std::trunc(value));
+    else if (field->GetDataType() == TFieldType::ftBoolean)
+        field->SetAsBoolean(std::trunc(value) != 0);
+    else
+        field->SetAsFloat(value);
+}
+
+void TKitDBCalcEdit::AcceptValue(const std::string& value)
+{
+    TField* field = GetField();
+    if (!field)
+        return;
+    double number = 0;
+    if (value.empty()) {
+        field->Clear();
+    } else {
+        if (!TryStrToFloat(TextToValText(value), number) || !std::isfinite(number)) {
+            BeepIfAsked();
+            number = 0;
+        }
+        field->SetAsFloat(field->IsIntegerKind() ? std::trunc(number) : number);
+    }
+    if (OnChange)
+        OnChange(this);
+}
+
+std::string TKitDBCalcEdit::GetDisplayText()
+{
+    if (GetField())
+        return TKitCustomCalcEdit::GetDisplayText();
+    return HasState(csDesigning) ? "(" + GetName() + ")" : std::string {};
+}
+
+std::string TKitDBCalcEdit::PaintText() const
+{
+    if (GetField())
+        return TKitCustomCalcEdit::PaintText();
+    return HasState(csDesigning) ? "(" + GetName() + ")" : std::string {};
+}
+
+void TKitDBCalcEdit::Change()
+{
+    if (!GetFormatting())
+        FFieldLink.Modified();
+    TKitCustomCalcEdit::Change();
+}
+
+void TKitDBCalcEdit::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (EditingKeyDown(Key, Shift) && !GetReadOnly())
+        FFieldLink.Edit();
+    TKitCustomCalcEdit::KeyDown(Key, Shift);
+}
+
+void TKitDBCalcEdit::KeyPress(char32_t& Key)
+{
+    if (Key == KeyEscape && !GetPopupVisible()) {
+        FFieldLink.Reset();
+        SelectAll();
+        Key = 0;
+        return;
+    }
+    bool popup = GetPopupVisible();
+    TKitCustomCalcEdit::KeyPress(Key);
+    // The key passed the number edit's filter: editing starts before the
+    // window types it.
+    if (!popup && ChangesText(Key))
+        FFieldLink.Edit();
+}
+
+void TKitDBCalcEdit::PasteFromClipboard()
+{
+    FFieldLink.Edit();
+    TKitCustomCalcEdit::PasteFromClipboard();
+}
+
+void TKitDBCalcEdit::CutToClipboard()
+{
+    FFieldLink.Edit();
+    TKitCustomCalcEdit::CutToClipboard();
+}
+
+void TKitDBCalcEdit::DoExit()
+{
+    ExitChecked(*this, [this] {
+        CheckRange();
+        FFieldLink.UpdateRecord();
+    });
+    TKitCustomCalcEdit::DoExit();
+}
