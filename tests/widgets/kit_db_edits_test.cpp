@@ -4,6 +4,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/services.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/forms.h"
 #include "tests/support/fake_beep.h"
@@ -359,4 +360,57 @@ TEST(KitDBStatusLabel, EditsAndLabelInEachStateLookRight)
     f.Table->RestoreState(old);
     f.Table->Close();
     grab("inactive");
+}
+
+TEST(KitDBEdits, DatePickedInThePopupGoesIntoAnEditableRecordOnly)
+{
+    TDataForm f;
+    f.When->DoClick();
+    ASSERT_TRUE(f.When->GetPopupVisible());
+    f.When->GetPopupCalendar()->GetCalendar()->SetCalendarDate(At(2000, 3, 5));
+    f.When->PopupCloseUp(f.When->GetPopup(), true);
+    EXPECT_EQ(f.Table->GetState(), TDataSetState::dsEdit);
+    EXPECT_EQ(F(f, "When")->GetAsDateTime(), At(2000, 3, 5, 15, 30));
+    EXPECT_EQ(f.When->GetText(), "05.03.2000");
+    f.Table->Post();
+
+    // A read-only data set takes no picked date.
+    f.Table->SetReadOnly(true);
+    f.When->DoClick();
+    f.When->GetPopupCalendar()->GetCalendar()->SetCalendarDate(At(2001, 1, 1));
+    f.When->PopupCloseUp(f.When->GetPopup(), true);
+    EXPECT_EQ(f.Table->GetState(), TDataSetState::dsBrowse);
+    EXPECT_EQ(F(f, "When")->GetAsDateTime(), At(2000, 3, 5, 15, 30));
+    f.Table->SetReadOnly(false);
+
+    // With DefaultToday, editing a record without a date gives it now.
+    f.When->SetDefaultToday(true);
+    f.Table->Append();
+    EXPECT_EQ(F(f, "When")->GetIsNull(), false);
+    EXPECT_NEAR(F(f, "When")->GetAsDateTime(), Now(), 1.0);
+    f.Table->Cancel();
+}
+
+TEST(KitDBEdits, CalculatorResultGoesIntoTheField)
+{
+    TRecordedBeeps beeps;
+    TDataForm f;
+    f.Count->DoClick();
+    ASSERT_TRUE(f.Count->GetPopupVisible());
+    for (char32_t key : std::u32string(U"*2\r"))
+        f.Count->KeyPress(key);
+    EXPECT_FALSE(f.Count->GetPopupVisible());
+    EXPECT_EQ(F(f, "Count")->GetAsInteger(), 20);
+    EXPECT_EQ(f.Count->GetValue(), 20);
+    // An error is delivered as 0, with a beep.
+    f.Count->DoClick();
+    for (char32_t key : std::u32string(U"/0="))
+        f.Count->KeyPress(key);
+    beeps.Take();
+    f.Count->DoClick();
+    EXPECT_GE(beeps.Take(), 1);
+    EXPECT_FALSE(F(f, "Count")->GetIsNull());
+    EXPECT_EQ(F(f, "Count")->GetAsInteger(), 0);
+    f.Table->Cancel();
+    EXPECT_EQ(F(f, "Count")->GetAsInteger(), 10);
 }
