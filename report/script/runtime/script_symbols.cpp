@@ -39,11 +39,17 @@ std::unique_ptr<TObject> TvsItemList::Remove(TObject* item)
 
 namespace {
 thread_local int tDepth = 0;
+// Where the outermost level's frame stands; the stack grows down from it.
+thread_local uintptr_t tStackBase = 0;
 }
 
 TvsDepthGuard::TvsDepthGuard()
 {
-    if (tDepth >= kMaxScriptDepth)
+    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (tDepth == 0)
+        tStackBase = here;
+    bool tooDeep = tDepth >= kMaxScriptDepth || (tStackBase > here && tStackBase - here > kMaxScriptStackBytes);
+    if (tooDeep)
         throw EvsScriptError("Stack overflow in script");
     ++tDepth;
 }

@@ -56,16 +56,20 @@ public:
     using Exception::Exception;
 };
 
-// Nested script calls and designator evaluations go this deep before the
+// Nested script calls and designator evaluations go at most this deep, and
+// use at most this much native stack from the outermost one, before the
 // script is stopped with a catchable error instead of running the native
-// stack out. Each level costs a few native frames (designator, procedure,
-// statement list, statement, expression); 4000 levels stay well inside the
-// 8 MB main-thread stack also under AddressSanitizer, whose frames are
-// several times larger.
+// stack out. The byte budget is what matters in practice: a level costs a
+// few native frames (designator, procedure, statement list, statement,
+// expression), under a kilobyte in an optimised build but several times
+// that under AddressSanitizer; 2 MB leaves most of the 8 MB main-thread
+// stack to the host and to the callbacks a script calls.
 constexpr int kMaxScriptDepth = 4000;
+constexpr uintptr_t kMaxScriptStackBytes = uintptr_t { 2 } << 20;
 
 // Counts one level of script nesting on this thread for its lifetime.
-// Raises EvsScriptError "Stack overflow in script" beyond kMaxScriptDepth.
+// Raises EvsScriptError "Stack overflow in script" beyond kMaxScriptDepth
+// levels or kMaxScriptStackBytes of stack.
 class TvsDepthGuard final {
 public:
     TvsDepthGuard();

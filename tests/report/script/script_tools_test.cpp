@@ -279,3 +279,21 @@ TEST_F(ScriptTools, ContentsAsXmlWithEscapedTexts)
     EXPECT_EQ(onlyFunctions.FindItem("Constants")->Count(), 0);
     EXPECT_EQ(onlyFunctions.FindItem("Functions")->Count(), 1);
 }
+
+TEST_F(ScriptTools, MembersOfAClassAndItsAncestors)
+{
+    script.FindClass("TBase")->AddMethod("procedure Reset", TvsCallMethodNewEvent());
+    script.FindClass("TDerived")->AddIndexProperty("Cells", "Integer", "String", TvsCallMethodNewEvent());
+    script.FindClass("TDerived")->AddProperty("Name", "String", TvsGetValueEvent());
+    script.FindClass("TDerived")->AddEvent("OnChange", TvsEventClass());
+    TvsXMLItem derived;
+    GenerateMembers(script, TClassRef::Of<TDerived>(), derived);
+    std::vector<std::string> texts;
+    for (int i = 0; i < derived.Count(); ++i)
+        texts.push_back(derived.GetItem(i)->GetProp("text"));
+    EXPECT_EQ(texts, (std::vector<std::string> { "procedure Reset", "index property Cells(p0: Integer): String",
+                                                 "property Name: String", "event OnChange" }));
+    TvsXMLItem base;
+    GenerateMembers(script, TClassRef::Of<TBase>(), base);
+    EXPECT_EQ(base.Count(), 1);
+}

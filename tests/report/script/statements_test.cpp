@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 
 using namespace script_program;
@@ -112,6 +113,18 @@ TEST_F(ScriptStatements, PascalForLoops)
         Run(std::move(loop));
         EXPECT_EQ(notes, c.Expected) << VarToStr(c.From) << ".." << VarToStr(c.To);
         EXPECT_EQ(VarToStr(i->GetValue()), c.After) << VarToStr(c.From) << ".." << VarToStr(c.To);
+    }
+}
+
+TEST_F(ScriptStatements, ForLoopBoundsThatAreNoIntegerRaiseTheConversionError)
+{
+    for (TVariant bound : { TVariant(std::nan("")), TVariant(1e10), TVariant("x") }) {
+        script.GetRootStatement().Clear();
+        auto loop = For(i, I(1), bound);
+        loop->AddStatement(Notes(i));
+        script.GetRootStatement().AddStatement(std::move(loop));
+        EXPECT_THROW(script.Execute(), EVariantError) << VarToStr(bound);
+        EXPECT_TRUE(notes.empty());
     }
 }
 
