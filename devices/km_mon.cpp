@@ -44,6 +44,9 @@ void TKmMon::ReOpenComm()
 {
     FComm.reset();
     ++FCommGeneration;
+    // No query is out on the new port: its first tick has no answer to
+    // hold against the module polled last.
+    FCurrent = -1;
     FComm = std::make_unique<TCommunicator>(static_cast<int>(FComPort), FByteTimeOut, FRTSTimeOut,
         (FParams & KmBit(kmpAuto)) != 0, (FParams & KmBit(kmpHighRTS)) != 0, (FParams & KmBit(kmpHighDTR)) != 0,
         (FParams & KmBit(kmpCTSLoop)) != 0, (FParams & KmBit(kmpRealTimePriority)) != 0);

@@ -401,8 +401,7 @@ TEST(KmMon, AHandlerMaySwitchTheMonitorOffMoveItToAnotherPortOrFreeIt)
         EXPECT_EQ(bus.Events, std::vector<std::string>({ "module 0 2 0" }));
         EXPECT_FALSE(bus.Line().Open);
         ASSERT_TRUE(bus.Line(Com3).Open);
-        // The new port's first tick queries; nothing is held against the
-        // module for the answer the old port never got.
+        // The new port's first tick queries.
         bus.Clock.Advance(bus.Mon->GetInterval());
         bus.Line(Com3).Send();
         EXPECT_EQ(Values(bus.Line(Com3).Sent), Query(0));
@@ -422,6 +421,26 @@ TEST(KmMon, AHandlerMaySwitchTheMonitorOffMoveItToAnotherPortOrFreeIt)
         EXPECT_FALSE(bus.Mon->GetModuleOnline(0));
         EXPECT_EQ(bus.Clock.ArmedCount(), 1);
     }
+}
+
+TEST(KmMon, MovingToAnotherPortHoldsNothingAgainstAModuleForTheQueryTheNewPortNeverSent)
+{
+    TBus bus(KmBit(kmmModule0));
+    bus.Mon->SetAttemptCount(2);
+    bus.Mon->SetActive(true);
+    bus.Tick();
+    bus.Tick(WithSum({ 0x00, 0x05, 0x2B, 0x00, 0x00 }));
+    bus.Tick();
+    bus.Tick();
+    EXPECT_EQ(bus.TakeEvents(), std::vector<std::string>({ "module 0 2 0" }));
+    // One more failed poll would lose the module; the move is none.
+    bus.Mon->SetComPort(kmCOM3);
+    bus.Clock.Advance(bus.Mon->GetInterval());
+    EXPECT_TRUE(bus.Events.empty());
+    bus.Line(Com3).Send();
+    EXPECT_EQ(Values(bus.Line(Com3).Sent), Query(0));
+    bus.Clock.Advance(bus.Mon->GetInterval());
+    EXPECT_EQ(bus.TakeEvents(), std::vector<std::string>({ "module 0 1 1" }));
 }
 
 TEST(KmMon, AnExceptionFromAHandlerIsShownAndThePollGoesOn)
