@@ -2,6 +2,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/form_fonts.h"
+#include "platform/gdi/glyph_text.h"
 #include "platform/gdi/icon.h"
 #include "platform/gdi/raster.h"
 #include "platform/gdi/shape_pixels.h"

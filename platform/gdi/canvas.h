@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QPaintDevice;
@@ -17,6 +18,7 @@ class QBrush;
 class QImage;
 class TBitmap;
 class TIcon;
+class TGlyphFont;
 
 // Drawing on a window or a bitmap with the current pen, brush and font.
 // Coordinates are pixels; rectangles exclude their right and bottom edges,
@@ -99,6 +101,26 @@ public:
     int TextHeight(const std::string& text);
     TSize TextExtent(const std::string& text);
 
+    // Report text. The font's name goes through SubstituteFontFamily and its
+    // height counts in this device's pixels; every character advances by
+    // its face's own width rounded to whole pixels, unhinted and unkerned,
+    // so a line measures the same at a given pixel size on every device.
+    //
+    // The partial extents of text (UTF-16): entry i is the width of the
+    // first i + 1 units. Needs no device.
+    std::vector<int> PartialTextExtents(std::u16string_view text);
+    // text with its cell's top-left corner at (x, y), each unit advancing
+    // the next by its entry of advances (device pixels; past the end of
+    // advances by its own width), the whole line turned about (x, y) by
+    // the font's orientation in whole degrees. With ETO_CLIPPED in options
+    // nothing lands outside rect. The cell is filled with the brush unless
+    // that is bsClear, as TextOut does. The pen moves to the end of the
+    // line as for an unturned line.
+    void ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,
+        std::span<const int> advances = {});
+    // The device's pixels per inch, across and down.
+    TSize GetPixelsPerInch();
+
     // Bits per pixel of the device drawn on (the screen's for a window).
     int GetColorDepth();
 
@@ -127,6 +149,7 @@ private:
     void FillPixelsWithPen(const std::vector<TPoint>& pixels);
     // The outline of the rectangle, ellipse or rounded rectangle in the box.
     void Shape(const TRect& box, int cornerWidth, int cornerHeight);
+    TGlyphFont& GlyphFont();
 
     // Clip rectangles are kept in device pixels; nullopt: no clip.
     std::optional<TRect> FClip;
@@ -141,6 +164,8 @@ private:
     TPoint FWindowOrigin;
     std::unique_ptr<QPainter> FPainter;
     int FColorDepth { 0 };
+    // The report font's glyphs, made again when the font changes.
+    std::unique_ptr<TGlyphFont> FGlyphFont;
 };
 
 // One painting of a control or an item: the canvas draws on device from

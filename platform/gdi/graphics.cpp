@@ -57,20 +57,17 @@ void TFont::SetName(const std::string& name)
     Changed();
 }
 
-void TFont::SetSize(int size)
-{
-    if (size == FSize)
-        return;
-    FSize = size;
-    Changed();
-}
+int TFont::GetSize() const { return (-FHeight * 72 + PixelsPerInch / 2) / PixelsPerInch; }
 
-int TFont::GetHeight() const { return -(FSize * PixelsPerInch + 36) / 72; }
+void TFont::SetSize(int size) { SetHeight(-(size * PixelsPerInch + 36) / 72); }
 
 void TFont::SetHeight(int height)
 {
-    int pixels = std::abs(height);
-    SetSize((pixels * 72 + PixelsPerInch / 2) / PixelsPerInch);
+    height = -std::abs(height);
+    if (height == FHeight)
+        return;
+    FHeight = height;
+    Changed();
 }
 
 void TFont::SetColor(TColor color)
@@ -108,7 +105,7 @@ void TFont::SetOrientation(int tenths)
 
 bool TFont::SameAs(const TFont& other) const
 {
-    return FName == other.FName && FSize == other.FSize && FColor == other.FColor && FStyle == other.FStyle
+    return FName == other.FName && FHeight == other.FHeight && FColor == other.FColor && FStyle == other.FStyle
         && FCharset == other.FCharset && FOrientation == other.FOrientation;
 }
 
@@ -117,7 +114,7 @@ void TFont::Assign(const TFont& source)
     if (SameAs(source))
         return;
     FName = source.FName;
-    FSize = source.FSize;
+    FHeight = source.FHeight;
     FColor = source.FColor;
     FStyle = source.FStyle;
     FCharset = source.FCharset;

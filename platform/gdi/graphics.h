@@ -135,3 +135,6 @@ constexpr unsigned DT_CALCRECT = 0x0400;
 constexpr unsigned DT_NOPREFIX = 0x0800;
 constexpr unsigned DT_END_ELLIPSIS = 0x8000;
 constexpr unsigned DT_RTLREADING = 0x20000;
+
+// Options of TCanvas::ExtTextOut.
+constexpr unsigned ETO_CLIPPED = 0x0004;

@@ -27,11 +27,15 @@ public:
 
     const std::string& GetName() const { return FName; }
     void SetName(const std::string& name);
-    // In points.
-    int GetSize() const { return FSize; }
+    // In points at PixelsPerInch: the character height rounded to whole
+    // points.
+    int GetSize() const;
     void SetSize(int size);
-    // The character height in pixels, negative as the other platform gives it.
-    int GetHeight() const;
+    // The character height in pixels, negative as the other platform gives
+    // it. It is what the font keeps, so a height set for a device of
+    // another resolution (a printer page, the measuring canvas) reads back
+    // exactly.
+    int GetHeight() const { return FHeight; }
     void SetHeight(int height);
     TColor GetColor() const { return FColor; }
     void SetColor(TColor color);
@@ -51,7 +55,7 @@ public:
 
 private:
     std::string FName { "MS Sans Serif" };
-    int FSize { 8 };
+    int FHeight { -11 }; // 8 points
     TColor FColor { clWindowText };
     TFontStyles FStyle { 0 };
     int FCharset { 1 };
