@@ -3,6 +3,7 @@
 #include "platform/core/file_io.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
+#include "platform/gdi/font_substitutes.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,7 +70,9 @@ TFontMatch MatchFont(const std::string& family, TFontStyles style)
     if (!FcInit())
         throw EFontError("The font configuration cannot be loaded");
     FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    // The same face the report draws and measures the name with.
+    std::string substitute = SubstituteFontFamily(family);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(substitute.c_str()));
     FcPatternAddInteger(pattern, FC_WEIGHT, (style & fsBold) ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, (style & fsItalic) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);

@@ -13,7 +13,8 @@
 // engine; every number is at a 1000-unit em, the thousandths of the text
 // size a document counts in.
 
-// The face the system has for a family and style. A family that is not
+// The face the system has for a family and style; a template's font name
+// is looked up as its substitute (SubstituteFontFamily). A family that is not
 // installed falls back as the font configuration decides (to a face of
 // similar kind, else the default sans face); Family then names the face
 // found, not the one asked for.

@@ -55,6 +55,11 @@ TEST(FontService, MatchesFamilyAndStyleToFileAndFace)
         { "liberation mono", fsItalic | fsUnderline, "Liberation Mono", "/LiberationMono-Italic.ttf", 0, false, true },
         { "WenQuanYi Micro Hei", 0, "WenQuanYi Micro Hei", "/wqy-microhei.ttc", 0, false, false },
         { "WenQuanYi Micro Hei Mono", 0, "WenQuanYi Micro Hei Mono", "/wqy-microhei.ttc", 1, false, false },
+        // Template names find the faces they are drawn and measured with.
+        { "Tahoma", 0, "Liberation Sans", "/LiberationSans-Regular.ttf", 0, false, false },
+        { "Arial", fsBold, "Liberation Sans", "/LiberationSans-Bold.ttf", 0, true, false },
+        { "Times New Roman", 0, "Liberation Serif", "/LiberationSerif-Regular.ttf", 0, false, false },
+        { "Courier New", fsItalic, "Liberation Mono", "/LiberationMono-Italic.ttf", 0, false, true },
         // A collection without a bold face gives its regular one, and says so.
         { "WenQuanYi Micro Hei Mono", fsBold, "WenQuanYi Micro Hei Mono", "/wqy-microhei.ttc", 1, false, false },
     };
