@@ -317,11 +317,15 @@ bool TvsILParser::Walk(int index)
     return matched;
 }
 
+// An alternative that fails takes back what it emitted before failing, so
+// that "array[10]" does not keep the expression its range alternative read.
 bool TvsILParser::WalkSwitch(const TGrammarItem& item, int start)
 {
+    size_t entry = FOutput.size();
     for (int child : item.Children) {
         if (Walk(child))
             return true;
+        FOutput.resize(entry);
     }
     if (item.Kind == TItemKind::OptionalSwitch)
         return true;
@@ -462,6 +466,9 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
         unit.FUnits.Assign(FUnits);
         if (unit.MakeILScript(text)) {
             FUnits.Assign(unit.FUnits);
+            FUnitTexts[unitName] = text;
+            for (auto& [name, unitText] : unit.FUnitTexts)
+                FUnitTexts[name] = unitText;
             TMemoryStream stream;
             unit.FILDocument.SaveToStream(stream);
             code = stream.Bytes();
@@ -524,6 +531,8 @@ bool TvsILParser::MakeILScript(const std::string& text)
     if (FUnitName.empty()) {
         FScript.SetErrorUnit("");
         FUnits.Clear();
+        FUnitTexts.clear();
+        FUnitLexers.clear();
     }
     FLexer.SetPosition(ReadLanguageLine());
     int start = FLexer.GetPosition();

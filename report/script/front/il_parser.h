@@ -5,6 +5,8 @@
 
 #include "platform/core/string_list.h"
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,12 @@ public:
     // its line:column, and the intermediate code is empty. Raises Exception
     // "Invalid language definition" for a grammar naming a missing rule.
     bool MakeILScript(const std::string& text);
+
+    // Builds the intermediate code MakeILScript made into the script's
+    // symbols and statements. False when the code does not compile: the
+    // script then holds the message, the "line:column" and the unit of the
+    // element at fault.
+    bool ParseILScript();
 
     TvsXMLDocument& GetILDocument() { return FILDocument; }
     const std::string& GetLanguage() const { return FLanguage; }
@@ -88,6 +96,9 @@ private:
     std::string FUnitName;
     TStringList FUnits;
     bool FDeclareVars { true };
+    // The texts of the units included, for the source text of expressions.
+    std::map<std::string, std::string> FUnitTexts;
+    std::map<std::string, std::unique_ptr<TvsParser>> FUnitLexers;
 
     std::vector<TGrammarItem> FItems;
     int FProgramRule { -1 };
