@@ -187,6 +187,15 @@ TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
           "  with b do with p do begin Width := 2; Title := 'T' end;\r\n"
           "  r := IntToStr(b.Width) + IntToStr(p.Width) + p.Title; b.Free; p.Free end.", "12T" },
         { "LateBoundMember", "JScript", "var o; o = TBuildBox.Create; o.Width = 8; r = o.Width; o.Free;", "8" },
+        // Faults mended: a function declared in a nested block, also one named
+        // like a system function; the three parts of a JScript for; Set.
+        { "JScriptFunctionInsideIf", "JScript", "if (true) { function G() { return 4; } }\r\nr = G();", "4" },
+        { "FunctionNamedLikeSystemOne", "JScript",
+          "if (true) { function IntToStr(x) { return \"mine\"; } }\r\nr = IntToStr(1);", "mine" },
+        { "JScriptForWithoutInitialPart", "JScript", "var i = 0; r = 0; for (; i < 3; i++) r += 2;", "6" },
+        { "JScriptForTwoVariables", "JScript", "r = 0; for (var i = 0, j = 5; i < 3; i++) r += j;", "15" },
+        { "JScriptForCallAsStep", "JScript", "function Step() { k++; }\r\nk = 0; r = 0; for (; k < 4; Step()) r++;", "4" },
+        { "BasicSet", "BasicScript", "Dim r\r\nSet r = 5", "5" },
         { "MacroArgumentText", "PascalScript", "var r: String;\r\nbegin r := Source(1 +  2) end.", "1 +  2" },
     };
     for (const TCase& c : cases) {
@@ -197,6 +206,153 @@ TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
         EXPECT_EQ(r.RunError, "");
         EXPECT_EQ(Value("r"), c.Expected);
     }
+}
+
+TEST_F(ProgramBuilder, OneProgramInFourLanguagesGivesOneResult)
+{
+    const std::vector<TCase> cases = {
+        { "Pascal", "PascalScript",
+          "var a: array[1..4] of Integer; i, r: Integer;\r\n"
+          "function Sq(x: Integer): Integer; begin Result := x * x end;\r\n"
+          "begin r := 0; for i := 1 to 4 do a[i] := Sq(i);\r\n"
+          "  for i := 1 to 4 do if a[i] mod 2 = 0 then r := r + a[i] else r := r - 1 end.",
+          "18" },
+        { "Cpp", "C++Script",
+          "int a[5], i, r;\r\nint Sq(int x) { return x * x; }\r\n"
+          "{ r = 0; for (i = 1; i <= 4; i++) a[i] = Sq(i);\r\n"
+          "  for (i = 1; i <= 4; i++) if (a[i] % 2 == 0) r = r + a[i]; else r = r - 1; }",
+          "18" },
+        { "JScript", "JScript",
+          "var a[5];\r\nfunction Sq(x) { return x * x; }\r\n"
+          "r = 0; for (i = 1; i <= 4; i++) a[i] = Sq(i);\r\n"
+          "for (i = 1; i <= 4; i++) if (a[i] % 2 == 0) r = r + a[i]; else r = r - 1;",
+          "18" },
+        { "Basic", "BasicScript",
+          "Dim a[5]\r\nFunction Sq(x)\r\n  Return x * x\r\nEnd Function\r\nr = 0\r\n"
+          "For i = 1 To 4\r\n  a[i] = Sq(i)\r\nNext\r\nFor i = 1 To 4\r\n"
+          "  If a[i] Mod 2 = 0 Then\r\n    r = r + a[i]\r\n  Else\r\n    r = r - 1\r\n  End If\r\nNext",
+          "18" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fresh();
+        TRun r = Run(c.Language, c.Text);
+        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+        EXPECT_EQ(r.RunError, "");
+        EXPECT_EQ(Value("r"), c.Expected);
+    }
+}
+
+TEST_F(ProgramBuilder, FaultsAreReportedWithTheirPosition)
+{
+    struct TError {
+        const char* Language;
+        std::string Text;
+        std::string Message;
+        std::string Position;
+    };
+    const std::vector<TError> cases = {
+        { "PascalScript", "var a: Integer;\r\nvar a: String;\r\nbegin end.", "Identifier redeclared: 'a'", "2:6" },
+        { "PascalScript", "var a: TNothing;\r\nbegin end.", "Unknown type: 'TNothing'", "1:16" },
+        { "PascalScript", "var a: Integer;\r\nbegin a := 'x' end.", "Incompatible types: 'Integer', 'String'", "2:15" },
+        { "PascalScript", "begin x := 1 end.", "Undeclared identifier: 'x'", "1:8" },
+        { "C++Script", "int r;\r\n{ r = new r; }", "Class type required", "2:12" },
+        { "C++Script", "int i;\r\n{ delete i; }", "Class type required", "2:11" },
+        { "PascalScript", "var a: array[2] of Integer;\r\nbegin a.x := 1 end.", "Index required", "2:10" },
+        { "PascalScript", "var s: String;\r\nbegin s.Length := 1 end.", "Strings doesn't have properties or methods", "2:15" },
+        { "PascalScript", "var b: TBuildBox;\r\nbegin b[1] := 1 end.", "Class TBuildBox does not have a default property",
+          "2:9" },
+        { "PascalScript", "var i: Integer;\r\nbegin i[1] := 1 end.", "Array type required", "2:9" },
+        { "PascalScript", "var r: String;\r\nbegin r := IntToStr end.", "Not enough actual parameters", "2:20" },
+        { "PascalScript", "var r: String;\r\nbegin r := IntToStr(1, 2) end.", "Too many actual parameters", "2:20" },
+        { "PascalScript", "const K = 1;\r\nbegin K := 2 end.", "Left side cannot be assigned to", "2:7" },
+        { "PascalScript", "var s: String;\r\nbegin for s := 1 to 2 do end.", "For loop variable must be numeric variable", "2:12" },
+        { "PascalScript", "var i: Integer;\r\nbegin for i := 'a' to 2 do end.", "Incompatible types: 'Integer', 'String'", "2:19" },
+        { "PascalScript", "var a: array[0..2000000000] of Integer;\r\nbegin end.",
+          "Array too large: more than 4194304 elements", "1:14" },
+        { "PascalScript", "var a: array[5..1] of Integer;\r\nbegin end.", "Invalid array bounds: 5..1", "1:14" },
+        { "PascalScript", "var a: array[1, 2, 3, 4] of Integer;\r\nbegin end.", "Too many array dimensions: 4, at most 3", "1:23" },
+        { "PascalScript", "const K = 1 div 0;\r\nbegin end.", "Division by zero", "1:11" },
+        { "PascalScript", "var a: array[1 div 0] of Integer;\r\nbegin end.", "Division by zero", "1:14" },
+    };
+    for (const TError& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Fresh();
+        TRun r = Run(c.Language, c.Text);
+        EXPECT_FALSE(r.Ok);
+        EXPECT_EQ(r.Message, c.Message);
+        EXPECT_EQ(r.Position, c.Position);
+        EXPECT_EQ(r.Unit, "");
+    }
+}
+
+TEST_F(ProgramBuilder, FaultInAUnitNamesTheUnit)
+{
+    units["U.pas"] = "procedure P;\r\nbegin x := 1 end;\r\nbegin end.";
+    TRun r = Run("PascalScript", "uses 'U.pas';\r\nbegin end.");
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, "Undeclared identifier: 'x'");
+    EXPECT_EQ(r.Position, "2:8");
+    EXPECT_EQ(r.Unit, "U.pas");
+}
+
+TEST_F(ProgramBuilder, MacroArgumentTextComesFromItsUnit)
+{
+    units["U.pas"] = "function F: String;\r\nbegin Result := Source(7 *  6) end;\r\nbegin end.";
+    TRun r = Run("PascalScript", "uses 'U.pas';\r\nvar r: String;\r\nbegin r := F end.");
+    ASSERT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+    EXPECT_EQ(Value("r"), "7 *  6");
+}
+
+TEST_F(ProgramBuilder, MemberUnknownToALateBoundObjectFailsWhenReached)
+{
+    TRun r = Run("PascalScript", "var b: TBuildBox;\r\nbegin b := TBuildBox.Create; b.Nothing := 1 end.");
+    ASSERT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+    EXPECT_EQ(r.RunError, "Undeclared identifier: 'Nothing'");
+}
+
+TEST_F(ProgramBuilder, DeleteFreesTheObject)
+{
+    TRun r = Run("C++Script", "{ TBuildBox b = new TBuildBox; delete b; }");
+    ASSERT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+    EXPECT_EQ(freed, 1);
+}
+
+TEST(AutomationMember, EveryUseReportsThatAutomationIsMissing)
+{
+    TvsOLEHelper member("Open");
+    member.AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
+    try {
+        member.GetValue();
+        FAIL() << "a read succeeded";
+    } catch (const EvsScriptError& e) {
+        EXPECT_EQ(e.Message(), "OLE error 80004001: Open: automation is not available on this system");
+    }
+    EXPECT_THROW(member.SetValue(TVariant(int32_t { 1 })), EvsScriptError);
+    std::vector<TVariant> many(65, TVariant(int32_t { 0 }));
+    try {
+        member.DispatchInvoke(many, TvsOLEHelper::kMethod, nullptr);
+        FAIL() << "65 arguments were taken";
+    } catch (const EvsScriptError& e) {
+        EXPECT_EQ(e.Message(), "Too many arguments for automation member 'Open': 65, at most 64");
+    }
+}
+
+TEST(AutomationMember, ItsErrorIsCaughtByTheScript)
+{
+    using namespace script_program;
+    TvsScript script(nullptr);
+    TvsVariable* r = AddVar(script, "r", TvsVarType::fvtInt, TVariant(int32_t { 0 }));
+    auto member = std::make_unique<TvsOLEHelper>("Quit");
+    TvsOLEHelper* raw = member.get();
+    script.Add("", std::move(member));
+    auto statement = std::make_unique<TvsTryStmt>(&script, "1:1", "");
+    statement->SetKind(TvsTryStmt::TKind::Except);
+    statement->AddStatement(Call(script, Path(script, raw)));
+    statement->GetHandler().AddStatement(Assign(script, Path(script, r), Const(script, TVariant(int32_t { 1 }))));
+    script.GetRootStatement().AddStatement(std::move(statement));
+    EXPECT_NO_THROW(script.Execute());
+    EXPECT_EQ(r->GetValue().AsInt64(), 1);
 }
 
 } // namespace
