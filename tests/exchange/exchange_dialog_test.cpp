@@ -152,7 +152,7 @@ TEST_P(ExchangeOn, AWholeUploadSendsEveryRecordInOrderAndTheControllerHoldsTheMo
         EXPECT_TRUE(rig.Dlg->bBegin->GetEnabled());
         EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
         EXPECT_EQ(rig.Dlg->ProgressBar->GetPosition(), rig.Dlg->ProgressBar->GetMax());
-        std::string shot = std::string("exchange_done_") + TransportName(GetParam()) + ".png";
+        std::string shot = testing::TempDir() + "exchange_done_" + TransportName(GetParam()) + ".png";
         GrabToPng(*rig.Dlg, shot);
         EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(464, 112));
     }
@@ -271,7 +271,8 @@ TEST(ExchangeDialog, OpenedForANewModeItStartsWithAnEmptyBarAndNoOldTexts)
     TfrmExchange fresh(nullptr, &rig.Data);
     fresh.FMode = xmDownload;
     fresh.FormShow(nullptr);
-    GrabToPng(*fresh.ProgressBar, "exchange_bar_fresh.png");
+    const std::string freshShot = testing::TempDir() + "exchange_bar_fresh.png";
+    GrabToPng(*fresh.ProgressBar, freshShot);
 
     rig.Run(xmUploadChanged);
     ASSERT_EQ(rig.Status(), Done);
@@ -284,8 +285,9 @@ TEST(ExchangeDialog, OpenedForANewModeItStartsWithAnEmptyBarAndNoOldTexts)
     EXPECT_EQ(rig.Dlg->lToDo->GetCaption(), "Для получения конфигурации из контроллера нажмите кнопку \"Начать\".");
     EXPECT_EQ(rig.Dlg->ProgressBar->GetPosition(), rig.Dlg->ProgressBar->GetMin());
     EXPECT_LT(rig.Dlg->ProgressBar->GetMin(), rig.Dlg->ProgressBar->GetMax());
-    GrabToPng(*rig.Dlg->ProgressBar, "exchange_bar_reopened.png");
-    EXPECT_EQ(QImage("exchange_bar_reopened.png"), QImage("exchange_bar_fresh.png"));
+    const std::string reopenedShot = testing::TempDir() + "exchange_bar_reopened.png";
+    GrabToPng(*rig.Dlg->ProgressBar, reopenedShot);
+    EXPECT_EQ(QImage(QString::fromStdString(reopenedShot)), QImage(QString::fromStdString(freshShot)));
 }
 
 TEST(ExchangeDialog, TheWindowWaitsInTheEventLoopAndNeverSleeps)
