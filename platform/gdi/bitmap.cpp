@@ -114,10 +114,7 @@ void TBitmap::SaveToFile(const std::string& fileName)
 
 void TBitmap::LoadFromFile(const std::string& fileName)
 {
-    QImage loaded;
-    if (!loaded.load(QString::fromStdString(fileName)))
-        throw EInvalidOperation("Cannot load the picture \"" + fileName + "\"");
-    Assign(loaded);
+    Assign(ImageFromFile(fileName, "picture"));
 }
 
 bool TBitmap::LoadFromBytes(const std::string& bytes)

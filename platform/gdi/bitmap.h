@@ -41,11 +41,14 @@ public:
     TColor GetPixel(int x, int y);
 
     // The format follows the name's extension (".png", ".bmp", ".jpg").
-    // Throw EInvalidOperation with the file's name on failure.
+    // Throws EInvalidOperation with the file's name on failure.
     void SaveToFile(const std::string& fileName);
+    // A PNG, bitmap, JPEG or icon file, whatever its name, through the
+    // checked decoders (image_bytes.h). Throws EInvalidOperation with the
+    // file's name and the reason; the picture is then unchanged.
     void LoadFromFile(const std::string& fileName);
     // An image file's bytes; false, the picture unchanged, when they hold
-    // none.
+    // none or a malformed one.
     bool LoadFromBytes(const std::string& bytes);
 
     // The picture to paint on directly, drawing through the canvas flushed,

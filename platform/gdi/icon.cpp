@@ -30,10 +30,7 @@ bool TIcon::LoadFromBytes(const std::string& bytes)
 
 void TIcon::LoadFromFile(const std::string& fileName)
 {
-    QImage loaded;
-    if (!loaded.load(QString::fromStdString(fileName)))
-        throw EInvalidOperation("Cannot load the icon \"" + fileName + "\"");
-    Assign(loaded);
+    Assign(ImageFromFile(fileName, "icon"));
 }
 
 void TIcon::SaveToFile(const std::string& fileName) const

@@ -24,8 +24,8 @@ public:
     // Reads a picture file's bytes (".ico", ".cur", ".png", ".bmp"); false,
     // the icon left unchanged, when they hold no picture.
     bool LoadFromBytes(const std::string& bytes);
-    // The format follows the name's extension; throw EInvalidOperation with
-    // the file's name on failure.
+    // The file's kind follows its bytes; throws EInvalidOperation with the
+    // file's name and the reason, the icon unchanged.
     void LoadFromFile(const std::string& fileName);
     void SaveToFile(const std::string& fileName) const;
 

@@ -1,16 +1,62 @@
 #include "platform/gdi/image_bytes.h"
 
+#include "platform/core/file_io.h"
+#include "platform/gdi/picture_decoders.h"
+
 #include <QImage>
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
+
+QImage DecodeImageFile(std::string_view bytes)
+{
+    switch (DetectImageFile(bytes)) {
+    case TPictureKind::Png:
+        return DecodePng(bytes);
+    case TPictureKind::PortableAnymap:
+        return DecodePortableAnymap(bytes);
+    case TPictureKind::Bitmap:
+        return DecodeBitmapFile(bytes);
+    case TPictureKind::Jpeg:
+        return DecodeJpeg(bytes);
+    case TPictureKind::Icon:
+        return DecodeIconFile(bytes);
+    default:
+        throw EInvalidGraphic(bytes.empty() ? "empty file" : "not a picture of a known kind");
+    }
+}
 
 bool ImageFromBytes(const std::string& bytes, QImage& image)
 {
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT_MAX))
+    try {
+        image = DecodeImageFile(bytes);
+        return true;
+    } catch (const EInvalidGraphic&) {
+        // The caller is told by the result; its picture stays.
         return false;
-    QImage loaded;
-    if (!loaded.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-        return false;
-    image = std::move(loaded);
-    return true;
+    }
+}
+
+std::string ReadPictureFile(const std::string& fileName)
+{
+    // Checked before opening: a FIFO or a device would block the reader or
+    // never end.
+    if (FileKindOf(fileName) == TFileKind::Other)
+        throw EInvalidGraphic("not a regular file");
+    std::string bytes;
+    if (!ReadWholeFile(fileName, bytes, MaxPictureFileSize)) {
+        if (errno == EFBIG)
+            throw EInvalidGraphic("larger than " + std::to_string(MaxPictureFileSize) + " bytes");
+        throw EInvalidGraphic(errno == EISDIR ? "not a regular file" : std::strerror(errno));
+    }
+    return bytes;
+}
+
+QImage ImageFromFile(const std::string& fileName, std::string_view kindName)
+{
+    try {
+        return DecodeImageFile(ReadPictureFile(fileName));
+    } catch (const EInvalidGraphic& e) {
+        throw EInvalidOperation("Cannot load the " + std::string(kindName) + " \"" + fileName + "\": " + e.what());
+    }
 }
