@@ -56,6 +56,16 @@ public:
     using Exception::Exception;
 };
 
+// A floating-point operation without a result (the square root or the
+// logarithm of a negative number).
+class EInvalidOp : public Exception {
+public:
+    EInvalidOp()
+        : Exception("Invalid floating point operation")
+    {
+    }
+};
+
 // Nested script calls and designator evaluations go at most this deep, and
 // use at most this much native stack from the outermost one, before the
 // script is stopped with a catchable error instead of running the native

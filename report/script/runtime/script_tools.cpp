@@ -439,6 +439,8 @@ std::string ExceptionClassName(const std::exception& e)
         return "EDivByZero";
     if (dynamic_cast<const EZeroDivide*>(&e))
         return "EZeroDivide";
+    if (dynamic_cast<const EInvalidOp*>(&e))
+        return "EInvalidOp";
     if (dynamic_cast<const ERangeError*>(&e))
         return "ERangeError";
     if (dynamic_cast<const EVariantError*>(&e))
