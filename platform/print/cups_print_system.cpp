@@ -6,10 +6,6 @@
 
 namespace {
 
-// How long a connection to the scheduler may take before the printer counts
-// as unreachable.
-constexpr int ConnectTimeoutMs = 5000;
-
 // Sizes and margins come in hundredths of a millimetre.
 double Millimetres(int hundredths) { return hundredths / 100.0; }
 
@@ -57,9 +53,8 @@ public:
         FDest = list.Find(printer);
         if (!FDest)
             throw EPrintError("The printer \"" + printer + "\" is no longer installed");
-        FHttp = cupsConnectDest(FDest, CUPS_DEST_FLAGS_NONE, ConnectTimeoutMs, nullptr, nullptr, 0, nullptr, nullptr);
-        if (!FHttp)
-            throw EPrintError(LastError("Cannot connect to the printer", printer));
+        // The scheduler that listed the printer answers for it (and takes
+        // its jobs), over the program's one connection to it.
         FInfo = cupsCopyDestInfo(FHttp, FDest);
         if (!FInfo)
             throw EPrintError(LastError("Cannot read the settings of the printer", printer));
@@ -68,8 +63,6 @@ public:
     {
         if (FInfo)
             cupsFreeDestInfo(FInfo);
-        if (FHttp)
-            httpClose(FHttp);
     }
     TDestSession(const TDestSession&) = delete;
     TDestSession& operator=(const TDestSession&) = delete;
@@ -80,7 +73,7 @@ public:
 
 private:
     cups_dest_t* FDest { nullptr };
-    http_t* FHttp { nullptr };
+    http_t* FHttp { CUPS_HTTP_DEFAULT };
     cups_dinfo_t* FInfo { nullptr };
 };
 
