@@ -2,7 +2,6 @@
 
 #include "tests/support/temp_folder.h"
 
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
