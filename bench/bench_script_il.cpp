@@ -2,10 +2,12 @@
 // statement kinds, nested expressions, strings with Cyrillic text and report
 // expressions, in procedures of twenty lines. Reported as lines per second.
 #include "report/script/front/il_parser.h"
+#include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -55,5 +57,46 @@ void BM_MakeILScriptPascalUnit(benchmark::State& state)
 }
 
 BENCHMARK(BM_MakeILScriptPascalUnit)->Unit(benchmark::kMillisecond);
+
+// The same unit built into a program (ParseILScript), with what it calls
+// registered in a parent script: a string's length through a function, as
+// strings have no members, and the memos as Variants, so the members of
+// their with blocks are late-bound.
+void BM_ParseILScriptPascalUnit(benchmark::State& state)
+{
+    std::string unit = MakeUnit();
+    for (size_t at = unit.find("b.Length"); at != std::string::npos; at = unit.find("b.Length", at))
+        unit.replace(at, 8, "Length(b)");
+    TvsScript system(nullptr);
+    system.AddType("Integer", TvsVarType::fvtInt);
+    system.AddType("String", TvsVarType::fvtString);
+    system.AddType("Variant", TvsVarType::fvtVariant);
+    auto none = [](TObject*, const TClassRef&, const std::string&, TvsMethodHelper&) { return TVariant(int32_t { 0 }); };
+    system.AddMethod("function IntToStr(i: Integer): String", none);
+    system.AddMethod("function Length(s: String): Integer", none);
+    system.AddMethod("function Get(s: String): Variant", none);
+    for (int p = 0; p < kLines / 21; ++p)
+        system.AddVariable("Memo" + std::to_string(p), "Variant", Null());
+    // The script of one run is freed while the clock stands, in the next.
+    std::unique_ptr<TvsILParser> parser;
+    std::unique_ptr<TvsScript> script;
+    for (auto _ : state) {
+        state.PauseTiming();
+        parser.reset();
+        script = std::make_unique<TvsScript>(nullptr);
+        script->SetParent(&system);
+        parser = std::make_unique<TvsILParser>(*script);
+        parser->SelectLanguage("PascalScript");
+        bool ok = parser->MakeILScript(unit);
+        state.ResumeTiming();
+        ok = ok && parser->ParseILScript();
+        if (!ok)
+            state.SkipWithError((script->GetErrorMsg() + " at " + script->GetErrorPos()).c_str());
+        benchmark::DoNotOptimize(ok);
+    }
+    state.counters["lines/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLines, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ParseILScriptPascalUnit)->Unit(benchmark::kMillisecond);
 
 } // namespace

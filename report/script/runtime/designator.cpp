@@ -127,11 +127,13 @@ void TvsDesignator::CheckLateBinding()
 {
     if (!FLateBindingNode)
         return;
-    // The node goes at its first use, whether building succeeds or not.
-    std::unique_ptr<TvsXMLItem> node = std::move(FLateBindingNode);
     if (!LateBindingBuilder() || !FScript)
         throw EvsScriptError("A member resolved at run time cannot be built here");
-    std::unique_ptr<TvsDesignator> built = LateBindingBuilder()(*FScript, *node);
+    // The node goes once it is built. A build that fails keeps it, so that
+    // every later use fails the same way instead of walking the steps kept
+    // for the compile, which stop short of the member.
+    std::unique_ptr<TvsDesignator> built = LateBindingBuilder()(*FScript, *FLateBindingNode);
+    std::unique_ptr<TvsXMLItem> node = std::move(FLateBindingNode);
     if (built)
         Borrow(*built);
 }

@@ -311,6 +311,15 @@ TEST_F(ProgramBuilder, MemberUnknownToALateBoundObjectFailsWhenReached)
     EXPECT_EQ(r.RunError, "Undeclared identifier: 'Nothing'");
 }
 
+TEST_F(ProgramBuilder, MemberOfANullVariantFailsAtEveryUse)
+{
+    TRun r = Run("JScript", "var o; n = 0; for (i = 0; i < 2; i++) try { o.Width = 1; } except { n++; }");
+    ASSERT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+    EXPECT_EQ(r.RunError, "");
+    EXPECT_EQ(Value("n"), "2");
+    EXPECT_EQ(Value("o"), "");
+}
+
 TEST_F(ProgramBuilder, DeleteFreesTheObject)
 {
     TRun r = Run("C++Script", "{ TBuildBox b = new TBuildBox; delete b; }");
