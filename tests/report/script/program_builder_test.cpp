@@ -186,6 +186,7 @@ TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
           "begin b := TBuildBox.Create; p := TBuildPanel.Create; b.Width := 1;\r\n"
           "  with b do with p do begin Width := 2; Title := 'T' end;\r\n"
           "  r := IntToStr(b.Width) + IntToStr(p.Width) + p.Title; b.Free; p.Free end.", "12T" },
+        { "WithOnAVariant", "JScript", "var o = TBuildBox.Create;\r\nwith (o) Width = 3;\r\nr = o.Width; o.Free;", "3" },
         { "LateBoundMember", "JScript", "var o; o = TBuildBox.Create; o.Width = 8; r = o.Width; o.Free;", "8" },
         // Faults mended: a function declared in a nested block, also one named
         // like a system function; the three parts of a JScript for; Set.
@@ -256,6 +257,7 @@ TEST_F(ProgramBuilder, FaultsAreReportedWithTheirPosition)
         { "PascalScript", "var a: TNothing;\r\nbegin end.", "Unknown type: 'TNothing'", "1:16" },
         { "PascalScript", "var a: Integer;\r\nbegin a := 'x' end.", "Incompatible types: 'Integer', 'String'", "2:15" },
         { "PascalScript", "begin x := 1 end.", "Undeclared identifier: 'x'", "1:8" },
+        { "C++Script", "{ x = 1; }", "Undeclared identifier: 'x'", "1:4" },
         { "C++Script", "int r;\r\n{ r = new r; }", "Class type required", "2:12" },
         { "C++Script", "int i;\r\n{ delete i; }", "Class type required", "2:11" },
         { "PascalScript", "var a: array[2] of Integer;\r\nbegin a.x := 1 end.", "Index required", "2:10" },
