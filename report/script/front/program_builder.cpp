@@ -1091,25 +1091,22 @@ void TvsProgramBuilder::DoDelete(const TvsXMLItem& element, TvsScript& script, T
 namespace {
 
 // Late-bound designators build themselves at their first evaluation; a
-// fault there is a run-time error of the script.
+// fault there is a run-time error of the script. Installed by every
+// ParseILScript, since a host may have put another builder in place.
 void InstallLateBinding()
 {
-    static const bool installed = [] {
-        SetLateBindingBuilder([](TvsScript& script, const TvsXMLItem& node) {
-            TvsXMLItem root;
-            root.SetName("program");
-            TvsProgramBuilder builder(script, root, true, nullptr);
-            try {
-                return builder.BuildLate(script, node);
-            } catch (const EvsScriptError&) {
-                throw;
-            } catch (const Exception& e) {
-                throw EvsScriptError(e.Message());
-            }
-        });
-        return true;
-    }();
-    (void)installed;
+    SetLateBindingBuilder([](TvsScript& script, const TvsXMLItem& node) {
+        TvsXMLItem root;
+        root.SetName("program");
+        TvsProgramBuilder builder(script, root, true, nullptr);
+        try {
+            return builder.BuildLate(script, node);
+        } catch (const EvsScriptError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw EvsScriptError(e.Message());
+        }
+    });
 }
 
 } // namespace

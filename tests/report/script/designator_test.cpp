@@ -162,6 +162,8 @@ TEST_F(ScriptDesignator, LateBoundMembersAreBuiltOnceAtTheFirstEvaluation)
     failing.SetLateBindingNode(std::move(node));
     EXPECT_THROW(failing.GetValue(), EvsScriptError);
     EXPECT_EQ(builds, 2);
-    EXPECT_NO_THROW(failing.GetValue());
-    EXPECT_EQ(builds, 2);
+    // A failed build is tried again: the steps kept for the compile stop
+    // short of the member and must never be walked as if they were it.
+    EXPECT_THROW(failing.GetValue(), EvsScriptError);
+    EXPECT_EQ(builds, 3);
 }
