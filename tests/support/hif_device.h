@@ -16,8 +16,8 @@
 // A host-interface device played on the master side of a pseudo-terminal,
 // on a thread of its own. It takes the frames the component sends, answers
 // each as planned (ACK unless told otherwise; 0 answers nothing), and
-// records them with the acknowledgements the component sends back for the
-// device's own frames.
+// records them, once answered, with the acknowledgements the component
+// sends back for the device's own frames.
 class THifDevice {
 public:
     explicit THifDevice(int master)
@@ -107,8 +107,6 @@ private:
             uint8_t answer = good ? HifAck : HifNak;
             {
                 std::lock_guard lock(FMutex);
-                if (good)
-                    FFrames.push_back(text);
                 if (good && !FPlan.empty()) {
                     answer = FPlan.front();
                     FPlan.pop_front();
@@ -116,6 +114,15 @@ private:
             }
             if (answer != 0 && !FSilent)
                 Send(std::string(1, static_cast<char>(answer)));
+            // Recorded once answered: a test that waits for the frame and
+            // then sends its own frames sends them after the answer, as a
+            // device would. Recorded first, the answer could follow the
+            // test's frame on the line, and the component would take it for
+            // noise and send the command again.
+            if (good) {
+                std::lock_guard lock(FMutex);
+                FFrames.push_back(text);
+            }
         }
     }
 

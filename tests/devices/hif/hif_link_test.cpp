@@ -116,11 +116,14 @@ TEST_F(HifLink, AcknowledgementTimeOutDisconnectsAndTheRetryReconnects)
     Hif->SetActive(true);
     ASSERT_TRUE(Until([&] { return Count("disconnect") >= 1; }));
     EXPECT_EQ(Log.front(), "disconnect");
-    ASSERT_TRUE(Until([&] { return Count("reconnect") >= 1 && Hif->GetQueueCount() == 0; }));
+    // The device records the retry once it has answered it: the component
+    // may hear the answer first.
+    ASSERT_TRUE(Until([&] {
+        return Count("reconnect") >= 1 && Hif->GetQueueCount() == 0 && Device.FrameCount() >= 2;
+    }));
     EXPECT_TRUE(Hif->GetOnline());
     for (const auto& f : Device.Frames())
         EXPECT_EQ(f, "D4");
-    EXPECT_GE(Device.FrameCount(), 2u);
     EXPECT_EQ(Count("wrong thread"), 0);
 }
 
@@ -183,6 +186,67 @@ TEST_F(HifLink, CutAndMalformedFramesNeverWedgeTheLine)
     EXPECT_EQ(Device.Frames().back(), "D77");
 }
 
+// The device sends an event while the component's command is on its way
+// and answers the command before, after or in the middle of that frame.
+// The event is acknowledged and delivered once; the command goes again at
+// most once, and the commands after it follow in order.
+TEST_F(HifLink, AnEventCrossingACommandIsNeitherLostNorWedgesTheQueue)
+{
+    const std::string ack(1, static_cast<char>(HifAck));
+    struct TCase {
+        const char* Name;
+        // Pieces written in turn; after each but the last the test waits
+        // until the component has answered every frame sent so far.
+        std::vector<std::string> (*Pieces)(const std::string& frame, const std::string& ack);
+        int MaxSends;
+    };
+    const TCase cases[] = {
+        { "answer, then frame, in one write", [](const std::string& f, const std::string& a) {
+             return std::vector<std::string> { a + f }; }, 1 },
+        { "frame, then answer, in one write", [](const std::string& f, const std::string& a) {
+             return std::vector<std::string> { f + a }; }, 2 },
+        { "frame, answered, then the answer", [](const std::string& f, const std::string& a) {
+             return std::vector<std::string> { f, a }; }, 2 },
+        { "frame cut, the rest with the answer", [](const std::string& f, const std::string& a) {
+             return std::vector<std::string> { f.substr(0, 6), f.substr(6) + a }; }, 2 },
+    };
+    Hif->SetICTimeout(100000);
+    Start();
+    int sn = 10;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++sn;
+        const std::string command = "D" + std::to_string(sn);
+        const std::string marker = "D" + std::to_string(1000 + sn);
+        size_t sent = Device.FrameCount();
+        size_t events = Events.size();
+        Device.Plan({ 0 });
+        Hif->Delete(sn);
+        ASSERT_TRUE(Until([&] { return Device.FrameCount() > sent; }));
+        std::vector<std::string> pieces = c.Pieces(HifFrame("E|1|1|1|1|1|" + std::to_string(sn) + "|x|"), ack);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            size_t replies = Device.Replies().size();
+            Device.Send(pieces[i]);
+            if (i + 1 < pieces.size() && pieces[i].find(static_cast<char>(HifEtx)) != std::string::npos) {
+                ASSERT_TRUE(Until([&] { return Device.Replies().size() > replies; }));
+            }
+        }
+        Hif->Delete(1000 + sn);
+        ASSERT_TRUE(Until([&] { return Events.size() > events && Device.Frames().back() == marker; }));
+        EXPECT_EQ(Events.size(), events + 1);
+        EXPECT_EQ(Events.back().Sn, sn);
+        std::vector<std::string> frames = Device.Frames();
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(sent));
+        auto sends = std::count(frames.begin(), frames.end(), command);
+        EXPECT_GE(sends, 1);
+        EXPECT_LE(sends, c.MaxSends);
+        EXPECT_EQ(frames.front(), command);
+        EXPECT_EQ(frames.back(), marker);
+    }
+    EXPECT_EQ(Device.Replies(), std::string(4, static_cast<char>(HifAck)));
+    EXPECT_EQ(Count("send error") + Count("recv error") + Count("disconnect"), 0);
+}
+
 TEST_F(HifLink, SwitchingOffReturnsUnacknowledgedCommandsAndFreesThePort)
 {
     Device.SetSilent(true);
@@ -216,7 +280,8 @@ TEST_F(HifLink, DestroyAndReactivationWhileMainThreadCallsPend)
         Hif->Delete(50 + round);
         Hif->SetActive(true);
         // The new worker has the port once its first command arrived.
-        ASSERT_TRUE(Until([&] { return static_cast<int>(Device.FrameCount()) == 2 + round; }));
+        const std::string mine = "D" + std::to_string(50 + round);
+        ASSERT_TRUE(Until([&] { return Device.Frames().back() == mine; }));
     }
     ASSERT_TRUE(Until([&] { return Events.size() == 5; }));
     // Destroyed with an event's delivery pending: nothing is delivered
@@ -251,7 +316,7 @@ TEST_F(HifLink, HandlerMaySwitchOffOrFreeTheComponent)
     };
     Device.SendFrame("E|1|1|1|1|1|1|x|");
     // The new worker has the port once its first command arrived.
-    ASSERT_TRUE(Until([&] { return Log.size() == 1 && Device.FrameCount() == 2; }));
+    ASSERT_TRUE(Until([&] { return Log.size() == 1 && Device.Frames().back() == "D5"; }));
     // Both in one piece: the third is handled with the second and waits
     // for delivery when the second's handler frees the component.
     Device.Send(HifFrame("E|1|1|1|1|1|2|x|") + HifFrame("E|1|1|1|1|1|3|x|"));
