@@ -1,5 +1,6 @@
 #include "report/script/runtime/script.h"
 
+#include "report/script/front/il_parser.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script_tools.h"
 #include "report/script/runtime/statements.h"
@@ -8,6 +9,9 @@
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_object.h"
 #include "platform/rtti/class_ref.h"
+
+#include "platform/core/text_case.h"
+#include "platform/variant/variant_array.h"
 
 #include <algorithm>
 
@@ -224,8 +228,15 @@ void TvsScript::RemoveItems(TvsOwnerTag owner)
 
 // ---------------------------------------------------------------- running
 
+void TvsScript::CheckCompiled() const
+{
+    if (FCompileFailed)
+        throw EvsScriptError("The script did not compile and cannot run: " + FErrorMsg);
+}
+
 void TvsScript::Execute()
 {
+    CheckCompiled();
     FExit = false;
     FTerminated = false;
     FRunningProgram = true;
@@ -252,4 +263,173 @@ void TvsScript::RunLine(const std::string& unitName, const std::string& sourcePo
             s->OnRunLine(*this, unitName, sourcePos);
             return;
         }
+}
+
+// ---------------------------------------------------------------- compiling
+
+std::vector<TvsRTTIModuleFactory>& vsRTTIModules()
+{
+    static std::vector<TvsRTTIModuleFactory> modules;
+    return modules;
+}
+
+bool TvsScript::Compile()
+{
+    FErrorMsg.clear();
+    std::string text;
+    for (int i = 0; i < FLines.Count(); ++i)
+        text += FLines.Get(i) + "\r\n";
+    bool ok = false;
+    {
+        TvsILParser parser(*this);
+        parser.SelectLanguage(FSyntaxType);
+        ok = parser.MakeILScript(text) && parser.ParseILScript();
+    }
+    // A failed step always leaves a message; a step that fails without one
+    // still fails the compile.
+    if (!ok && FErrorMsg.empty())
+        FErrorMsg = "Compile error";
+    ok = ok && FErrorMsg.empty();
+    if (ok)
+        FErrorPos.clear();
+    FCompileFailed = !ok;
+    return ok;
+}
+
+bool TvsScript::Run()
+{
+    if (!Compile())
+        return false;
+    Execute();
+    return true;
+}
+
+TVariant TvsScript::CallFunction2(TvsProcVariable* procedure, const TVariant& params)
+{
+    CheckCompiled();
+    if (!procedure)
+        return Null();
+    int given = 0;
+    if (VarIsArray(params)) {
+        int32_t low = VarArrayLowBound(params, 1);
+        int32_t high = VarArrayHighBound(params, 1);
+        for (int64_t i = 0; i <= int64_t { high } - low; ++i) {
+            if (i >= procedure->ParamCount())
+                throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+            procedure->GetParam(static_cast<int>(i))
+                ->SetValue(VarArrayGet(params, { static_cast<int32_t>(low + i) }));
+            ++given;
+        }
+    }
+    // A parameter the caller gave nothing holds no earlier call's value.
+    for (int i = given; i < procedure->ParamCount(); ++i) {
+        TvsParamItem* param = procedure->GetParam(i);
+        param->SetValue(param->GetOptional() ? param->GetDefValue() : Null());
+    }
+    return procedure->GetValue();
+}
+
+TVariant TvsScript::CallFunction(const std::string& name, const TVariant& params)
+{
+    return CallFunction2(dynamic_cast<TvsProcVariable*>(FindLocal(name)), params);
+}
+
+TVariant TvsScript::CallFunction1(const std::string& name, TVariant& params)
+{
+    auto* procedure = dynamic_cast<TvsProcVariable*>(FindLocal(name));
+    TVariant result = CallFunction2(procedure, params);
+    if (procedure && VarIsArray(params)) {
+        int32_t low = VarArrayLowBound(params, 1);
+        int32_t high = VarArrayHighBound(params, 1);
+        for (int64_t i = 0; i <= int64_t { high } - low && i < procedure->ParamCount(); ++i)
+            VarArrayPut(params, procedure->GetParam(static_cast<int>(i))->GetValue(),
+                        { static_cast<int32_t>(low + i) });
+    }
+    return result;
+}
+
+TVariant TvsScript::Evaluate(const std::string& expression)
+{
+    TvsScript scratch(nullptr);
+    scratch.AddRTTI();
+    scratch.SetParent(FRunningProcScript ? FRunningProcScript : this);
+    TvsRunLineEvent savedRunLine = std::move(OnRunLine);
+    OnRunLine = nullptr;
+    TScopeExit restore([this, &savedRunLine] { OnRunLine = std::move(savedRunLine); });
+    scratch.SetSyntaxType(FSyntaxType);
+    std::string text;
+    std::string resultName = "__f__";
+    if (SameText(FSyntaxType, "PascalScript"))
+        text = "function __f__: Variant; begin Result := " + expression + " end; begin end.";
+    else if (SameText(FSyntaxType, "C++Script"))
+        text = "Variant __f__() { return " + expression + "; } {}";
+    else if (SameText(FSyntaxType, "BasicScript")) {
+        // An underscore continues a Basic line: the function needs a name
+        // without one.
+        resultName = "vsEvaluateResult";
+        text = "function vsEvaluateResult\r\nreturn " + expression + "\r\nend function";
+    }
+    else if (SameText(FSyntaxType, "JScript"))
+        text = "function __f__() { return (" + expression + "); }";
+    scratch.GetLines().SetText(text);
+    if (!scratch.Compile())
+        return TVariant(scratch.GetErrorMsg());
+    if (TvsCustomVariable* f = scratch.FindLocal(resultName))
+        return f->GetValue();
+    return Null();
+}
+
+void TvsScript::ClearItems(TvsOwnerTag owner)
+{
+    FRootStatement->Clear();
+    RemoveItems(owner);
+    FCompileFailed = false;
+}
+
+void TvsScript::Clear()
+{
+    // Statements refer to symbols: they go first, then the entries, last to
+    // first, so that no symbol outlives one it was added after.
+    FRootStatement->Clear();
+    for (size_t i = FTable.size(); i-- > 0;) {
+        TEntry entry = FTable[i];
+        auto* symbol = dynamic_cast<TvsCustomVariable*>(entry.Item);
+        bool module = std::find(FModules.begin(), FModules.end(), entry.Item) != FModules.end();
+        if (module || (symbol && symbol->GetOwnerTag() == kRttiOwnerTag))
+            continue;
+        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
+        if (entry.Owned)
+            delete entry.Item;
+    }
+    FErrorPos.clear();
+    FErrorMsg.clear();
+    FErrorUnit.clear();
+    FCompileFailed = false;
+}
+
+void TvsScript::AddRTTI()
+{
+    if (FRTTIAdded)
+        return;
+    TvsOwnerTag saved = FOwnerTag;
+    FOwnerTag = kRttiOwnerTag;
+    TScopeExit restore([this, saved] { FOwnerTag = saved; });
+    for (const TvsRTTIModuleFactory& make : vsRTTIModules()) {
+        std::unique_ptr<TObject> module = make(*this);
+        FModules.push_back(module.get());
+        Add("", std::move(module));
+    }
+    FRTTIAdded = true;
+}
+
+void TvsScript::ClearRTTI()
+{
+    if (!FRTTIAdded)
+        return;
+    FRootStatement->Clear();
+    RemoveItems(kRttiOwnerTag);
+    for (size_t i = FModules.size(); i-- > 0;)
+        Remove(FModules[i]);
+    FModules.clear();
+    FRTTIAdded = false;
 }

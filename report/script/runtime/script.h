@@ -13,6 +13,7 @@
 
 class TvsScript;
 class TvsStatement;
+class TvsProcVariable;
 class TvsClassVariable;
 class TvsMethodHelper;
 
@@ -33,6 +34,13 @@ using TvsCallMethodNewEvent =
     std::function<TVariant(TObject* Instance, const TClassRef& ClassType, const std::string& MethodName, TvsMethodHelper& Caller)>;
 using TvsCallMethodEvent =
     std::function<TVariant(TObject* Instance, const TClassRef& ClassType, const std::string& MethodName, TVariant& Params)>;
+
+// Makes one module object for a script: the module registers its types,
+// classes, constants and functions into the script while it is made.
+using TvsRTTIModuleFactory = std::function<std::unique_ptr<TObject>(TvsScript& script)>;
+// The modules AddRTTI makes, in order; modules enter themselves before any
+// script exists.
+std::vector<TvsRTTIModuleFactory>& vsRTTIModules();
 
 // The component through which a host uses the script engine: its source
 // text and language, its symbol table of every name a script can reach, its
@@ -117,12 +125,48 @@ public:
     TvsOwnerTag GetOwnerTag() const { return FOwnerTag; }
     void SetOwnerTag(TvsOwnerTag tag) { FOwnerTag = tag; }
 
+    // --- compiling
+    // Turns Lines, in the language SyntaxType names, into this script's
+    // symbols and statements. False with the error message, position and
+    // unit set when the text does not compile; a script whose compile failed
+    // refuses to run until it is cleared or compiles. An earlier compile's
+    // symbols and statements stay: a host clears first.
+    bool Compile();
+    // Compile, then Execute when it succeeded; the result of Compile.
+    bool Run();
+    // Calls a procedure of this script's own table with the elements of a
+    // Variant array as its parameters in order (whatever the array's low
+    // bound); a parameter without an element takes its default, or Null.
+    // More elements than parameters raise EListError. Null when there is no
+    // such procedure. CallFunction1 then writes every parameter back into
+    // its element.
+    TVariant CallFunction(const std::string& name, const TVariant& params);
+    TVariant CallFunction1(const std::string& name, TVariant& params);
+    TVariant CallFunction2(TvsProcVariable* procedure, const TVariant& params);
+    // The value of an expression in this script's language, seen from the
+    // procedure running now (or from the script); a compile error comes
+    // back as its message text.
+    TVariant Evaluate(const std::string& expression);
+
+    // Every registration but the modules' ones is freed, the statements
+    // emptied and the error cleared; Lines, SyntaxType, the parent and the
+    // events stay.
+    void Clear();
+    // The registrations of one owner are freed and the statements emptied.
+    void ClearItems(TvsOwnerTag owner);
+    // Makes every module of vsRTTIModules once for this script; whatever
+    // they register carries the owner tag kRttiOwnerTag and survives Clear.
+    void AddRTTI();
+    // Frees the modules and what they registered.
+    void ClearRTTI();
+
     // --- running
     TvsScript* GetParent() const { return FParent; }
     void SetParent(TvsScript* parent) { FParent = parent; }
     TvsStatement& GetRootStatement() const { return *FRootStatement; }
     // Runs the main block; the exit and terminated flags are cleared before
     // and after, also when an exception passes (which reaches the caller).
+    // A script whose last compile failed raises EvsScriptError instead.
     void Execute();
     // Stops the running script at its next statement: sets the exit and
     // terminated flags here and in the local scripts of all its procedures.
@@ -161,7 +205,12 @@ private:
     TvsMethodHelper* AddMethodHelper(std::unique_ptr<TvsMethodHelper> method, const std::string& category,
                                      const std::string& description);
 
+    void CheckCompiled() const;
+
     TStringList FLines;
+    bool FCompileFailed { false };
+    bool FRTTIAdded { false };
+    std::vector<TObject*> FModules;
     std::string FSyntaxType { "PascalScript" };
     std::string FErrorMsg;
     std::string FErrorPos;

@@ -606,3 +606,14 @@ TvsSysFunctions::TvsSysFunctions(TvsScript& script)
     for (const auto& c : codes)
         script.AddConst(c.Name, "Integer", TVariant(c.Code));
 }
+
+void vsRegisterSysFunctions()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    auto& modules = vsRTTIModules();
+    modules.insert(modules.begin(),
+                   [](TvsScript& script) -> std::unique_ptr<TObject> { return std::make_unique<TvsSysFunctions>(script); });
+}
