@@ -95,6 +95,7 @@ TComponent::~TComponent()
     while (!FComponents.empty()) {
         TComponent* last = FComponents.back();
         FComponents.pop_back();
+        ++FListChanges;
         last->FOwner = nullptr;
         delete last;
     }
@@ -143,12 +144,14 @@ void TComponent::RemoveComponent(TComponent* component)
 void TComponent::Insert(TComponent* component)
 {
     FComponents.push_back(component);
+    ++FListChanges;
     component->FOwner = this;
 }
 
 void TComponent::Remove(TComponent* component)
 {
     std::erase(FComponents, component);
+    ++FListChanges;
     component->FOwner = nullptr;
 }
 
@@ -158,9 +161,13 @@ void TComponent::NotifyAll(TComponent* component, TOperation operation)
 {
     Notification(component, operation);
     // A handler may free components: walk a copy and skip the gone ones.
+    // Looking each one up costs the square of the list, so it is done only
+    // once the list has changed under the walk (a report of thousands of
+    // objects frees them one by one, each telling all the others).
     std::vector<TComponent*> owned = FComponents;
+    const uint64_t changes = FListChanges;
     for (TComponent* c : owned)
-        if (std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
+        if (FListChanges == changes || std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
             c->Notification(component, operation);
 }
 

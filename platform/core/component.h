@@ -121,6 +121,8 @@ private:
     TComponent* FOwner { nullptr };
     std::string FName;
     std::vector<TComponent*> FComponents;
+    // Counts insertions into and removals from FComponents.
+    uint64_t FListChanges { 0 };
     std::vector<TComponent*> FFreeNotifies;
     TComponentState FComponentState { 0 };
     uint16_t FDesignFlags { 0 };

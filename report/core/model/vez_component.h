@@ -1,0 +1,334 @@
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/extended.h"
+#include "platform/gdi/graphics_objects.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TCanvas;
+class TStream;
+class TStrings;
+class TStringList;
+class TvezReportLink;
+class TvezXMLSerializer;
+
+// Report geometry: positions and sizes are screen pixels at 96 per inch.
+constexpr Extended vez01cm = 3.77953;
+constexpr Extended vez1cm = 37.7953;
+constexpr Extended vez01in = 9.6;
+constexpr int vez1in = 96;
+constexpr Extended vez1CharX = 9.6;
+constexpr int vez1CharY = 17;
+// The colour that means no fill.
+constexpr TColor clTransparent = 0x1FFFFFFF;
+constexpr int crHand = 150;
+constexpr int crZoom = 151;
+constexpr int crFormat = 152;
+
+// The character set every new object font takes.
+extern uint8_t vezCharset;
+
+// Two extended values count as different beyond this.
+constexpr Extended vezSameValueDelta = 0.0001;
+bool vezDiffers(Extended a, Extended b);
+
+// Restrictions on what a designer may do with an object (a set, bit n for
+// the n-th name).
+enum TvezRestriction : unsigned {
+    rfDontModify = 1u << 0,
+    rfDontSize = 1u << 1,
+    rfDontMove = 1u << 2,
+    rfDontDelete = 1u << 3,
+    rfDontEdit = 1u << 4,
+};
+using TvezRestrictions = unsigned;
+
+enum TvezComponentStyleFlag : unsigned {
+    csContainer = 1u << 0,
+    // Shown in prepared pages and the preview.
+    csPreviewVisible = 1u << 1,
+    // In the final pass its delta is the full attribute list.
+    csDefaultDiff = 1u << 2,
+};
+using TvezComponentStyle = unsigned;
+
+enum class TvezAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
+
+// The role an object plays in the tree, which decides where a template may
+// put it and how positions add up. Each kind of report object says its own.
+enum class TvezTreeKind {
+    tkObject,
+    tkView,
+    tkReport,
+    tkReportPage,
+    tkDialogPage,
+    tkDataPage,
+    tkBand,
+    tkDialogControl,
+    tkDialogComponent,
+};
+bool vezIsPageKind(TvezTreeKind kind);
+
+// Raised for a change the tree refuses (a loop of parents, a rename to a
+// name taken).
+class EvezTreeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Every object of a report: the report itself, its pages, bands, views,
+// dialog components and data sources. The platform owner of an object made
+// under another is that object's report, which frees them all; Parent and
+// Objects form the logical tree used for drawing, searching and saving.
+class TvezComponent : public TComponent {
+public:
+    // With a TvezComponent owner the object joins that owner's report and
+    // becomes its child; any other owner only owns it.
+    explicit TvezComponent(TComponent* AOwner);
+    ~TvezComponent() override;
+
+    // A component made for a designer: IsDesigning set for its whole life.
+    template<typename T>
+    static T* CreateDesigning(TComponent* owner)
+    {
+        TDesigningScope scope(0);
+        return new T(owner);
+    }
+
+    // The object's tree role; the base is a plain object.
+    virtual TvezTreeKind GetTreeKind() const { return TvezTreeKind::tkObject; }
+
+    // Tree. SetParent refuses the object itself, one of its descendants
+    // and an object of another report, any of which would make the tree a
+    // loop.
+    TvezComponent* GetParent() const { return FParent; }
+    virtual void SetParent(TvezComponent* parent);
+    const std::vector<TvezComponent*>& GetObjects() const { return FObjects; }
+    virtual const std::vector<TvezComponent*>& GetContainerObjects() const { return FObjects; }
+    // Every descendant, each child followed by its own, as a list of the
+    // caller's.
+    std::vector<TvezComponent*> GetAllObjects() const;
+    // The first descendant of that name, compared without regard to case.
+    TvezComponent* FindObject(const std::string& name) const;
+    TvezComponent* GetPage() const;
+    TvezReportLink* GetReport() const;
+    // Frees every child except those of an ancestor report, which stay and
+    // are cleared themselves.
+    virtual void Clear();
+
+    // Bounds, relative to the parent.
+    Extended GetLeft() const { return FLeft; }
+    Extended GetTop() const { return FTop; }
+    Extended GetWidth() const { return FWidth; }
+    Extended GetHeight() const { return FHeight; }
+    virtual void SetLeft(Extended value);
+    virtual void SetTop(Extended value);
+    virtual void SetWidth(Extended value);
+    virtual void SetHeight(Extended value);
+    void SetBounds(Extended left, Extended top, Extended width, Extended height);
+    Extended GetAbsLeft() const;
+    Extended GetAbsTop() const;
+    virtual void AlignChildren();
+    // The alignment an object asks of its parent's AlignChildren.
+    virtual TvezAlign GetAlign() const { return TvezAlign::baNone; }
+
+    // Font, by default the parent's: a change flows down to every child
+    // that follows its parent.
+    TFont& GetFont() { return *FFont; }
+    const TFont& GetFont() const { return *FFont; }
+    virtual void SetFont(const TFont& font);
+    bool GetParentFont() const { return FParentFont; }
+    virtual void SetParentFont(bool value);
+    bool IsFontStored() const { return !FParentFont; }
+    bool GetVisible() const { return FVisible; }
+    virtual void SetVisible(bool value);
+
+    // Names: unique within the report, compared without regard to case.
+    void SetName(const std::string& name) override;
+    void CreateUniqueName();
+    // The class name without "Tvez" and "View" ("Memo" of TvezMemoView),
+    // unless one was set.
+    std::string GetNameStem() const;
+    void SetNameStem(std::string stem) { FNameStem = std::move(stem); }
+
+    TvezRestrictions GetRestrictions() const { return FRestrictions; }
+    void SetRestrictions(TvezRestrictions value) { FRestrictions = value; }
+    int GetGroupIndex() const { return FGroupIndex; }
+    void SetGroupIndex(int value) { FGroupIndex = value; }
+    TvezComponentStyle GetObjectStyle() const { return FObjectStyle; }
+    void SetObjectStyle(TvezComponentStyle value) { FObjectStyle = value; }
+    const std::string& GetShortName() const { return FShortName; }
+    void SetShortName(std::string value) { FShortName = std::move(value); }
+    TvezComponent* GetSourceObject() const { return FSourceObject; }
+    void SetSourceObject(TvezComponent* value) { FSourceObject = value; }
+    int GetTag() const { return Tag; }
+    void SetTag(int value) { Tag = value; }
+
+    bool GetIsDesigning() const { return HasState(csDesigning); }
+    bool GetIsLoading() const { return FIsLoading || HasState(csLoading); }
+    void SetIsLoading(bool value) { FIsLoading = value; }
+    bool GetIsPrinting() const { return FIsPrinting; }
+    void SetIsPrinting(bool value) { FIsPrinting = value; }
+    bool GetIsWriting() const { return FIsWriting; }
+    void SetIsWriting(bool value) { FIsWriting = value; }
+    bool GetIsAncestor() const { return HasState(csAncestor) || FAncestorFlag; }
+    void SetAncestorFlag(bool value) { FAncestorFlag = value; }
+
+    // The class's name; descendants give an engine text.
+    virtual std::string GetDescription() const;
+
+    // A text object's wide text, which the template stores in UTF-8; other
+    // objects have none.
+    virtual bool HasMemoText() const { return false; }
+    virtual std::u16string GetMemoText() const { return {}; }
+    virtual void SetMemoText(const std::u16string& text) { (void)text; }
+    // Objects whose width follows their text leave it out of deltas.
+    virtual bool OmitsWidthInDiff() const { return false; }
+
+    // Template persistence. A read parses the whole document before the
+    // object is touched: a malformed one raises and leaves it as it was.
+    virtual void SaveToStream(TStream& stream, bool saveChildren = true, bool saveDefaultValues = false);
+    virtual void LoadFromStream(TStream& stream);
+    // The same for an object without a report (a copy of a page kept by
+    // the prepared pages): errors go to errors, when given.
+    void LoadFromStream(TStream& stream, TStrings* errors);
+    // Copies source's own properties (Assign) or also its children
+    // (AssignAll) through the template format.
+    void Assign(const TPersistent* source) override;
+    void AssignAll(const TvezComponent* source);
+
+    // Attribute deltas for the prepared pages: entries ' key="value"' of
+    // what differs from other.
+    virtual std::string Diff(const TvezComponent* other);
+    std::string InternalDiff(const TvezComponent* other) const;
+    std::string AllDiff(const TvezComponent* other);
+
+    // Hooks of the engine and the designer; nothing here.
+    virtual void BeforeStartReport() { }
+    virtual void OnNotify(TObject* sender) { (void)sender; }
+    virtual void OnPaste() { }
+    virtual bool ContainerAdd(TvezComponent* object)
+    {
+        (void)object;
+        return false;
+    }
+    virtual bool ContainerMouseDown(TObject* sender, int x, int y)
+    {
+        (void)sender;
+        (void)x;
+        (void)y;
+        return false;
+    }
+
+protected:
+    virtual void FontChanged();
+
+private:
+    // The owner that frees an object made under owner.
+    static TComponent* PlatformOwner(TComponent* owner);
+    void FontChangedEvent(TObject* sender);
+    void DetachChild(TvezComponent* child);
+
+    std::unique_ptr<TFont> FFont;
+    std::vector<TvezComponent*> FObjects;
+    TvezComponent* FParent { nullptr };
+    Extended FLeft { 0 };
+    Extended FTop { 0 };
+    Extended FWidth { 0 };
+    Extended FHeight { 0 };
+    bool FParentFont { false };
+    int FGroupIndex { 0 };
+    bool FIsLoading { false };
+    bool FIsPrinting { false };
+    bool FIsWriting { false };
+    TvezRestrictions FRestrictions { 0 };
+    bool FVisible { true };
+    bool FAncestorFlag { false };
+    TvezComponentStyle FObjectStyle { csPreviewVisible };
+    std::string FShortName;
+    std::string FNameStem;
+    TvezComponent* FSourceObject { nullptr };
+    bool FInFontChange { false };
+};
+
+// "Font.Name" entries of a delta: prefix and each font property that
+// differs from other's.
+std::string vezDiffFont(const TFont& font, const TFont& other, const std::string& prefix);
+
+// The printable objects: bounds saved around printing so that stretching
+// during a build never reaches the template.
+class TvezReportComponent : public TvezComponent {
+public:
+    explicit TvezReportComponent(TComponent* AOwner);
+    ~TvezReportComponent() override;
+
+    virtual void Draw(TCanvas& canvas, Extended scaleX, Extended scaleY, Extended offsetX, Extended offsetY) = 0;
+    virtual void BeforePrint();
+    virtual void AfterPrint();
+    virtual void GetData() { }
+    virtual std::u16string GetComponentText() const { return {}; }
+    // From (AbsLeft, AbsTop) to (AbsLeft + Width, AbsTop + Height).
+    struct TRealBounds {
+        Extended Left, Top, Right, Bottom;
+    };
+    virtual TRealBounds GetRealBounds() const;
+
+    const std::string& GetDescriptionText() const { return FDescription; }
+    void SetDescriptionText(std::string value) { FDescription = std::move(value); }
+    // Names of script procedures.
+    std::string OnAfterData;
+    std::string OnAfterPrint;
+    std::string OnBeforePrint;
+    std::string OnPreviewClick;
+    Extended ShiftOffset { 0 };
+    std::vector<TvezReportComponent*>& GetShiftList() { return FShiftList; }
+
+private:
+    std::string FDescription;
+    std::vector<TvezReportComponent*> FShiftList;
+    Extended FSavedLeft { 0 };
+    Extended FSavedTop { 0 };
+    Extended FSavedWidth { 0 };
+    Extended FSavedHeight { 0 };
+};
+
+// How a report shows the errors of a build.
+enum class TvezSilentMode { simMessageBoxes, simSilent, simReThrow };
+
+// What the tree needs of its report. The report object implements it;
+// objects reach their report only through it.
+class TvezReportLink : public TvezComponent {
+public:
+    explicit TvezReportLink(TComponent* AOwner);
+    ~TvezReportLink() override;
+
+    TvezTreeKind GetTreeKind() const override { return TvezTreeKind::tkReport; }
+    // The report's error list: sorted, each line once.
+    TStringList& GetErrors() { return *FErrors; }
+    // The serializer reading a template into the report now, if any.
+    TvezXMLSerializer* GetCurrentSerializer() const { return FCurrentSerializer; }
+    void SetCurrentSerializer(TvezXMLSerializer* serializer) { FCurrentSerializer = serializer; }
+    virtual bool GetThreadSafeLoading() const = 0;
+    virtual TvezSilentMode GetNewSilentMode() const = 0;
+    // The object of that name in the ancestor report, or null.
+    virtual TvezComponent* FindAncestor(const std::string& name) const = 0;
+    // Whether the report's objects are stored with the window holding it.
+    virtual bool GetStoreInDFM() const { return true; }
+
+private:
+    std::unique_ptr<TStringList> FErrors;
+    TvezXMLSerializer* FCurrentSerializer { nullptr };
+};
+
+// The lock of template reads with ThreadSafeLoading; the thread holding it
+// may enter again (a nested template read).
+class TCriticalSection;
+TCriticalSection& vezCS();
+
+// Publishes the properties the base classes and the font show to templates
+// and scripts; once, before the first object is made.
+void vezRegisterComponentProperties();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/rtti/published.h"
+#include "report/core/model/vez_component.h"
+
+// The property types of the tree.
+const TTypeInfo& vezRestrictionsTypeInfo();
+const TTypeInfo& vezAlignTypeInfo();
+const TTypeInfo& vezFontStylesTypeInfo();
+
+// The base publishes Name, Tag and Description; each kind of object
+// publishes the rest it shows, through these, in its own declaration order.
+namespace vezPublish {
+
+TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (TvezComponent::*get)() const,
+                   void (TvezComponent::*set)(::Extended));
+// Left, Top, Width and Height, always written.
+void Bounds(const TClassRef& owner);
+// Font (written when it does not follow the parent's) and ParentFont.
+void Font(const TClassRef& owner);
+void Visible(const TClassRef& owner);
+void Restrictions(const TClassRef& owner);
+void GroupIndex(const TClassRef& owner);
+
+}

@@ -1,0 +1,424 @@
+#include "report/core/model/vez_serializer.h"
+
+#include "platform/core/format_settings.h"
+#include "platform/core/stream.h"
+#include "platform/core/text_codec.h"
+#include "report/core/model/vez_component.h"
+#include "report/core/text/engine_resources.h"
+#include "report/core/xml/xml_document.h"
+#include "tests/support/report_tree.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+const std::string kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+
+class TemplateFormat : public testing::Test {
+protected:
+    void SetUp() override { RegisterTestReportClasses(); }
+
+    std::string Attributes(TObject* object, bool writeDefaults = false)
+    {
+        TvezXMLSerializer serializer(nullptr);
+        serializer.SetWriteDefaults(writeDefaults);
+        return serializer.ObjToXML(object);
+    }
+
+    static std::string Save(TvezComponent& component)
+    {
+        TMemoryStream stream;
+        component.SaveToStream(stream);
+        return stream.Bytes();
+    }
+
+    static void Load(TvezComponent& component, const std::string& xml)
+    {
+        TMemoryStream stream;
+        const std::string text = xml.rfind("<?xml", 0) == 0 ? xml : kHeader + xml;
+        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+        stream.SetPosition(0);
+        component.LoadFromStream(stream);
+    }
+
+    // A report with a page, a band and two views.
+    TTestView* Sample(TTestReport& report)
+    {
+        report.SetName("Report1");
+        auto* page = new TTestReportPage(&report);
+        page->SetName("Page1");
+        auto* band = new TTestBand(page);
+        band->SetName("Band1");
+        band->SetBounds(0, 10, 700, 30);
+        auto* view = new TTestView(band);
+        view->SetName("Memo1");
+        view->SetBounds(5, 1.5, 100, 20);
+        view->Memo = u"Hello\r\nWorld\r\n";
+        auto* other = new TTestView(band);
+        other->SetName("Memo2");
+        view->Link = other;
+        return view;
+    }
+
+    static std::vector<std::string> Errors(const TStrings& list)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < list.Count(); ++i)
+            lines.push_back(list.Get(i));
+        return lines;
+    }
+};
+
+TEST_F(TemplateFormat, PropertyKindsAsAttributes)
+{
+    TTestView view(nullptr);
+    // Floats without a stored function are always written; at its
+    // default, a property with one is not.
+    // The empty text is no attribute either.
+    EXPECT_EQ(Attributes(&view), " Left=\"0\" Top=\"0\" Width=\"0\" Height=\"0\" Ratio=\"0\"");
+    const struct {
+        const char* Name;
+        std::function<void(TTestView&)> Change;
+        std::string Expected;
+    } rows[] = {
+        { "Boolean", [](TTestView& v) { v.Flag = true; }, " Flag=\"True\"" },
+        { "enumeration", [](TTestView& v) { v.Kind = TTestKind::tkThird; }, " Kind=\"tkThird\"" },
+        { "set", [](TTestView& v) { v.Styles = 5; }, " Styles=\"5\"" },
+        { "restrictions", [](TTestView& v) { v.SetRestrictions(rfDontMove); }, " Restrictions=\"4\"" },
+        { "char", [](TTestView& v) { v.Letter = 'A'; }, " Letter=\"65\"" },
+        { "integer", [](TTestView& v) { v.Count = -7; }, " Count=\"-7\"" },
+        { "float", [](TTestView& v) { v.Ratio = 0.125; }, " Ratio=\"0.125\"" },
+        { "stored float", [](TTestView& v) { v.Gap = 3; }, " Gap=\"3\"" },
+        { "string", [](TTestView& v) { v.Caption = "a<b"; }, " Caption=\"a&#60;b\"" },
+        { "wide string", [](TTestView& v) { v.Wide = u"w"; }, " Wide=\"w\"" },
+        { "variant", [](TTestView& v) { v.Value = TVariant(int32_t { 12 }); }, " Value=\"12\"" },
+        { "string list", [](TTestView& v) { v.Lines.SetText("a\r\nb\r\n"); }, " Lines.Text=\"a&#13;&#10;b\"" },
+        { "sub-object", [](TTestView& v) { v.Frame.Typ = 15; }, " Frame.Typ=\"15\"" },
+        { "own font", [](TTestView& v) { v.GetFont().SetStyle(fsBold); },
+          " Font.Color=\"0\" Font.Height=\"-13\" Font.Name=\"Arial\" Font.Style=\"1\" ParentFont=\"False\"" },
+        { "hidden", [](TTestView& v) { v.SetVisible(false); }, " Visible=\"False\"" },
+        { "tag", [](TTestView& v) { v.SetTag(9); }, " Tag=\"9\"" },
+    };
+    const std::string base = Attributes(&view);
+    for (const auto& row : rows) {
+        TTestView changed(nullptr);
+        row.Change(changed);
+        std::string attributes = Attributes(&changed);
+        EXPECT_NE(attributes.find(row.Expected), std::string::npos) << row.Name << ": " << attributes;
+        if (base.find(row.Expected.substr(0, row.Expected.find('='))) == std::string::npos)
+            EXPECT_EQ(attributes.size(), base.size() + row.Expected.size()) << row.Name << ": " << attributes;
+    }
+    // An empty string is never written, even with the defaults.
+    std::string all = Attributes(&view, true);
+    EXPECT_NE(all.find(" Flag=\"False\""), std::string::npos) << all;
+    EXPECT_EQ(all.find("Caption"), std::string::npos) << all;
+}
+
+TEST_F(TemplateFormat, FloatsAreWrittenWithAPointWhateverTheLocale)
+{
+    TFormatSettings saved = FormatSettings();
+    TFormatSettings russian = saved;
+    russian.DecimalSeparator = ",";
+    SetFormatSettings(russian);
+    TTestView view(nullptr);
+    view.Ratio = 1.0 / 3;
+    std::string attributes = Attributes(&view);
+    TTestView back(nullptr);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(" Ratio=\"2,5\" Left=\"1.25\"", &back);
+    SetFormatSettings(saved);
+    EXPECT_NE(attributes.find(" Ratio=\"0.333333333333333\""), std::string::npos) << attributes;
+    EXPECT_EQ(back.Ratio, 2.5);
+    EXPECT_EQ(back.GetLeft(), 1.25);
+    EXPECT_EQ(vezTemplateFloat(1e20), "1E20");
+}
+
+TEST_F(TemplateFormat, ReadingAttributes)
+{
+    TTestView view(nullptr);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(" Kind=\"1\" Flag=\"True\" Styles=\"5\" Font.Style=\"1\" Frame.Typ=\"15\" Nothing=\"1\""
+                        " Frame.Nothing.Typ=\"3\" Lines.Text=\"a&#13;&#10;b\" l=\"1.5\" t=\"2\" w=\"3\" h=\"4\""
+                        " u=\"&#208;&#176;\" Caption = \"x\"",
+                        &view);
+    EXPECT_TRUE(serializer.GetErrorList().Count() == 0) << serializer.GetErrorList().GetText();
+    EXPECT_EQ(view.Kind, TTestKind::tkSecond);
+    EXPECT_TRUE(view.Flag);
+    EXPECT_EQ(view.Styles, 5u);
+    EXPECT_EQ(view.GetFont().GetStyle(), static_cast<TFontStyles>(fsBold));
+    EXPECT_EQ(view.Frame.Typ, 15);
+    EXPECT_EQ(view.Lines.GetText(), "a\r\nb\r\n");
+    EXPECT_EQ(view.GetLeft(), 1.5);
+    EXPECT_EQ(view.GetHeight(), 4);
+    EXPECT_EQ(view.Caption, "x");
+}
+
+TEST_F(TemplateFormat, BadValuesBecomeErrorLinesAndTheRestLoads)
+{
+    const struct {
+        const char* Attribute;
+        const char* Error;
+    } rows[] = {
+        { "Ratio=\"nan\"", "'nan' is not a valid floating point value" },
+        { "Ratio=\"inf\"", "'inf' is not a valid floating point value" },
+        { "Ratio=\"0x10\"", "'0x10' is not a valid floating point value" },
+        { "Ratio=\"1e999\"", "'1e999' is not a valid floating point value" },
+        { "l=\"1.2.3\"", "'1.2.3' is not a valid floating point value" },
+        { "Kind=\"tkFourth\"", "'tkFourth' is no value of TTestKind for Kind" },
+        { "Kind=\"7\"", "'7' is no value of TTestKind for Kind" },
+        { "Count=\"12a\"", "'12a' is not a valid integer value" },
+        { "PropData=\"0A1\"", "PropData of TTestView: Hexadecimal text of odd length 3" },
+        { "PropData=\"ZZ\"", "PropData of TTestView: No hexadecimal digit at offset 0" },
+    };
+    for (const auto& row : rows) {
+        TTestView view(nullptr);
+        TvezXMLSerializer serializer(nullptr);
+        serializer.XMLToObj(std::string(" ") + row.Attribute + " Caption=\"kept\"", &view);
+        EXPECT_EQ(Errors(serializer.GetErrorList()), std::vector<std::string> { row.Error }) << row.Attribute;
+        EXPECT_EQ(view.Caption, "kept") << row.Attribute;
+        EXPECT_EQ(view.Ratio, 0) << row.Attribute;
+    }
+    // Integers beyond their type are clamped.
+    TTestView view(nullptr);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(" Count=\"99999999999999999999\" Letter=\"-5\" Styles=\"255\"", &view);
+    EXPECT_EQ(serializer.GetErrorList().Count(), 0);
+    EXPECT_EQ(view.Count, 2147483647);
+    EXPECT_EQ(view.Letter, 0);
+    EXPECT_EQ(view.Styles, 15u);
+}
+
+TEST_F(TemplateFormat, TreeRoundTrip)
+{
+    TTestReport report;
+    TTestView* view = Sample(report);
+    view->Caption = "Итог";
+    view->Lines.SetText("one\r\ntwo\r\n");
+    static_cast<TTestItem*>(view->Items().Add())->Caption = "first";
+    static_cast<TTestItem*>(view->Items().Add())->Value = 5;
+    std::string xml = Save(report);
+    // Name first below the root; the text object's text in UTF-8; every
+    // other string in Windows-1251; "PropData" last.
+    EXPECT_NE(xml.find("<TTestView Name=\"Memo1\" Left=\"5\" Top=\"1.5\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Text=\"Hello&#13;&#10;World\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Caption=\"" + Utf8ToCp1251("Итог") + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Link=\"Memo2\""), std::string::npos) << xml;
+    size_t propData = xml.find("PropData=\"");
+    ASSERT_NE(propData, std::string::npos);
+    EXPECT_EQ(xml.find("\"/>", propData), xml.find('"', propData + 10)) << xml;
+
+    TTestReport copy;
+    Load(copy, xml);
+    EXPECT_EQ(copy.GetErrors().Count(), 0) << copy.GetErrors().GetText();
+    auto* memo = dynamic_cast<TTestView*>(copy.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Memo, u"Hello\r\nWorld");
+    EXPECT_EQ(memo->Caption, "Итог");
+    EXPECT_EQ(memo->Lines.GetText(), "one\r\ntwo\r\n");
+    EXPECT_EQ(memo->GetTop(), 1.5);
+    EXPECT_EQ(memo->Link, copy.FindObject("Memo2"));
+    ASSERT_EQ(memo->Items().GetCount(), 2);
+    EXPECT_EQ(static_cast<TTestItem*>(memo->Items().GetItem(0))->Caption, "first");
+    EXPECT_EQ(static_cast<TTestItem*>(memo->Items().GetItem(1))->Value, 5);
+    EXPECT_EQ(memo->GetOwner(), &copy);
+    EXPECT_FALSE(memo->GetIsLoading());
+    EXPECT_EQ(Save(copy), xml);
+}
+
+TEST_F(TemplateFormat, CharactersWindows1251LacksAreNumericEntities)
+{
+    TTestReport report;
+    TTestView* view = Sample(report);
+    view->Caption = "日本 и €";
+    view->SetDescriptionText("Описание");
+    std::string xml = Save(report);
+    EXPECT_NE(xml.find("Caption=\"&#26085;&#26412; " + Utf8ToCp1251("и €") + "\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("Description=\"" + Utf8ToCp1251("Описание") + "\""), std::string::npos) << xml;
+    TTestReport copy;
+    Load(copy, xml);
+    auto* memo = dynamic_cast<TTestView*>(copy.FindObject("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Caption, "日本 и €");
+    EXPECT_EQ(memo->GetDescriptionText(), "Описание");
+}
+
+TEST_F(TemplateFormat, ReferencesResolveAfterTheWholeTreeWithAClassCheck)
+{
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                            "<TTestReport>"
+                            "<TTestReportPage Name=\"Page1\">"
+                            "<TTestBand Name=\"Band1\" Child=\"Band2\"/>"
+                            "<TTestBand Name=\"Band2\" Child=\"Band1\"/>"
+                            "<TTestView Name=\"A\" Link=\"B\" Band=\"B\"/>"
+                            "<TTestView Name=\"B\" Link=\"nil\" Band=\"Band2\"/>"
+                            "<TTestView Name=\"C\" Link=\"Nobody\"/>"
+                            "</TTestReportPage></TTestReport>";
+    TTestReport report;
+    Load(report, xml);
+    auto* a = dynamic_cast<TTestView*>(report.FindObject("A"));
+    auto* b = dynamic_cast<TTestView*>(report.FindObject("B"));
+    auto* band1 = dynamic_cast<TTestBand*>(report.FindObject("Band1"));
+    ASSERT_TRUE(a && b && band1);
+    EXPECT_EQ(a->Link, b);
+    EXPECT_EQ(a->Band, nullptr);
+    EXPECT_EQ(b->Band, report.FindObject("Band2"));
+    EXPECT_EQ(band1->GetChild(), report.FindObject("Band2"));
+    EXPECT_EQ(Errors(report.GetErrors()),
+              (std::vector<std::string> { "Band of TTestView cannot refer to TTestView B",
+                                          "Child of Band2 would make a loop of bands" }));
+}
+
+TEST_F(TemplateFormat, ElementsThatAreRefused)
+{
+    const std::string cant = vezResources().Get("xrCantFindClass");
+    const struct {
+        const char* Name;
+        const char* Body;
+        std::vector<std::string> Objects;
+        std::vector<std::string> Errors;
+    } rows[] = {
+        { "unknown class with its children",
+          "<TTestReportPage Name=\"P\"><TFooView Name=\"F\"><TTestView Name=\"Inner\"/></TFooView>"
+          "<TTestView Name=\"V\"/></TTestReportPage>",
+          { "P", "V" }, { cant + " TFooView" } },
+        { "not a component", "<TTestReportPage Name=\"P\"><TTestFrame Name=\"F\"/></TTestReportPage>", { "P" },
+          { "TTestFrame is no report object" } },
+        { "view on a report page", "<TTestReportPage Name=\"P\"><TTestView Name=\"V\"/></TTestReportPage>",
+          { "P", "V" }, {} },
+        { "control in a container control",
+          "<TTestDialogPage Name=\"D\"><TTestContainer Name=\"C\"><TTestDialogControl Name=\"E\"/></TTestContainer>"
+          "</TTestDialogPage>",
+          { "D", "C", "E" }, {} },
+        { "dialog component on a dialog page",
+          "<TTestDialogPage Name=\"D\"><TTestDialogComponent Name=\"Q\"/></TTestDialogPage>", { "D", "Q" }, {} },
+        { "dialog component beside the pages", "<TTestDialogComponent Name=\"Q\"/>", { "Q" }, {} },
+        { "band in a band",
+          "<TTestReportPage Name=\"P\"><TTestBand Name=\"B\"><TTestBand Name=\"Inner\"/></TTestBand></TTestReportPage>",
+          { "P", "B" }, { "TTestBand Inner cannot stand in TTestBand B: a band belongs to a report page" } },
+        { "page in a page",
+          "<TTestReportPage Name=\"P\"><TTestReportPage Name=\"Inner\"/></TTestReportPage>", { "P" },
+          { "TTestReportPage Inner cannot stand in TTestReportPage P: a page belongs to the report" } },
+        { "view straight under the report", "<TTestView Name=\"V\"/>", {},
+          { "TTestView V cannot stand in TTestReport: only pages, bands, dialog controls and containers hold objects" } },
+        { "report below the root", "<TTestReportPage Name=\"P\"><TTestReport Name=\"R\"/></TTestReportPage>", { "P" },
+          { "TTestReport R cannot stand in TTestReportPage P: a report is only the root" } },
+        { "duplicate name",
+          "<TTestReportPage Name=\"P\"><TTestView Name=\"V\"/><TTestView Name=\"v\" Caption=\"kept\"/>"
+          "<TTestView Name=\"P\"/></TTestReportPage>",
+          { "P", "V", "", "" }, { vezResources().Get("prDupl") + ": P", vezResources().Get("prDupl") + ": v" } },
+        { "inherited without its object", "<inherited Name=\"Gone\"><TTestView Name=\"V\"/></inherited>", {}, {} },
+    };
+    for (const auto& row : rows) {
+        TTestReport report;
+        Load(report, std::string("<TTestReport>") + row.Body + "</TTestReport>");
+        std::vector<std::string> names;
+        for (TvezComponent* object : report.GetAllObjects())
+            names.push_back(object->GetName());
+        EXPECT_EQ(names, row.Objects) << row.Name;
+        EXPECT_EQ(Errors(report.GetErrors()), row.Errors) << row.Name;
+    }
+}
+
+TEST_F(TemplateFormat, MalformedTemplateLeavesTheTreeUntouched)
+{
+    TTestReport report;
+    Sample(report);
+    const std::string before = Save(report);
+    for (const char* bad : { "<TTestReport><TTestReportPage Name=\"P\">", "", "<a></b>", "not xml at all" }) {
+        TMemoryStream stream;
+        stream.WriteBuffer(bad, static_cast<int64_t>(std::string(bad).size()));
+        stream.SetPosition(0);
+        EXPECT_THROW(report.LoadFromStream(stream), TvezInvalidXMLException) << bad;
+        EXPECT_EQ(Save(report), before) << bad;
+        EXPECT_EQ(report.GetCurrentSerializer(), nullptr);
+    }
+}
+
+TEST_F(TemplateFormat, InheritedObjectsAreReusedAndWrittenAsInherited)
+{
+    TTestReport report;
+    TTestView* view = Sample(report);
+    view->SetAncestor(true);
+    auto* page = report.FindObject("Page1");
+    page->SetAncestor(true);
+    report.FindObject("Band1")->SetAncestor(true);
+    std::string xml = Save(report);
+    EXPECT_NE(xml.find("<inherited Name=\"Memo1\""), std::string::npos) << xml;
+    view->SetLeft(77);
+    Load(report, xml);
+    EXPECT_EQ(report.FindObject("Memo1"), view);
+    EXPECT_EQ(view->GetLeft(), 5);
+    EXPECT_NE(report.FindObject("Memo2"), nullptr);
+}
+
+TEST_F(TemplateFormat, AncestorValuesAreLeftOut)
+{
+    TTestReport report;
+    TTestView* view = Sample(report);
+    TTestView ancestor(nullptr);
+    ancestor.SetBounds(5, 1.5, 100, 20);
+    ancestor.Caption = "same";
+    ancestor.Memo = u"Hello\r\nWorld";
+    view->Caption = "same";
+    report.Ancestors["Memo1"] = &ancestor;
+    std::string xml = Save(report);
+    size_t at = xml.find("Name=\"Memo1\"");
+    std::string element = xml.substr(at, xml.find("/>", at) - at);
+    EXPECT_EQ(element, "Name=\"Memo1\" Link=\"Memo2\"");
+}
+
+TEST_F(TemplateFormat, ReportlessLoadKeepsItsErrors)
+{
+    TTestReportPage page(nullptr);
+    TStringList errors;
+    TMemoryStream stream;
+    std::string xml = kHeader + "<TTestReportPage><TFoo/><TTestBand Name=\"B\"><TTestView Name=\"V\" Ratio=\"x\"/></TTestBand>"
+                      "</TTestReportPage>";
+    stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+    stream.SetPosition(0);
+    page.LoadFromStream(stream, &errors);
+    EXPECT_EQ(Errors(errors), (std::vector<std::string> { "'x' is not a valid floating point value",
+                                                          vezResources().Get("xrCantFindClass") + " TFoo" }));
+    EXPECT_NE(page.FindObject("V"), nullptr);
+    EXPECT_EQ(page.FindObject("V")->GetOwner(), nullptr);
+}
+
+TEST_F(TemplateFormat, ComponentStringsAndAssign)
+{
+    TTestReport report;
+    TTestView* view = Sample(report);
+    view->Caption = "c";
+    TvezXMLSerializer serializer(nullptr);
+    std::string text = serializer.WriteComponentStr(view);
+    EXPECT_EQ(text.rfind("TTestView Left=\"5\"", 0), 0u) << text;
+    std::unique_ptr<TvezComponent> copy(serializer.ReadComponentStr(nullptr, text));
+    auto* copied = dynamic_cast<TTestView*>(copy.get());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->Caption, "c");
+    EXPECT_EQ(copied->GetTop(), 1.5);
+    EXPECT_EQ(serializer.ReadComponentStr(nullptr, "   "), nullptr);
+    EXPECT_THROW(serializer.ReadComponentStr(nullptr, "TNoSuch a=\"1\""), EClassNotFound);
+
+    TTestView target(nullptr);
+    target.Assign(view);
+    EXPECT_EQ(target.Caption, "c");
+    EXPECT_EQ(target.Memo, u"Hello\r\nWorld");
+}
+
+TEST_F(TemplateFormat, XmllintAcceptsTheTemplate)
+{
+    TTestReport report;
+    Sample(report);
+    TTestView* view = dynamic_cast<TTestView*>(report.FindObject("Memo1"));
+    view->Caption = "a & \"b\" <c>";
+    TTempFolder folder("vez-template");
+    std::ofstream(folder.File("t.xml"), std::ios::binary) << Save(report);
+    std::string command = "xmllint --noout '" + folder.File("t.xml") + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}
