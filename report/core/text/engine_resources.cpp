@@ -9,6 +9,7 @@
 #include "platform/gui/image_list.h"
 #include "platform/shell/shell.h"
 #include "report/core/text/vez_images.h"
+#include "report/script/runtime/script_messages.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -119,6 +120,35 @@ void TvezResources::LoadFromStream(TStream& stream)
     }
     Clear();
     AddStrings(Cp1251ToUtf8(bytes));
+    UpdateFSResources();
+}
+
+void TvezResources::UpdateFSResources()
+{
+    const struct {
+        const char* Key;
+        std::string* Text;
+    } messages[] = {
+        { "SLangNotFound", &SLangNotFound },
+        { "SInvalidLanguage", &SInvalidLanguage },
+        { "SIdRedeclared", &SIdRedeclared },
+        { "SUnknownType", &SUnknownType },
+        { "SIncompatibleTypes", &SIncompatibleTypes },
+        { "SIdUndeclared", &SIdUndeclared },
+        { "SClassRequired", &SClassRequired },
+        { "SIndexRequired", &SIndexRequired },
+        { "SStringError", &SStringError },
+        { "SClassError", &SClassError },
+        { "SArrayRequired", &SArrayRequired },
+        { "SVarRequired", &SVarRequired },
+        { "SNotEnoughParams", &SNotEnoughParams },
+        { "STooManyParams", &STooManyParams },
+        { "SLeftCantAssigned", &SLeftCantAssigned },
+        { "SForError", &SForError },
+        { "SEventError", &SEventError },
+    };
+    for (const auto& message : messages)
+        *message.Text = HasKey(message.Key) ? Get(message.Key) : DefaultScriptMessage(message.Key);
 }
 
 void TvezResources::BuildLanguagesList() { BuildLanguagesList(ProgramFolder()); }

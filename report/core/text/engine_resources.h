@@ -52,6 +52,11 @@ public:
     // table; a missing file leaves it as it is.
     void LoadFromFile(const std::string& fileName);
     void LoadFromStream(TStream& stream);
+    // Copies the seventeen script engine messages from this table; one the
+    // table lacks gets the script engine's own text back rather than its
+    // key.
+    void UpdateFSResources();
+    bool HasKey(const std::string& key) const { return FKeys.count(key) != 0; }
 
     // The languages in folder (default: the program's folder): each
     // "*.frc" file as a name with its first letter in capitals, sorted. The

@@ -109,8 +109,9 @@ TEST_F(TemplateFormat, PropertyKindsAsAttributes)
         row.Change(changed);
         std::string attributes = Attributes(&changed);
         EXPECT_NE(attributes.find(row.Expected), std::string::npos) << row.Name << ": " << attributes;
-        if (base.find(row.Expected.substr(0, row.Expected.find('='))) == std::string::npos)
+        if (base.find(row.Expected.substr(0, row.Expected.find('='))) == std::string::npos) {
             EXPECT_EQ(attributes.size(), base.size() + row.Expected.size()) << row.Name << ": " << attributes;
+        }
     }
     // An empty string is never written, even with the defaults.
     std::string all = Attributes(&view, true);
@@ -419,6 +420,61 @@ TEST_F(TemplateFormat, XmllintAcceptsTheTemplate)
     std::ofstream(folder.File("t.xml"), std::ios::binary) << Save(report);
     std::string command = "xmllint --noout '" + folder.File("t.xml") + "' 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}
+
+// Reads a template of its own into a page of the same report when it is
+// loaded, as a parent template is read while the report is. (Outside the
+// anonymous namespace: its class name is its element's name.)
+class TNestingView final : public TvezComponent {
+public:
+    using TvezComponent::TvezComponent;
+    TvezTreeKind GetTreeKind() const override { return TvezTreeKind::tkView; }
+    void Loaded() override
+    {
+        TvezComponent::Loaded();
+        TvezReportLink* report = GetReport();
+        if (!report || !Target)
+            return;
+        OuterBefore = report->GetCurrentSerializer();
+        std::string xml = "<?xml version=\"1.0\"?><TTestReportPage><TNoSuchNested/></TTestReportPage>";
+        TMemoryStream stream;
+        stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+        stream.SetPosition(0);
+        Target->LoadFromStream(stream);
+        OuterAfter = report->GetCurrentSerializer();
+    }
+
+    static inline TvezComponent* Target { nullptr };
+    static inline TvezXMLSerializer* OuterBefore { nullptr };
+    static inline TvezXMLSerializer* OuterAfter { nullptr };
+};
+
+namespace {
+
+TEST(TemplateNesting, NestedReadHandsTheReportBackToTheOuterRead)
+{
+    RegisterTestReportClasses();
+    RegisterClass(TClassRef::Of<TNestingView>());
+    TTestReport report;
+    report.ThreadSafeLoading = true;
+    auto* other = new TTestReportPage(&report);
+    other->SetName("Other");
+    TNestingView::Target = other;
+    std::string xml = "<?xml version=\"1.0\"?><TTestReportPage><TNestingView Name=\"N\"/><TNoSuchOuter/>"
+                      "</TTestReportPage>";
+    auto* page = new TTestReportPage(&report);
+    TMemoryStream stream;
+    stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+    stream.SetPosition(0);
+    page->LoadFromStream(stream);
+    TNestingView::Target = nullptr;
+    EXPECT_NE(TNestingView::OuterBefore, nullptr);
+    EXPECT_EQ(TNestingView::OuterAfter, TNestingView::OuterBefore);
+    EXPECT_EQ(report.GetCurrentSerializer(), nullptr);
+    const std::string cant = vezResources().Get("xrCantFindClass");
+    EXPECT_EQ(report.GetErrors().GetText(), cant + " TNoSuchNested\r\n" + cant + " TNoSuchOuter\r\n");
 }
 
 }

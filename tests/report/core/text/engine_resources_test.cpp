@@ -4,6 +4,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/image_list.h"
+#include "report/script/runtime/script_messages.h"
 #include "tests/support/bitmap_support.h"
 #include "tests/support/temp_folder.h"
 
@@ -107,6 +108,54 @@ TEST(EngineResources, LanguageFileReplacesTheTableAndKeepsItsRealFileName)
     resources.LoadFromFile(folder.File("missing.frc"));
     EXPECT_EQ(resources.Get("1"), "Хорошо");
     EXPECT_EQ(resources.GetLanguageFile("Klingon"), "");
+}
+
+const char* const kScriptKeys[] = { "SLangNotFound", "SInvalidLanguage", "SIdRedeclared", "SUnknownType",
+                                    "SIncompatibleTypes", "SIdUndeclared", "SClassRequired", "SIndexRequired",
+                                    "SStringError", "SClassError", "SArrayRequired", "SVarRequired",
+                                    "SNotEnoughParams", "STooManyParams", "SLeftCantAssigned", "SForError",
+                                    "SEventError" };
+
+std::string* const kScriptTexts[] = { &SLangNotFound, &SInvalidLanguage, &SIdRedeclared, &SUnknownType,
+                                      &SIncompatibleTypes, &SIdUndeclared, &SClassRequired, &SIndexRequired,
+                                      &SStringError, &SClassError, &SArrayRequired, &SVarRequired,
+                                      &SNotEnoughParams, &STooManyParams, &SLeftCantAssigned, &SForError,
+                                      &SEventError };
+
+// Puts the script engine's own messages back when a test ends.
+class TScriptMessagesGuard final {
+public:
+    ~TScriptMessagesGuard()
+    {
+        for (size_t i = 0; i < std::size(kScriptKeys); ++i)
+            *kScriptTexts[i] = DefaultScriptMessage(kScriptKeys[i]);
+    }
+};
+
+TEST(EngineResources, LanguageFileCopiesAllSeventeenScriptMessages)
+{
+    TScriptMessagesGuard guard;
+    std::string file;
+    for (size_t i = 0; i < std::size(kScriptKeys); ++i)
+        file += std::string(kScriptKeys[i]) + "=Текст " + std::to_string(i) + "\r\n";
+    TMemoryStream stream;
+    std::string bytes = Utf8ToCp1251(file);
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    TvezResources resources;
+    resources.LoadFromStream(stream);
+    for (size_t i = 0; i < std::size(kScriptKeys); ++i)
+        EXPECT_EQ(*kScriptTexts[i], "Текст " + std::to_string(i)) << kScriptKeys[i];
+
+    // A file without them gives the script engine its own texts back, not
+    // the keys.
+    TMemoryStream other;
+    other.WriteBuffer("1=OK\r\n", 6);
+    other.SetPosition(0);
+    resources.LoadFromStream(other);
+    for (size_t i = 0; i < std::size(kScriptKeys); ++i)
+        EXPECT_EQ(*kScriptTexts[i], DefaultScriptMessage(kScriptKeys[i])) << kScriptKeys[i];
+    EXPECT_NE(SIdUndeclared, "SIdUndeclared");
 }
 
 // Installs a resource and a decompressor for one test.
