@@ -5,6 +5,7 @@
 #include "platform/core/text_codec.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/text/engine_resources.h"
+#include "report/core/text/vez_utils.h"
 #include "report/core/xml/xml_document.h"
 #include "tests/support/report_tree.h"
 #include "tests/support/temp_folder.h"
@@ -475,6 +476,61 @@ TEST(TemplateNesting, NestedReadHandsTheReportBackToTheOuterRead)
     EXPECT_EQ(report.GetCurrentSerializer(), nullptr);
     const std::string cant = vezResources().Get("xrCantFindClass");
     EXPECT_EQ(report.GetErrors().GetText(), cant + " TNoSuchNested\r\n" + cant + " TNoSuchOuter\r\n");
+}
+
+}
+
+namespace {
+
+// The standard collection form of older templates, its strings with bytes
+// from 128 up kept as 1 and the byte less 128.
+std::string OldCollection(const std::vector<std::string>& captions)
+{
+    TMemoryStream stream;
+    {
+        TWriter writer(stream);
+        writer.WriteStr("Items");
+        writer.WriteCollection(static_cast<int>(captions.size()), [&](TWriter& w, int index) {
+            w.WriteStr("Caption");
+            w.WriteString(captions[static_cast<size_t>(index)]);
+            w.WriteStr("Value");
+            w.WriteInteger(index + 1);
+        });
+    }
+    return stream.Bytes();
+}
+
+TEST(TemplateCollections, OldFormDecodesHighBytesAndKeepsALoneFinalOne)
+{
+    RegisterTestReportClasses();
+    // "Ия" in Windows-1251 is C8 FF: 1, 48 and 1, 7F in the old form.
+    const std::vector<std::string> captions { "\x01\x48\x01\x7F", "ab\x01" };
+    TMemoryStream bytes;
+    std::string data = OldCollection(captions);
+    bytes.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+    TTestView view(nullptr);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(" PropData=\"" + vezStreamToString(bytes) + "\"", &view);
+    EXPECT_EQ(serializer.GetErrorList().Count(), 0) << serializer.GetErrorList().GetText();
+    ASSERT_EQ(view.Items().GetCount(), 2);
+    EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(0))->Caption, "Ия");
+    EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(0))->Value, 1);
+    EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(1))->Caption, "ab\x01");
+}
+
+TEST(TemplateCollections, ForgedPropDataIsOneErrorLine)
+{
+    RegisterTestReportClasses();
+    std::string data = OldCollection({ "x" });
+    // A string length far beyond the bytes there are.
+    std::string forged = data.substr(0, data.size() - 4) + "\xFF\xFF\xFF\x7F";
+    TMemoryStream bytes;
+    bytes.WriteBuffer(forged.data(), static_cast<int64_t>(forged.size()));
+    TTestView view(nullptr);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(" PropData=\"" + vezStreamToString(bytes) + "\" Caption=\"kept\"", &view);
+    EXPECT_EQ(serializer.GetErrorList().Count(), 1);
+    EXPECT_EQ(view.Caption, "kept");
 }
 
 }
