@@ -341,6 +341,13 @@ void TCustomComboEdit::Change()
         TCustomMaskEdit::Change();
 }
 
+void TCustomComboEdit::DoEnter()
+{
+    if (FAutoSelect && !LeftButtonHeld())
+        SelectAll();
+    TCustomMaskEdit::DoEnter();
+}
+
 void TCustomComboEdit::SelectAll()
 {
     if (FDirectInput)

@@ -94,6 +94,8 @@ public:
     void SetPopupAlign(TPopupAlign value) { FPopupAlign = value; }
     bool GetPopupVisible() const { return FPopup && FPopupShown; }
     TPopupWindow* GetPopup() const { return FPopup; }
+    bool GetAutoSelect() const { return FAutoSelect; }
+    void SetAutoSelect(bool value) { FAutoSelect = value; }
     bool GetButtonIgnoresReadOnly() const { return FButtonIgnoresReadOnly; }
     void SetButtonIgnoresReadOnly(bool value) { FButtonIgnoresReadOnly = value; }
 
@@ -118,6 +120,9 @@ public:
     void KeyPress(char32_t& Key) override;
     void PasteFromClipboard() override;
     void CutToClipboard() override;
+    // Entering by the keyboard selects the whole text (with AutoSelect), so
+    // that typing replaces it; a click places the caret where it lands.
+    void DoEnter() override;
     void DoExit() override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetEnabled(bool enabled) override;
@@ -155,6 +160,7 @@ private:
     bool FReadOnly { false };
     bool FDirectInput { true };
     bool FButtonIgnoresReadOnly { false };
+    bool FAutoSelect { true };
     bool FPopupShown { false };
     TPopupAlign FPopupAlign { epaRight };
     TGlyphKind FGlyphKind { gkCustom };

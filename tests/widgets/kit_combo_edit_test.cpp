@@ -326,3 +326,28 @@ TEST(KitComboEdit, TypesThroughItsMaskAndFitsAPickedValueIntoIt)
     QTest::keyClick(form.Line(), Qt::Key_Delete);
     EXPECT_EQ(c.GetText(), "12.05.2024");
 }
+
+TEST(KitComboEdit, EnteringSelectsTheWholeTextOnlyWithAutoSelectAndDirectInput)
+{
+    struct Case {
+        bool AutoSelect;
+        bool DirectInput;
+        int Selected;
+    };
+    for (Case c : { Case { true, true, 5 }, Case { false, true, 0 }, Case { true, false, 0 } }) {
+        SCOPED_TRACE(std::to_string(c.AutoSelect) + std::to_string(c.DirectInput));
+        TComboForm form;
+        TPopupComboEdit& edit = *form.Combo;
+        edit.SetAutoSelect(c.AutoSelect);
+        edit.SetDirectInput(c.DirectInput);
+        edit.SetText("12345");
+        ASSERT_TRUE(form.ShowAndFocus());
+        form.Other->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(form.Other); }));
+        edit.SetSelStart(2);
+        edit.SetSelLength(0);
+        edit.SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == form.Line(); }));
+        EXPECT_EQ(edit.GetSelLength(), c.Selected);
+    }
+}
