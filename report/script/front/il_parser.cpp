@@ -13,6 +13,7 @@
 #include "platform/core/text_case.h"
 
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -44,69 +45,88 @@ std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 } // namespace
 
+enum class TvsILParser::TItemKind {
+    Rule, Char, Keyword, Ident, Number, String, VezString, Eol, Eof,
+    Sequence, Switch, OptionalSwitch, Optional, Loop, OptionalLoop, Reference
+};
+
+// A grammar element as the walker needs it, its attributes read once.
+struct TvsILParser::TGrammarItem {
+    TItemKind Kind { TItemKind::Sequence };
+    bool IsRule { false };
+    std::string Expected;   // "text" in lower case: a token or a separator
+    std::string Node;       // element wrapping what the item produces
+    std::string Add;        // leaf emitted for the matched token
+    std::string AddText;    // the leaf's text instead of the token
+    bool HasError { false };
+    std::string ErrorText;  // message of the "err" attribute
+    bool Term { false };    // its error may be withdrawn by a loop
+    std::string Skip;       // "skip" attribute
+    int Rule { -1 };        // a reference's rule; -1 when undefined
+    std::vector<int> Children;
+};
+
+// Never changed once built: parsers on any thread read it at once.
+struct TvsILParser::TCompiledGrammar {
+    std::string Text;
+    TvsXMLDocument Document;
+    const TvsXMLItem* Types { nullptr };
+    // The scanner as the grammar's parser settings make it.
+    TvsParser Lexer;
+    bool DeclareVars { true };
+    std::vector<TGrammarItem> Items;
+    int ProgramRule { -1 };
+};
+
 TvsILParser::TvsILParser(TvsScript& script)
     : FScript(script)
 {
 }
 
+// Every script and every unit it includes selects its language anew, and
+// reading and compiling a grammar costs far more than most scripts take to
+// parse: the few grammar texts in use are kept compiled. They are found by
+// their text, so a language registered again is compiled again.
+std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompiledGrammar(const std::string& text)
+{
+    constexpr size_t kKeptGrammars = 8;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const TCompiledGrammar>> kept; // the most recently used last
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto at = kept.begin(); at != kept.end(); ++at) {
+            if ((*at)->Text == text) {
+                std::shared_ptr<const TCompiledGrammar> grammar = *at;
+                kept.erase(at);
+                kept.push_back(grammar);
+                return grammar;
+            }
+        }
+    }
+    // Compiled outside the lock: a malformed grammar raises, and another
+    // thread may compile the same text meanwhile, to an equal result.
+    std::shared_ptr<const TCompiledGrammar> grammar = CompileGrammar(text);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() >= kKeptGrammars)
+        kept.erase(kept.begin());
+    kept.push_back(grammar);
+    return grammar;
+}
+
 void TvsILParser::SelectLanguage(const std::string& language)
 {
     FLexer.Clear();
-    FDeclareVars = true;
     FLanguage = language;
-    std::string grammar = vsGetLanguage(language);
-    // The grammar is read and compiled again only when its text changed:
-    // a parser compiles many texts in one language.
-    bool reload = grammar != FGrammarText || FGrammarRoot == nullptr;
-    if (reload) {
-        TMemoryStream stream;
-        stream.WriteBuffer(grammar.data(), static_cast<int64_t>(grammar.size()));
-        stream.SetPosition(0);
-        FGrammarText.clear();
-        FGrammar.LoadFromStream(stream);
-        FGrammarRoot = FGrammar.Root();
-    }
-
-    TvsXMLItem* parser = FGrammarRoot->FindItem("parser");
-    TvsXMLItem* keywords = parser->FindItem("keywords");
-    for (int i = 0; i < keywords->Count(); ++i)
-        FLexer.AddKeyword(keywords->GetItem(i)->GetName());
-    for (int i = 0; i < parser->Count(); ++i) {
-        const TvsXMLItem* setting = parser->GetItem(i);
-        std::string name = AnsiLowerCase(setting->GetName());
-        std::string v = setting->GetProp("text");
-        if (name == "identchars")
-            FLexer.ConstructCharset(v);
-        else if (name == "commentline1")
-            FLexer.SetCommentLine1(v);
-        else if (name == "commentline2")
-            FLexer.SetCommentLine2(v);
-        else if (name == "commentblock1")
-            FLexer.SetCommentBlock1(v);
-        else if (name == "commentblock2")
-            FLexer.SetCommentBlock2(v);
-        else if (name == "stringquotes")
-            FLexer.SetStringQuotes(v);
-        else if (name == "hexsequence")
-            FLexer.SetHexSequence(v);
-        else if (name == "declarevars" && v == "0")
-            FDeclareVars = false;
-        else if (name == "skipeol" && v == "0")
-            FLexer.SetSkipEOL(false);
-        else if (name == "skipchar")
-            FLexer.SetSkipChar(v);
-        else if (name == "casesensitive" && v == "1")
-            FLexer.SetCaseSensitive(true);
-    }
+    std::string text = vsGetLanguage(language);
+    if (!FGrammar || FGrammar->Text != text)
+        FGrammar = CompiledGrammar(text);
+    FLexer.AssignSettings(FGrammar->Lexer);
+    FDeclareVars = FGrammar->DeclareVars;
     if (FScript.GetExtendedCharset())
         FLexer.AddNonAsciiToCharset();
-    if (reload) {
-        CompileGrammar();
-        FGrammarText = grammar;
-    }
 }
 
-int TvsILParser::CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem& errors)
+int TvsILParser::CompileItem(TCompiledGrammar& grammar, const TvsXMLItem& element, bool isRule, const TvsXMLItem& errors)
 {
     static const std::pair<const char*, TItemKind> kKinds[] = {
         { "char", TItemKind::Char }, { "keyword", TItemKind::Keyword }, { "ident", TItemKind::Ident },
@@ -138,25 +158,63 @@ int TvsILParser::CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem&
     }
     item.Term = element.GetProp("term") == "1";
     item.Skip = element.GetProp("skip");
-    int index = static_cast<int>(FItems.size());
-    FItems.push_back(item);
+    int index = static_cast<int>(grammar.Items.size());
+    grammar.Items.push_back(item);
     std::vector<int> children;
     for (int i = 0; i < element.Count(); ++i)
-        children.push_back(CompileItem(*element.GetItem(i), false, errors));
-    FItems[static_cast<size_t>(index)].Children = std::move(children);
+        children.push_back(CompileItem(grammar, *element.GetItem(i), false, errors));
+    grammar.Items[static_cast<size_t>(index)].Children = std::move(children);
     return index;
 }
 
-void TvsILParser::CompileGrammar()
+std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompileGrammar(const std::string& text)
 {
-    FItems.clear();
-    FProgramRule = -1;
-    TvsXMLItem* errors = FGrammarRoot->FindItem("parser")->FindItem("errors");
+    auto grammar = std::make_shared<TCompiledGrammar>();
+    grammar->Text = text;
+    TMemoryStream stream;
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    grammar->Document.LoadFromStream(stream);
+    TvsXMLItem* root = grammar->Document.Root();
+    // A section the grammar lacks is an empty one; it is made here, while
+    // the tree still belongs to this thread alone.
+    TvsXMLItem* parser = root->FindItem("parser");
+    const TvsXMLItem* keywords = parser->FindItem("keywords");
+    for (int i = 0; i < keywords->Count(); ++i)
+        grammar->Lexer.AddKeyword(keywords->GetItem(i)->GetName());
+    for (int i = 0; i < parser->Count(); ++i) {
+        const TvsXMLItem* setting = parser->GetItem(i);
+        std::string name = AnsiLowerCase(setting->GetName());
+        std::string v = setting->GetProp("text");
+        if (name == "identchars")
+            grammar->Lexer.ConstructCharset(v);
+        else if (name == "commentline1")
+            grammar->Lexer.SetCommentLine1(v);
+        else if (name == "commentline2")
+            grammar->Lexer.SetCommentLine2(v);
+        else if (name == "commentblock1")
+            grammar->Lexer.SetCommentBlock1(v);
+        else if (name == "commentblock2")
+            grammar->Lexer.SetCommentBlock2(v);
+        else if (name == "stringquotes")
+            grammar->Lexer.SetStringQuotes(v);
+        else if (name == "hexsequence")
+            grammar->Lexer.SetHexSequence(v);
+        else if (name == "declarevars" && v == "0")
+            grammar->DeclareVars = false;
+        else if (name == "skipeol" && v == "0")
+            grammar->Lexer.SetSkipEOL(false);
+        else if (name == "skipchar")
+            grammar->Lexer.SetSkipChar(v);
+        else if (name == "casesensitive" && v == "1")
+            grammar->Lexer.SetCaseSensitive(true);
+    }
+    const TvsXMLItem* errors = parser->FindItem("errors");
     std::vector<int> rules;
     std::vector<const TvsXMLItem*> ruleElements;
-    for (int i = 0; i < FGrammarRoot->Count(); ++i) {
-        const TvsXMLItem* element = FGrammarRoot->GetItem(i);
-        rules.push_back(CompileItem(*element, true, *errors));
+    for (int i = 0; i < root->Count(); ++i) {
+        const TvsXMLItem* element = root->GetItem(i);
+        rules.push_back(CompileItem(*grammar, *element, true, *errors));
         ruleElements.push_back(element);
     }
     // References are found by the rule's name, the first of that name.
@@ -174,13 +232,16 @@ void TvsILParser::CompileGrammar()
     while (!work.empty()) {
         auto [element, index] = work.back();
         work.pop_back();
-        TGrammarItem& item = FItems[static_cast<size_t>(index)];
+        TGrammarItem& item = grammar->Items[static_cast<size_t>(index)];
         if (item.Kind == TItemKind::Reference)
             item.Rule = findRule(element->GetName());
         for (int i = 0; i < element->Count(); ++i)
             work.emplace_back(element->GetItem(i), item.Children[static_cast<size_t>(i)]);
     }
-    FProgramRule = findRule("program");
+    grammar->ProgramRule = findRule("program");
+    // Made last, so that no rule of that name comes of it.
+    grammar->Types = root->FindItem("types");
+    return grammar;
 }
 
 std::string TvsILParser::PositionAfterBlanks(int position)
@@ -251,7 +312,7 @@ bool TvsILParser::Walk(int index)
         ReportHardError(kNestingTooDeep, FLexer.GetPosition());
         return false;
     }
-    const TGrammarItem& item = FItems[static_cast<size_t>(index)];
+    const TGrammarItem& item = FGrammar->Items[static_cast<size_t>(index)];
     int start = FLexer.GetPosition();
     size_t entry = FOutput.size();
     bool matched = true;
@@ -536,7 +597,8 @@ bool TvsILParser::MakeILScript(const std::string& text)
     }
     FLexer.SetPosition(ReadLanguageLine());
     int start = FLexer.GetPosition();
-    bool matched = FProgramRule < 0 || Walk(FProgramRule);
+    int program = FGrammar ? FGrammar->ProgramRule : -1;
+    bool matched = program < 0 || Walk(program);
     bool ok = matched && FErrorMsg.empty();
     if (!ok && FErrorMsg.empty()) {
         FErrorMsg = kStatementExpected;
@@ -552,7 +614,7 @@ bool TvsILParser::MakeILScript(const std::string& text)
         stream.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
         stream.SetPosition(0);
         FILDocument.LoadFromStream(stream);
-        FILDocument.Root()->Add()->Assign(FGrammarRoot->FindItem("types"));
+        FILDocument.Root()->Add()->Assign(FGrammar ? FGrammar->Types : nullptr);
         FErrorPos.clear();
     }
     FOutput.clear();

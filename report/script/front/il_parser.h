@@ -47,29 +47,15 @@ public:
     TStringList& GetUnits() { return FUnits; }
 
 private:
-    enum class TItemKind {
-        Rule, Char, Keyword, Ident, Number, String, VezString, Eol, Eof,
-        Sequence, Switch, OptionalSwitch, Optional, Loop, OptionalLoop, Reference
-    };
+    struct TGrammarItem;
+    enum class TItemKind;
+    // A grammar read and compiled once, shared read-only by every parser
+    // of its text (see CompiledGrammar).
+    struct TCompiledGrammar;
 
-    // A grammar element as the walker needs it, its attributes read once.
-    struct TGrammarItem {
-        TItemKind Kind { TItemKind::Sequence };
-        bool IsRule { false };
-        std::string Expected;   // "text" in lower case: a token or a separator
-        std::string Node;       // element wrapping what the item produces
-        std::string Add;        // leaf emitted for the matched token
-        std::string AddText;    // the leaf's text instead of the token
-        bool HasError { false };
-        std::string ErrorText;  // message of the "err" attribute
-        bool Term { false };    // its error may be withdrawn by a loop
-        std::string Skip;       // "skip" attribute
-        int Rule { -1 };        // a reference's rule; -1 when undefined
-        std::vector<int> Children;
-    };
-
-    int CompileItem(const TvsXMLItem& element, bool isRule, TvsXMLItem& errors);
-    void CompileGrammar();
+    static std::shared_ptr<const TCompiledGrammar> CompiledGrammar(const std::string& text);
+    static std::shared_ptr<const TCompiledGrammar> CompileGrammar(const std::string& text);
+    static int CompileItem(TCompiledGrammar& grammar, const TvsXMLItem& element, bool isRule, const TvsXMLItem& errors);
     bool Walk(int index);
     bool WalkSwitch(const TGrammarItem& item, int start);
     bool WalkOptional(const TGrammarItem& item, int start);
@@ -87,9 +73,7 @@ private:
     int ReadLanguageLine();
 
     TvsScript& FScript;
-    TvsXMLDocument FGrammar;
-    std::string FGrammarText;
-    TvsXMLItem* FGrammarRoot { nullptr };
+    std::shared_ptr<const TCompiledGrammar> FGrammar;
     TvsXMLDocument FILDocument;
     TvsParser FLexer;
     std::string FLanguage;
@@ -99,9 +83,6 @@ private:
     // The texts of the units included, for the source text of expressions.
     std::map<std::string, std::string> FUnitTexts;
     std::map<std::string, std::unique_ptr<TvsParser>> FUnitLexers;
-
-    std::vector<TGrammarItem> FItems;
-    int FProgramRule { -1 };
 
     // State of one MakeILScript.
     std::vector<std::string> FOutput;

@@ -65,6 +65,21 @@ void TvsParser::Clear()
     FSkipEOL = true;
 }
 
+void TvsParser::AssignSettings(const TvsParser& source)
+{
+    std::u32string text = std::move(FText);
+    std::vector<int> lines = std::move(FLines);
+    int size = FSize;
+    int position = FPosition;
+    int lastPosition = FLastPosition;
+    *this = source;
+    FText = std::move(text);
+    FLines = std::move(lines);
+    FSize = size;
+    FPosition = position;
+    FLastPosition = lastPosition;
+}
+
 std::u32string TvsParser::ToChars(std::string_view s) { return DecodeScriptText(s); }
 
 TvsParser::TCommentBlock TvsParser::SplitBlock(std::string_view s)

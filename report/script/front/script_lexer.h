@@ -23,6 +23,9 @@ public:
 
     // Every setting back to its default and an empty keyword list.
     void Clear();
+    // Every setting and the keywords of source; the text and the position
+    // stay.
+    void AssignSettings(const TvsParser& source);
 
     void SetText(std::string_view text);
     int GetPosition() const { return FPosition; }

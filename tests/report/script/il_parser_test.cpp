@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -193,6 +194,41 @@ TEST(ILParser, EachLanguageCompilesItsSampleToTheReviewedCode)
         EXPECT_TRUE(r.Ok) << s.Language << ": " << r.Message << " at " << r.Position;
         EXPECT_EQ(r.Code, DataFile(std::string(s.Name) + "_program.xml")) << s.Language;
     }
+}
+
+// Parsers share the compiled grammars: scripts compiled on several threads
+// at once, in every language and switching between them, come out as on one.
+TEST(ILParser, ScriptsCompileOnSeveralThreadsAtOnce)
+{
+    const std::vector<std::pair<std::string, std::string>> samples = {
+        { "PascalScript", "pascal" }, { "C++Script", "cpp" }, { "BasicScript", "basic" }, { "JScript", "jscript" }
+    };
+    std::vector<std::string> texts, expected;
+    for (const auto& [language, name] : samples) {
+        texts.push_back(DataFile(name + "_program.txt"));
+        TResult r = Compile(language, texts.back());
+        ASSERT_TRUE(r.Ok) << language << ": " << r.Message;
+        expected.push_back(r.Code);
+    }
+    constexpr int kThreads = 4;
+    std::vector<std::vector<std::string>> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (size_t k = 0; k < samples.size(); ++k) {
+                    size_t i = (k + static_cast<size_t>(t)) % samples.size();
+                    TResult r = Compile(samples[i].first, texts[i]);
+                    if (!r.Ok || r.Code != expected[i])
+                        failures[static_cast<size_t>(t)].push_back(samples[i].first + ": " + r.Message);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_TRUE(failures[static_cast<size_t>(t)].empty()) << "thread " << t << ": " << failures[static_cast<size_t>(t)].front();
 }
 
 TEST(ILParser, UnitsAreIncludedOnceInReverseOrder)
