@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 // A posted event carries the call: Qt's event queue hands it from the
@@ -15,8 +17,9 @@ class TLoopCallEvent final : public QEvent {
 public:
     explicit TLoopCallEvent(std::shared_ptr<TLoopCall> call)
         : QEvent(Type())
-        , Call(std::move(call))
+        , FCall(std::move(call))
     {
+        FMade.store(true, std::memory_order_release);
     }
 
     static QEvent::Type Type()
@@ -25,7 +28,18 @@ public:
         return type;
     }
 
-    std::shared_ptr<TLoopCall> Call;
+    // The call, read on the loop's thread. The acquire pairs with the
+    // release at the making, an edge that thread checkers see: they do not
+    // see the lock inside Qt's queue that really orders the two.
+    TLoopCall& Call() const
+    {
+        (void)FMade.load(std::memory_order_acquire);
+        return *FCall;
+    }
+
+private:
+    std::shared_ptr<TLoopCall> FCall;
+    std::atomic<bool> FMade { false };
 };
 
 }
@@ -37,7 +51,7 @@ public:
     {
         if (e->type() != TLoopCallEvent::Type())
             return QObject::event(e);
-        static_cast<TLoopCallEvent*>(e)->Call->Serve();
+        static_cast<TLoopCallEvent*>(e)->Call().Serve();
         return true;
     }
 };
