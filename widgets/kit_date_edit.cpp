@@ -52,33 +52,13 @@ const char* const DateEditPicture[] = {
     "mmmmmmmmmmmmmmmmmmmmmmmmmmmm",
 };
 
-std::string DateEditPictureText()
-{
-    std::string out = "P3\n28 12\n255\n";
-    for (const char* row : DateEditPicture) {
-        for (const char* p = row; *p; ++p)
-            switch (*p) {
-            case 'k': out += "0 0 0 "; break;
-            case 'r': out += "192 0 0 "; break;
-            case 'w': out += "255 255 255 "; break;
-            case 'g': out += "128 128 128 "; break;
-            case 's': out += "192 192 192 "; break;
-            default: out += "255 0 255 ";
-            }
-        out += "\n";
-    }
-    return out;
-}
-
 // Loaded once and shared by every date edit; the caller never frees it.
 const TBitmap& DateEditBitmap()
 {
-    static const std::unique_ptr<TBitmap> bitmap = [] {
-        if (!FindResource(MainInstance, rkBitmap, DateEditGlyphName))
-            RegisterResource(MainInstance, rkBitmap, DateEditGlyphName, TPictureResource { DateEditPictureText(), {} });
-        std::unique_ptr<TBitmap> b = MakeBitmap(DateEditGlyphName);
-        return b ? std::move(b) : std::make_unique<TBitmap>();
-    }();
+    static const std::unique_ptr<TBitmap> bitmap = KitResourceBitmap(DateEditGlyphName, [] {
+        return GlyphPictureText(DateEditPicture,
+            { { 'k', "0 0 0" }, { 'r', "192 0 0" }, { 'w', "255 255 255" }, { 'g', "128 128 128" }, { 's', "192 192 192" } });
+    });
     return *bitmap;
 }
 

@@ -70,10 +70,7 @@ std::string StatesPicture()
 
 std::unique_ptr<TBitmap> StatesBitmap()
 {
-    if (!FindResource(MainInstance, rkBitmap, DBStatesResource))
-        RegisterResource(MainInstance, rkBitmap, DBStatesResource, TPictureResource { StatesPicture(), {} });
-    std::unique_ptr<TBitmap> b = MakeBitmap(DBStatesResource);
-    return b ? std::move(b) : std::make_unique<TBitmap>();
+    return KitResourceBitmap(DBStatesResource, StatesPicture);
 }
 
 }

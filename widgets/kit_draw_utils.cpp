@@ -580,3 +580,29 @@ std::unique_ptr<TFont> CreateRotatedFont(const TFont& font, int angle)
     rotated->SetOrientation(angle * 10);
     return rotated;
 }
+
+std::string GlyphPictureText(std::span<const char* const> rows, std::initializer_list<TGlyphInk> inks)
+{
+    const size_t width = rows.empty() ? 0 : std::char_traits<char>::length(rows.front());
+    std::string out = "P3\n" + std::to_string(width) + " " + std::to_string(rows.size()) + "\n255\n";
+    for (const char* row : rows) {
+        for (const char* p = row; *p; ++p) {
+            const char* rgb = "255 0 255";
+            for (const TGlyphInk& ink : inks)
+                if (ink.Letter == *p)
+                    rgb = ink.Rgb;
+            out += rgb;
+            out += ' ';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::unique_ptr<TBitmap> KitResourceBitmap(const char* name, const std::function<std::string()>& text)
+{
+    if (!FindResource(MainInstance, rkBitmap, name))
+        RegisterResource(MainInstance, rkBitmap, name, TPictureResource { text(), {} });
+    std::unique_ptr<TBitmap> b = MakeBitmap(name);
+    return b ? std::move(b) : std::make_unique<TBitmap>();
+}

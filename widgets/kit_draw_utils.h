@@ -5,7 +5,10 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/raster.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,19 @@ bool PointInRect(const TPoint& p, const TRect& r);
 bool PointInPolyRgn(const TPoint& p, const std::vector<TPoint>& points);
 // The colour as RGB, marked as a palette-relative colour.
 TColor PaletteColor(TColor color);
+
+// A letter of a glyph drawn in text and the "R G B" it stands for.
+struct TGlyphInk {
+    char Letter;
+    const char* Rgb;
+};
+// The P3 picture text of a glyph drawn as equal rows of letters; a letter
+// the inks do not name is magenta, the kit's transparent colour.
+std::string GlyphPictureText(std::span<const char* const> rows, std::initializer_list<TGlyphInk> inks);
+// The bitmap of the program's picture name. The kit's own picture, made by
+// text, is entered first unless the program brought one under that name.
+// Never null: a picture that cannot be read gives an empty bitmap.
+std::unique_ptr<TBitmap> KitResourceBitmap(const char* name, const std::function<std::string()>& text);
 
 // Cuts cell index (row-major) of source, divided into cols × rows equal
 // cells, into dest, which takes the cell's size and the source's transparent

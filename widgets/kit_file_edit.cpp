@@ -35,19 +35,7 @@ constexpr const char* FolderGlyph[GlyphHeight] = {
 
 std::string FolderGlyphPicture()
 {
-    std::string out = "P3\n" + std::to_string(GlyphWidth) + " " + std::to_string(GlyphHeight) + "\n255\n";
-    for (const char* row : FolderGlyph) {
-        for (int x = 0; x < GlyphWidth; ++x) {
-            switch (row[x]) {
-            case 'k': out += "0 0 0 "; break;
-            case 'y': out += "255 255 0 "; break;
-            case 'w': out += "192 160 0 "; break;
-            default: out += "255 0 255 "; break;
-            }
-        }
-        out += "\n";
-    }
-    return out;
+    return GlyphPictureText(FolderGlyph, { { 'k', "0 0 0" }, { 'y', "255 255 0" }, { 'w', "192 160 0" } });
 }
 
 bool Exists(const std::string& name)

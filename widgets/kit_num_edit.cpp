@@ -41,33 +41,13 @@ const char* const CalcEditPicture[] = {
     "mmmmmmmmmmmmmmmmmmmmmmmmmmmm",
 };
 
-std::string CalcEditPictureText()
-{
-    std::string out = "P3\n28 12\n255\n";
-    for (const char* row : CalcEditPicture) {
-        for (const char* p = row; *p; ++p)
-            switch (*p) {
-            case 'k': out += "0 0 0 "; break;
-            case 'n': out += "0 0 128 "; break;
-            case 'w': out += "255 255 255 "; break;
-            case 'g': out += "128 128 128 "; break;
-            case 's': out += "192 192 192 "; break;
-            default: out += "255 0 255 ";
-            }
-        out += "\n";
-    }
-    return out;
-}
-
 // Loaded once and shared by every number edit; the caller never frees it.
 const TBitmap& CalcEditBitmap()
 {
-    static const std::unique_ptr<TBitmap> bitmap = [] {
-        if (!FindResource(MainInstance, rkBitmap, CalcEditResource))
-            RegisterResource(MainInstance, rkBitmap, CalcEditResource, TPictureResource { CalcEditPictureText(), {} });
-        std::unique_ptr<TBitmap> b = MakeBitmap(CalcEditResource);
-        return b ? std::move(b) : std::make_unique<TBitmap>();
-    }();
+    static const std::unique_ptr<TBitmap> bitmap = KitResourceBitmap(CalcEditResource, [] {
+        return GlyphPictureText(CalcEditPicture,
+            { { 'k', "0 0 0" }, { 'n', "0 0 128" }, { 'w', "255 255 255" }, { 'g', "128 128 128" }, { 's', "192 192 192" } });
+    });
     return *bitmap;
 }
 
