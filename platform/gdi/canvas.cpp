@@ -260,9 +260,11 @@ QBrush TCanvas::BrushFill() const
     if (!IsHatch(FBrush.GetStyle()))
         return QBrush(color);
     std::array<uint8_t, 8> pattern = HatchPattern(FBrush.GetStyle());
-    QImage tile(8, 8, QImage::Format_RGB32);
+    QImage tile(8, 8, QImage::Format_ARGB32);
     QRgb ink = color.rgb();
-    QRgb back = ToQColor(FBackColor).rgb();
+    // A back colour of clNone leaves the gaps see-through, as report
+    // objects draw their hatches over what lies under them.
+    QRgb back = FBackColor == clNone ? qRgba(0, 0, 0, 0) : ToQColor(FBackColor).rgb();
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             tile.setPixel(

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -155,13 +157,17 @@ std::vector<TPoint> OutlinePixels(const TRect& box, int cornerWidth,
     double cx = (box.Left + box.Right) / 2.0;
     double cy = (box.Top + box.Bottom) / 2.0;
     double start = std::atan2(box.Top + 0.5 - cy, box.Left + 0.5 - cx);
-    auto key = [&](const TPoint& p) {
+    // Each pixel's angle is worked out once, not at every comparison.
+    std::vector<std::pair<double, TPoint>> keyed;
+    keyed.reserve(pixels.size());
+    for (const TPoint& p : pixels) {
         double a = std::atan2(p.Y + 0.5 - cy, p.X + 0.5 - cx) - start;
-        return a < -EdgeSlack ? a + 2 * std::numbers::pi : a;
-    };
-    std::stable_sort(
-        pixels.begin(), pixels.end(),
-        [&](const TPoint& a, const TPoint& b) { return key(a) < key(b); });
+        keyed.emplace_back(a < -EdgeSlack ? a + 2 * std::numbers::pi : a, p);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t i = 0; i < keyed.size(); ++i)
+        pixels[i] = keyed[i].second;
     return pixels;
 }
 

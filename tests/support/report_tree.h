@@ -14,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // A small report for tests of the tree and the template format: it holds
 // the error list and the options the tree asks of its report.
@@ -30,10 +31,22 @@ public:
         auto it = Ancestors.find(name);
         return it == Ancestors.end() ? nullptr : it->second;
     }
+    // Values of the expressions a test names; any other raises, as a
+    // script error would.
+    TVariant Calc(const std::string& expression) override
+    {
+        auto it = Values.find(expression);
+        if (it == Values.end())
+            throw Exception("Unknown expression: " + expression);
+        return it->second;
+    }
+    void AddPicture(TvezPictureView* picture) override { Pictures.push_back(picture); }
 
     bool ThreadSafeLoading { false };
     TvezSilentMode SilentMode { TvezSilentMode::simMessageBoxes };
     std::map<std::string, TvezComponent*> Ancestors;
+    std::map<std::string, TVariant> Values;
+    std::vector<TvezPictureView*> Pictures;
 };
 
 class TTestReportPage final : public TvezComponent {

@@ -3,6 +3,7 @@
 #include "platform/core/component.h"
 #include "platform/core/extended.h"
 #include "platform/gdi/graphics_objects.h"
+#include "platform/variant/variant.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +14,7 @@ class TCanvas;
 class TStream;
 class TStrings;
 class TStringList;
+class TvezPictureView;
 class TvezReportLink;
 class TvezXMLSerializer;
 
@@ -318,6 +320,12 @@ public:
     virtual TvezComponent* FindAncestor(const std::string& name) const = 0;
     // Whether the report's objects are stored with the window holding it.
     virtual bool GetStoreInDFM() const { return true; }
+    // The value of an expression of the report's script language, for the
+    // bracketed expressions of an object's texts.
+    virtual TVariant Calc(const std::string& expression) = 0;
+    // Hands a changed picture to the prepared pages' picture store, which
+    // sets the object's ImageIndex.
+    virtual void AddPicture(TvezPictureView* picture) = 0;
 
 private:
     std::unique_ptr<TStringList> FErrors;

@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -183,6 +184,21 @@ void vezStringToStream(std::string_view text, TStream& stream)
     }
     stream.SetPosition(0);
     stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+int vezRound(Extended value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr Extended low = std::numeric_limits<int>::min();
+    constexpr Extended high = std::numeric_limits<int>::max();
+    // The default rounding mode rounds halves to even.
+    Extended rounded = std::nearbyint(value);
+    if (rounded <= low)
+        return std::numeric_limits<int>::min();
+    if (rounded >= high)
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
 }
 
 Extended vezStrToFloat(const std::string& text)

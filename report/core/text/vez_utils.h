@@ -35,6 +35,11 @@ inline TvezPoint vezPoint(Extended x, Extended y) { return { x, y }; }
 inline Extended Max(Extended a, Extended b) { return b > a ? b : a; }
 inline Extended Min(Extended a, Extended b) { return b < a ? b : a; }
 
+// The nearest integer, halves to even, as report positions become device
+// pixels. The value may come from a template, so it is clamped to the range
+// of int and NaN gives 0.
+int vezRound(Extended value);
+
 // The CRC-32 of IEEE 802.3 over the whole stream; its position is restored.
 uint32_t vezStreamCRC32(TStream& stream);
 uint32_t vezCRC32(std::string_view bytes);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -246,6 +247,26 @@ TEST(Shapes, HatchBrushesDrawTheirLinesInTheBrushColourOverTheBackground)
             }
         EXPECT_EQ(b.GetPixel(0, 0), clBlue);
         EXPECT_EQ(grid, k.pixels) << k.style;
+    }
+}
+
+TEST(Shapes, HatchGapsWithoutABackColourKeepWhatIsUnder)
+{
+    const TBrushStyle styles[] = { bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+    for (TBrushStyle style : styles) {
+        TBitmap b(16, 16);
+        Fill(b, clYellow);
+        TCanvas& c = b.GetCanvas();
+        c.SetBackColor(clNone);
+        c.GetBrush().SetStyle(style);
+        c.GetBrush().SetColor(clBlue);
+        c.FillRect(Rect(0, 0, 16, 16));
+        const std::array<uint8_t, 8> pattern = HatchPattern(style);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool line = pattern[static_cast<size_t>(y % 8)] & (0x80 >> (x % 8));
+                EXPECT_EQ(b.GetPixel(x, y), line ? clBlue : clYellow) << style << " at " << x << "," << y;
+            }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -91,6 +92,24 @@ TEST(VezUtils, FloatTexts)
     EXPECT_EQ(vezFloat2Str(2.5, 3), "2.500");
     EXPECT_EQ(vezFloat2Str(7, 3), "7");
     EXPECT_EQ(vezFloat2Str(-1.25, 1), "-1.2");
+}
+
+TEST(VezUtils, RoundingToDevicePixelsHalvesToEvenAndClamps)
+{
+    struct Case {
+        Extended Value;
+        int Expected;
+    };
+    const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+    const Extended inf = std::numeric_limits<Extended>::infinity();
+    const Case cases[] = {
+        { 0.5, 0 }, { 1.5, 2 }, { 2.5, 2 }, { -0.5, 0 }, { -1.5, -2 }, { 2.4999, 2 }, { 2.5001, 3 },
+        { 1e300L, std::numeric_limits<int>::max() }, { -1e300L, std::numeric_limits<int>::min() },
+        { inf, std::numeric_limits<int>::max() }, { -inf, std::numeric_limits<int>::min() }, { nan, 0 },
+        { 2147483647.4L, 2147483647 }, { -2147483648.4L, std::numeric_limits<int>::min() },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vezRound(c.Value), c.Expected) << static_cast<double>(c.Value);
 }
 
 TEST(VezUtils, PageNumbers)

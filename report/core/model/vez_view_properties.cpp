@@ -1,0 +1,293 @@
+#include "report/core/model/vez_highlight.h"
+#include "report/core/model/vez_line.h"
+#include "report/core/model/vez_publish.h"
+#include "report/core/model/vez_shape.h"
+#include "report/core/model/vez_view.h"
+
+#include <mutex>
+
+namespace {
+
+template<typename T>
+T* As(TObject* o)
+{
+    return dynamic_cast<T*>(o);
+}
+
+template<typename T>
+const T* As(const TObject* o)
+{
+    return dynamic_cast<const T*>(o);
+}
+
+const TTypeInfo& FrameStyleTypeInfo()
+{
+    static const TTypeInfo info = EnumTypeInfo(
+        "TvezFrameStyle", { "fsSolid", "fsDash", "fsDot", "fsDashDot", "fsDashDotDot", "fsDouble" });
+    return info;
+}
+
+const TTypeInfo& FrameTypesTypeInfo()
+{
+    static const TTypeInfo element = EnumTypeInfo("TvezFrameType", { "ftLeft", "ftRight", "ftTop", "ftBottom" });
+    static const TTypeInfo info = SetTypeInfo("TvezFrameTypes", element);
+    return info;
+}
+
+const TTypeInfo& ShiftModeTypeInfo()
+{
+    static const TTypeInfo info = EnumTypeInfo("TvezShiftMode", { "smDontShift", "smAlways", "smWhenOverlapped" });
+    return info;
+}
+
+const TTypeInfo& StretchModeTypeInfo()
+{
+    static const TTypeInfo info
+        = EnumTypeInfo("TvezStretchMode", { "smDontStretch", "smActualHeight", "smMaxHeight" });
+    return info;
+}
+
+const TTypeInfo& ShapeKindTypeInfo()
+{
+    static const TTypeInfo info = EnumTypeInfo("TvezShapeKind", { "skRectangle", "skRoundRectangle", "skEllipse",
+        "skTriangle", "skDiamond", "skDiagonal1", "skDiagonal2" });
+    return info;
+}
+
+const TTypeInfo& FormatKindTypeInfo()
+{
+    static const TTypeInfo info = EnumTypeInfo("TvezFormatKind", { "fkText", "fkNumeric", "fkDateTime", "fkBoolean" });
+    return info;
+}
+
+const TTypeInfo& BrushStyleTypeInfo()
+{
+    static const TTypeInfo info = EnumTypeInfo("TBrushStyle",
+        { "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross" });
+    return info;
+}
+
+TTypeInfo StringTypeNamed(const std::string& name)
+{
+    TTypeInfo info = StringTypeInfo();
+    info.Name = name;
+    return info;
+}
+
+// Script event properties hold the name of a script procedure.
+const TTypeInfo& NotifyEventTypeInfo()
+{
+    static const TTypeInfo info = StringTypeNamed("TvezNotifyEvent");
+    return info;
+}
+
+const TTypeInfo& PreviewClickEventTypeInfo()
+{
+    static const TTypeInfo info = StringTypeNamed("TvezPreviewClickEvent");
+    return info;
+}
+
+void PublishFrame()
+{
+    using L = TvezFrameLine;
+    PublishProperty(MakeProperty("Color", ColorTypeInfo(), &L::GetColor, &L::SetColor)
+                        .StoredIf([](const TObject* o) { return As<L>(o)->IsColorStored(); }));
+    PublishProperty(MakeProperty("Style", FrameStyleTypeInfo(), &L::GetStyle, &L::SetStyle)
+                        .StoredIf([](const TObject* o) { return As<L>(o)->IsStyleStored(); }));
+    PublishProperty(MakeProperty("Width", ExtendedTypeInfo(), &L::GetWidth, &L::SetWidth)
+                        .StoredIf([](const TObject* o) { return As<L>(o)->IsWidthStored(); }));
+
+    using F = TvezFrame;
+    PublishProperty(MakeProperty("Color", ColorTypeInfo(), &F::GetColor, &F::SetColor).WithDefault(0));
+    PublishProperty(MakeProperty("DropShadow", BooleanTypeInfo(), &F::GetDropShadow, &F::SetDropShadow).WithDefault(0));
+    PublishProperty(MakeProperty("ShadowColor", ColorTypeInfo(), &F::GetShadowColor, &F::SetShadowColor).WithDefault(0));
+    PublishProperty(MakeProperty("ShadowWidth", ExtendedTypeInfo(), &F::GetShadowWidth, &F::SetShadowWidth)
+                        .StoredIf([](const TObject* o) { return As<F>(o)->GetShadowWidth() != 4; }));
+    PublishProperty(MakeProperty("Style", FrameStyleTypeInfo(), &F::GetStyle, &F::SetStyle).WithDefault(0));
+    PublishProperty(MakeProperty("Typ", FrameTypesTypeInfo(), &F::GetTyp, &F::SetTyp).WithDefault(0));
+    PublishProperty(MakeProperty("Width", ExtendedTypeInfo(), &F::GetWidth, &F::SetWidth)
+                        .StoredIf([](const TObject* o) { return As<F>(o)->GetWidth() != 1; }));
+    using Side = std::pair<TvezFrameLine& (F::*)() const, void (F::*)(const TvezFrameLine&)>;
+    const std::pair<const char*, Side> sides[] = {
+        { "LeftLine", { &F::GetLeftLine, &F::SetLeftLine } },
+        { "TopLine", { &F::GetTopLine, &F::SetTopLine } },
+        { "RightLine", { &F::GetRightLine, &F::SetRightLine } },
+        { "BottomLine", { &F::GetBottomLine, &F::SetBottomLine } },
+    };
+    for (const auto& [name, accessors] : sides) {
+        TPropInfo line;
+        line.Name = name;
+        line.Kind = TTypeKind::tkClass;
+        line.Type = &ClassTypeInfo<TvezFrameLine>();
+        line.Owner = TClassRef::Of<F>();
+        line.GetObject = [get = accessors.first](const TObject* o) -> TObject* { return &(As<F>(o)->*get)(); };
+        line.SetObject = [set = accessors.second](TObject* o, TObject* v) {
+            if (auto* source = dynamic_cast<TvezFrameLine*>(v))
+                (As<F>(o)->*set)(*source);
+        };
+        PublishProperty(std::move(line));
+    }
+}
+
+void PublishEvent(const TClassRef& owner, const std::string& name, const TTypeInfo& type,
+                  std::string TvezReportComponent::*field)
+{
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = type.Kind;
+    info.Type = &type;
+    info.Owner = owner;
+    info.GetStr = [field](const TObject* o) { return As<TvezReportComponent>(o)->*field; };
+    info.SetStr = [field](TObject* o, const std::string& v) { As<TvezReportComponent>(o)->*field = v; };
+    PublishProperty(std::move(info));
+}
+
+void PublishView()
+{
+    using V = TvezView;
+    const TClassRef view = TClassRef::Of<V>();
+    PublishProperty(MakeProperty("Align", vezAlignTypeInfo(), &V::GetAlign, &V::SetAlign).WithDefault(0));
+    PublishProperty(MakeProperty("Printable", BooleanTypeInfo(), &V::GetPrintable, &V::SetPrintable).WithDefault(1));
+    PublishProperty(MakeProperty("ShiftMode", ShiftModeTypeInfo(), &V::GetShiftMode, &V::SetShiftMode)
+                        .WithDefault(static_cast<int>(TvezShiftMode::smAlways)));
+    vezPublish::Bounds(view);
+    vezPublish::GroupIndex(view);
+    vezPublish::Restrictions(view);
+    vezPublish::Visible(view);
+    PublishEvent(view, "OnAfterData", NotifyEventTypeInfo(), &TvezReportComponent::OnAfterData);
+    PublishEvent(view, "OnAfterPrint", NotifyEventTypeInfo(), &TvezReportComponent::OnAfterPrint);
+    PublishEvent(view, "OnBeforePrint", NotifyEventTypeInfo(), &TvezReportComponent::OnBeforePrint);
+    PublishEvent(view, "OnPreviewClick", PreviewClickEventTypeInfo(), &TvezReportComponent::OnPreviewClick);
+
+    using S = TvezStretcheable;
+    PublishProperty(MakeProperty("StretchMode", StretchModeTypeInfo(), &S::GetStretchMode, &S::SetStretchMode)
+                        .WithDefault(0));
+}
+
+// The properties a concrete view shows of its base, as it needs them.
+TPropInfo Owned(TPropInfo info, const TClassRef& owner)
+{
+    info.Owner = owner;
+    return info;
+}
+
+void BrushStyle(const TClassRef& owner)
+{
+    PublishProperty(Owned(MakeProperty("BrushStyle", BrushStyleTypeInfo(), &TvezView::GetBrushStyle,
+                                       &TvezView::SetBrushStyle), owner).WithDefault(bsSolid));
+}
+
+void Color(const TClassRef& owner)
+{
+    PublishProperty(Owned(MakeProperty("Color", ColorTypeInfo(), &TvezView::GetColor, &TvezView::SetColor), owner)
+                        .WithDefault(clTransparent));
+}
+
+void Cursor(const TClassRef& owner)
+{
+    PublishProperty(
+        Owned(MakeProperty("Cursor", CursorTypeInfo(), &TvezView::GetCursor, &TvezView::SetCursor), owner)
+            .WithDefault(0));
+}
+
+void Frame(const TClassRef& owner)
+{
+    TPropInfo frame;
+    frame.Name = "Frame";
+    frame.Kind = TTypeKind::tkClass;
+    frame.Type = &ClassTypeInfo<TvezFrame>();
+    frame.Owner = owner;
+    frame.GetObject = [](const TObject* o) -> TObject* { return &As<TvezView>(o)->GetFrame(); };
+    frame.SetObject = [](TObject* o, TObject* v) {
+        if (auto* source = dynamic_cast<TvezFrame*>(v))
+            As<TvezView>(o)->SetFrame(*source);
+    };
+    PublishProperty(std::move(frame));
+}
+
+void TagStr(const TClassRef& owner)
+{
+    PublishProperty(Owned(MakeProperty("TagStr", StringTypeInfo(), &TvezView::GetTagStr, &TvezView::SetTagStr), owner));
+}
+
+void URL(const TClassRef& owner)
+{
+    PublishProperty(Owned(MakeProperty("URL", StringTypeInfo(), &TvezView::GetURL, &TvezView::SetURL), owner));
+}
+
+void PublishShape()
+{
+    using S = TvezShapeView;
+    const TClassRef shape = TClassRef::Of<S>();
+    BrushStyle(shape);
+    Color(shape);
+    Cursor(shape);
+    PublishProperty(MakeProperty("Curve", IntegerTypeInfo(), &S::GetCurve, &S::SetCurve).WithDefault(0));
+    Frame(shape);
+    PublishProperty(MakeProperty("Shape", ShapeKindTypeInfo(), &S::GetShape, &S::SetShape).WithDefault(0));
+    TagStr(shape);
+    URL(shape);
+}
+
+void PublishLine()
+{
+    TagStr(TClassRef::Of<TvezCustomLineView>());
+    using L = TvezCustomLineView;
+    const TClassRef line = TClassRef::Of<TvezLineView>();
+    auto own = [&](TPropInfo info) { return Owned(std::move(info), line); };
+    PublishProperty(own(MakeProperty("ArrowEnd", BooleanTypeInfo(), &L::GetArrowEnd, &L::SetArrowEnd)).WithDefault(0));
+    PublishProperty(
+        own(MakeProperty("ArrowLength", IntegerTypeInfo(), &L::GetArrowLength, &L::SetArrowLength)).WithDefault(20));
+    PublishProperty(
+        own(MakeProperty("ArrowSolid", BooleanTypeInfo(), &L::GetArrowSolid, &L::SetArrowSolid)).WithDefault(0));
+    PublishProperty(
+        own(MakeProperty("ArrowStart", BooleanTypeInfo(), &L::GetArrowStart, &L::SetArrowStart)).WithDefault(0));
+    PublishProperty(
+        own(MakeProperty("ArrowWidth", IntegerTypeInfo(), &L::GetArrowWidth, &L::SetArrowWidth)).WithDefault(5));
+    Frame(line);
+    PublishProperty(own(MakeProperty("Diagonal", BooleanTypeInfo(), &L::GetDiagonal, &L::SetDiagonal)).WithDefault(0));
+}
+
+void PublishHighlightAndFormat()
+{
+    using H = TvezHighlight;
+    PublishProperty(MakeProperty("Active", BooleanTypeInfo(), &H::GetActive, &H::SetActive).WithDefault(0));
+    PublishProperty(MakeProperty("Color", ColorTypeInfo(), &H::GetColor, &H::SetColor).WithDefault(clTransparent));
+    PublishProperty(MakeProperty("Condition", StringTypeInfo(), &H::GetCondition, &H::SetCondition));
+    TPropInfo font;
+    font.Name = "Font";
+    font.Kind = TTypeKind::tkClass;
+    font.Type = &ClassTypeInfo<TFont>();
+    font.Owner = TClassRef::Of<H>();
+    font.GetObject = [](const TObject* o) -> TObject* { return &As<H>(o)->GetFont(); };
+    font.SetObject = [](TObject* o, TObject* v) {
+        if (auto* source = dynamic_cast<TFont*>(v))
+            As<H>(o)->SetFont(*source);
+    };
+    PublishProperty(std::move(font));
+
+    using F = TvezFormat;
+    PublishProperty(
+        MakeProperty("DecimalSeparator", StringTypeInfo(), &F::GetDecimalSeparator, &F::SetDecimalSeparator));
+    PublishProperty(MakeProperty("FormatStr", StringTypeInfo(), &F::GetFormatStr, &F::SetFormatStr));
+    PublishProperty(MakeProperty("Kind", FormatKindTypeInfo(), &F::GetKind, &F::SetKind).WithDefault(0));
+}
+
+}
+
+void vezRegisterViewClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        vezRegisterComponentProperties();
+        PublishFrame();
+        PublishView();
+        PublishShape();
+        PublishLine();
+        PublishHighlightAndFormat();
+        for (const TClassRef& c : { TClassRef::Of<TvezFrame>(), TClassRef::Of<TvezFrameLine>(),
+                                    TClassRef::Of<TvezHighlight>(), TClassRef::Of<TvezFormat>(),
+                                    TClassRef::Of<TvezShapeView>(), TClassRef::Of<TvezLineView>() })
+            RegisterClass(c);
+    });
+}
