@@ -13,6 +13,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object_handle.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 #include "platform/rtti/class_ref.h"
 #include "platform/variant/variant_array.h"
@@ -116,6 +117,8 @@ TvsProgramBuilder::TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, 
     , FSourceText(std::move(sourceText))
 {
 }
+
+TvsProgramBuilder::~TvsProgramBuilder() = default;
 
 void TvsProgramBuilder::Build()
 {
@@ -262,7 +265,15 @@ void TvsProgramBuilder::DoStmt(const TvsXMLItem& element, TvsScript& script, Tvs
         DoWith(element, script, list);
     else if (name == "delete")
         DoDelete(element, script, list);
-    else if (name == "compoundstmt")
+    else
+        name.clear();
+    // The line map of the program tells a debugger where a statement stands.
+    if (!name.empty()) {
+        FScript.AddCodeLine(FUnitName, element.GetProp("pos"));
+        return;
+    }
+    name = NameOf(element);
+    if (name == "compoundstmt")
         DoCompoundStmt(element, script, list);
     else if (name == "uses")
         DoUses(element, script);
@@ -369,6 +380,7 @@ TvsCustomVariable* TvsProgramBuilder::CreateVar(const TvsXMLItem& element, TvsSc
         statement->SetExpression(std::move(expression));
         statement->Optimize();
         list->AddStatement(std::move(statement));
+        FScript.AddCodeLine(FUnitName, init->GetProp("pos"));
     }
     return raw;
 }
@@ -514,9 +526,28 @@ void TvsProgramBuilder::DoUses(const TvsXMLItem& element, TvsScript& script)
 {
     std::string previous = FUnitName;
     FUnitName = element.GetProp("unit");
-    for (int i = 0; i < element.Count(); ++i) {
-        if (NameOf(*element.GetItem(i)) == "program")
-            DoProgram(*element.GetItem(i), script);
+    std::string code;
+    if (FScript.OnGetILUnit)
+        FScript.OnGetILUnit(FScript, FUnitName, code);
+    if (!code.empty()) {
+        // The unit's elements are looked up by address while it builds:
+        // its document lives as long as the builder.
+        auto document = std::make_unique<TvsXMLDocument>();
+        TMemoryStream stream;
+        stream.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
+        stream.SetPosition(0);
+        try {
+            document->LoadFromStream(stream);
+        } catch (const Exception& e) {
+            throw Exception("Invalid intermediate code of unit '" + FUnitName + "': " + e.Message());
+        }
+        FUnitDocuments.push_back(std::move(document));
+        DoProgram(*FUnitDocuments.back()->Root(), script);
+    } else {
+        for (int i = 0; i < element.Count(); ++i) {
+            if (NameOf(*element.GetItem(i)) == "program")
+                DoProgram(*element.GetItem(i), script);
+        }
     }
     FUnitName = previous;
 }

@@ -11,6 +11,7 @@
 class TvsScript;
 class TvsStatement;
 class TvsXMLItem;
+class TvsXMLDocument;
 class TvsExpression;
 class TvsProcVariable;
 class TvsParamItem;
@@ -32,6 +33,7 @@ public:
 
     // root is the intermediate code's "program" element with its "types".
     TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, bool declareVars, TSourceText sourceText);
+    ~TvsProgramBuilder();
 
     // Builds the whole program into the script's root statement list.
     void Build();
@@ -105,4 +107,6 @@ private:
     std::vector<TWithEntry> FWithList;
     // The procedure pass 1 declared for each procedure element.
     std::map<const TvsXMLItem*, TvsProcVariable*> FDeclared;
+    // Units whose intermediate code the host supplied.
+    std::vector<std::unique_ptr<TvsXMLDocument>> FUnitDocuments;
 };

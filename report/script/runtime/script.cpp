@@ -6,6 +6,7 @@
 #include "report/script/runtime/statements.h"
 
 #include "platform/core/scope_exit.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_object.h"
 #include "platform/rtti/class_ref.h"
@@ -14,6 +15,7 @@
 #include "platform/variant/variant_array.h"
 
 #include <algorithm>
+#include <charconv>
 
 TvsScript::TvsScript(TComponent* AOwner)
     : TComponent(AOwner)
@@ -256,6 +258,22 @@ void TvsScript::Terminate()
             proc->GetLocalScript().Terminate();
 }
 
+void TvsScript::AddCodeLine(const std::string& unitName, const std::string& sourcePos)
+{
+    std::string linePart = sourcePos.substr(0, sourcePos.find(':'));
+    int line = 0;
+    auto [end, error] = std::from_chars(linePart.data(), linePart.data() + linePart.size(), line);
+    if (error != std::errc() || end != linePart.data() + linePart.size() || line <= 0)
+        return;
+    FLineMap[AnsiUpperCase(unitName)].insert(line);
+}
+
+bool TvsScript::IsExecutableLine(int line, const std::string& unitName) const
+{
+    auto unit = FLineMap.find(AnsiUpperCase(unitName));
+    return unit != FLineMap.end() && unit->second.count(line) != 0;
+}
+
 void TvsScript::RunLine(const std::string& unitName, const std::string& sourcePos)
 {
     for (TvsScript* s = this; s; s = s->FParent)
@@ -273,27 +291,71 @@ std::vector<TvsRTTIModuleFactory>& vsRTTIModules()
     return modules;
 }
 
-bool TvsScript::Compile()
+bool TvsScript::Finish(bool ok)
 {
-    FErrorMsg.clear();
-    std::string text;
-    for (int i = 0; i < FLines.Count(); ++i)
-        text += FLines.Get(i) + "\r\n";
-    bool ok = false;
-    {
-        TvsILParser parser(*this);
-        parser.SelectLanguage(FSyntaxType);
-        ok = parser.MakeILScript(text) && parser.ParseILScript();
-    }
     // A failed step always leaves a message; a step that fails without one
-    // still fails the compile.
+    // still fails.
     if (!ok && FErrorMsg.empty())
         FErrorMsg = "Compile error";
     ok = ok && FErrorMsg.empty();
     if (ok)
         FErrorPos.clear();
-    FCompileFailed = !ok;
     return ok;
+}
+
+std::string TvsScript::SourceText() const
+{
+    std::string text;
+    for (int i = 0; i < FLines.Count(); ++i)
+        text += FLines.Get(i) + "\r\n";
+    return text;
+}
+
+bool TvsScript::Compile()
+{
+    FErrorMsg.clear();
+    bool ok = false;
+    {
+        TvsILParser parser(*this);
+        parser.SelectLanguage(FSyntaxType);
+        ok = parser.MakeILScript(SourceText()) && parser.ParseILScript();
+    }
+    FCompileFailed = !Finish(ok);
+    return !FCompileFailed;
+}
+
+bool TvsScript::GetILCode(TStream& stream)
+{
+    FErrorMsg.clear();
+    TvsILParser parser(*this);
+    parser.SelectLanguage(FSyntaxType);
+    bool ok = parser.MakeILScript(SourceText());
+    if (ok)
+        parser.GetILDocument().SaveToStream(stream);
+    return Finish(ok);
+}
+
+bool TvsScript::SetILCode(TStream& stream)
+{
+    FErrorMsg.clear();
+    FErrorUnit.clear();
+    bool ok = false;
+    {
+        TvsILParser parser(*this);
+        parser.SelectLanguage(FSyntaxType);
+        try {
+            parser.GetILDocument().LoadFromStream(stream);
+            if (!SameText(parser.GetILDocument().Root()->GetName(), "program"))
+                throw Exception("the document holds no program");
+            ok = true;
+        } catch (const Exception& e) {
+            FErrorMsg = "Invalid intermediate code: " + e.Message();
+            FErrorPos.clear();
+        }
+        ok = ok && parser.ParseILScript();
+    }
+    FCompileFailed = !Finish(ok);
+    return !FCompileFailed;
 }
 
 bool TvsScript::Run()
@@ -383,6 +445,7 @@ void TvsScript::ClearItems(TvsOwnerTag owner)
 {
     FRootStatement->Clear();
     RemoveItems(owner);
+    FLineMap.clear();
     FCompileFailed = false;
 }
 
@@ -401,6 +464,7 @@ void TvsScript::Clear()
         if (entry.Owned)
             delete entry.Item;
     }
+    FLineMap.clear();
     FErrorPos.clear();
     FErrorMsg.clear();
     FErrorUnit.clear();

@@ -7,7 +7,9 @@
 #include "platform/rtti/class_ref.h"
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@ class TvsStatement;
 class TvsProcVariable;
 class TvsClassVariable;
 class TvsMethodHelper;
+class TStream;
 
 // Supplies the source text of a unit named in a uses clause.
 using TvsGetUnitEvent = std::function<void(TvsScript& sender, const std::string& unitName, std::string& unitText)>;
@@ -134,6 +137,15 @@ public:
     bool Compile();
     // Compile, then Execute when it succeeded; the result of Compile.
     bool Run();
+    // Compiles Lines only as far as the intermediate code (units included)
+    // and writes that XML document to the stream; nothing is built. False
+    // with the error set when the text does not compile.
+    bool GetILCode(TStream& stream);
+    // Builds intermediate code read from the stream into this script as
+    // Compile would; the language named by SyntaxType decides whether names
+    // must be declared. False with the error set when the bytes are no
+    // intermediate code or it does not build.
+    bool SetILCode(TStream& stream);
     // Calls a procedure of this script's own table with the elements of a
     // Variant array as its parameters in order (whatever the array's low
     // bound); a parameter without an element takes its default, or Null.
@@ -173,6 +185,11 @@ public:
     void Terminate();
     // Calls the first OnRunLine found from here up the parent chain.
     void RunLine(const std::string& unitName, const std::string& sourcePos);
+    // The line map: the lines holding executable statements, by unit
+    // ("" the main text). The builder records each statement's
+    // "line:column"; unit names are compared without regard to case.
+    void AddCodeLine(const std::string& unitName, const std::string& sourcePos);
+    bool IsExecutableLine(int line, const std::string& unitName) const;
 
     bool GetBreakFlag() const { return FBreak; }
     void SetBreakFlag(bool on) { FBreak = on; }
@@ -188,6 +205,9 @@ public:
     TvsScript* GetRunningProcScript() const { return FRunningProcScript; }
     void SetRunningProcScript(TvsScript* script) { FRunningProcScript = script; }
 
+    // Supplies a used unit's intermediate code instead of the code held in
+    // the program's own uses element; an empty text keeps that.
+    TvsGetUnitEvent OnGetILUnit;
     TvsGetUnitEvent OnGetUnit;
     TvsRunLineEvent OnRunLine;
 
@@ -206,6 +226,10 @@ private:
                                      const std::string& description);
 
     void CheckCompiled() const;
+    // Ends a compile, GetILCode or SetILCode: a failure always has a message.
+    bool Finish(bool ok);
+    // Lines joined, each ended by CR LF.
+    std::string SourceText() const;
 
     TStringList FLines;
     bool FCompileFailed { false };
@@ -226,5 +250,7 @@ private:
     TvsScript* FParent { nullptr };
     TvsScript* FRunningProcScript { nullptr };
     std::vector<TEntry> FTable;
+    // Upper-case unit name -> its executable lines.
+    std::map<std::string, std::set<int>> FLineMap;
     std::unique_ptr<TvsStatement> FRootStatement;
 };

@@ -6,6 +6,7 @@
 #include "report/script/runtime/script_tools.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/stream.h"
 #include "platform/variant/variant_array.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,235 @@ TEST_F(ScriptObject, AScriptCatchesEveryRunTimeErrorByClass)
     EXPECT_EQ(Value("a"), "EConvertError");
     EXPECT_NE(Value("b").find("Word.Application"), std::string::npos);
     EXPECT_EQ(Value("c"), "EConvertError");
+}
+
+namespace {
+
+struct TProgram {
+    const char* Language;
+    const char* Unit;
+    const char* Text;
+};
+
+// One program per language: a used unit, a procedure, a loop, the system
+// functions on Cyrillic text and, where the language has one, a try.
+const std::vector<TProgram> kPrograms = {
+    { "PascalScript", "function Twice(x: Integer): Integer; begin Result := x * 2 end;\r\nbegin end.",
+      "uses 'Tools';\r\nvar log: String; i: Integer;\r\n"
+      "procedure Note(s: String); begin log := log + s + ';' end;\r\n"
+      "begin\r\n  for i := 1 to 3 do Note(IntToStr(Twice(i)));\r\n"
+      "  try StrToInt('x') except Note(ExceptionClassName) end;\r\n"
+      "  Note(Copy('Привет', 2, 3))\r\nend." },
+    { "C++Script", "int Twice(int x) { return x * 2; }\r\n{}",
+      "#include \"Tools\"\r\nString log; int i;\r\n"
+      "void Note(String s) { log = log + s + \";\"; }\r\n"
+      "{\r\n  for (i = 1; i <= 3; i++) Note(IntToStr(Twice(i)));\r\n"
+      "  try { StrToInt(\"x\"); } except { Note(ExceptionClassName); }\r\n"
+      "  Note(Copy(\"Привет\", 2, 3));\r\n}" },
+    { "JScript", "function Twice(x) { return x * 2; }",
+      "import \"Tools\"\r\nlog = \"\";\r\n"
+      "function Note(s) { log = log + s + \";\"; }\r\n"
+      "for (i = 1; i <= 3; i++) Note(IntToStr(Twice(i)));\r\n"
+      "try { StrToInt(\"x\"); } except { Note(ExceptionClassName); }\r\n"
+      "Note(Copy(\"Привет\", 2, 3));" },
+    { "BasicScript", "Function Twice(x)\r\n  Return x * 2\r\nEnd Function",
+      "Imports \"Tools\"\r\nlog = \"\"\r\n"
+      "Sub Note(s)\r\n  log = log + s + \";\"\r\nEnd Sub\r\n"
+      "For i = 1 To 3\r\n  Note(IntToStr(Twice(i)))\r\nNext\r\n"
+      "Note(\"EConvertError\")\r\nNote(Copy(\"Привет\", 2, 3))" },
+};
+
+std::string ReplaceLast(std::string text, const std::string& what, const std::string& by)
+{
+    size_t at = text.rfind(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), by);
+    return text;
+}
+
+} // namespace
+
+TEST_F(ScriptObject, IntermediateCodeSetOnANewScriptRunsTheSame)
+{
+    for (const TProgram& p : kPrograms) {
+        SCOPED_TRACE(p.Language);
+        script.Clear();
+        std::string unit = p.Unit;
+        script.OnGetUnit = [&unit](TvsScript&, const std::string&, std::string& text) { text = unit; };
+        script.SetSyntaxType(p.Language);
+        script.GetLines().SetText(p.Text);
+        TMemoryStream code;
+        ASSERT_TRUE(script.GetILCode(code)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        // Nothing was built: the script has no program yet.
+        EXPECT_EQ(script.FindLocal("Note"), nullptr);
+        ASSERT_TRUE(script.Run()) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        EXPECT_EQ(Value("log"), "2;4;6;EConvertError;рив;");
+
+        // The copy needs neither the text nor the unit.
+        TvsScript copy(nullptr);
+        copy.AddRTTI();
+        copy.SetSyntaxType(p.Language);
+        code.SetPosition(0);
+        ASSERT_TRUE(copy.SetILCode(code)) << copy.GetErrorMsg() << " at " << copy.GetErrorPos();
+        copy.Execute();
+        EXPECT_EQ(VarToStr(copy.GetVariables("log")), Value("log"));
+        EXPECT_EQ(VarToStr(copy.CallFunction("Twice", VarArrayOf({ I(21) }))), "42");
+    }
+}
+
+TEST_F(ScriptObject, IntermediateCodeThatDoesNotBuildIsRefused)
+{
+    // Text that does not compile gives no code.
+    script.GetLines().SetText("begin x := end.");
+    TMemoryStream none;
+    EXPECT_FALSE(script.GetILCode(none));
+    EXPECT_FALSE(script.GetErrorMsg().empty());
+    EXPECT_EQ(none.GetSize(), 0);
+
+    script.GetLines().SetText("var r: Integer; begin r := 1 end.");
+    TMemoryStream good;
+    ASSERT_TRUE(script.GetILCode(good));
+    std::string code = good.Bytes();
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        const char* Message;
+    };
+    const std::vector<TCase> cases = {
+        { "Empty", "", "Invalid intermediate code" },
+        { "NoXML", "begin end.", "Invalid intermediate code" },
+        { "CutShort", code.substr(0, code.size() / 2), "Invalid intermediate code" },
+        { "NoProgram", "<?xml version=\"1.0\"?><report/>", "Invalid intermediate code: the document holds no program" },
+        { "IncompleteStatement", "<?xml version=\"1.0\"?><program><assignstmt pos=\"1:1\"/></program>",
+          "Invalid intermediate code: 'assignstmt' is incomplete" },
+        { "UndeclaredName", ReplaceLast(code, "\"r\"", "\"q\""), "Undeclared identifier: 'q'" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvsScript copy(nullptr);
+        copy.AddRTTI();
+        TMemoryStream stream;
+        stream.WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+        stream.SetPosition(0);
+        EXPECT_FALSE(copy.SetILCode(stream));
+        EXPECT_EQ(copy.GetErrorMsg().rfind(c.Message, 0), 0u) << copy.GetErrorMsg();
+        EXPECT_THROW(copy.Execute(), EvsScriptError);
+    }
+}
+
+TEST_F(ScriptObject, UnitCodeFromTheHostReplacesTheCodeHeldInTheProgram)
+{
+    TvsScript unit(nullptr);
+    unit.GetLines().SetText("function Fresh: Integer; begin Result := 42 end;\r\nbegin end.");
+    TMemoryStream unitCode;
+    ASSERT_TRUE(unit.GetILCode(unitCode));
+    std::vector<std::string> asked;
+    script.OnGetUnit = [](TvsScript&, const std::string& name, std::string& text) {
+        text = "function " + name + ": Integer; begin Result := 1 end;\r\nbegin end.";
+    };
+    script.OnGetILUnit = [&](TvsScript&, const std::string& name, std::string& code) {
+        asked.push_back(name);
+        if (name == "Fresh")
+            code = unitCode.Bytes();
+    };
+    ASSERT_TRUE(Compile("PascalScript", "uses 'Fresh', 'Old';\r\nvar r: Integer; begin r := Fresh * 100 + Old end."))
+        << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(asked, (std::vector<std::string> { "Old", "Fresh" }));
+    EXPECT_EQ(Value("r"), "4201");
+
+    script.Clear();
+    script.OnGetILUnit = [](TvsScript&, const std::string&, std::string& code) { code = "<program"; };
+    EXPECT_FALSE(Compile("PascalScript", "uses 'Broken';\r\nbegin end."));
+    EXPECT_EQ(script.GetErrorMsg().rfind("Invalid intermediate code of unit 'Broken'", 0), 0u) << script.GetErrorMsg();
+}
+
+TEST_F(ScriptObject, TheLineMapKnowsTheExecutableLinesOfEachUnit)
+{
+    script.OnGetUnit = [](TvsScript&, const std::string&, std::string& text) {
+        text = "procedure Helper;\r\nbegin\r\n  ShowMessage(1)\r\nend;\r\nbegin end.";
+    };
+    ASSERT_TRUE(Compile("PascalScript",
+                        "uses 'Tools';\r\n"         // 1
+                        "var a: Integer = 5;\r\n"    // 2: runs as an assignment
+                        "    b: Integer;\r\n"        // 3
+                        "procedure P;\r\n"           // 4
+                        "begin\r\n"                  // 5
+                        "  b := 1\r\n"               // 6
+                        "end;\r\n"                   // 7
+                        "begin\r\n"                  // 8
+                        "  P;\r\n"                   // 9
+                        "\r\n"                       // 10
+                        "  if a > 1 then\r\n"        // 11
+                        "    a := 2\r\n"             // 12
+                        "end."))
+        << script.GetErrorMsg();
+    std::vector<int> lines;
+    for (int line = 1; line <= 13; ++line)
+        if (script.IsExecutableLine(line, ""))
+            lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<int> { 2, 6, 9, 11, 12 }));
+    EXPECT_TRUE(script.IsExecutableLine(3, "Tools"));
+    EXPECT_TRUE(script.IsExecutableLine(3, "TOOLS"));
+    EXPECT_FALSE(script.IsExecutableLine(1, "Tools"));
+    EXPECT_FALSE(script.IsExecutableLine(3, "Unknown"));
+    EXPECT_FALSE(script.IsExecutableLine(9, "Unknown"));
+
+    script.ClearItems(0);
+    EXPECT_FALSE(script.IsExecutableLine(9, ""));
+}
+
+TEST_F(ScriptObject, TheOutermostLineHookSeesProceduresWithTheirOwnScript)
+{
+    struct TLine {
+        TvsScript* Sender;
+        std::string Position;
+        bool operator==(const TLine&) const = default;
+    };
+    std::vector<TLine> lines;
+    script.OnRunLine = [&](TvsScript& sender, const std::string& unitName, const std::string& pos) {
+        EXPECT_EQ(unitName, "");
+        lines.push_back({ &sender, pos });
+    };
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var r: Integer;\r\n"
+                        "procedure P;\r\nbegin\r\n  r := r + 1\r\nend;\r\n"
+                        "begin\r\n  P;\r\n  r := r * 10\r\nend."))
+        << script.GetErrorMsg();
+    script.Execute();
+    TvsScript* local = &static_cast<TvsProcVariable*>(script.FindLocal("P"))->GetLocalScript();
+    EXPECT_EQ(lines, (std::vector<TLine> { { &script, "7:3" }, { local, "4:3" }, { &script, "8:3" } }));
+    EXPECT_EQ(Value("r"), "10");
+    // Evaluating reports no lines.
+    lines.clear();
+    EXPECT_EQ(VarToStr(script.Evaluate("r + 1")), "11");
+    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(static_cast<bool>(script.OnRunLine));
+}
+
+TEST_F(ScriptObject, TerminateFromAHostEventEndsTheLoopTheProcedureAndTheMainBlock)
+{
+    int calls = 0;
+    int stopAt = 3;
+    script.AddMethod("procedure Tick", [&](TObject*, const TClassRef&, const std::string&, TvsMethodHelper&) {
+        if (++calls == stopAt)
+            script.Terminate();
+        return Null();
+    });
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var i, after: Integer;\r\n"
+                        "procedure Spin;\r\nbegin\r\n  while True do begin Tick; i := i + 1 end;\r\n  after := 1\r\nend;\r\n"
+                        "begin i := 0; after := 0; Spin; after := 2 end."))
+        << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(Value("i"), "2");
+    EXPECT_EQ(Value("after"), "0");
+    // The next run starts with the flags cleared.
+    EXPECT_FALSE(script.GetTerminated());
+    EXPECT_FALSE(script.GetExitFlag());
+    stopAt = 5;
+    script.Execute();
+    EXPECT_EQ(calls, 5);
+    EXPECT_EQ(Value("i"), "1");
 }
