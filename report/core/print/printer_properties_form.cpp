@@ -29,16 +29,16 @@ public:
         SetBorderStyle(bsDialog);
         SetPosition(poScreenCenter);
         SetBounds(0, 0, 300, 120);
-        auto* binLabel = MakeControl<TLabel>(this, this, "BinL", 8, 12, 100, 13);
+        auto* binLabel = MakeControl<TLabel>(this, this, "BinL", 8, 12, 124, 13);
         binLabel->SetCaption("Подача бумаги:");
-        BinCB = MakeControl<TComboBox>(this, this, "BinCB", 120, 8, 170, 21);
+        BinCB = MakeControl<TComboBox>(this, this, "BinCB", 136, 8, 156, 21);
         BinCB->SetStyle(csDropDownList);
         for (const TvezPrinterListEntry& entry : printer.GetBins())
             BinCB->GetItems().Add(entry.Name);
         BinCB->SetItemIndex(std::max(0, printer.BinIndex(bin)));
-        auto* sidesLabel = MakeControl<TLabel>(this, this, "DuplexL", 8, 40, 100, 13);
+        auto* sidesLabel = MakeControl<TLabel>(this, this, "DuplexL", 8, 40, 124, 13);
         sidesLabel->SetCaption(vezResources().Get("216") + ":");
-        DuplexCB = MakeControl<TComboBox>(this, this, "DuplexCB", 120, 36, 170, 21);
+        DuplexCB = MakeControl<TComboBox>(this, this, "DuplexCB", 136, 36, 156, 21);
         DuplexCB->SetStyle(csDropDownList);
         int chosen = 0;
         for (size_t i = 0; i < SidesChoices.size(); ++i) {

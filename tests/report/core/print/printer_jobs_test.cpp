@@ -6,6 +6,11 @@
 #include "tests/support/pdf_pages.h"
 #include "tests/support/temp_folder.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QPushButton>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -259,6 +264,52 @@ TEST_F(PrinterJobsTest, PropertiesDialogReadsBackOnlyTheBin)
     dialog.Confirm = false;
     EXPECT_FALSE(P.PropertiesDlg());
     EXPECT_EQ(P.GetSelectedBin(), -1);
+}
+
+// The real properties form: the printer's bins and the duplex modes, the
+// current bin selected, and the chosen bin read back on OK only (a
+// cancelled choice keeps the one before).
+TEST_F(PrinterJobsTest, PropertiesFormListsTheBinsAndReturnsTheChosenBin)
+{
+    struct Case {
+        bool confirm;
+        int expectedBin;
+    };
+    for (const Case& c : { Case { true, 257 }, Case { false, 257 } }) {
+        SCOPED_TRACE(c.confirm);
+        QStringList shownBins;
+        QString shownBin;
+        int sidesCount = 0;
+        PostDeferred([&] {
+            QWidget* form = QApplication::activeModalWidget();
+            ASSERT_NE(form, nullptr);
+            auto* bins = form->findChild<QComboBox*>("BinCB");
+            auto* duplex = form->findChild<QComboBox*>("DuplexCB");
+            ASSERT_NE(bins, nullptr);
+            ASSERT_NE(duplex, nullptr);
+            for (int i = 0; i < bins->count(); ++i)
+                shownBins << bins->itemText(i);
+            shownBin = bins->currentText();
+            sidesCount = duplex->count();
+            if (!c.confirm) {
+                bins->setCurrentIndex(1);
+                form->findChild<QPushButton*>("CancelB")->click();
+                return;
+            }
+            form->grab().save(QStringLiteral("printer_properties.png"));
+            bins->setCurrentIndex(2);
+            form->findChild<QPushButton*>("OkB")->click();
+        });
+        EXPECT_EQ(P.PropertiesDlg(), c.confirm);
+        // The automatic bin shows under the engine's own name.
+        EXPECT_EQ(shownBins, (QStringList { "По умолчанию", "Manual feed", "Tray 3" }));
+        // First the automatic bin, then the one chosen before.
+        EXPECT_EQ(shownBin, c.confirm ? "По умолчанию" : "Tray 3");
+        EXPECT_EQ(sidesCount, 4);
+        EXPECT_EQ(P.GetSelectedBin(), c.expectedBin);
+    }
+    QImage shot(QStringLiteral("printer_properties.png"));
+    EXPECT_EQ(shot.size(), QSize(300, 120));
 }
 
 } // namespace
