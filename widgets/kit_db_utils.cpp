@@ -136,6 +136,7 @@ std::string TypeName(TFieldType type)
     case TFieldType::ftWord: return "Word";
     case TFieldType::ftLargeint: return "LargeInt";
     case TFieldType::ftBCD: return "BCD";
+    case TFieldType::ftWideString: return "WideString";
     }
     return "Unknown";
 }

@@ -93,12 +93,16 @@ void TDataSet::Open()
     FBof = FEof = true;
     FCalc = BlankValues();
     Notify(TDataEvent::deDataSetChange);
+    if (AfterOpen)
+        AfterOpen(this);
 }
 
 void TDataSet::Close()
 {
     if (!GetActive())
         return;
+    if (BeforeClose)
+        BeforeClose(this);
     FState = TDataSetState::dsInactive;
     FRecords.clear();
     FView.clear();
@@ -241,6 +245,8 @@ int TDataSet::GetRecordSize() const
             continue;
         switch (def.Type) {
         case TFieldType::ftString: size += def.Size + 1; break;
+        // Two bytes a character, and the terminator.
+        case TFieldType::ftWideString: size += 2 * (def.Size + 1); break;
         case TFieldType::ftSmallint:
         case TFieldType::ftWord:
         case TFieldType::ftBoolean: size += 2; break;
@@ -542,6 +548,14 @@ const std::string& TDataSet::GetFieldDefName(int index) const
     if (index < 0 || index >= GetFieldDefCount())
         throw EDatabaseError("Field definition index " + std::to_string(index) + " out of range");
     return FFieldDefs[static_cast<size_t>(index)].Name;
+}
+
+const TDataSet::TFieldDef* TDataSet::FindFieldDef(const std::string& name) const
+{
+    for (const TFieldDef& def : FFieldDefs)
+        if (SameName(def.Name, name))
+            return &def;
+    return nullptr;
 }
 
 int TDataSet::FieldOrderOf(const TField* field) const

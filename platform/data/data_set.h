@@ -92,9 +92,20 @@ public:
     TField* FindField(const std::string& name) const;
     TField* FieldByName(const std::string& name) const;
     // The definitions the fields were made from, in the order defined
-    // (which moving fields does not change).
+    // (which moving fields does not change). They describe the table even
+    // while it is closed, so a caller may ask a field's type and size before
+    // opening it; an in-memory table's definitions are always current.
+    struct TFieldDef {
+        std::string Name;
+        TFieldType Type;
+        int Size;
+        TFieldKind Kind;
+    };
     int GetFieldDefCount() const { return static_cast<int>(FFieldDefs.size()); }
     const std::string& GetFieldDefName(int index) const;
+    // The definition of that name, compared without regard to ASCII case;
+    // null when there is none.
+    const TFieldDef* FindFieldDef(const std::string& name) const;
 
     // A read-only data set refuses no call of its own, but tells controls
     // and callers through CanModify that its records are not to be edited.
@@ -176,17 +187,17 @@ public:
     void SetFiltered(bool filtered);
 
     TDataSetNotifyEvent OnCalcFields;
+    // Told once the data set has opened (after its controls) and before it
+    // closes (its records still there).
+    // A component that wraps the data set for a while keeps the handlers it
+    // finds and calls them from its own.
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent BeforeClose;
 
 private:
     friend class TField;
     friend class TDataLink;
 
-    struct TFieldDef {
-        std::string Name;
-        TFieldType Type;
-        int Size;
-        TFieldKind Kind;
-    };
     struct TRecord {
         TBookmark Id;
         std::vector<TFieldValue> Values;

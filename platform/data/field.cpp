@@ -2,6 +2,7 @@
 
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/stream.h"
 #include "platform/data/data_set.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ std::string FloatText(double value)
 int DefaultDisplayWidth(TFieldType type, int size)
 {
     switch (type) {
-    case TFieldType::ftString: return size > 0 ? size : 20;
+    case TFieldType::ftString:
+    case TFieldType::ftWideString: return size > 0 ? size : 20;
     case TFieldType::ftInteger: return 11;
     case TFieldType::ftBoolean: return 5;
     case TFieldType::ftFloat: return 10;
@@ -60,6 +62,8 @@ int DefaultDisplayWidth(TFieldType type, int size)
     return 10;
 }
 
+bool IsTextType(TFieldType type) { return type == TFieldType::ftString || type == TFieldType::ftWideString; }
+
 bool IsByteType(TFieldType type)
 {
     return type == TFieldType::ftMemo || type == TFieldType::ftBlob || type == TFieldType::ftGraphic;
@@ -72,7 +76,7 @@ TField::TField(TDataSet* ADataSet, int AFieldNo, std::string AFieldName, TFieldT
     , FFieldNo(AFieldNo)
     , FFieldName(std::move(AFieldName))
     , FDataType(ADataType)
-    , FSize(ADataType == TFieldType::ftString ? ASize : 0)
+    , FSize(ADataType == TFieldType::ftString || ADataType == TFieldType::ftWideString ? ASize : 0)
     , FFieldKind(AFieldKind)
     , FDisplayWidth(DefaultDisplayWidth(ADataType, ASize))
     , FPrecision(ADataType == TFieldType::ftBCD ? 4 : 15)
@@ -89,6 +93,16 @@ bool TField::IsIntegerKind() const
 bool TField::IsNumeric() const
 {
     return IsIntegerKind() || FDataType == TFieldType::ftFloat || FDataType == TFieldType::ftBCD;
+}
+
+bool TField::IsBlob() const { return IsByteType(FDataType); }
+
+void TField::SaveToStream(TStream& stream) const
+{
+    if (!IsBlob())
+        throw EDatabaseError("Field '" + FFieldName + "' is not a blob field");
+    if (const auto* bytes = std::get_if<std::string>(&GetValue()))
+        stream.WriteBuffer(bytes->data(), static_cast<int64_t>(bytes->size()));
 }
 
 void TField::SetPrecision(int value)
@@ -224,6 +238,7 @@ void TField::SetValue(const TFieldValue& value)
     }
     switch (FDataType) {
     case TFieldType::ftString:
+    case TFieldType::ftWideString:
     case TFieldType::ftMemo:
     case TFieldType::ftBlob:
     case TFieldType::ftGraphic:
@@ -285,6 +300,7 @@ void TField::SetAsString(const std::string& value)
 {
     switch (FDataType) {
     case TFieldType::ftString:
+    case TFieldType::ftWideString:
         FDataSet->WriteValue(*this, Truncate(value, FSize));
         return;
     case TFieldType::ftMemo:
@@ -380,7 +396,7 @@ void TField::SetAsLargeInt(int64_t value)
         return WriteInteger(value);
     if (FDataType == TFieldType::ftBoolean)
         return SetAsBoolean(value != 0);
-    if (FDataType == TFieldType::ftString)
+    if (IsTextType(FDataType))
         return SetAsString(std::to_string(value));
     SetAsFloat(static_cast<double>(value));
 }
@@ -395,7 +411,8 @@ void TField::SetAsInteger(int32_t value)
     case TFieldType::ftFloat:
     case TFieldType::ftBCD:
     case TFieldType::ftDateTime: SetAsFloat(value); return;
-    case TFieldType::ftString: SetAsString(std::to_string(value)); return;
+    case TFieldType::ftString:
+    case TFieldType::ftWideString: SetAsString(std::to_string(value)); return;
     case TFieldType::ftBoolean: FDataSet->WriteValue(*this, value != 0); return;
     default: ConvertError("this type");
     }
@@ -423,7 +440,8 @@ void TField::SetAsBoolean(bool value)
     case TFieldType::ftSmallint:
     case TFieldType::ftWord:
     case TFieldType::ftLargeint: WriteInteger(value ? 1 : 0); return;
-    case TFieldType::ftString: SetAsString(value ? "True" : "False"); return;
+    case TFieldType::ftString:
+    case TFieldType::ftWideString: SetAsString(value ? "True" : "False"); return;
     default: ConvertError("this type");
     }
 }
@@ -471,14 +489,15 @@ void TField::SetAsFloat(double value)
             RangeError(FloatText(value));
         FDataSet->WriteValue(*this, value != 0);
         return;
-    case TFieldType::ftString: SetAsString(FloatText(value)); return;
+    case TFieldType::ftString:
+    case TFieldType::ftWideString: SetAsString(FloatText(value)); return;
     default: ConvertError("this type");
     }
 }
 
 TDateTime TField::GetAsDateTime() const
 {
-    if (FDataType == TFieldType::ftString) {
+    if (IsTextType(FDataType)) {
         std::string text = GetAsString();
         TDateTime d = 0;
         if (!text.empty() && !TryStrToDateTime(text, d))
@@ -490,7 +509,7 @@ TDateTime TField::GetAsDateTime() const
 
 void TField::SetAsDateTime(TDateTime value)
 {
-    if (FDataType == TFieldType::ftString) {
+    if (IsTextType(FDataType)) {
         SetAsString(DateTimeToStr(value));
         return;
     }
@@ -529,7 +548,7 @@ void TField::SetEditText(const std::string& value)
         OnSetText(this, value);
         return;
     }
-    if (value.empty() && FDataType != TFieldType::ftString && FDataType != TFieldType::ftMemo) {
+    if (value.empty() && !IsTextType(FDataType) && FDataType != TFieldType::ftMemo) {
         Clear();
         return;
     }

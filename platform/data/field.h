@@ -11,6 +11,7 @@
 
 class TDataSet;
 class TField;
+class TStream;
 
 // Replaces the text a field shows (DisplayText true) or gives for editing.
 using TFieldGetTextEvent = std::function<void(TField* Sender, std::string& Text, bool DisplayText)>;
@@ -27,9 +28,12 @@ public:
 // shows them as a picture of their kind rather than as text. Small
 // (16-bit), word (unsigned 16-bit) and integer fields keep an int32_t, large
 // integers an int64_t, BCD (fixed-point decimal) and float fields a double.
+// A wide-string field holds text that no single-byte code page need hold;
+// inside the program it is UTF-8 like every other text, its size counted in
+// characters.
 enum class TFieldType {
     ftString, ftInteger, ftBoolean, ftFloat, ftDateTime, ftMemo, ftBlob, ftGraphic,
-    ftSmallint, ftWord, ftLargeint, ftBCD
+    ftSmallint, ftWord, ftLargeint, ftBCD, ftWideString
 };
 
 
@@ -50,7 +54,8 @@ public:
     TDataSet* GetDataSet() const { return FDataSet; }
     const std::string& GetFieldName() const { return FFieldName; }
     TFieldType GetDataType() const { return FDataType; }
-    // For strings the largest number of characters kept; 0 for other types.
+    // For strings and wide strings the largest number of characters kept;
+    // 0 for other types.
     int GetSize() const { return FSize; }
     TFieldKind GetFieldKind() const { return FFieldKind; }
     // The slot of the field's value in each record; fixed for the field's
@@ -77,6 +82,8 @@ public:
     // Integer kinds, floats and BCD.
     bool IsNumeric() const;
     bool IsIntegerKind() const;
+    // Memo, blob and graphic fields: their value is bytes.
+    bool IsBlob() const;
 
     // The allowed range of a numeric field; both 0 is no range beyond what
     // the type holds. Writing a value outside it raises ERangeError naming
@@ -124,6 +131,11 @@ public:
     void SetAsLargeInt(int64_t value);
     TDateTime GetAsDateTime() const;
     void SetAsDateTime(TDateTime value);
+
+    // Writes a blob field's bytes (memo, blob or graphic) to stream at its
+    // position; a null value writes nothing. Other fields raise
+    // EDatabaseError naming the field.
+    void SaveToStream(TStream& stream) const;
 
     // The text a grid shows: dates in the short date and long time formats,
     // booleans as "True"/"False", null as "".

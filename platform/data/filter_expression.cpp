@@ -281,7 +281,8 @@ private:
                 Fail(FToken.Position, "field \"" + FToken.Text + "\" not found");
             operand.IsField = true;
             operand.Field = info.Index;
-            operand.Type = info.Type;
+            // Wide and single-byte texts compare alike.
+            operand.Type = info.Type == TFieldType::ftWideString ? TFieldType::ftString : info.Type;
             break;
         }
         case TTokenKind::tkNumber:

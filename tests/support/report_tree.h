@@ -11,6 +11,7 @@
 #include "report/core/model/vez_publish.h"
 #include "report/core/text/wide_strings.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,6 +42,28 @@ public:
         return it->second;
     }
     void AddPicture(TvezPictureView* picture) override { Pictures.push_back(picture); }
+    // Stands in for the script: each call is recorded, with the name of
+    // the object given (or the arguments), and Script, when set, may change
+    // the arguments as a procedure would.
+    void DoNotifyEvent(TObject* object, const std::string& procedure, bool force = false) override
+    {
+        (void)force;
+        auto* component = dynamic_cast<TComponent*>(object);
+        Calls.push_back({ procedure, { TVariant(component ? component->GetName() : std::string()) } });
+    }
+    void DoParamEvent(const std::string& procedure, std::vector<TVariant>& arguments, bool force = false) override
+    {
+        (void)force;
+        if (Script)
+            Script(procedure, arguments);
+        Calls.push_back({ procedure, arguments });
+    }
+    struct TCall {
+        std::string Procedure;
+        std::vector<TVariant> Arguments;
+    };
+    std::vector<TCall> Calls;
+    std::function<void(const std::string& procedure, std::vector<TVariant>& arguments)> Script;
 
     bool ThreadSafeLoading { false };
     TvezSilentMode SilentMode { TvezSilentMode::simMessageBoxes };

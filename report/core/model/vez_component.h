@@ -6,11 +6,13 @@
 #include "platform/variant/variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class TCanvas;
+class TForm;
 class TStream;
 class TStrings;
 class TStringList;
@@ -103,6 +105,9 @@ public:
 
     // The object's tree role; the base is a plain object.
     virtual TvezTreeKind GetTreeKind() const { return TvezTreeKind::tkObject; }
+    // The window in which the dialog controls placed on this object live
+    // (a dialog page's form); null for objects that show no controls.
+    virtual TForm* GetDialogForm() const { return nullptr; }
 
     // Tree. SetParent refuses the object itself, one of its descendants
     // and an object of another report, any of which would make the tree a
@@ -154,7 +159,7 @@ public:
     void CreateUniqueName();
     // The class name without "Tvez" and "View" ("Memo" of TvezMemoView),
     // unless one was set.
-    std::string GetNameStem() const;
+    virtual std::string GetNameStem() const;
     void SetNameStem(std::string stem) { FNameStem = std::move(stem); }
 
     TvezRestrictions GetRestrictions() const { return FRestrictions; }
@@ -327,8 +332,25 @@ public:
     // sets the object's ImageIndex.
     virtual void AddPicture(TvezPictureView* picture) = 0;
 
+    // The name of the object whose values are being computed; errors of
+    // the build are prefixed with it.
+    const std::string& GetCurObject() const { return FCurObject; }
+    void SetCurObject(std::string name) { FCurObject = std::move(name); }
+
+    // Runs the report's script procedure of that name: with the object as
+    // its one argument, or with the arguments, which the procedure may
+    // change (they are copied back). Nothing runs for an empty name, nor
+    // while the report is not being built unless force is set.
+    virtual void DoNotifyEvent(TObject* object, const std::string& procedure, bool force = false) = 0;
+    virtual void DoParamEvent(const std::string& procedure, std::vector<TVariant>& arguments, bool force = false) = 0;
+
+    // Asked by a database component of the report before it connects; the
+    // handler may refuse by clearing Connected.
+    std::function<void(TObject* Sender, bool& Connected)> OnBeforeConnect;
+
 private:
     std::unique_ptr<TStringList> FErrors;
+    std::string FCurObject;
     TvezXMLSerializer* FCurrentSerializer { nullptr };
 };
 

@@ -1,3 +1,4 @@
+#include "platform/core/stream.h"
 #include "platform/core/format_settings.h"
 #include "platform/data/data_set.h"
 
@@ -361,4 +362,66 @@ TEST_F(DataSet, RefreshKeepsTheCurrentRecordAndModifiedFollowsTheEdits)
     Table.SetReadOnly(true);
     EXPECT_FALSE(Table.GetCanModify());
     EXPECT_FALSE(Table.FieldByName("Name")->GetCanModify());
+}
+
+TEST_F(DataSet, OpenAndCloseHandlersSeeTheTableOpenAndChainInOrder)
+{
+    Add("a", 1);
+    std::vector<std::string> calls;
+    Table.AfterOpen = [&](TDataSet* ds) {
+        calls.push_back("after open, active " + std::to_string(ds->GetActive()));
+    };
+    Table.BeforeClose = [&](TDataSet* ds) {
+        calls.push_back("before close, rows " + std::to_string(ds->GetRecordCount()));
+    };
+    // A wrapper keeps the handler it found and calls it from its own.
+    TDataSetNotifyEvent host = Table.BeforeClose;
+    Table.BeforeClose = [&](TDataSet* ds) {
+        calls.push_back("wrapper");
+        host(ds);
+    };
+    Table.Close();
+    Table.Close();
+    Table.Open();
+    EXPECT_EQ(calls, (std::vector<std::string> { "wrapper", "before close, rows 1", "after open, active 1" }));
+}
+
+TEST_F(DataSet, WideStringLargeIntAndBlobFields)
+{
+    TDataSet table(nullptr);
+    table.AddFieldDef("Title", TFieldType::ftWideString, 4);
+    table.AddFieldDef("Big", TFieldType::ftLargeint);
+    table.AddFieldDef("Data", TFieldType::ftBlob);
+    table.CreateDataSet();
+    table.Insert();
+    table.FieldByName("Title")->SetAsString("Ёлка-палка");
+    table.FieldByName("Big")->SetAsLargeInt(int64_t { 1 } << 40);
+    table.FieldByName("Data")->SetAsString(std::string("\x00\x01\xFFz", 4));
+    table.Post();
+
+    TField* title = table.FieldByName("Title");
+    EXPECT_EQ(title->GetAsString(), "Ёлка") << "the size counts characters, not bytes";
+    EXPECT_EQ(title->GetSize(), 4);
+    EXPECT_EQ(title->GetDisplayWidth(), 4);
+    EXPECT_EQ(table.FieldByName("Big")->GetAsLargeInt(), int64_t { 1 } << 40);
+    EXPECT_EQ(table.FieldByName("Big")->GetDisplayText(), "1099511627776");
+    EXPECT_TRUE(table.FieldByName("Data")->IsBlob());
+    EXPECT_FALSE(title->IsBlob());
+
+    TMemoryStream stream;
+    stream.WriteBuffer("<", 1);
+    table.FieldByName("Data")->SaveToStream(stream);
+    EXPECT_EQ(stream.Bytes(), std::string("<\x00\x01\xFFz", 5));
+    EXPECT_THROW(title->SaveToStream(stream), EDatabaseError);
+
+    const TDataSet::TFieldDef* def = table.FindFieldDef("title");
+    ASSERT_NE(def, nullptr);
+    EXPECT_EQ(def->Type, TFieldType::ftWideString);
+    EXPECT_EQ(def->Size, 4);
+    EXPECT_EQ(table.FindFieldDef("Missing"), nullptr);
+
+    // A wide text filters like any text.
+    table.SetFilter("Title = 'Ёлка'");
+    table.SetFiltered(true);
+    EXPECT_EQ(table.GetRecordCount(), 1);
 }

@@ -1,24 +1,14 @@
 #include "platform/gdi/graphics_objects.h"
+#include "report/core/model/vez_database.h"
+#include "report/core/model/vez_db_data_set.h"
 #include "report/core/registry/design_registries.h"
 
 #include <gtest/gtest.h>
 
-// Stand-ins for the engine's data-set, database and dialog base classes:
-// the registry finds them by name in the class registry, as it will find
-// the real ones.
-class TvezDataSet : public TComponent {
-public:
-    using TComponent::TComponent;
-};
-class TvezCustomDatabase : public TComponent {
-public:
-    using TComponent::TComponent;
-};
+// A stand-in for the engine's dialog control base class: the registry
+// finds it by name in the class registry, as it finds the real data-set,
+// database and dialog component bases.
 class TvezDialogControl : public TComponent {
-public:
-    using TComponent::TComponent;
-};
-class TvezDialogComponent : public TComponent {
 public:
     using TComponent::TComponent;
 };
@@ -97,6 +87,9 @@ TEST_F(RegistriesTest, ObjectCategoriesComeFromAncestry)
         { TClassRef::Of<TStandInDialogTable>(), {}, { ctDialog } },
         { TClassRef::Of<TStandInMemo>(), {}, { ctReport } },
         { TClassRef::Of<TStandInRichMemo>(), { ctDMP }, { ctDMP } },
+        { TClassRef::Of<TvezDBDataset>(), {}, { ctData } },
+        { TClassRef::Of<TvezUserDataSet>(), {}, { ctData } },
+        { TClassRef::Of<TvezDialogComponent>(), {}, { ctDialog } },
     };
     for (const Case& c : cases) {
         vezObjects().RegisterObject1(c.Class, nullptr, "", "", 0, -1, c.Given);
