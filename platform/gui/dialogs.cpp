@@ -1,5 +1,6 @@
 #include "platform/gui/dialogs.h"
 
+#include "platform/gui/forms.h"
 #include "platform/gui/qt_dialogs.h"
 
 #include <algorithm>
@@ -179,6 +180,10 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 {
     return DialogService().MessageBox(text, caption, flags);
 }
+
+int IDialogService::ShowModalForm(TForm& form) { return form.ShowModal(); }
+
+int ShowModalForm(TForm& form) { return DialogService().ShowModalForm(form); }
 
 TOpenDialog::TOpenDialog(TComponent* AOwner)
     : TOpenDialog(AOwner, fdOpen)

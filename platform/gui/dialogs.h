@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/gdi/graphics.h"
 
 #include <string>
 #include <vector>
+
+class TBitmap;
+class TForm;
 
 // Message boxes and the file dialogs go through one service: the real one
 // shows Qt's boxes; tests install a scripted double
@@ -129,6 +133,10 @@ public:
         (void)folder;
         return false;
     }
+    // Shows one of the program's own forms modally (a question or a prompt
+    // built as a form) and returns its modal result; the form's controls
+    // hold the answer.
+    virtual int ShowModalForm(TForm& form);
 };
 
 IDialogService& DialogService();
@@ -137,6 +145,12 @@ IDialogService& DialogService();
 IDialogService* SetDialogService(IDialogService* service);
 
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+// The form shown modally through the service: its modal result.
+int ShowModalForm(TForm& form);
+
+// The picture the system shows in a message box of icon, size pixels square,
+// over background; the background alone for miNone.
+void LoadMessageIcon(TBitmap& bitmap, TMsgIcon icon, int size, TColor background);
 // An OK box captioned with the application's title.
 void ShowMessage(const std::string& text);
 

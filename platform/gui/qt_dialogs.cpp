@@ -1,6 +1,11 @@
 #include "platform/gui/qt_dialogs.h"
 
+#include "platform/gdi/bitmap.h"
+
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -178,4 +183,24 @@ bool TQtDialogService::ExecuteFolderDialog(const std::string& title, std::string
         return false;
     folder = chosen.toStdString();
     return true;
+}
+
+void LoadMessageIcon(TBitmap& bitmap, TMsgIcon icon, int size, TColor background)
+{
+    bitmap.SetSize(size, size);
+    TCanvas& canvas = bitmap.GetCanvas();
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(background);
+    canvas.FillRect(TRect { 0, 0, size, size });
+    QStyle::StandardPixmap picture = QStyle::SP_MessageBoxInformation;
+    switch (icon) {
+    case miError: picture = QStyle::SP_MessageBoxCritical; break;
+    case miQuestion: picture = QStyle::SP_MessageBoxQuestion; break;
+    case miWarning: picture = QStyle::SP_MessageBoxWarning; break;
+    case miInformation: picture = QStyle::SP_MessageBoxInformation; break;
+    case miNone: return;
+    }
+    int depth = 0;
+    QPainter painter(bitmap.PaintDevice(depth));
+    painter.drawPixmap(0, 0, QApplication::style()->standardIcon(picture).pixmap(size, size));
 }

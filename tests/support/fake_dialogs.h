@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
 
 #include <deque>
 #include <functional>
@@ -54,6 +55,22 @@ public:
         std::string Folder;
     };
     std::vector<TFolderRequest> FolderDialogs;
+
+    // A form shown modally gets the next scripted answer: the function
+    // works its controls as a user would and gives the modal result. With
+    // none queued the form is closed (mrCancel).
+    void AnswerForm(std::function<int(TForm& form)> answer) { FFormAnswers.push_back(std::move(answer)); }
+    int ShowModalForm(TForm& form) override
+    {
+        Forms.push_back(form.GetName());
+        if (FFormAnswers.empty())
+            return mrCancel;
+        auto answer = std::move(FFormAnswers.front());
+        FFormAnswers.pop_front();
+        return answer(form);
+    }
+    // The names of the forms shown, in order.
+    std::vector<std::string> Forms;
 
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
@@ -109,6 +126,7 @@ private:
     }
 
     std::deque<std::function<int()>> FAnswers;
+    std::deque<std::function<int(TForm&)>> FFormAnswers;
     std::deque<TFile> FFiles;
     TFile FLastFile {};
     IDialogService* FPrevious;

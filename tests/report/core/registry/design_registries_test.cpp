@@ -1,17 +1,10 @@
 #include "platform/gdi/graphics_objects.h"
 #include "report/core/model/vez_database.h"
 #include "report/core/model/vez_db_data_set.h"
+#include "report/core/model/vez_dialog_control.h"
 #include "report/core/registry/design_registries.h"
 
 #include <gtest/gtest.h>
-
-// A stand-in for the engine's dialog control base class: the registry
-// finds it by name in the class registry, as it finds the real data-set,
-// database and dialog component bases.
-class TvezDialogControl : public TComponent {
-public:
-    using TComponent::TComponent;
-};
 
 namespace {
 
@@ -90,6 +83,7 @@ TEST_F(RegistriesTest, ObjectCategoriesComeFromAncestry)
         { TClassRef::Of<TvezDBDataset>(), {}, { ctData } },
         { TClassRef::Of<TvezUserDataSet>(), {}, { ctData } },
         { TClassRef::Of<TvezDialogComponent>(), {}, { ctDialog } },
+        { TClassRef::Of<TvezDialogControl>(), {}, { ctDialog } },
     };
     for (const Case& c : cases) {
         vezObjects().RegisterObject1(c.Class, nullptr, "", "", 0, -1, c.Given);

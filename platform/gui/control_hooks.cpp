@@ -1,0 +1,175 @@
+#include "platform/gui/control_hooks.h"
+
+#include "platform/gui/control_bridge.h"
+#include "platform/gui/widget_access.h"
+#include "platform/loop/event_loop.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+class TControlInputHook::TFilter final : public QObject {
+public:
+    TFilter(TControlInputHook& hook, TControl& control)
+        : QObject(WidgetOf(control))
+        , FHook(hook)
+        , FControl(control)
+    {
+        WidgetOf(control)->installEventFilter(this);
+        // Moves with no button held reach the window only when it asks for
+        // them.
+        WidgetOf(control)->setMouseTracking(true);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != parent() || event == FPassing)
+            return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            return KeyPressed(static_cast<QKeyEvent&>(*event));
+        case QEvent::KeyRelease:
+            return KeyReleased(static_cast<QKeyEvent&>(*event));
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            Mouse(static_cast<QMouseEvent&>(*event));
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool KeyPressed(QKeyEvent& event)
+    {
+        if (FHook.OnKeyDown) {
+            WORD key = VirtualKeyOf(event.key(), event.modifiers());
+            if (key != 0) {
+                CallGuarded([&] { FHook.OnKeyDown(&FControl, key, ShiftStateOf(event.modifiers())); });
+                if (key == 0)
+                    return true;
+            }
+        }
+        char32_t typed = TypedCharOf(event);
+        if (!FHook.OnKeyPress || typed == 0)
+            return false;
+        char32_t replaced = typed;
+        CallGuarded([&] { FHook.OnKeyPress(&FControl, replaced); });
+        if (replaced == typed)
+            return false;
+        if (replaced != 0) {
+            // The window gets the same key typing the replacement.
+            char32_t text[] = { replaced };
+            QKeyEvent changed(QEvent::KeyPress, event.key(), event.modifiers(), QString::fromUcs4(text, 1));
+            FPassing = &changed;
+            QCoreApplication::sendEvent(parent(), &changed);
+            FPassing = nullptr;
+        }
+        return true;
+    }
+
+    bool KeyReleased(QKeyEvent& event)
+    {
+        if (!FHook.OnKeyUp)
+            return false;
+        WORD key = VirtualKeyOf(event.key(), event.modifiers());
+        if (key == 0)
+            return false;
+        CallGuarded([&] { FHook.OnKeyUp(&FControl, key, ShiftStateOf(event.modifiers())); });
+        return key == 0;
+    }
+
+    void Mouse(QMouseEvent& event)
+    {
+        QPoint at = event.position().toPoint();
+        TShiftState shift = ShiftStateOf(event.modifiers());
+        if (event.type() == QEvent::MouseMove) {
+            if (FHook.OnMouseMove)
+                CallGuarded([&] { FHook.OnMouseMove(&FControl, shift, at.x(), at.y()); });
+            return;
+        }
+        // A double click is a press too.
+        if (FHook.OnMouseDown)
+            CallGuarded([&] { FHook.OnMouseDown(&FControl, MouseButtonOf(event.button()), shift, at.x(), at.y()); });
+        if (event.type() == QEvent::MouseButtonDblClick && FHook.OnDblClick)
+            CallGuarded([&] { FHook.OnDblClick(&FControl); });
+    }
+
+    TControlInputHook& FHook;
+    TControl& FControl;
+    QEvent* FPassing { nullptr };
+};
+
+struct TControlInputHook::TState {
+    // Deleted with the control's window when that goes first.
+    QPointer<TFilter> Filter;
+};
+
+TControlInputHook::TControlInputHook(TControl& control)
+    : FState(std::make_unique<TState>())
+{
+    FState->Filter = new TFilter(*this, control);
+}
+
+TControlInputHook::~TControlInputHook()
+{
+    if (FState->Filter)
+        delete FState->Filter.data();
+}
+
+void PaintControlTo(TControl& control, TBitmap& bitmap)
+{
+    QWidget* widget = WidgetOf(control);
+    bitmap.SetSize(control.GetWidth(), control.GetHeight());
+    TCanvas& canvas = bitmap.GetCanvas();
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.GetBrush().SetColor(clBtnFace);
+    canvas.FillRect(TRect { 0, 0, control.GetWidth(), control.GetHeight() });
+    int depth = 0;
+    QImage* image = bitmap.PaintDevice(depth);
+    widget->ensurePolished();
+    widget->render(image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::DrawWindowBackground);
+}
+
+namespace {
+
+// QWidget::create and destroy are for QWidget's descendants: their
+// addresses taken inside one of them may be called on any window.
+class TWindowHandle final : public QWidget {
+public:
+    static void Create(QWidget& widget)
+    {
+        void (QWidget::*create)(WId, bool, bool) = &TWindowHandle::create;
+        (widget.*create)(0, true, true);
+    }
+    static void Release(QWidget& widget)
+    {
+        void (QWidget::*release)(bool, bool) = &TWindowHandle::destroy;
+        (widget.*release)(true, true);
+    }
+};
+
+}
+
+bool HandleAllocated(const TControl& control)
+{
+    return WidgetOf(control)->testAttribute(Qt::WA_WState_Created);
+}
+
+void HandleNeeded(TControl& control)
+{
+    QWidget* widget = WidgetOf(control);
+    if (!widget->testAttribute(Qt::WA_WState_Created))
+        TWindowHandle::Create(*widget);
+}
+
+void DestroyHandle(TControl& control)
+{
+    QWidget* widget = WidgetOf(control);
+    if (widget->testAttribute(Qt::WA_WState_Created) && !widget->isVisible())
+        TWindowHandle::Release(*widget);
+}
