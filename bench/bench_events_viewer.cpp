@@ -2,6 +2,7 @@
 // filter of a date range, a card holder and three event kinds left out, then
 // painting the first screen of the grid.
 #include "app/events_form.h"
+#include "bench/events_log.h"
 
 #include "config/file_data.h"
 #include "forms/form_translate.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr int LogSize = 65536;
-const char* const Holders[] = { "Иванов Иван", "Петров Пётр", "Сидорова Анна", "О'Брайен Шон" };
 
 void BM_FilterAndShowFirstScreen(benchmark::State& state)
 {
@@ -32,19 +32,7 @@ void BM_FilterAndShowFirstScreen(benchmark::State& state)
     InitApplication();
     TFileData data(nullptr);
     TDataSet* t = data.cdsEvents;
-    TDateTime start = EncodeDateTime(2025, 1, 1, 0, 0, 0, 0);
-    for (int i = 0; i < LogSize; ++i) {
-        t->Append();
-        t->FieldByName("DateTime")->SetAsDateTime(start + i / 100.0);
-        t->FieldByName("Event")->SetAsInteger(i % 40);
-        t->FieldByName("EventString")->SetAsString("Доступ предоставлен");
-        t->FieldByName("DeviceType")->SetAsInteger(2);
-        t->FieldByName("Device")->SetAsInteger(i % 4);
-        t->FieldByName("DeviceString")->SetAsString("Считыватель " + std::to_string(i % 4));
-        t->FieldByName("Card")->SetAsInteger(1000 + i % 50);
-        t->FieldByName("User")->SetAsString(Holders[i % 4]);
-        t->Post();
-    }
+    FillEventsLog(*t, LogSize);
     auto form = std::make_unique<TfrmEvents>(nullptr, &data);
     form->frmTranslate->Translate();
     form->cbDateSearchType->SetItemIndex(edtGiven);
@@ -53,7 +41,7 @@ void BM_FilterAndShowFirstScreen(benchmark::State& state)
     form->cbDateTo->SetChecked(true);
     form->dtpDateFrom->SetDateTime(EncodeDate(2025, 3, 1));
     form->dtpDateTo->SetDateTime(EncodeDate(2025, 9, 30));
-    form->ceUser->SetText(Holders[1]);
+    form->ceUser->SetText(EventsLogHolders[1]);
     for (int i : { 0, 3, 11 })
         form->cbEvents->SetChecked(i, false);
     TBitmap picture;

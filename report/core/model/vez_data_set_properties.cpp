@@ -1,33 +1,18 @@
 #include "platform/data/data_source.h"
-#include "platform/rtti/published.h"
 #include "report/core/model/vez_database.h"
 #include "report/core/model/vez_db_data_set.h"
+#include "report/core/model/vez_publish.h"
 
 #include <mutex>
 
 namespace {
 
-template<typename T>
-T* As(TObject* o)
-{
-    return dynamic_cast<T*>(o);
-}
-
-template<typename T>
-const T* As(const TObject* o)
-{
-    return dynamic_cast<const T*>(o);
-}
+using vezPublish::As;
 
 template<typename T>
 TPropInfo Prop(const std::string& name, const TTypeInfo& type)
 {
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = TClassRef::Of<T>();
-    return info;
+    return vezPublish::Prop(TClassRef::Of<T>(), name, type);
 }
 
 const TTypeInfo& RangeBeginTypeInfo()

@@ -3,6 +3,7 @@
 #include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/core/text_case.h"
+#include "platform/core/utf16.h"
 #include "platform/data/data_source.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/wide_strings.h"
@@ -30,7 +31,7 @@ TVariant FieldValue(const TField& field)
     if (std::holds_alternative<std::monostate>(value))
         return Null();
     if (const auto* text = std::get_if<std::string>(&value))
-        return field.GetDataType() == TFieldType::ftWideString ? TVariant(TVariant(*text).AsWideString()) : TVariant(*text);
+        return field.GetDataType() == TFieldType::ftWideString ? TVariant(Utf8ToUtf16(*text)) : TVariant(*text);
     if (const auto* i = std::get_if<int32_t>(&value))
         return TVariant(*i);
     if (const auto* b = std::get_if<bool>(&value))

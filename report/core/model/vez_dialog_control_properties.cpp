@@ -7,18 +7,9 @@ namespace {
 
 using T = TvezDialogControl;
 
-const T* As(const TObject* o) { return dynamic_cast<const T*>(o); }
-T* As(TObject* o) { return dynamic_cast<T*>(o); }
-
-TPropInfo Prop(const TClassRef& owner, const std::string& name, const TTypeInfo& type)
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = owner;
-    return info;
-}
+const T* As(const TObject* o) { return vezPublish::As<T>(o); }
+T* As(TObject* o) { return vezPublish::As<T>(o); }
+using vezPublish::Prop;
 
 void PublishBase()
 {

@@ -7,27 +7,8 @@
 
 namespace {
 
-template<typename T>
-T* As(TObject* o)
-{
-    return dynamic_cast<T*>(o);
-}
-
-template<typename T>
-const T* As(const TObject* o)
-{
-    return dynamic_cast<const T*>(o);
-}
-
-TPropInfo Prop(const TClassRef& owner, const std::string& name, const TTypeInfo& type)
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = owner;
-    return info;
-}
+using vezPublish::As;
+using vezPublish::Prop;
 
 const TTypeInfo& FontStyleTypeInfo()
 {
@@ -116,6 +97,16 @@ void vezRegisterComponentProperties()
 }
 
 namespace vezPublish {
+
+TPropInfo Prop(const TClassRef& owner, const std::string& name, const TTypeInfo& type)
+{
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = type.Kind;
+    info.Type = &type;
+    info.Owner = owner;
+    return info;
+}
 
 TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (TvezComponent::*get)() const,
                    void (TvezComponent::*set)(::Extended))

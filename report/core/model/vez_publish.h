@@ -12,6 +12,20 @@ const TTypeInfo& vezFontStylesTypeInfo();
 // publishes the rest it shows, through these, in its own declaration order.
 namespace vezPublish {
 
+// A property of owner's class, without accessors yet.
+TPropInfo Prop(const TClassRef& owner, const std::string& name, const TTypeInfo& type);
+// The object a property accessor is given, as the owner's class.
+template<typename T>
+T* As(TObject* o)
+{
+    return dynamic_cast<T*>(o);
+}
+template<typename T>
+const T* As(const TObject* o)
+{
+    return dynamic_cast<const T*>(o);
+}
+
 TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (TvezComponent::*get)() const,
                    void (TvezComponent::*set)(::Extended));
 // Left, Top, Width and Height, always written.

@@ -321,6 +321,17 @@ TEST_F(DataSources, DisplayWidthByFieldOrDefinition)
     Case made[] = { { "Name", 40 }, { "When", 25 }, { "Big", 15 }, { "Count", 11 } };
     for (const Case& c : made)
         EXPECT_EQ(Source.GetDisplayWidth(c.Field), c.Width) << "with fields: " << c.Field;
+
+    // A wide-string field reads as a wide string.
+    table.Append();
+    table.FieldByName("Title")->SetAsString("Журнал");
+    table.Post();
+    Source.First();
+    TVariant title = Source.GetValue("Title");
+    EXPECT_EQ(VarType(title), varOleStr);
+    EXPECT_EQ(title.AsWideString(), u"Журнал");
+    EXPECT_EQ(Source.GetDisplayText("Title"), "Журнал");
+    EXPECT_EQ(Source.GetFieldType("Title"), fftString);
 }
 
 TEST_F(DataSources, LargeIntegersKeepAllTheirBits)
