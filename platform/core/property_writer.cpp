@@ -97,6 +97,11 @@ void TWriter::WriteString(std::string_view text)
         PutShortString(text, "a string");
         return;
     }
+    WriteLString(text);
+}
+
+void TWriter::WriteLString(std::string_view text)
+{
     WriteValue(TValueType::vaLString);
     PutLength(text.size(), "a string");
     Put(text.data(), text.size());

@@ -27,6 +27,8 @@ public:
     void WriteBoolean(bool value);
     // The bytes as vaString up to 255 of them, as vaLString beyond.
     void WriteString(std::string_view text);
+    // vaLString whatever the length, for formats that fix the long form.
+    void WriteLString(std::string_view text);
     void WriteWideString(std::u16string_view text);
     // vaIdent; "False", "True", "nil" and "Null" (in any case) as the types
     // that stand for them. Raises EPropertyWriteError beyond 255 bytes.

@@ -93,6 +93,30 @@ void ReadItemProperty(TReader& reader, TObject* item)
     }
 }
 
+// The standard form leaves out what a new item has anyway, as the class
+// library does: an ordinal at its declared default, a float of 0, an empty
+// string, an unassigned variant.
+bool HasDefaultValue(const TObject* item, const TPropInfo& prop)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkSet:
+        return prop.Default && prop.GetOrd && prop.GetOrd(item) == *prop.Default;
+    case TTypeKind::tkFloat:
+        return prop.GetFloat && prop.GetFloat(item) == 0;
+    case TTypeKind::tkString:
+    case TTypeKind::tkWString:
+        return prop.GetStr ? prop.GetStr(item).empty() : prop.GetWideStr && prop.GetWideStr(item).empty();
+    case TTypeKind::tkVariant:
+        return prop.GetVariant && prop.GetVariant(item).GetVarType() == varEmpty;
+    default:
+        return false;
+    }
+}
+
 }
 
 std::string vezGetFullName(TComponent* root, TComponent* component)
@@ -225,7 +249,7 @@ void vezWriteCollection(TCollection& collection, TWriter& writer, TvezComponent*
         writer.WriteListBegin();
         for (int i = 0; i < collection.GetCount(); ++i) {
             writer.WriteListBegin();
-            writer.WriteString(serializer.ObjToXML(collection.GetItem(i)));
+            writer.WriteLString(serializer.ObjToXML(collection.GetItem(i)));
             writer.WriteListEnd();
         }
         writer.WriteListEnd();
@@ -234,7 +258,7 @@ void vezWriteCollection(TCollection& collection, TWriter& writer, TvezComponent*
     writer.WriteCollection(collection.GetCount(), [&](TWriter& w, int index) {
         TCollectionItem* item = collection.GetItem(index);
         for (const TPropInfo* prop : GetPropList(item)) {
-            if (!IsStoredProp(item, *prop))
+            if (!IsStoredProp(item, *prop) || HasDefaultValue(item, *prop))
                 continue;
             TVariant value = GetPropValue(item, *prop);
             w.WriteStr(prop->Name);

@@ -2,6 +2,8 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/halftone.h"
+#include "platform/gdi/picture.h"
 #include "platform/gui/image_list.h"
 
 namespace {
@@ -49,4 +51,19 @@ void vezDrawTransparent(TCanvas& canvas, int x, int y, TBitmap* bitmap)
     bitmap->SetTransparent(true);
     canvas.Draw(x, y, *bitmap);
     bitmap->SetTransparent(wasTransparent);
+}
+
+void vezDrawGraphic(TCanvas& canvas, const TRect& r, const TPicture* graphic, bool smooth)
+{
+    if (!graphic || graphic->Empty())
+        return;
+    const TPictureKind kind = graphic->GetKind();
+    if (kind == TPictureKind::Metafile || kind == TPictureKind::EnhMetafile || !smooth) {
+        graphic->Draw(canvas, r, TPictureOutput::Screen);
+        return;
+    }
+    TBitmap bitmap(graphic->GetWidth(), graphic->GetHeight());
+    bitmap.SetPixelFormat(pf32bit);
+    graphic->Draw(bitmap.GetCanvas(), TRect { 0, 0, bitmap.GetWidth(), bitmap.GetHeight() }, TPictureOutput::Screen);
+    StretchDrawHalftone(canvas, r, bitmap);
 }

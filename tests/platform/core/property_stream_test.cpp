@@ -86,6 +86,8 @@ TEST(PropertyStream, EveryValueTypeHasItsLayoutAndReadsBack)
           [](TReader& r) { EXPECT_EQ(r.ReadString(), "ab"); } },
         { "long string", [&](TWriter& w) { w.WriteString(longText); }, nullptr,
           [&](TReader& r) { EXPECT_EQ(r.ReadString(), longText); } },
+        { "short text in the long form", [](TWriter& w) { w.WriteLString("ab"); }, "0C 02 00 00 00 61 62",
+          [](TReader& r) { EXPECT_EQ(r.ReadString(), "ab"); } },
         { "identifier", [](TWriter& w) { w.WriteIdent("clRed"); }, "07 05 63 6C 52 65 64",
           [](TReader& r) { EXPECT_EQ(r.ReadIdent(), "clRed"); } },
         { "false", [](TWriter& w) { w.WriteBoolean(false); }, "08", [](TReader& r) { EXPECT_FALSE(r.ReadBoolean()); } },

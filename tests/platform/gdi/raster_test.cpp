@@ -1,4 +1,5 @@
 #include "platform/gdi/raster.h"
+#include "platform/gdi/halftone.h"
 #include "platform/core/exception.h"
 #include "tests/support/bitmap_support.h"
 
@@ -233,4 +234,39 @@ TEST(CopyMode, CopyingFromACanvasWithoutPixelsIsRefused)
     TBitmap d(1, 1);
     TCanvas bare;
     EXPECT_THROW(d.GetCanvas().CopyRect(Rect(0, 0, 1, 1), bare, Rect(0, 0, 1, 1)), EInvalidOperation);
+}
+
+TEST(StretchDrawHalftone, AveragesWhatStretchDrawRepeatsOrLeavesOut)
+{
+    // Black and white columns, shrunk to half.
+    TBitmap src(4, 1);
+    for (int x = 0; x < 4; ++x)
+        Fill(src, x % 2 ? clWhite : clBlack, Rect(x, 0, x + 1, 1));
+    for (uint32_t mode : { cmSrcCopy, cmSrcInvert }) {
+        TBitmap coarse(2, 1);
+        Fill(coarse, clBlack);
+        coarse.GetCanvas().SetCopyMode(mode);
+        coarse.GetCanvas().StretchDraw(Rect(0, 0, 2, 1), src);
+        TBitmap halftone(2, 1);
+        Fill(halftone, clBlack);
+        halftone.GetCanvas().SetCopyMode(mode);
+        StretchDrawHalftone(halftone.GetCanvas(), Rect(0, 0, 2, 1), src);
+        for (int x = 0; x < 2; ++x) {
+            TColor kept = coarse.GetPixel(x, 0);
+            EXPECT_TRUE(kept == clBlack || kept == clWhite) << mode << " " << x << ": " << kept;
+            TColor grey = halftone.GetPixel(x, 0);
+            EXPECT_NEAR(GetRValue(grey), 128, 2) << mode << " " << x;
+            EXPECT_EQ(GetRValue(grey), GetBValue(grey)) << mode << " " << x;
+        }
+    }
+    // A picture of the rectangle's own size lands as it is, at its place;
+    // an empty rectangle takes nothing.
+    TBitmap same(6, 2);
+    Fill(same, clRed);
+    StretchDrawHalftone(same.GetCanvas(), Rect(1, 1, 5, 2), src);
+    StretchDrawHalftone(same.GetCanvas(), Rect(0, 0, 0, 1), src);
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(same.GetPixel(x, 0), clRed) << x;
+        EXPECT_EQ(same.GetPixel(x, 1), x == 0 || x == 5 ? clRed : (x % 2 ? clBlack : clWhite)) << x;
+    }
 }

@@ -4,7 +4,7 @@
 #include "platform/gdi/icon.h"
 #include "platform/gdi/image_bytes.h"
 #include "platform/gdi/picture.h"
-#include "tests/platform/gdi_pictures/picture_fixtures.h"
+#include "tests/support/picture_files.h"
 #include "tests/support/picture_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,6 +1,7 @@
 #include "report/core/model/vez_serializer.h"
 
 #include "platform/core/format_settings.h"
+#include "platform/core/property_writer.h"
 #include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
 #include "report/core/model/vez_component.h"
@@ -516,6 +517,64 @@ TEST(TemplateCollections, OldFormDecodesHighBytesAndKeepsALoneFinalOne)
     EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(0))->Caption, "Ия");
     EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(0))->Value, 1);
     EXPECT_EQ(static_cast<TTestItem*>(view.Items().GetItem(1))->Caption, "ab\x01");
+}
+
+std::string HexOf(const std::string& bytes)
+{
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    return vezStreamToString(stream);
+}
+
+// The two forms of a collection among the defined properties: in a template
+// each item's attribute text is a long string whatever its length; the
+// standard form keeps a short text short and leaves defaults out. Both
+// read back.
+TEST(TemplateCollections, TemplateFormAlwaysUsesLongStringsAndTheStandardFormShortOnes)
+{
+    RegisterTestReportClasses();
+    const std::string longCaption(300, 'x');
+    const std::string items = HexOf("\x05Items");
+    const std::string caption = HexOf("\x07" "Caption");
+    struct TCase {
+        const char* Name;
+        bool Template;
+        std::string Caption;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        { "template, short text", true, "ab", items + "0101" + "0C0D000000" + HexOf(" Caption=\"ab\"") + "0000" },
+        { "template, long text", true, longCaption,
+          items + "0101" + "0C37010000" + HexOf(" Caption=\"" + longCaption + "\"") + "0000" },
+        { "standard, short text", false, "ab", items + "0E01" + caption + "0602" + HexOf("ab") + "0000" },
+        { "standard, long text", false, longCaption,
+          items + "0E01" + caption + "0C2C010000" + HexOf(longCaption) + "0000" },
+        // Value away from its default is written; an empty text is not.
+        { "standard, values", false, "", items + "0E01" + HexOf("\x05Value") + "0207" + "0000" },
+    };
+    for (const TCase& c : cases) {
+        TTestView view(nullptr);
+        auto* item = static_cast<TTestItem*>(view.Items().Add());
+        item->Caption = c.Caption;
+        item->Value = c.Caption.empty() ? 7 : 0;
+        TMemoryStream stream;
+        view.SetIsWriting(c.Template);
+        {
+            TWriter writer(stream);
+            writer.WriteProperties(view);
+        }
+        view.SetIsWriting(false);
+        const std::string hex = vezStreamToString(stream);
+        EXPECT_EQ(hex, c.Expected) << c.Name;
+
+        TTestView copy(nullptr);
+        TvezXMLSerializer serializer(nullptr);
+        serializer.XMLToObj(" PropData=\"" + hex + "\"", &copy);
+        EXPECT_EQ(serializer.GetErrorList().Count(), 0) << c.Name << ": " << serializer.GetErrorList().GetText();
+        ASSERT_EQ(copy.Items().GetCount(), 1) << c.Name;
+        EXPECT_EQ(static_cast<TTestItem*>(copy.Items().GetItem(0))->Caption, c.Caption) << c.Name;
+        EXPECT_EQ(static_cast<TTestItem*>(copy.Items().GetItem(0))->Value, item->Value) << c.Name;
+    }
 }
 
 TEST(TemplateCollections, ForgedPropDataIsOneErrorLine)
