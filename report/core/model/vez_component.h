@@ -18,6 +18,7 @@ class TStrings;
 class TStringList;
 class TvezPictureView;
 class TvezReportLink;
+class TvezStyleItem;
 class TvezXMLSerializer;
 
 // Report geometry: positions and sizes are screen pixels at 96 per inch.
@@ -306,6 +307,9 @@ private:
 // How a report shows the errors of a build.
 enum class TvezSilentMode { simMessageBoxes, simSilent, simReThrow };
 
+// Told each connection string a report's connection name finds.
+using TvezSetConnectionEvent = std::function<void(const std::string& ConnString)>;
+
 // What the tree needs of its report. The report object implements it;
 // objects reach their report only through it.
 class TvezReportLink : public TvezComponent {
@@ -331,6 +335,14 @@ public:
     // Hands a changed picture to the prepared pages' picture store, which
     // sets the object's ImageIndex.
     virtual void AddPicture(TvezPictureView* picture) = 0;
+    // The report's style of that name (letter case aside), or null.
+    virtual TvezStyleItem* FindStyle(const std::string& name) const
+    {
+        (void)name;
+        return nullptr;
+    }
+    const TvezSetConnectionEvent& GetConnectionHandler() const { return FConnectionHandler; }
+    void SetConnectionHandler(TvezSetConnectionEvent handler) { FConnectionHandler = std::move(handler); }
 
     // The name of the object whose values are being computed; errors of
     // the build are prefixed with it.
@@ -352,6 +364,7 @@ private:
     std::unique_ptr<TStringList> FErrors;
     std::string FCurObject;
     TvezXMLSerializer* FCurrentSerializer { nullptr };
+    TvezSetConnectionEvent FConnectionHandler;
 };
 
 // The lock of template reads with ThreadSafeLoading; the thread holding it

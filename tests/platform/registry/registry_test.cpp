@@ -1,6 +1,8 @@
 #include "platform/core/file_io.h"
+#include "platform/registry/machine_registry.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
+#include "tests/support/machine_registry.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -313,4 +315,34 @@ TEST_F(RegistryTest, ABatchThrownOutOfLeavesTheStoreAsItWas)
     }
     EXPECT_EQ(Contents(), before);
     EXPECT_EQ(reg.ReadString("Keep", "Old", ""), "1");
+}
+
+TEST(MachineRegistry, ReadsTextValuesOfItsOwnFileOnly)
+{
+    TMachineRegistryFile machine;
+    TMachineRegistry reg;
+    // No file: no key.
+    EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software"));
+    EXPECT_EQ(reg.ReadString("Any"), "");
+    machine.Write("[Software\\Zeve Vidurav\\Connections]\n"
+                  "Main=sz:Provider%3DFirst;Data Source=main\n"
+                  "Count=dword:00000002\n"
+                  "[Software\\Other]\n");
+    TRegistry user;
+    user.OpenKey("\\Software\\User", true);
+    struct TCase {
+        const char* Key;
+        bool Opens;
+    };
+    for (const TCase& c : { TCase { "\\Software\\Zeve Vidurav\\Connections", true },
+                            TCase { "software\\zeve vidurav\\connections\\", true },
+                            TCase { "\\Software", true },
+                            TCase { "\\Software\\Zeve", false },
+                            TCase { "\\Software\\User", false } })
+        EXPECT_EQ(reg.OpenKeyReadOnly(c.Key), c.Opens) << c.Key;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Zeve Vidurav\\Connections"));
+    EXPECT_EQ(reg.ReadString("main"), "Provider=First;Data Source=main");
+    EXPECT_EQ(reg.ReadString("Count"), "");
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+    EXPECT_EQ(TMachineRegistry::FileName(), machine.Path());
 }
