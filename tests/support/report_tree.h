@@ -9,6 +9,7 @@
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_component_utils.h"
 #include "report/core/model/vez_publish.h"
+#include "report/core/model/vez_styles.h"
 #include "report/core/text/wide_strings.h"
 
 #include <functional>
@@ -64,12 +65,15 @@ public:
     };
     std::vector<TCall> Calls;
     std::function<void(const std::string& procedure, std::vector<TVariant>& arguments)> Script;
+    TvezStyleItem* FindStyle(const std::string& name) const override { return Styles ? Styles->Find(name) : nullptr; }
 
     bool ThreadSafeLoading { false };
     TvezSilentMode SilentMode { TvezSilentMode::simMessageBoxes };
     std::map<std::string, TvezComponent*> Ancestors;
     std::map<std::string, TVariant> Values;
     std::vector<TvezPictureView*> Pictures;
+    // The styles the report's text objects find, when a test gives some.
+    TvezStyles* Styles { nullptr };
 };
 
 class TTestReportPage final : public TvezComponent {

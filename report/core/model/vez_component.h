@@ -196,6 +196,11 @@ public:
     virtual void SetMemoText(const std::u16string& text) { (void)text; }
     // Objects whose width follows their text leave it out of deltas.
     virtual bool OmitsWidthInDiff() const { return false; }
+    // Text objects take a named style of their report; other objects have
+    // none.
+    virtual bool HasStyle() const { return false; }
+    virtual std::string GetStyle() const { return {}; }
+    virtual void SetStyle(const std::string& name) { (void)name; }
 
     // Template persistence. A read parses the whole document before the
     // object is touched: a malformed one raises and leaves it as it was.

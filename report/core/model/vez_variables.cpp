@@ -1,11 +1,10 @@
 #include "report/core/model/vez_variables.h"
 
-#include "platform/core/file_io.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
 #include "platform/rtti/published.h"
-#include "report/core/model/vez_serializer.h"
+#include "report/core/model/vez_xml_files.h"
 #include "report/core/xml/xml_document.h"
 
 #include <memory>
@@ -15,10 +14,6 @@ namespace {
 
 // A category's name as a list shows it: at most this many characters.
 constexpr size_t kMaxCategoryName = 255;
-
-// The largest variable list or style sheet read: far beyond any real one
-// (a variable is one short line), and no more is ever allocated for one.
-constexpr size_t kMaxXMLFileSize = 64u * 1024 * 1024;
 
 bool IsHeader(const TvezVariable* item) { return !item->GetName().empty() && item->GetName().front() == ' '; }
 
@@ -174,11 +169,7 @@ void TvezVariables::GetVariablesList(const std::string& category, TStrings& list
 
 void TvezVariables::LoadFromFile(const std::string& fileName)
 {
-    TMemoryStream stream;
-    std::string bytes = ReadFileBytes(fileName, kMaxXMLFileSize);
-    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    LoadFromStream(stream);
+    vezLoadXMLFile(fileName, [this](TStream& stream) { LoadFromStream(stream); });
 }
 
 void TvezVariables::LoadFromStream(TStream& stream)
@@ -193,19 +184,12 @@ void TvezVariables::LoadFromStream(TStream& stream)
 void TvezVariables::LoadFromXMLItem(const TvezXMLItem& element)
 {
     Clear();
-    TvezXMLSerializer serializer(nullptr);
-    for (int i = 0; i < element.GetCount(); ++i) {
-        const TvezXMLItem* child = element.GetItems(i);
-        if (SameText(child->GetName(), "item"))
-            serializer.XMLToObj(child->GetText(), Add());
-    }
+    vezReadObjectItems(element, "item", [this] { return Add(); });
 }
 
 void TvezVariables::SaveToFile(const std::string& fileName) const
 {
-    TMemoryStream stream;
-    SaveToStream(stream);
-    WriteFileAtomic(fileName, stream.Bytes());
+    vezSaveXMLFile(fileName, [this](TStream& stream) { SaveToStream(stream); });
 }
 
 void TvezVariables::SaveToStream(TStream& stream) const
@@ -219,15 +203,8 @@ void TvezVariables::SaveToStream(TStream& stream) const
 
 void TvezVariables::SaveToXMLItem(TvezXMLItem& element) const
 {
-    TvezXMLSerializer serializer(nullptr);
-    for (int i = 0; i < GetCount(); ++i) {
-        TvezXMLItem* child = element.Add();
-        child->SetName("item");
-        std::string attributes = serializer.ObjToXML(GetItems(i));
-        if (!attributes.empty() && attributes.front() == ' ')
-            attributes.erase(0, 1);
-        child->SetText(std::move(attributes));
-    }
+    for (int i = 0; i < GetCount(); ++i)
+        vezAddObjectItem(element, "item", GetItems(i));
 }
 
 TvezArray::TvezArray()
