@@ -7,6 +7,7 @@
 #include "platform/registry/registry.h"
 #include "platform/rtti/published.h"
 #include "report/core/model/vez_component.h"
+#include "report/core/model/vez_dialog_forms.h"
 
 #include <mutex>
 
@@ -118,6 +119,18 @@ void TvezReportOptions::Assign(const TPersistent* source)
     FVersionMajor = options->FVersionMajor;
     FVersionMinor = options->FVersionMinor;
     FVersionRelease = options->FVersionRelease;
+}
+
+bool TvezReportOptions::CheckPassword()
+{
+    if (FPassword.empty() || FPassword == FAcceptedPassword)
+        return true;
+    TvezPasswordForm form(nullptr);
+    std::string typed;
+    if (!form.Execute(typed) || typed != FPassword)
+        return false;
+    FAcceptedPassword = FPassword;
+    return true;
 }
 
 void TvezReportOptions::SetConnectionName(std::string value)

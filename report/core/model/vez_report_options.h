@@ -27,6 +27,11 @@ public:
     // up); the accepted password stays.
     void Assign(const TPersistent* source) override;
 
+    // True without a password or when it was accepted before; otherwise the
+    // password form asks, and only the exact password (letter case
+    // counting) is accepted, and remembered.
+    bool CheckPassword();
+
     const std::string& GetAuthor() const { return FAuthor; }
     void SetAuthor(std::string value) { FAuthor = std::move(value); }
     bool GetCompressed() const { return FCompressed; }

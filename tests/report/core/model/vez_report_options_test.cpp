@@ -2,9 +2,12 @@
 
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
+#include "platform/gui/edit_controls.h"
 #include "platform/gdi/picture.h"
 #include "platform/registry/registry.h"
+#include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_serializer.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/machine_registry.h"
 #include "tests/support/picture_files.h"
@@ -12,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +147,43 @@ TEST(ReportOptions, ConnectionNamesAreLookedUpInBothStoresMachineFirst)
     options.SetConnectionName("Both");
     EXPECT_TRUE(calls.empty());
     TRegistry().DeleteKey(DEF_REG_CONNECTIONS);
+}
+
+
+TEST(ReportOptions, CheckPasswordAsksOnlyForAPasswordNotYetAccepted)
+{
+    struct TCase {
+        const char* Name;
+        std::string Password;
+        std::string Accepted;
+        // The prompt's answer: the text typed and whether it was confirmed;
+        // none when no prompt may appear.
+        std::optional<std::pair<std::string, bool>> Typed;
+        bool Expected;
+        std::string AcceptedAfter;
+    };
+    const std::vector<TCase> cases = {
+        { "no password", "", "", std::nullopt, true, "" },
+        { "accepted before", "Secret", "Secret", std::nullopt, true, "Secret" },
+        { "typed right", "Secret", "", std::make_pair("Secret", true), true, "Secret" },
+        { "letter case counts", "Secret", "", std::make_pair("secret", true), false, "" },
+        { "wrong", "Secret", "Old", std::make_pair("Other", true), false, "Old" },
+        { "cancelled", "Secret", "", std::make_pair("Secret", false), false, "" },
+    };
+    for (const TCase& c : cases) {
+        TScriptedDialogs dialogs;
+        if (c.Typed)
+            dialogs.AnswerForm([&](TForm& shown) {
+                static_cast<TvezPasswordForm&>(shown).PasswordE->SetText(c.Typed->first);
+                return c.Typed->second ? mrOk : mrCancel;
+            });
+        TvezReportOptions options;
+        options.SetPassword(c.Password);
+        options.SetAcceptedPassword(c.Accepted);
+        EXPECT_EQ(options.CheckPassword(), c.Expected) << c.Name;
+        EXPECT_EQ(options.GetAcceptedPassword(), c.AcceptedAfter) << c.Name;
+        EXPECT_EQ(dialogs.Forms.size(), c.Typed ? 1u : 0u) << c.Name;
+    }
 }
 
 }
