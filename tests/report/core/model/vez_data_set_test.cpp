@@ -433,3 +433,23 @@ TEST_F(DataSources, FreedSourceGivesTheTableItsHandlersBack)
     Data.cdsEvents->Open();
     EXPECT_EQ(hostOpens, 1);
 }
+
+TEST(DatabaseComponent, AsksTheReportBeforeConnecting)
+{
+    RegisterTestReportClasses();
+    TTestReport report;
+    auto* database = new TvezCustomDatabase(&report);
+    TvezCustomDatabase onWindow(nullptr);
+    bool connected = true;
+    onWindow.BeforeConnect(connected);
+    EXPECT_TRUE(connected) << "no report to ask";
+    database->BeforeConnect(connected);
+    EXPECT_TRUE(connected) << "a report without the handler";
+    report.OnBeforeConnect = [&](TObject* sender, bool& allow) {
+        EXPECT_EQ(sender, database);
+        allow = false;
+    };
+    database->BeforeConnect(connected);
+    EXPECT_FALSE(connected);
+    EXPECT_FALSE(database->GetConnected()) << "the base keeps no connection";
+}
