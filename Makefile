@@ -54,7 +54,10 @@ test-parse: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target parse_tests
 	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) -L parse --output-on-failure --timeout 300
 
+# The comparators of the script engine's benchmark come only here; one that
+# cannot be installed is skipped by the benchmark with a note.
 bench: configure
+	@bash scripts/install-deps bench || echo "bench: the script engine's comparators could not all be installed"
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 

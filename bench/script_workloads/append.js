@@ -1,0 +1,4 @@
+var s = "";
+for (var i = 1; i <= 100000; i++)
+  s = s + "x";
+print(s.length);

@@ -1,0 +1,4 @@
+s = 0
+for i in range(1, 10000001):
+    s = s + i % 100
+print(s)
