@@ -9,7 +9,8 @@
 // start-up included; one that is not installed is skipped with a note.
 // Every program prints its result; after the runs a table gives each time
 // beside lua5.4's, and the bench fails when two results of one workload
-// differ.
+// differ. The times compared are processor times (user and system), which
+// other work on the machine barely changes; wall times stand beside them.
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
@@ -24,7 +25,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,7 +65,8 @@ const std::vector<TRunner> kRunners = {
 constexpr const char* kReference = "lua5.4";
 
 struct TOutcome {
-    double Seconds { 0 };
+    double Seconds { 0 }; // processor time
+    double WallSeconds { 0 };
     std::string Output;
     bool Failed { false };
 };
@@ -72,6 +76,18 @@ std::map<std::pair<std::string, std::string>, TOutcome>& Outcomes()
 {
     static std::map<std::pair<std::string, std::string>, TOutcome> outcomes;
     return outcomes;
+}
+
+double ProcessSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+double Seconds(const timeval& tv)
+{
+    return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) / 1e6;
 }
 
 std::string ReadFile(const std::string& path)
@@ -104,6 +120,7 @@ TOutcome RunInEngine(const std::string& language, const std::string& text)
     script.SetSyntaxType(language);
     script.GetLines().SetText(text);
     auto start = std::chrono::steady_clock::now();
+    double cpuStart = ProcessSeconds();
     if (!script.Compile()) {
         outcome.Output = "compile error: " + script.GetErrorMsg() + " at " + script.GetErrorPos();
         outcome.Failed = true;
@@ -115,12 +132,13 @@ TOutcome RunInEngine(const std::string& language, const std::string& text)
         outcome.Output += "run-time error: " + e.Message();
         outcome.Failed = true;
     }
-    outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.Seconds = ProcessSeconds() - cpuStart;
+    outcome.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return outcome;
 }
 
 // Runs the comparator on the file as a whole process and reads what it
-// prints; the time is from the fork to its end.
+// prints; the times are the child's own and from the fork to its end.
 TOutcome RunProcess(const char* program, const std::string& path)
 {
     TOutcome outcome;
@@ -144,8 +162,10 @@ TOutcome RunProcess(const char* program, const std::string& path)
         outcome.Output.append(buffer, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    outcome.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.Seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     outcome.Failed = pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     return outcome;
 }
@@ -178,7 +198,7 @@ std::string Fixed(double value, int decimals)
 bool Summarise()
 {
     bool agreed = true;
-    std::printf("\n%-42s %-13s %10s %9s  %s\n", "workload", "runner", "time, ms", "/ lua5.4", "result");
+    std::printf("\n%-42s %-13s %10s %9s %10s  %s\n", "workload", "runner", "cpu, ms", "/ lua5.4", "wall, ms", "result");
     for (const TWorkload& workload : kWorkloads) {
         const TOutcome* reference = nullptr;
         auto found = Outcomes().find({ workload.Name, kReference });
@@ -191,9 +211,9 @@ bool Summarise()
                 continue;
             const TOutcome& outcome = it->second;
             std::string ratio = reference && !outcome.Failed ? Fixed(outcome.Seconds / reference->Seconds, 2) + "x" : "-";
-            std::printf("%-42s %-13s %10s %9s  %s\n", workload.Title, runner.Name,
+            std::printf("%-42s %-13s %10s %9s %10s  %s\n", workload.Title, runner.Name,
                         outcome.Failed ? "failed" : Fixed(outcome.Seconds * 1000, 1).c_str(), ratio.c_str(),
-                        outcome.Output.c_str());
+                        Fixed(outcome.WallSeconds * 1000, 1).c_str(), outcome.Output.c_str());
             if (outcome.Failed) {
                 agreed = false;
                 continue;

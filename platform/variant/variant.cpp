@@ -202,16 +202,13 @@ TVariant::TVariant(TVarType type, TStorage value)
 {
 }
 
-TVariant::TVariant(bool value) : TVariant(varBoolean, int64_t { value ? 1 : 0 }) { }
 TVariant::TVariant(int8_t value) : TVariant(varShortInt, int64_t { value }) { }
 TVariant::TVariant(uint8_t value) : TVariant(varByte, int64_t { value }) { }
 TVariant::TVariant(int16_t value) : TVariant(varSmallint, int64_t { value }) { }
 TVariant::TVariant(uint16_t value) : TVariant(varWord, int64_t { value }) { }
-TVariant::TVariant(int32_t value) : TVariant(varInteger, int64_t { value }) { }
 TVariant::TVariant(uint32_t value) : TVariant(varLongWord, int64_t { value }) { }
 TVariant::TVariant(int64_t value) : TVariant(varInt64, value) { }
 TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
-TVariant::TVariant(double value) : TVariant(varDouble, value) { }
 TVariant::TVariant(const char* value) : TVariant(varString, std::string(value ? value : "")) { }
 TVariant::TVariant(std::string value) : TVariant(varString, std::move(value)) { }
 TVariant::TVariant(const char16_t* value) : TVariant(varOleStr, std::u16string(value ? value : u"")) { }
@@ -266,7 +263,6 @@ TVariant TVariant::FromArrayData(TVarArrayData data)
     return TVariant(type, TVarArrayRef(std::move(data)));
 }
 
-TVariant Null() { return TVariant(varNull, int64_t { 0 }); }
 
 TVariant VarConcat(const TVariant& a, const TVariant& b)
 {

@@ -121,16 +121,70 @@ private:
 class TVariant final {
 public:
     TVariant() = default;
-    TVariant(bool value);
+    // Copies and moves of the numbers, which interpreters make all the time,
+    // take a path of their own past the storage's generic dispatch.
+    TVariant(const TVariant& other)
+        : FType(other.FType)
+    {
+        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
+            *std::get_if<int64_t>(&FValue) = *bits;
+        else
+            FValue = other.FValue;
+    }
+    TVariant(TVariant&& other) noexcept
+        : FType(other.FType)
+    {
+        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
+            *std::get_if<int64_t>(&FValue) = *bits;
+        else
+            FValue = std::move(other.FValue);
+    }
+    TVariant& operator=(const TVariant& other)
+    {
+        int64_t* mine = std::get_if<int64_t>(&FValue);
+        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
+        if (mine && bits) [[likely]]
+            *mine = *bits;
+        else
+            FValue = other.FValue;
+        FType = other.FType;
+        return *this;
+    }
+    TVariant& operator=(TVariant&& other) noexcept
+    {
+        int64_t* mine = std::get_if<int64_t>(&FValue);
+        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
+        if (mine && bits) [[likely]]
+            *mine = *bits;
+        else
+            FValue = std::move(other.FValue);
+        FType = other.FType;
+        return *this;
+    }
+    ~TVariant() = default;
+
+    TVariant(bool value)
+        : FType(varBoolean)
+        , FValue(int64_t { value ? 1 : 0 })
+    {
+    }
     TVariant(int8_t value);
     TVariant(uint8_t value);
     TVariant(int16_t value);
     TVariant(uint16_t value);
-    TVariant(int32_t value);
+    TVariant(int32_t value)
+        : FType(varInteger)
+        , FValue(int64_t { value })
+    {
+    }
     TVariant(uint32_t value);
     TVariant(int64_t value);
     TVariant(float value);
-    TVariant(double value);
+    TVariant(double value)
+        : FType(varDouble)
+        , FValue(value)
+    {
+    }
     TVariant(const char* value);
     TVariant(std::string value);
     TVariant(const char16_t* value);
@@ -189,7 +243,12 @@ private:
     TStorage FValue { int64_t { 0 } };
 };
 
-TVariant Null();
+inline TVariant Null()
+{
+    TVariant null;
+    null.FType = varNull;
+    return null;
+}
 TVariant Unassigned();
 // The two values' texts joined (AsString, or AsWideString when either is a
 // wide string); the result is the only allocation.

@@ -307,16 +307,21 @@ TVariant IntegerFastPath(const TVariant& a, const TVariant& b, TVarOp op)
     default:
         if (y == 0)
             throw EVariantDivByZeroError();
+        // Both are 32-bit numbers, whose division is several times faster
+        // than the 64-bit one; only -2^31 div -1 leaves their range.
+        if (y != -1) {
+            int32_t p = static_cast<int32_t>(x);
+            int32_t q = static_cast<int32_t>(y);
+            return TVariant(op == TVarOp::opIntDivide ? p / q : p % q);
+        }
         return IntegerResult(op == TVarOp::opIntDivide ? x / y : x % y, true);
     }
 }
 
-}
-
-TVariant VarBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
+// Every case but two Integers: kept apart, so that the common case does
+// not pay for this one's frame.
+[[gnu::noinline]] TVariant GeneralBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
 {
-    if (a.GetVarType() == varInteger && b.GetVarType() == varInteger && IsIntegerFastOp(op))
-        return IntegerFastPath(a, b, op);
     if (VarIsArray(a) || VarIsArray(b))
         throw EVariantInvalidOpError();
     TVarType ta = a.GetVarType();
@@ -354,6 +359,15 @@ TVariant VarBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
     default:
         return IntegerOp(x, y, op);
     }
+}
+
+} // namespace
+
+TVariant VarBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
+{
+    if (a.GetVarType() == varInteger && b.GetVarType() == varInteger && IsIntegerFastOp(op))
+        return IntegerFastPath(a, b, op);
+    return GeneralBinaryOp(a, b, op);
 }
 
 TVariant VarNot(const TVariant& value)

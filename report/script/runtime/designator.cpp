@@ -22,36 +22,60 @@ TvsLateBindingBuilder& LateBindingBuilder()
 // The values a recursive call overwrites: every variable and parameter of
 // the procedure's local script, saved as (symbol, value) pairs and restored
 // to the same symbols, so entries that the call adds to the table do not
-// shift what is restored where.
+// shift what is restored where. The pairs of all calls under way on a
+// thread share one stack, as the calls end in the reverse order they began.
 class TRecursionSave final {
 public:
-    explicit TRecursionSave(TvsCustomVariable* symbol)
+    explicit TRecursionSave(TvsProcVariable* proc)
     {
-        auto* proc = dynamic_cast<TvsProcVariable*>(symbol);
         if (!proc || !proc->GetExecuting())
             return;
-        TvsScript& local = proc->GetLocalScript();
-        for (int i = 0; i < local.Count(); ++i) {
-            TObject* entry = local.GetItem(i);
-            if (dynamic_cast<TvsVariable*>(entry) || dynamic_cast<TvsParamItem*>(entry)) {
-                auto* variable = static_cast<TvsCustomVariable*>(entry);
-                FSaved.emplace_back(variable, variable->GetValue());
-            }
-        }
+        std::vector<TSaved>& stack = Stack();
+        FBase = stack.size();
+        for (TvsCustomVariable* variable : proc->GetStorage())
+            stack.emplace_back(variable, variable->GetValue());
+        FActive = true;
     }
     ~TRecursionSave()
     {
-        for (auto& [variable, value] : FSaved)
-            variable->SetValue(value);
+        if (!FActive)
+            return;
+        std::vector<TSaved>& stack = Stack();
+        for (size_t i = FBase; i < stack.size(); ++i)
+            stack[i].first->SetValue(stack[i].second);
+        stack.resize(FBase);
     }
     TRecursionSave(const TRecursionSave&) = delete;
     TRecursionSave& operator=(const TRecursionSave&) = delete;
 
 private:
-    std::vector<std::pair<TvsCustomVariable*, TVariant>> FSaved;
+    using TSaved = std::pair<TvsCustomVariable*, TVariant>;
+
+    static std::vector<TSaved>& Stack()
+    {
+        thread_local std::vector<TSaved> stack;
+        return stack;
+    }
+
+    size_t FBase { 0 };
+    bool FActive { false };
 };
 
 } // namespace
+
+TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos)
+    : FRef(symbol)
+    , FSourcePos(sourcePos)
+{
+    if (dynamic_cast<TvsDesignator*>(symbol))
+        FRole = TRole::Designator;
+    else if (dynamic_cast<TvsProcVariable*>(symbol))
+        FRole = TRole::Procedure;
+    else if (dynamic_cast<TvsArrayHelper*>(symbol))
+        FRole = TRole::ArrayHelper;
+    else if (dynamic_cast<TvsCustomHelper*>(symbol))
+        FRole = TRole::Helper;
+}
 
 void SetLateBindingBuilder(TvsLateBindingBuilder builder)
 {
@@ -90,8 +114,13 @@ void TvsDesignator::Finalize()
 
     FDesignatorKind = TKind::General;
     TvsCustomVariable* first = GetItem(0)->GetRef();
-    if (Count() == 1 && dynamic_cast<TvsVariable*>(first)) {
+    // A parameter is storage like a variable: reading and writing it runs
+    // nothing.
+    if (Count() == 1 && (dynamic_cast<TvsVariable*>(first) || dynamic_cast<TvsParamItem*>(first))) {
         FDesignatorKind = TKind::Variable;
+        SetRefItem(first);
+    } else if (Count() == 1 && GetItem(0)->GetRole() == TvsDesignatorItem::TRole::Procedure) {
+        FDesignatorKind = TKind::Call;
         SetRefItem(first);
     } else if (Count() == 2 && dynamic_cast<TvsStringVariable*>(first) && GetItem(1)->Count() > 0) {
         FDesignatorKind = TKind::StringChar;
@@ -161,39 +190,64 @@ TVariant ArgumentOf(TvsCustomVariable* argument, bool macro)
     return TVariant(argument->GetName());
 }
 
+// Stores the step's arguments into the symbol's parameters, a missing one
+// taking its default. All are read before any is stored: an argument may
+// call the same routine, which would overwrite parameters already set.
+void PassArguments(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+{
+    const bool macro = symbol.GetIsMacro();
+    if (params == 1) {
+        TvsParamItem* param = symbol.GetParam(0);
+        param->SetValue(step.Count() > 0 ? ArgumentOf(step.GetItem(0), macro) : param->GetDefValue());
+        return;
+    }
+    constexpr int kInline = 4;
+    TVariant inlineArgs[kInline];
+    std::vector<TVariant> moreArgs;
+    TVariant* args = inlineArgs;
+    if (params > kInline) {
+        moreArgs.resize(static_cast<size_t>(params));
+        args = moreArgs.data();
+    }
+    for (int j = 0; j < params; ++j)
+        args[j] = j < step.Count() ? ArgumentOf(step.GetItem(j), macro) : symbol.GetParam(j)->GetDefValue();
+    for (int j = 0; j < params; ++j)
+        symbol.GetParam(j)->SetValue(args[j]);
+}
+
+// After the call: the values of var parameters back into their arguments.
+void ReturnVarArguments(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+{
+    for (int j = 0; j < params && j < step.Count(); ++j)
+        if (symbol.GetParam(j)->GetIsVar())
+            step.GetItem(j)->SetValue(symbol.GetParam(j)->GetValue());
+}
+
 } // namespace
 
 TVariant TvsDesignator::Walk(bool write, const TVariant& value)
 {
+    using TRole = TvsDesignatorItem::TRole;
     TvsDepthGuard depth;
     TvsCustomVariable* current = nullptr;
     TVariant currentValue = Null();
     const int steps = Count();
-    std::vector<TVariant> args;
     for (int i = 0; i < steps; ++i) {
         TvsDesignatorItem* step = GetItem(i);
         TvsCustomVariable* symbol = step->GetRef();
+        const TRole role = step->GetRole();
         bool last = i == steps - 1;
-        if (dynamic_cast<TvsDesignator*>(symbol)) {
+        if (role == TRole::Designator) {
             current = symbol;
             currentValue = symbol->GetValue();
             continue;
         }
-        TRecursionSave saved(symbol);
+        TRecursionSave saved(role == TRole::Procedure ? static_cast<TvsProcVariable*>(symbol) : nullptr);
         const int params = symbol->ParamCount();
-        if (params > 0) {
-            args.clear();
-            for (int j = 0; j < params; ++j) {
-                if (j < step->Count())
-                    args.push_back(ArgumentOf(step->GetItem(j), symbol->GetIsMacro()));
-                else
-                    args.push_back(symbol->GetParam(j)->GetDefValue());
-            }
-            for (int j = 0; j < params; ++j)
-                symbol->GetParam(j)->SetValue(args[static_cast<size_t>(j)]);
-        }
-        auto* helper = dynamic_cast<TvsCustomHelper*>(symbol);
-        bool arrayHelper = helper && dynamic_cast<TvsArrayHelper*>(helper);
+        if (params > 0)
+            PassArguments(*step, *symbol, params);
+        bool arrayHelper = role == TRole::ArrayHelper;
+        auto* helper = arrayHelper || role == TRole::Helper ? static_cast<TvsCustomHelper*>(symbol) : nullptr;
         if (helper) {
             helper->SetParentRef(current);
             helper->SetScript(FScript);
@@ -211,9 +265,7 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
         }
         if (arrayHelper)
             helper->SetParentValue(Null());
-        for (int j = 0; j < params && j < step->Count(); ++j)
-            if (symbol->GetParam(j)->GetIsVar())
-                step->GetItem(j)->SetValue(symbol->GetParam(j)->GetValue());
+        ReturnVarArguments(*step, *symbol, params);
     }
     return currentValue;
 }
@@ -228,6 +280,22 @@ TVariant TvsVariableDesignator::GetValue()
 void TvsVariableDesignator::SetValue(const TVariant& value)
 {
     GetRefItem()->SetValue(value);
+}
+
+// The one step of Walk, without the walk; the procedure counts the level
+// of nesting itself.
+TVariant TvsCallDesignator::GetValue()
+{
+    auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
+    const TvsDesignatorItem& step = *GetItem(0);
+    TRecursionSave saved(procedure);
+    const int params = procedure->ParamCount();
+    if (params > 0)
+        PassArguments(step, *procedure, params);
+    procedure->SetNeedResult(GetNeedResult());
+    TVariant result = procedure->GetValue();
+    ReturnVarArguments(step, *procedure, params);
+    return result;
 }
 
 TVariant TvsStringDesignator::GetValue()
@@ -287,6 +355,7 @@ std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignato
     case TvsDesignator::TKind::Variable: fast = std::make_unique<TvsVariableDesignator>(designator->GetOwnScript()); break;
     case TvsDesignator::TKind::StringChar: fast = std::make_unique<TvsStringDesignator>(designator->GetOwnScript()); break;
     case TvsDesignator::TKind::ArrayElement: fast = std::make_unique<TvsArrayDesignator>(designator->GetOwnScript()); break;
+    case TvsDesignator::TKind::Call: fast = std::make_unique<TvsCallDesignator>(designator->GetOwnScript()); break;
     case TvsDesignator::TKind::General: return designator;
     }
     fast->Borrow(*designator);

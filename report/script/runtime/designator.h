@@ -13,13 +13,14 @@ class TvsXMLItem;
 // the argument expressions it passes (its items).
 class TvsDesignatorItem final : public TvsItemList {
 public:
-    explicit TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos = "")
-        : FRef(symbol)
-        , FSourcePos(sourcePos)
-    {
-    }
+    // What the step's symbol is to a walk along the path: told once, as the
+    // symbol of a step never changes.
+    enum class TRole : uint8_t { Member, Designator, Procedure, Helper, ArrayHelper };
+
+    explicit TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos = "");
 
     TvsCustomVariable* GetRef() const { return FRef; }
+    TRole GetRole() const { return FRole; }
     TvsCustomVariable* GetItem(int index) const { return static_cast<TvsCustomVariable*>(GetObject(index)); }
     void AddArgument(std::unique_ptr<TvsCustomVariable> expression) { Add(std::move(expression)); }
     // Set by the parser for a step reached through a default property or an index.
@@ -29,6 +30,7 @@ public:
 
 private:
     bool FIndexed { false };
+    TRole FRole { TRole::Member };
     TvsCustomVariable* FRef;
     std::string FSourcePos;
 };
@@ -38,7 +40,7 @@ private:
 // walks the same way and assigns at the last step.
 class TvsDesignator : public TvsCustomVariable {
 public:
-    enum class TKind { General, Variable, StringChar, ArrayElement };
+    enum class TKind { General, Variable, StringChar, ArrayElement, Call };
 
     explicit TvsDesignator(TvsScript* script);
     ~TvsDesignator() override;
@@ -76,12 +78,19 @@ private:
     std::unique_ptr<TvsXMLItem> FLateBindingNode;
 };
 
-// Reads and writes its variable directly.
+// Reads and writes its variable or parameter directly.
 class TvsVariableDesignator final : public TvsDesignator {
 public:
     using TvsDesignator::TvsDesignator;
     TVariant GetValue() override;
     void SetValue(const TVariant& value) override;
+};
+
+// A call of a script procedure or function (one step, its arguments).
+class TvsCallDesignator final : public TvsDesignator {
+public:
+    using TvsDesignator::TvsDesignator;
+    TVariant GetValue() override;
 };
 
 // One character of a String variable (1-based, ERangeError outside it).
@@ -104,7 +113,7 @@ private:
 };
 
 // The designator in its fast form when Finalize found one (variable, string
-// character, array element), else the designator itself.
+// character, array element, call), else the designator itself.
 std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator);
 
 // Builds a designator from a kept intermediate-code node; installed by the

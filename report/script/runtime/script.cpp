@@ -47,6 +47,7 @@ void TvsScript::Insert(const std::string& name, TObject* item, bool owned)
 {
     std::string key = AnsiUpperCase(name);
     size_t at = LowerBound(key);
+    ++FTableVersion;
     FTable.insert(FTable.begin() + static_cast<std::ptrdiff_t>(at), TEntry { key, name, item, owned });
 }
 
@@ -69,6 +70,7 @@ std::unique_ptr<TObject> TvsScript::Remove(TObject* item)
     if (it == FTable.end())
         return nullptr;
     bool owned = it->Owned;
+    ++FTableVersion;
     FTable.erase(it);
     return owned ? std::unique_ptr<TObject>(item) : nullptr;
 }
@@ -223,6 +225,7 @@ void TvsScript::RemoveItems(TvsOwnerTag owner)
         auto* symbol = dynamic_cast<TvsCustomVariable*>(FTable[i].Item);
         if (!symbol || symbol->GetOwnerTag() != owner || !FTable[i].Owned)
             continue;
+        ++FTableVersion;
         FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
         delete symbol;
     }
@@ -460,6 +463,7 @@ void TvsScript::Clear()
         bool module = std::find(FModules.begin(), FModules.end(), entry.Item) != FModules.end();
         if (module || (symbol && symbol->GetOwnerTag() == kRttiOwnerTag))
             continue;
+        ++FTableVersion;
         FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
         if (entry.Owned)
             delete entry.Item;

@@ -92,6 +92,9 @@ public:
     int Count() const { return static_cast<int>(FTable.size()); }
     TObject* GetItem(int index) const { return FTable[static_cast<size_t>(index)].Item; }
     const std::string& GetItemName(int index) const { return FTable[static_cast<size_t>(index)].Name; }
+    // Changes whenever an entry is added or removed: what a reader cached
+    // of the table holds while it stays the same.
+    uint64_t GetTableVersion() const { return FTableVersion; }
     // The first symbol of that name in this script's own table.
     TvsCustomVariable* FindLocal(const std::string& name) const;
     // FindLocal here, then up the parent chain.
@@ -250,6 +253,7 @@ private:
     TvsScript* FParent { nullptr };
     TvsScript* FRunningProcScript { nullptr };
     std::vector<TEntry> FTable;
+    uint64_t FTableVersion { 0 };
     // Upper-case unit name -> its executable lines.
     std::map<std::string, std::set<int>> FLineMap;
     std::unique_ptr<TvsStatement> FRootStatement;

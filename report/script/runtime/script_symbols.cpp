@@ -172,6 +172,21 @@ void TvsProcVariable::AddProcParam(std::unique_ptr<TvsParamItem> param)
     FLocalScript->AddUnowned(raw->GetName(), raw);
 }
 
+const std::vector<TvsCustomVariable*>& TvsProcVariable::GetStorage()
+{
+    const TvsScript& local = *FLocalScript;
+    if (FStorageVersion != local.GetTableVersion()) {
+        FStorage.clear();
+        for (int i = 0; i < local.Count(); ++i) {
+            TObject* entry = local.GetItem(i);
+            if (dynamic_cast<TvsVariable*>(entry) || dynamic_cast<TvsParamItem*>(entry))
+                FStorage.push_back(static_cast<TvsCustomVariable*>(entry));
+        }
+        FStorageVersion = local.GetTableVersion();
+    }
+    return FStorage;
+}
+
 TVariant TvsProcVariable::GetValue()
 {
     TvsDepthGuard depth;

@@ -216,11 +216,16 @@ public:
     // Enters a parameter both as the procedure's own item and as a symbol
     // of its local script, where its statements find it.
     void AddProcParam(std::unique_ptr<TvsParamItem> param);
+    // The variables and parameters of the local script: what a recursive
+    // call overwrites. Kept until the local table changes.
+    const std::vector<TvsCustomVariable*>& GetStorage();
 
 private:
     bool FExecuting { false };
     bool FIsFunction { true };
     std::unique_ptr<TvsScript> FLocalScript;
+    std::vector<TvsCustomVariable*> FStorage;
+    uint64_t FStorageVersion { ~uint64_t { 0 } };
 };
 
 // The base of compiled expressions (their own module derives from it).

@@ -41,7 +41,14 @@ namespace {
 
 bool Condition(TvsCustomVariable* condition)
 {
-    return condition && condition->GetValue().AsBoolean();
+    if (!condition)
+        return false;
+    TVariant value = condition->GetValue();
+    // Comparisons give Booleans, whose storage is the number 0 or 1: read
+    // without the general conversion.
+    if (value.GetVarType() == varBoolean)
+        return value.GetIntegerBits() != 0;
+    return value.AsBoolean();
 }
 
 // Leaves a loop when its body broke out or the program is exiting.
