@@ -41,9 +41,10 @@ public:
         if (!FActive)
             return;
         std::vector<TSaved>& stack = Stack();
-        for (size_t i = FBase; i < stack.size(); ++i)
-            stack[i].first->SetValue(stack[i].second);
-        stack.resize(FBase);
+        while (stack.size() > FBase) {
+            stack.back().first->SetValue(stack.back().second);
+            stack.pop_back();
+        }
     }
     TRecursionSave(const TRecursionSave&) = delete;
     TRecursionSave& operator=(const TRecursionSave&) = delete;

@@ -67,9 +67,14 @@ void TvsAssignmentStmt::Optimize()
     FSource = FExpression.get();
     if (auto* designator = dynamic_cast<TvsVariableDesignator*>(FDesignator.get()))
         FTarget = designator->GetRefItem();
-    if (auto* expression = dynamic_cast<TvsExpression*>(FExpression.get()))
+    // A compiled expression only hands its root's value on: the root
+    // serves instead, or the operand that the whole expression is.
+    if (auto* expression = dynamic_cast<TvsExpression*>(FExpression.get())) {
         if (TvsCustomVariable* single = expression->SingleItem())
             FSource = single;
+        else if (expression->GetRoot())
+            FSource = expression->GetRoot();
+    }
 }
 
 void TvsAssignmentStmt::Execute()
