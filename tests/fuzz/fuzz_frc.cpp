@@ -17,5 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (resources.Get("no key of any file\n") != "no key of any file\n")
         std::abort();
     (void)resources.Get("1");
+    // Emptied again, so that each input frees what it allocated and the
+    // fuzzer's leak check sees a balanced run instead of running the input
+    // a second time to look for a leak.
+    resources.Clear();
     return 0;
 }

@@ -32,3 +32,30 @@ TEST(TextCase, ComparesWithoutRegardToCase)
     EXPECT_EQ(AnsiCompareText("abc", "ABD"), -1);
     EXPECT_EQ(AnsiCompareText("Б", "а"), 1);
 }
+
+TEST(TextCase, OrdersByUpperCaseBytesThenLength)
+{
+    struct {
+        const char* A;
+        const char* B;
+        int Order;
+    } table[] = {
+        { "abc", "ABCD", -1 },                // a prefix comes first
+        { "ABCD", "abc", 1 },
+        { "Zebra", "zEBRA", 0 },
+        { "z", "я", -1 },                     // bytes compare unsigned
+        { "ё", "е", -1 },                     // Ё is D0 81, before Е
+        { "р", "П", 1 },                      // Р is D0 A0, after П
+        { "ж", "Я", -1 },
+        { "", "", 0 },
+        { "", "a", -1 },
+        { "\xD0\xD1\x80", "\xD0\xD0\xA0", 1 }, // a stray lead byte takes the next byte with it
+        { "a\xD0", "A\xD0", 0 },              // a cut-off sequence compares as it is
+    };
+    for (auto& row : table) {
+        EXPECT_EQ(AnsiCompareText(row.A, row.B), row.Order) << row.A << " / " << row.B;
+        int upper = AnsiUpperCase(row.A).compare(AnsiUpperCase(row.B));
+        EXPECT_EQ((upper > 0) - (upper < 0), row.Order) << row.A << " / " << row.B;
+        EXPECT_EQ(SameText(row.A, row.B), row.Order == 0) << row.A << " / " << row.B;
+    }
+}
