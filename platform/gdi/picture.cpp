@@ -1,6 +1,7 @@
 #include "platform/gdi/picture.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/property_stream.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/icon.h"
@@ -108,6 +109,85 @@ void TPicture::Assign(const TPersistent* source)
     FBytes = picture->FBytes;
     *FImage = *picture->FImage;
     Changed();
+}
+
+namespace {
+
+// The class of the graphic a stored form names before its data.
+std::string GraphicClassName(TPictureKind kind)
+{
+    switch (kind) {
+    case TPictureKind::Bitmap: return "TBitmap";
+    case TPictureKind::Jpeg: return "TJPEGImage";
+    case TPictureKind::Metafile:
+    case TPictureKind::EnhMetafile: return "TMetafile";
+    case TPictureKind::Icon: return "TIcon";
+    default: return {};
+    }
+}
+
+}
+
+void TPicture::DefineProperties(TFiler& filer)
+{
+    filer.DefineBinaryProperty(
+        "Data", [this](TStream& stream) { ReadData(stream); },
+        [this](TStream& stream) { WriteData(stream); }, !Empty());
+}
+
+// "Data":
+//   u8   length of the class name
+//   ...  class name ("TBitmap", "TJPEGImage", "TMetafile", "TIcon")
+//   u32  length of the file that follows (not for an icon)
+//   ...  the picture's file
+void TPicture::WriteData(TStream& stream) const
+{
+    const std::string name = GraphicClassName(FKind);
+    const auto nameLength = static_cast<uint8_t>(name.size());
+    stream.WriteBuffer(&nameLength, 1);
+    stream.WriteBuffer(name.data(), nameLength);
+    if (FKind != TPictureKind::Icon) {
+        const auto size = static_cast<uint32_t>(FBytes.size());
+        const uint8_t length[4] = { static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+            static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24) };
+        stream.WriteBuffer(length, 4);
+    }
+    stream.WriteBuffer(FBytes.data(), static_cast<int64_t>(FBytes.size()));
+}
+
+void TPicture::ReadData(TStream& stream)
+{
+    const int64_t size = stream.GetSize() - stream.GetPosition();
+    if (size <= 0) {
+        Clear();
+        return;
+    }
+    if (static_cast<uint64_t>(size) > MaxPictureFileSize + 260)
+        throw EInvalidGraphic("Cannot load the stored picture: larger than " + std::to_string(MaxPictureFileSize)
+            + " bytes");
+    std::string bytes(static_cast<size_t>(size), '\0');
+    stream.ReadBuffer(bytes.data(), size);
+    const size_t nameLength = static_cast<uint8_t>(bytes[0]);
+    if (1 + nameLength > bytes.size())
+        throw EInvalidGraphic("Cannot load the stored picture: cut short in its class name");
+    std::string_view data(bytes);
+    data.remove_prefix(1 + nameLength);
+    // The length before the file is there for every kind but icons; an
+    // icon's file begins with its own header, 0, 0, then type 1 or 2.
+    const bool bareIcon = std::string_view(bytes).substr(1, nameLength) == "TIcon" && data.size() >= 4
+        && data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0;
+    if (!bareIcon && data.size() >= 4) {
+        const uint32_t length = static_cast<uint8_t>(data[0]) | static_cast<uint32_t>(static_cast<uint8_t>(data[1])) << 8
+            | static_cast<uint32_t>(static_cast<uint8_t>(data[2])) << 16
+            | static_cast<uint32_t>(static_cast<uint8_t>(data[3])) << 24;
+        if (length == data.size() - 4)
+            data.remove_prefix(4);
+    }
+    if (data.empty()) {
+        Clear();
+        return;
+    }
+    LoadFromBytes(data, "stored picture");
 }
 
 void TPicture::Changed()

@@ -52,6 +52,9 @@ public:
     void SaveToFile(const std::string& fileName) const;
     void Clear();
     void Assign(const TPersistent* source) override;
+    // A stored form keeps the picture in its property "Data" (layout at
+    // WriteData); reading it checks every length as LoadFromBytes does.
+    void DefineProperties(TFiler& filer) override;
 
     // Stretches the picture onto r (a metafile's placeholder frame fills
     // r). Nothing for an empty picture or rectangle.
@@ -62,6 +65,8 @@ public:
 
 private:
     void Changed();
+    void ReadData(TStream& stream);
+    void WriteData(TStream& stream) const;
 
     TPictureKind FKind { TPictureKind::None };
     TSize FSize;

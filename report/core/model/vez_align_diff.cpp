@@ -32,15 +32,6 @@ TvezComponent* Neighbour(const std::vector<TvezComponent*>& list, size_t index, 
     }
 }
 
-void Entry(std::string& delta, const char* key, const std::string& value)
-{
-    delta += ' ';
-    delta += key;
-    delta += "=\"";
-    delta += value;
-    delta += '"';
-}
-
 }
 
 void TvezComponent::AlignChildren()
@@ -94,6 +85,15 @@ void TvezComponent::AlignChildren()
     }
 }
 
+void vezDiffEntry(std::string& delta, const std::string& key, const std::string& value)
+{
+    delta += ' ';
+    delta += key;
+    delta += "=\"";
+    delta += value;
+    delta += '"';
+}
+
 std::string vezDiffFont(const TFont& font, const TFont& other, const std::string& prefix)
 {
     std::string delta;
@@ -123,21 +123,21 @@ std::string TvezComponent::InternalDiff(const TvezComponent* other) const
     if (!other)
         return delta;
     if (vezDiffers(FLeft, other->FLeft))
-        Entry(delta, "l", vezTemplateFloat(FLeft));
+        vezDiffEntry(delta, "l", vezTemplateFloat(FLeft));
     if (GetTreeKind() == TvezTreeKind::tkBand || vezDiffers(FTop, other->FTop))
-        Entry(delta, "t", vezTemplateFloat(FTop));
+        vezDiffEntry(delta, "t", vezTemplateFloat(FTop));
     if (!OmitsWidthInDiff() && vezDiffers(FWidth, other->FWidth))
-        Entry(delta, "w", vezTemplateFloat(FWidth));
+        vezDiffEntry(delta, "w", vezTemplateFloat(FWidth));
     if (vezDiffers(FHeight, other->FHeight))
-        Entry(delta, "h", vezTemplateFloat(FHeight));
+        vezDiffEntry(delta, "h", vezTemplateFloat(FHeight));
     if (FVisible != other->FVisible)
-        Entry(delta, "Visible", FVisible ? "1" : "0");
+        vezDiffEntry(delta, "Visible", FVisible ? "1" : "0");
     if (!FParentFont)
         delta += vezDiffFont(*FFont, *other->FFont, " ");
     if (FParentFont != other->FParentFont)
-        Entry(delta, "ParentFont", FParentFont ? "1" : "0");
+        vezDiffEntry(delta, "ParentFont", FParentFont ? "1" : "0");
     if (Tag != other->Tag)
-        Entry(delta, "Tag", std::to_string(Tag));
+        vezDiffEntry(delta, "Tag", std::to_string(Tag));
     return delta;
 }
 

@@ -271,6 +271,8 @@ private:
 // "Font.Name" entries of a delta: prefix and each font property that
 // differs from other's.
 std::string vezDiffFont(const TFont& font, const TFont& other, const std::string& prefix);
+// Appends one entry ' key="value"' to a delta; value is written as given.
+void vezDiffEntry(std::string& delta, const std::string& key, const std::string& value);
 
 // The printable objects: bounds saved around printing so that stretching
 // during a build never reaches the template.

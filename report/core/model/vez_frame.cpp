@@ -79,11 +79,7 @@ namespace {
 
 void Entry(std::string& delta, const std::string& key, const std::string& value)
 {
-    delta += " Frame.";
-    delta += key;
-    delta += "=\"";
-    delta += value;
-    delta += '"';
+    vezDiffEntry(delta, "Frame." + key, value);
 }
 
 std::string Ordinal(TvezFrameStyle style) { return std::to_string(static_cast<int>(style)); }

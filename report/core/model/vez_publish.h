@@ -26,6 +26,25 @@ const T* As(const TObject* o)
     return dynamic_cast<const T*>(o);
 }
 
+// A sub-object the object owns, as a property: reading gives it, setting
+// copies into it.
+template<typename T, typename V>
+TPropInfo OwnedObject(const std::string& name, const TClassRef& owner, V& (T::*get)() const,
+                      void (T::*set)(const V&))
+{
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = TTypeKind::tkClass;
+    info.Type = &ClassTypeInfo<V>();
+    info.Owner = owner;
+    info.GetObject = [get](const TObject* o) -> TObject* { return &(As<T>(o)->*get)(); };
+    info.SetObject = [set](TObject* o, TObject* v) {
+        if (auto* source = dynamic_cast<V*>(v))
+            (As<T>(o)->*set)(*source);
+    };
+    return info;
+}
+
 TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (TvezComponent::*get)() const,
                    void (TvezComponent::*set)(::Extended));
 // Left, Top, Width and Height, always written.

@@ -23,7 +23,7 @@ std::string TvezShapeView::Diff(const TvezComponent* other)
     std::string delta = TvezView::Diff(other);
     auto* twin = dynamic_cast<const TvezShapeView*>(other);
     if (twin && FShape != twin->FShape)
-        delta += " Shape=\"" + std::to_string(static_cast<int>(FShape)) + "\"";
+        vezDiffEntry(delta, "Shape", std::to_string(static_cast<int>(FShape)));
     return delta;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/rtti/published.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_frame.h"
+#include "report/core/model/vez_publish.h"
 #include "report/core/model/vez_view.h"
 #include "report/core/model/vez_xml_files.h"
 #include "report/core/xml/xml_document.h"
@@ -20,23 +21,6 @@ const T* As(const TObject* o)
     return dynamic_cast<const T*>(o);
 }
 
-template<typename C>
-TPropInfo OwnedProperty(const std::string& name, C& (TvezStyleItem::*get)() const,
-                        void (TvezStyleItem::*set)(const C&))
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = TTypeKind::tkClass;
-    info.Type = &ClassTypeInfo<C>();
-    info.Owner = TClassRef::Of<TvezStyleItem>();
-    info.GetObject = [get](const TObject* o) -> TObject* { return &(As<TvezStyleItem>(o)->*get)(); };
-    info.SetObject = [set](TObject* o, TObject* v) {
-        if (const auto* source = dynamic_cast<const C*>(v))
-            (dynamic_cast<TvezStyleItem*>(o)->*set)(*source);
-    };
-    return info;
-}
-
 void PublishStyleItem()
 {
     static std::once_flag once;
@@ -45,8 +29,8 @@ void PublishStyleItem()
         using T = TvezStyleItem;
         PublishProperty(MakeProperty("Name", StringTypeInfo(), &T::GetName, &T::SetName));
         PublishProperty(MakeProperty("Color", ColorTypeInfo(), &T::GetColor, &T::SetColor));
-        PublishProperty(OwnedProperty<TFont>("Font", &T::GetFont, &T::SetFont));
-        PublishProperty(OwnedProperty<TvezFrame>("Frame", &T::GetFrame, &T::SetFrame));
+        PublishProperty(vezPublish::OwnedObject("Font", TClassRef::Of<T>(), &T::GetFont, &T::SetFont));
+        PublishProperty(vezPublish::OwnedObject("Frame", TClassRef::Of<T>(), &T::GetFrame, &T::SetFrame));
     });
 }
 

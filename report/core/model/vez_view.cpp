@@ -2,6 +2,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/shape_pixels.h"
+#include "report/core/model/vez_data_set.h"
 #include "report/core/text/vez_utils.h"
 #include "report/core/xml/xml_text.h"
 
@@ -21,7 +22,41 @@ TvezView::TvezView(TComponent* AOwner)
     SetObjectStyle(GetObjectStyle() | csDefaultDiff);
 }
 
-TvezView::~TvezView() = default;
+TvezView::~TvezView() { SetDataSet(nullptr); }
+
+void TvezView::SetDataSet(TvezDataSet* value)
+{
+    if (FDataSet == value)
+        return;
+    if (FDataSet)
+        FDataSet->RemoveFreeNotification(this);
+    FDataSet = value;
+    if (FDataSet)
+        FDataSet->FreeNotification(this);
+    FDataSetName = FDataSet ? FDataSet->GetUserName() : std::string();
+}
+
+std::string TvezView::GetDataSetName() const { return FDataSet ? FDataSet->GetUserName() : FDataSetName; }
+
+void TvezView::SetDataSetName(const std::string& value)
+{
+    FDataSetName = value;
+    TvezDataSet* found = vezFindDataSet(FDataSet, value, GetReport());
+    if (found != FDataSet) {
+        if (FDataSet)
+            FDataSet->RemoveFreeNotification(this);
+        FDataSet = found;
+        if (FDataSet)
+            FDataSet->FreeNotification(this);
+    }
+}
+
+void TvezView::Notification(TComponent* component, TOperation operation)
+{
+    TvezReportComponent::Notification(component, operation);
+    if (operation == TOperation::opRemove && component == FDataSet)
+        FDataSet = nullptr;
+}
 
 void TvezView::BeforePrint()
 {
@@ -68,19 +103,6 @@ std::string TvezView::ExpandVariables(const std::string& text) const
     }
 }
 
-namespace {
-
-void Entry(std::string& delta, const char* key, const std::string& value)
-{
-    delta += ' ';
-    delta += key;
-    delta += "=\"";
-    delta += value;
-    delta += '"';
-}
-
-}
-
 std::string TvezView::Diff(const TvezComponent* other)
 {
     std::string delta = TvezReportComponent::Diff(other);
@@ -88,20 +110,20 @@ std::string TvezView::Diff(const TvezComponent* other)
     if (!twin)
         return delta;
     if (FBrushStyle != twin->FBrushStyle)
-        Entry(delta, "BrushStyle", std::to_string(static_cast<int>(FBrushStyle)));
+        vezDiffEntry(delta, "BrushStyle", std::to_string(static_cast<int>(FBrushStyle)));
     if (FAlign != twin->FAlign)
-        Entry(delta, "Align", std::to_string(static_cast<int>(FAlign)));
+        vezDiffEntry(delta, "Align", std::to_string(static_cast<int>(FAlign)));
     if (FColor != twin->FColor)
-        Entry(delta, "Color", std::to_string(FColor));
+        vezDiffEntry(delta, "Color", std::to_string(FColor));
     delta += FFrame->Diff(*twin->FFrame);
     if (FCursor != twin->FCursor)
-        Entry(delta, "Cursor", std::to_string(FCursor));
+        vezDiffEntry(delta, "Cursor", std::to_string(FCursor));
     if (FPrintable != twin->FPrintable)
-        Entry(delta, "Printable", FPrintable ? "1" : "0");
+        vezDiffEntry(delta, "Printable", FPrintable ? "1" : "0");
     if (FTagStr != twin->FTagStr)
-        Entry(delta, "TagStr", vezTextToAttr(FTagStr, TvezXMLCodePage::Cp1251));
+        vezDiffEntry(delta, "TagStr", vezTextToAttr(FTagStr, TvezXMLCodePage::Cp1251));
     if (FURL != twin->FURL)
-        Entry(delta, "URL", vezTextToAttr(FURL, TvezXMLCodePage::Cp1251));
+        vezDiffEntry(delta, "URL", vezTextToAttr(FURL, TvezXMLCodePage::Cp1251));
     return delta;
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class TvezDataSet;
+
 enum class TvezShiftMode { smDontShift, smAlways, smWhenOverlapped };
 enum class TvezStretchMode { smDontStretch, smActualHeight, smMaxHeight };
 
@@ -38,6 +40,18 @@ public:
     void SetCursor(int value) { FCursor = static_cast<int16_t>(value); }
     const std::string& GetDataField() const { return FDataField; }
     void SetDataField(std::string value) { FDataField = std::move(value); }
+    // The data source the object shows a field of, not owned: cleared when
+    // the source is freed. Setting it stores its UserName as the name.
+    TvezDataSet* GetDataSet() const { return FDataSet; }
+    void SetDataSet(TvezDataSet* value);
+    // The source's UserName, or the name stored while there is none.
+    std::string GetDataSetName() const;
+    // Stores the name and looks it up among the report's sources: an empty
+    // name clears the source, one that no source of the report carries (or
+    // any without a report) keeps it.
+    void SetDataSetName(const std::string& value);
+    // Bound to a field: a source and a field name.
+    bool IsDataField() const { return FDataSet && !FDataField.empty(); }
     TvezFrame& GetFrame() const { return *FFrame; }
     // Copies frame into the view's own.
     void SetFrame(const TvezFrame& frame) { FFrame->Assign(&frame); }
@@ -82,6 +96,7 @@ public:
     Extended GetOffsetY() const { return FOffsetY; }
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     // text with each "[expression]" replaced by the text of its value, as
     // the report works it out; without a report text stays as typed.
     std::string ExpandVariables(const std::string& text) const;
@@ -99,6 +114,8 @@ private:
     TColor FColor { clTransparent };
     int16_t FCursor { 0 };
     std::string FDataField;
+    TvezDataSet* FDataSet { nullptr };
+    std::string FDataSetName;
     std::unique_ptr<TvezFrame> FFrame;
     bool FPrintable { true };
     TvezShiftMode FShiftMode { TvezShiftMode::smAlways };

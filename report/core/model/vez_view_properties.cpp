@@ -1,5 +1,8 @@
+#include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_highlight.h"
+#include "platform/gdi/picture.h"
 #include "report/core/model/vez_line.h"
+#include "report/core/model/vez_picture.h"
 #include "report/core/model/vez_publish.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_view.h"
@@ -8,17 +11,9 @@
 
 namespace {
 
-template<typename T>
-T* As(TObject* o)
-{
-    return dynamic_cast<T*>(o);
-}
+using vezPublish::As;
+using vezPublish::OwnedObject;
 
-template<typename T>
-const T* As(const TObject* o)
-{
-    return dynamic_cast<const T*>(o);
-}
 
 const TTypeInfo& FrameStyleTypeInfo()
 {
@@ -107,26 +102,11 @@ void PublishFrame()
     PublishProperty(MakeProperty("Typ", FrameTypesTypeInfo(), &F::GetTyp, &F::SetTyp).WithDefault(0));
     PublishProperty(MakeProperty("Width", ExtendedTypeInfo(), &F::GetWidth, &F::SetWidth)
                         .StoredIf([](const TObject* o) { return As<F>(o)->GetWidth() != 1; }));
-    using Side = std::pair<TvezFrameLine& (F::*)() const, void (F::*)(const TvezFrameLine&)>;
-    const std::pair<const char*, Side> sides[] = {
-        { "LeftLine", { &F::GetLeftLine, &F::SetLeftLine } },
-        { "TopLine", { &F::GetTopLine, &F::SetTopLine } },
-        { "RightLine", { &F::GetRightLine, &F::SetRightLine } },
-        { "BottomLine", { &F::GetBottomLine, &F::SetBottomLine } },
-    };
-    for (const auto& [name, accessors] : sides) {
-        TPropInfo line;
-        line.Name = name;
-        line.Kind = TTypeKind::tkClass;
-        line.Type = &ClassTypeInfo<TvezFrameLine>();
-        line.Owner = TClassRef::Of<F>();
-        line.GetObject = [get = accessors.first](const TObject* o) -> TObject* { return &(As<F>(o)->*get)(); };
-        line.SetObject = [set = accessors.second](TObject* o, TObject* v) {
-            if (auto* source = dynamic_cast<TvezFrameLine*>(v))
-                (As<F>(o)->*set)(*source);
-        };
-        PublishProperty(std::move(line));
-    }
+    const TClassRef frame = TClassRef::Of<F>();
+    PublishProperty(OwnedObject("LeftLine", frame, &F::GetLeftLine, &F::SetLeftLine));
+    PublishProperty(OwnedObject("TopLine", frame, &F::GetTopLine, &F::SetTopLine));
+    PublishProperty(OwnedObject("RightLine", frame, &F::GetRightLine, &F::SetRightLine));
+    PublishProperty(OwnedObject("BottomLine", frame, &F::GetBottomLine, &F::SetBottomLine));
 }
 
 void PublishEvent(const TClassRef& owner, const std::string& name, const TTypeInfo& type,
@@ -190,19 +170,25 @@ void Cursor(const TClassRef& owner)
             .WithDefault(0));
 }
 
+void DataField(const TClassRef& owner)
+{
+    PublishProperty(
+        Owned(MakeProperty("DataField", StringTypeInfo(), &TvezView::GetDataField, &TvezView::SetDataField), owner));
+}
+
+// DataSet, the source by reference, and DataSetName, its UserName.
+void DataSet(const TClassRef& owner)
+{
+    TPropInfo source = Owned(MakeProperty("DataSet", ClassTypeInfo<TvezDataSet>(), &TvezView::GetDataSet,
+                                          &TvezView::SetDataSet), owner);
+    PublishProperty(std::move(source));
+    PublishProperty(Owned(MakeProperty("DataSetName", StringTypeInfo(), &TvezView::GetDataSetName,
+                                       &TvezView::SetDataSetName), owner));
+}
+
 void Frame(const TClassRef& owner)
 {
-    TPropInfo frame;
-    frame.Name = "Frame";
-    frame.Kind = TTypeKind::tkClass;
-    frame.Type = &ClassTypeInfo<TvezFrame>();
-    frame.Owner = owner;
-    frame.GetObject = [](const TObject* o) -> TObject* { return &As<TvezView>(o)->GetFrame(); };
-    frame.SetObject = [](TObject* o, TObject* v) {
-        if (auto* source = dynamic_cast<TvezFrame*>(v))
-            As<TvezView>(o)->SetFrame(*source);
-    };
-    PublishProperty(std::move(frame));
+    PublishProperty(OwnedObject("Frame", owner, &TvezView::GetFrame, &TvezView::SetFrame));
 }
 
 void TagStr(const TClassRef& owner)
@@ -248,23 +234,37 @@ void PublishLine()
     PublishProperty(own(MakeProperty("Diagonal", BooleanTypeInfo(), &L::GetDiagonal, &L::SetDiagonal)).WithDefault(0));
 }
 
+void PublishPicture()
+{
+    using P = TvezPictureView;
+    const TClassRef picture = TClassRef::Of<P>();
+    Cursor(picture);
+    PublishProperty(MakeProperty("AutoSize", BooleanTypeInfo(), &P::GetAutoSize, &P::SetAutoSize).WithDefault(0));
+    PublishProperty(MakeProperty("Center", BooleanTypeInfo(), &P::GetCenter, &P::SetCenter).WithDefault(0));
+    DataField(picture);
+    DataSet(picture);
+    Frame(picture);
+    PublishProperty(MakeProperty("FileLink", StringTypeInfo(), &P::GetFileLink, &P::SetFileLink));
+    PublishProperty(MakeProperty("ImageIndex", IntegerTypeInfo(), &P::GetImageIndex, &P::SetImageIndex)
+                        .WithDefault(0)
+                        .StoredIf([](const TObject* o) { return As<P>(o)->GetIsImageIndexStored(); }));
+    PublishProperty(
+        MakeProperty("KeepAspectRatio", BooleanTypeInfo(), &P::GetKeepAspectRatio, &P::SetKeepAspectRatio)
+            .WithDefault(1));
+    PublishProperty(OwnedObject("Picture", picture, &P::GetPicture, &P::SetPicture)
+                        .StoredIf([](const TObject* o) { return As<P>(o)->GetIsPictureStored(); }));
+    PublishProperty(MakeProperty("Stretched", BooleanTypeInfo(), &P::GetStretched, &P::SetStretched).WithDefault(1));
+    TagStr(picture);
+    URL(picture);
+}
+
 void PublishHighlightAndFormat()
 {
     using H = TvezHighlight;
     PublishProperty(MakeProperty("Active", BooleanTypeInfo(), &H::GetActive, &H::SetActive).WithDefault(0));
     PublishProperty(MakeProperty("Color", ColorTypeInfo(), &H::GetColor, &H::SetColor).WithDefault(clTransparent));
     PublishProperty(MakeProperty("Condition", StringTypeInfo(), &H::GetCondition, &H::SetCondition));
-    TPropInfo font;
-    font.Name = "Font";
-    font.Kind = TTypeKind::tkClass;
-    font.Type = &ClassTypeInfo<TFont>();
-    font.Owner = TClassRef::Of<H>();
-    font.GetObject = [](const TObject* o) -> TObject* { return &As<H>(o)->GetFont(); };
-    font.SetObject = [](TObject* o, TObject* v) {
-        if (auto* source = dynamic_cast<TFont*>(v))
-            As<H>(o)->SetFont(*source);
-    };
-    PublishProperty(std::move(font));
+    PublishProperty(OwnedObject("Font", TClassRef::Of<H>(), &H::GetFont, &H::SetFont));
 
     using F = TvezFormat;
     PublishProperty(
@@ -284,10 +284,12 @@ void vezRegisterViewClasses()
         PublishView();
         PublishShape();
         PublishLine();
+        PublishPicture();
         PublishHighlightAndFormat();
         for (const TClassRef& c : { TClassRef::Of<TvezFrame>(), TClassRef::Of<TvezFrameLine>(),
                                     TClassRef::Of<TvezHighlight>(), TClassRef::Of<TvezFormat>(),
-                                    TClassRef::Of<TvezShapeView>(), TClassRef::Of<TvezLineView>() })
+                                    TClassRef::Of<TvezShapeView>(), TClassRef::Of<TvezLineView>(),
+                                    TClassRef::Of<TvezPictureView>() })
             RegisterClass(c);
     });
 }

@@ -82,6 +82,9 @@ TEST(ReportOptions, TemplateAttributesInTheirOrderAndBack)
     EXPECT_EQ(text, " Author=\"" + Utf8ToCp1251("Автор") + "\" Compressed=\"True\" ConnectionName=\"Main\""
                     " CreateDate=\"40000.5\" Description.Text=\"first&#13;&#10;second\" InitString=\"init\""
                     " Name=\"" + Utf8ToCp1251("Отчёт") + "\" LastChange=\"40001.25\" Password=\"Secret\""
+                    // The picture's Data: its class name, the file's length and the file.
+                    " Picture.PropData=\"04446174610A4600000007544269746D61703A000000424D3A0000000000000036000000"
+                    "280000000100000001000000010018000000000000000000130B0000130B000000000000000000000000FF00\""
                     " VersionBuild=\"4\" VersionMajor=\"1\" VersionMinor=\"2\" VersionRelease=\"3\"");
     TvezReportOptions copy;
     TvezXMLSerializer serializer(nullptr);
@@ -89,6 +92,7 @@ TEST(ReportOptions, TemplateAttributesInTheirOrderAndBack)
     EXPECT_EQ(serializer.GetErrorList().Count(), 0) << serializer.GetErrorList().GetText();
     EXPECT_EQ(copy.GetName(), "Отчёт");
     EXPECT_EQ(copy.GetDescription().GetText(), "first\r\nsecond\r\n");
+    EXPECT_EQ(copy.GetPicture().GetBytes(), options.GetPicture().GetBytes());
     EXPECT_EQ(Attributes(&copy), text);
 }
 

@@ -39,10 +39,6 @@ void Head(TCanvas& c, TPoint wing1, TPoint tip, TPoint wing2)
     c.LineTo(wing2.X, wing2.Y);
 }
 
-struct TBounds {
-    Extended Left, Top, Width, Height;
-};
-
 struct LineCase {
     const char* Name;
     TBounds Bounds;

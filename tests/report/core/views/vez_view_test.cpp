@@ -1,5 +1,7 @@
 #include "report/core/model/vez_view.h"
 
+#include "report/core/model/vez_data_set.h"
+
 #include "tests/report/core/views/view_pixels.h"
 #include "tests/support/report_tree.h"
 
@@ -259,6 +261,48 @@ TEST_F(Views, GrabFramesOfEveryStyle)
             delete view;
         }
     page.SaveToFile(GrabFile("report_frames.png"));
+}
+
+
+TEST_F(Views, ADataSourceIsFoundByItsNameAmongTheReportsOwn)
+{
+    FReport.SetName("Mine");
+    auto* events = new TvezUserDataSet(&FReport);
+    events->SetName("Events");
+    TTestReport other;
+    other.SetName("Other");
+    auto* foreign = new TvezUserDataSet(&other);
+    foreign->SetName("Cards");
+    TvezView* view = View(0, 0, 10, 10);
+    view->SetDataField("Name");
+    EXPECT_FALSE(view->IsDataField());
+    view->SetDataSetName("events");
+    EXPECT_EQ(view->GetDataSet(), events);
+    EXPECT_EQ(view->GetDataSetName(), "Events");
+    EXPECT_TRUE(view->IsDataField());
+    // Another report's source and an unknown name keep the current one.
+    view->SetDataSetName("Cards");
+    EXPECT_EQ(view->GetDataSet(), events);
+    view->SetDataSetName("Nothing");
+    EXPECT_EQ(view->GetDataSet(), events);
+    view->SetDataSetName("");
+    EXPECT_EQ(view->GetDataSet(), nullptr);
+    EXPECT_EQ(view->GetDataSetName(), "");
+    view->SetDataSet(foreign);
+    EXPECT_EQ(view->GetDataSetName(), "Cards");
+    // A freed source leaves no reference behind; its name stays.
+    delete foreign;
+    EXPECT_EQ(view->GetDataSet(), nullptr);
+    EXPECT_EQ(view->GetDataSetName(), "Cards");
+    EXPECT_FALSE(view->IsDataField());
+    // Without a report the name is kept and the source stays as it was.
+    TvezView alone(nullptr);
+    alone.SetDataSet(events);
+    alone.SetDataSetName("Other");
+    EXPECT_EQ(alone.GetDataSet(), events);
+    EXPECT_EQ(alone.GetDataSetName(), "Events");
+    alone.SetDataSet(nullptr);
+    EXPECT_EQ(alone.GetDataSetName(), "");
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "report/core/model/vez_view.h"
+#include "tests/support/gui_support.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ inline std::string Painted(int width, int height, std::initializer_list<TPaint> 
     }
     return rows;
 }
+
+// An object's bounds in design pixels.
+struct TBounds {
+    Extended Left, Top, Width, Height;
+};
 
 // The view drawn on a white bitmap of that size at scale.
 inline std::unique_ptr<TBitmap> Render(TvezView& view, int width, int height, Extended scale = 1)
