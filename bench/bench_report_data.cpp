@@ -10,11 +10,7 @@
 #include "platform/data/data_source.h"
 #include "report/core/model/vez_db_data_set.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +21,6 @@
 namespace {
 
 constexpr int LogSize = 10000;
-constexpr int RowsPerPage = 50;
-const char* const Fields[] = { "DateTime", "EventString", "DeviceString", "Card", "User", "Event" };
 
 // The events table as a long download leaves it.
 TFileData& Events()
@@ -51,7 +45,7 @@ void BM_WalkEventsThroughDataSource(benchmark::State& state)
     for (auto _ : state) {
         source.Initialize();
         for (source.First(); !source.Eof(); source.Next()) {
-            for (const char* field : Fields)
+            for (const char* field : EventsReportFields)
                 benchmark::DoNotOptimize(source.GetValue(field));
             ++records;
         }
@@ -70,34 +64,9 @@ void BM_PlainPainterPdfFloor(benchmark::State& state)
     static char* argv[] = { name, nullptr };
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
-    TDataSet* t = Events().cdsEvents;
     int64_t records = 0;
-    for (auto _ : state) {
-        QBuffer bytes;
-        bytes.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&bytes);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setResolution(96);
-        QPainter painter(&writer);
-        painter.setFont(QFont("Arial", 8));
-        int row = 0;
-        for (t->First(); !t->GetEof(); t->Next()) {
-            if (row == RowsPerPage) {
-                writer.newPage();
-                row = 0;
-            }
-            int y = 40 + row * 20;
-            int x = 20;
-            for (const char* field : Fields) {
-                painter.drawText(x, y, QString::fromStdString(t->FieldByName(field)->GetDisplayText()));
-                x += 120;
-            }
-            ++row;
-            ++records;
-        }
-        painter.end();
-        benchmark::DoNotOptimize(bytes.size());
-    }
+    for (auto _ : state)
+        records += DrawEventsOntoPlainPdf(*Events().cdsEvents);
     state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

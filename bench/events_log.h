@@ -3,6 +3,13 @@
 #include "platform/core/date_time.h"
 #include "platform/data/data_set.h"
 
+#include <QBuffer>
+#include <QFont>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cstdint>
 #include <string>
 
 // The events table as a long download leaves it: count events from
@@ -24,4 +31,40 @@ inline void FillEventsLog(TDataSet& t, int count)
         t.FieldByName("User")->SetAsString(EventsLogHolders[i % 4]);
         t.Post();
     }
+}
+
+// The fields of the events report's six cells.
+inline const char* const EventsReportFields[] = { "DateTime", "EventString", "DeviceString", "Card", "User", "Event" };
+
+// The floor of printing the table: its rows drawn with a plain QPainter onto
+// Qt's PDF writer with no report engine at all, fifty rows to an A4 page,
+// the six fields 120 pixels apart. Returns the rows drawn.
+inline int64_t DrawEventsOntoPlainPdf(TDataSet& t)
+{
+    constexpr int RowsPerPage = 50;
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&bytes);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    QPainter painter(&writer);
+    painter.setFont(QFont("Arial", 8));
+    int row = 0;
+    int64_t records = 0;
+    for (t.First(); !t.GetEof(); t.Next()) {
+        if (row == RowsPerPage) {
+            writer.newPage();
+            row = 0;
+        }
+        int y = 40 + row * 20;
+        int x = 20;
+        for (const char* field : EventsReportFields) {
+            painter.drawText(x, y, QString::fromStdString(t.FieldByName(field)->GetDisplayText()));
+            x += 120;
+        }
+        ++row;
+        ++records;
+    }
+    painter.end();
+    return records;
 }

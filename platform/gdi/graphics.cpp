@@ -49,6 +49,54 @@ TColor ColorToRGB(TColor c)
     return index < std::size(SystemColors) ? SystemColors[index] : clBlack;
 }
 
+namespace {
+
+struct TColorIdent {
+    std::string_view Name;
+    TColor Color;
+};
+
+constexpr TColorIdent ColorIdents[] = {
+    { "clBlack", clBlack }, { "clMaroon", clMaroon }, { "clGreen", clGreen }, { "clOlive", clOlive },
+    { "clNavy", clNavy }, { "clPurple", clPurple }, { "clTeal", clTeal }, { "clGray", clGray },
+    { "clSilver", clSilver }, { "clRed", clRed }, { "clLime", clLime }, { "clYellow", clYellow },
+    { "clBlue", clBlue }, { "clFuchsia", clFuchsia }, { "clAqua", clAqua }, { "clWhite", clWhite },
+    { "clScrollBar", clScrollBar }, { "clBackground", clBackground }, { "clActiveCaption", clActiveCaption },
+    { "clInactiveCaption", clInactiveCaption }, { "clMenu", clMenu }, { "clWindow", clWindow },
+    { "clWindowFrame", clWindowFrame }, { "clMenuText", clMenuText }, { "clWindowText", clWindowText },
+    { "clCaptionText", clCaptionText }, { "clActiveBorder", clActiveBorder },
+    { "clInactiveBorder", clInactiveBorder }, { "clAppWorkSpace", clAppWorkSpace },
+    { "clHighlight", clHighlight }, { "clHighlightText", clHighlightText }, { "clBtnFace", clBtnFace },
+    { "clBtnShadow", clBtnShadow }, { "clGrayText", clGrayText }, { "clBtnText", clBtnText },
+    { "clInactiveCaptionText", clInactiveCaptionText }, { "clBtnHighlight", clBtnHighlight },
+    { "cl3DDkShadow", cl3DDkShadow }, { "cl3DLight", cl3DLight }, { "clInfoText", clInfoText },
+    { "clInfoBk", clInfoBk }, { "clNone", clNone },
+};
+
+bool SameIdent(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+}
+
+bool IdentToColor(std::string_view ident, TColor& color)
+{
+    for (const TColorIdent& entry : ColorIdents)
+        if (SameIdent(entry.Name, ident)) {
+            color = entry.Color;
+            return true;
+        }
+    return false;
+}
+
 void TFont::SetName(const std::string& name)
 {
     if (name == FName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // Geometry, colours and the drawing enumerations shared by the canvas, the
 // bitmaps and the controls.
@@ -106,6 +107,11 @@ constexpr TColor clGradientInactiveCaption = SystemColor(28);
 // The plain colour of c: system colours resolved through the fixed table (an
 // index past it gives black); plain colours, clNone and clDefault unchanged.
 TColor ColorToRGB(TColor c);
+
+// The colour a class-library identifier names ("clRed", "clBtnFace", ...:
+// the sixteen basic colours, the system colours and "clNone"), compared
+// without regard to ASCII case. False for any other text.
+bool IdentToColor(std::string_view ident, TColor& color);
 
 // Pens, brushes and fonts.
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame };

@@ -2,6 +2,7 @@
 
 #include "report/core/print/paper_table.h"
 #include "report/core/text/engine_resources.h"
+#include "report/core/text/vez_draw_text.h"
 #include "platform/print/print_system.h"
 
 #include <cmath>
@@ -38,7 +39,10 @@ std::string TenthsText(int tenths)
 TvezPrinterCanvas::TvezPrinterCanvas(TvezCustomPrinter& printer)
     : FPrinter(printer)
 {
+    vezRegisterPrinterCanvas(FCanvas);
 }
+
+TvezPrinterCanvas::~TvezPrinterCanvas() { vezUnregisterPrinterCanvas(FCanvas); }
 
 void TvezPrinterCanvas::SetFont(const TFont& font)
 {

@@ -24,6 +24,9 @@ struct TvezPrinterListEntry {
 class TvezPrinterCanvas final : public TObject {
 public:
     explicit TvezPrinterCanvas(TvezCustomPrinter& printer);
+    ~TvezPrinterCanvas() override;
+    TvezPrinterCanvas(const TvezPrinterCanvas&) = delete;
+    TvezPrinterCanvas& operator=(const TvezPrinterCanvas&) = delete;
 
     TCanvas& GetCanvas() { return FCanvas; }
     TFont& GetFont() { return FCanvas.GetFont(); }

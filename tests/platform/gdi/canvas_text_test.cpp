@@ -21,24 +21,6 @@ std::string GrabFile(const std::string& name)
 
 bool IsInk(TColor c) { return c != clWhite; }
 
-// The smallest rectangle holding every pixel that is not white (empty when
-// there is none).
-TRect InkBox(TBitmap& b, const TRect& area)
-{
-    TRect box { area.Right, area.Bottom, area.Left, area.Top };
-    for (int y = area.Top; y < area.Bottom; ++y)
-        for (int x = area.Left; x < area.Right; ++x)
-            if (IsInk(b.GetPixel(x, y))) {
-                box.Left = std::min(box.Left, x);
-                box.Top = std::min(box.Top, y);
-                box.Right = std::max(box.Right, x + 1);
-                box.Bottom = std::max(box.Bottom, y + 1);
-            }
-    return box.Right > box.Left ? box : TRect {};
-}
-
-TRect InkBox(TBitmap& b) { return InkBox(b, Rect(0, 0, b.GetWidth(), b.GetHeight())); }
-
 // The first column of each run of columns holding ink in rows top..bottom.
 std::vector<int> InkColumnStarts(TBitmap& b, int top, int bottom)
 {
