@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/dialogs.h"
 #include "platform/variant/variant.h"
 
 #include <cstdint>
@@ -57,13 +58,6 @@ int PixelsToDialogUnitsY(int pixels);
 
 int MsgBox(const std::string& caption, const std::string& text, unsigned flags);
 
-enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : unsigned {
-    mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3, mbAbort = 1u << 4,
-    mbRetry = 1u << 5, mbIgnore = 1u << 6, mbAll = 1u << 7, mbNoToAll = 1u << 8, mbYesToAll = 1u << 9,
-    mbHelp = 1u << 10,
-};
-using TMsgDlgButtons = unsigned;
 // The message dialog: a box with the type's caption and icon and the
 // buttons asked for, laid out as the nearest of the message box's button
 // sets (the "to all" and help buttons have no place there and are left

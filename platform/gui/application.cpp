@@ -162,6 +162,15 @@ TApplication& InitApplication()
 
 void ShowMessage(const std::string& text) { ::MessageBox(text, Application ? Application->GetTitle() : "", MB_OK); }
 
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+{
+    (void)helpContext;
+    std::string caption = MessageDlgLayout(type, buttons).Caption;
+    if (caption.empty() && Application)
+        caption = Application->GetTitle();
+    return DialogService().MessageDlg(text, caption, type, buttons);
+}
+
 int TScreen::GetWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
 
 int TScreen::GetHeight() const { return QGuiApplication::primaryScreen()->geometry().height(); }

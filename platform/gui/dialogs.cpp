@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 TMessageBoxLayout MessageBoxLayout(unsigned flags)
@@ -56,6 +57,36 @@ TMessageBoxLayout MessageBoxLayout(unsigned flags)
         layout.Icon = miNone;
         break;
     }
+    return layout;
+}
+
+TMessageDlgLayout MessageDlgLayout(TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    static const int answers[] = { IDYES, IDNO, IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDALL, IDNOTOALL, IDYESTOALL };
+    TMessageDlgLayout layout;
+    for (size_t bit = 0; bit < std::size(answers); ++bit)
+        if (buttons & (1u << bit))
+            layout.Buttons.push_back(answers[bit]);
+    if (layout.Buttons.empty())
+        layout.Buttons = { IDOK };
+    auto has = [&layout](int answer) {
+        return std::find(layout.Buttons.begin(), layout.Buttons.end(), answer) != layout.Buttons.end();
+    };
+    layout.DefaultButton = has(IDOK) ? IDOK : has(IDYES) ? IDYES : layout.Buttons.front();
+    layout.ClosedAnswer = has(IDCANCEL) ? IDCANCEL : has(IDNO) ? IDNO : has(IDOK) ? IDOK : IDCANCEL;
+    static const struct {
+        const char* Caption;
+        TMsgIcon Icon;
+    } looks[] = {
+        { "Warning", miWarning },
+        { "Error", miError },
+        { "Information", miInformation },
+        { "Confirm", miQuestion },
+        { "", miNone },
+    };
+    const auto& look = looks[type >= mtWarning && type <= mtCustom ? type : mtCustom];
+    layout.Caption = look.Caption;
+    layout.Icon = look.Icon;
     return layout;
 }
 
@@ -184,6 +215,17 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned fla
 int IDialogService::ShowModalForm(TForm& form) { return form.ShowModal(); }
 
 int ShowModalForm(TForm& form) { return DialogService().ShowModalForm(form); }
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    return DialogService().InputQuery(caption, prompt, value);
+}
+
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue)
+{
+    std::string value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
 
 TOpenDialog::TOpenDialog(TComponent* AOwner)
     : TOpenDialog(AOwner, fdOpen)

@@ -44,6 +44,37 @@ constexpr int IDNO = 7;
 
 enum TMsgIcon { miNone, miError, miQuestion, miWarning, miInformation };
 
+// The message dialog: its kinds, and its buttons as a set of bits in the
+// order scripts number them.
+enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0, mbNo = 1u << 1, mbOK = 1u << 2, mbCancel = 1u << 3, mbAbort = 1u << 4,
+    mbRetry = 1u << 5, mbIgnore = 1u << 6, mbAll = 1u << 7, mbNoToAll = 1u << 8, mbYesToAll = 1u << 9,
+    mbHelp = 1u << 10,
+};
+using TMsgDlgButtons = unsigned;
+
+// What a message dialog returns beyond the box's answers (IDOK 1 ... IDNO 7
+// are its modal results for OK ... No).
+constexpr int IDALL = 8;
+constexpr int IDNOTOALL = 9;
+constexpr int IDYESTOALL = 10;
+
+// The buttons a message dialog shows, left to right, as the answers they
+// return: in the order of the set's bits, Help left off (there is no help
+// to show), a lone OK for a set without any other. Enter presses OK, else
+// Yes, else the first; closing it without a button answers Cancel, else No,
+// else OK, else Cancel all the same. The caption and icon follow the kind.
+struct TMessageDlgLayout {
+    std::vector<int> Buttons;
+    int DefaultButton { IDOK };
+    int ClosedAnswer { IDCANCEL };
+    TMsgIcon Icon { miNone };
+    // Empty for mtCustom: the application's title.
+    std::string Caption;
+};
+TMessageDlgLayout MessageDlgLayout(TMsgDlgType type, TMsgDlgButtons buttons);
+
 // The buttons a flag set shows, left to right, as the codes they return; the
 // one Enter presses; the answer when the box is closed without a button
 // (Esc or the window's close box): Cancel where there is one, OK for a lone
@@ -110,6 +141,13 @@ class IDialogService {
 public:
     virtual ~IDialogService() = default;
     virtual int MessageBox(const std::string& text, const std::string& caption, unsigned flags) = 0;
+    // The message dialog laid out by MessageDlgLayout; the answer of the
+    // button pressed (its ClosedAnswer when closed without one).
+    virtual int MessageDlg(const std::string& text, const std::string& caption, TMsgDlgType type,
+                           TMsgDlgButtons buttons) = 0;
+    // Asks for a line of text, offering value; true with the text entered
+    // in value when confirmed, false with value as it was when cancelled.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) = 0;
     // True with the chosen path and 1-based filter index; false when the user
     // cancelled.
     virtual bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) = 0;
@@ -153,6 +191,12 @@ int ShowModalForm(TForm& form);
 void LoadMessageIcon(TBitmap& bitmap, TMsgIcon icon, int size, TColor background);
 // An OK box captioned with the application's title.
 void ShowMessage(const std::string& text);
+// The message dialog of that kind with those buttons; the answer of the
+// button pressed. The help context is not used: there is no help to show.
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+// The text entered, or defaultValue when the user cancelled.
+std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultValue);
 
 enum TFileEditStyle { fsEdit, fsComboBox };
 

@@ -9,6 +9,9 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStringList>
 
 QMessageBox::StandardButton QtButtonFor(int answer)
@@ -28,6 +31,10 @@ QMessageBox::StandardButton QtButtonFor(int answer)
         return QMessageBox::Yes;
     case IDNO:
         return QMessageBox::No;
+    case IDNOTOALL:
+        return QMessageBox::NoToAll;
+    case IDYESTOALL:
+        return QMessageBox::YesToAll;
     default:
         return QMessageBox::NoButton;
     }
@@ -35,7 +42,7 @@ QMessageBox::StandardButton QtButtonFor(int answer)
 
 int AnswerFor(QMessageBox::StandardButton button)
 {
-    for (int answer : { IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO })
+    for (int answer : { IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO, IDNOTOALL, IDYESTOALL })
         if (QtButtonFor(answer) == button)
             return answer;
     return 0;
@@ -77,6 +84,27 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, const std::
         box->addButton(QtButtonFor(answer));
     box->setDefaultButton(QtButtonFor(layout.DefaultButton));
     box->setEscapeButton(box->button(QtButtonFor(layout.ClosedAnswer)));
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageDlg(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                            TMsgDlgButtons buttons)
+{
+    TMessageDlgLayout layout = MessageDlgLayout(type, buttons);
+    auto box = std::make_unique<QMessageBox>();
+    box->setWindowTitle(QString::fromStdString(caption));
+    box->setText(QString::fromStdString(text));
+    box->setIcon(QtIconFor(layout.Icon));
+    for (int answer : layout.Buttons) {
+        QAbstractButton* button = answer == IDALL
+            ? box->addButton(QCoreApplication::translate("MessageDlg", "All"), QMessageBox::AcceptRole)
+            : box->addButton(QtButtonFor(answer));
+        button->setProperty("answer", answer);
+        if (answer == layout.DefaultButton)
+            box->setDefaultButton(qobject_cast<QPushButton*>(button));
+        if (answer == layout.ClosedAnswer)
+            box->setEscapeButton(button);
+    }
     return box;
 }
 
@@ -128,6 +156,27 @@ int TQtDialogService::MessageBox(const std::string& text, const std::string& cap
     if (!clicked)
         return MessageBoxLayout(flags).ClosedAnswer;
     return AnswerFor(box->standardButton(clicked));
+}
+
+int TQtDialogService::MessageDlg(const std::string& text, const std::string& caption, TMsgDlgType type,
+                                 TMsgDlgButtons buttons)
+{
+    std::unique_ptr<QMessageBox> box = MakeMessageDlg(text, caption, type, buttons);
+    box->exec();
+    QAbstractButton* clicked = box->clickedButton();
+    if (!clicked)
+        return MessageDlgLayout(type, buttons).ClosedAnswer;
+    return clicked->property("answer").toInt();
+}
+
+bool TQtDialogService::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    bool ok = false;
+    QString text = QInputDialog::getText(nullptr, QString::fromStdString(caption), QString::fromStdString(prompt),
+                                         QLineEdit::Normal, QString::fromStdString(value), &ok);
+    if (ok)
+        value = text.toStdString();
+    return ok;
 }
 
 bool TQtDialogService::ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex)

@@ -1,11 +1,11 @@
 // Script text through the script object's Compile with the system functions
-// registered: the first byte picks the language, the rest is the text (also
-// the text of every unit named). Compile must answer with a message exactly
-// when it fails; nothing may escape but the engine's exceptions, and the
-// program is never run (constant expressions are evaluated while it builds,
-// so boxes go to a recording double).
+// and the dialogs registered: the first byte picks the language, the rest is
+// the text (also the text of every unit named). Compile must answer with a
+// message exactly when it fails; nothing may escape but the engine's
+// exceptions, and the program is never run (constant expressions are
+// evaluated while it builds, so boxes go to a recording double).
 #include "report/script/runtime/script.h"
-#include "report/script/system/sys_functions.h"
+#include "report/script/system/dialogs_rtti.h"
 #include "tests/support/fake_dialogs.h"
 
 #include "platform/core/exception.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static std::string text;
     static TScriptedDialogs* dialogs = new TScriptedDialogs;
     static TvsScript* system = [] {
-        vsRegisterSysFunctions();
+        vsRegisterDialogsRTTI();
         auto* s = new TvsScript(nullptr);
         s->AddRTTI();
         return s;
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     dialogs->Boxes.clear();
+    dialogs->MessageDlgs.clear();
+    dialogs->Inputs.clear();
     text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
     TvsScript script(nullptr);
     script.SetParent(system);

@@ -72,6 +72,47 @@ public:
     // The names of the forms shown, in order.
     std::vector<std::string> Forms;
 
+    struct TMessageDlg {
+        std::string Text;
+        std::string Caption;
+        TMsgDlgType Type { mtCustom };
+        TMsgDlgButtons Buttons { 0 };
+    };
+    // Message dialogs take the box answers, by default the one Enter presses.
+    int MessageDlg(const std::string& text, const std::string& caption, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        MessageDlgs.push_back({ text, caption, type, buttons });
+        if (FAnswers.empty())
+            return MessageDlgLayout(type, buttons).DefaultButton;
+        auto answer = std::move(FAnswers.front());
+        FAnswers.pop_front();
+        return answer();
+    }
+    std::vector<TMessageDlg> MessageDlgs;
+
+    struct TInput {
+        std::string Caption;
+        std::string Prompt;
+        // The text offered.
+        std::string Value;
+    };
+    // The text the user types and confirms; or a cancel. A question with
+    // no answer queued is confirmed with the text offered (Enter).
+    void EnterText(const std::string& text) { FInputAnswers.push_back({ true, text }); }
+    void CancelInput() { FInputAnswers.push_back({ false, "" }); }
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override
+    {
+        Inputs.push_back({ caption, prompt, value });
+        if (FInputAnswers.empty())
+            return true;
+        auto [confirmed, text] = FInputAnswers.front();
+        FInputAnswers.pop_front();
+        if (confirmed)
+            value = text;
+        return confirmed;
+    }
+    std::vector<TInput> Inputs;
+
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags) override
     {
         Boxes.push_back({ text, caption, flags });
@@ -127,6 +168,7 @@ private:
 
     std::deque<std::function<int()>> FAnswers;
     std::deque<std::function<int(TForm&)>> FFormAnswers;
+    std::deque<std::pair<bool, std::string>> FInputAnswers;
     std::deque<TFile> FFiles;
     TFile FLastFile {};
     IDialogService* FPrevious;

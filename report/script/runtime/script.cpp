@@ -205,6 +205,31 @@ void TvsScript::AddObject(const std::string& name, TObject* object)
     AddVariable(name, ClassNameOf(object), VarFromObject(object));
 }
 
+void TvsScript::AddComponent(TComponent* component)
+{
+    if (!component)
+        return;
+    std::string className = ClassNameOf(component);
+    TvsClassVariable* cls = FindClass(className);
+    if (!cls) {
+        TClassRef classRef = ::FindClass(className);
+        if (classRef.IsNull() || !classRef.IsInstance(component))
+            return;
+        for (const char* base : { "TForm", "TDataModule" }) {
+            TvsClassVariable* baseClass = FindClass(base);
+            if (baseClass && baseClass->GetClassRef().IsInstance(component)) {
+                cls = AddClass(classRef, base);
+                break;
+            }
+        }
+        if (!cls)
+            return;
+    }
+    for (int i = 0; i < component->GetComponentCount(); ++i)
+        cls->AddComponent(component->GetComponent(i));
+    AddObject(component->GetName(), component);
+}
+
 void TvsScript::AddVariable(const std::string& name, const std::string& typeName, const TVariant& value)
 {
     if (Find(name))
@@ -292,6 +317,39 @@ std::vector<TvsRTTIModuleFactory>& vsRTTIModules()
 {
     static std::vector<TvsRTTIModuleFactory> modules;
     return modules;
+}
+
+namespace {
+
+// The global unit lives until the static objects go; a call after that
+// gets nil instead of a new one.
+TvsScript* GlobalUnit = nullptr;
+bool GlobalUnitFinished = false;
+
+struct TGlobalUnitEnd {
+    ~TGlobalUnitEnd()
+    {
+        delete GlobalUnit;
+        GlobalUnit = nullptr;
+        GlobalUnitFinished = true;
+    }
+};
+
+} // namespace
+
+TvsScript* vsGlobalUnit()
+{
+    if (GlobalUnitFinished)
+        return nullptr;
+    if (!GlobalUnit) {
+        // Made before the unit, so that it ends after it: the modules the
+        // unit holds were made from this list.
+        vsRTTIModules();
+        static TGlobalUnitEnd end;
+        GlobalUnit = new TvsScript(nullptr);
+        GlobalUnit->AddRTTI();
+    }
+    return GlobalUnit;
 }
 
 bool TvsScript::Finish(bool ok)

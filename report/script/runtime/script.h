@@ -44,6 +44,10 @@ using TvsRTTIModuleFactory = std::function<std::unique_ptr<TObject>(TvsScript& s
 // The modules AddRTTI makes, in order; modules enter themselves before any
 // script exists.
 std::vector<TvsRTTIModuleFactory>& vsRTTIModules();
+// The process-wide script that holds every module's registrations, made
+// with AddRTTI on first use; a host may give it as the parent of its
+// scripts. Nil once the program is ending.
+TvsScript* vsGlobalUnit();
 
 // The component through which a host uses the script engine: its source
 // text and language, its symbol table of every name a script can reach, its
@@ -123,6 +127,12 @@ public:
     TvsMethodHelper* AddMethod(const std::string& declaration, TvsCallMethodEvent callback,
                                const std::string& category = "", const std::string& description = "");
     void AddObject(const std::string& name, TObject* object);
+    // A form or data module by its name, its owned components reachable by
+    // their names as its members. A class this script does not know yet is
+    // registered, when it is entered in the class registry and derives from
+    // the script's TForm or TDataModule; any other component adds nothing.
+    void AddComponent(TComponent* component);
+    void AddForm(TComponent* form) { AddComponent(form); }
     void AddVariable(const std::string& name, const std::string& typeName, const TVariant& value);
     // Frees every symbol registered under the owner tag, last to first.
     void RemoveItems(TvsOwnerTag owner);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QPushButton>
+
+#include <algorithm>
 #include <memory>
 
 TEST(MessageBoxFlags, MapToButtonsIconsAndAnswers)
@@ -206,4 +210,78 @@ TEST(MessageBoxService, AnOpenDialogWithMultiSelectReturnsEveryChosenFile)
     dialogs.ChooseFile("/tmp/p.png");
     ASSERT_TRUE(save.Execute());
     EXPECT_EQ(dialogs.FileDialogs.back().Kind, fdSave);
+}
+
+TEST(MessageDlgButtons, TheSetsBitsGiveTheButtonsInOrderWithEnterAndClosing)
+{
+    struct Case {
+        TMsgDlgType type;
+        TMsgDlgButtons buttons;
+        std::vector<int> shown;
+        int defaultButton;
+        int closed;
+        TMsgIcon icon;
+        const char* caption;
+    };
+    const Case cases[] = {
+        // Bits 0 and 1: Yes and No.
+        { mtConfirmation, 3, { IDYES, IDNO }, IDYES, IDNO, miQuestion, "Confirm" },
+        { mtWarning, mbOK | mbCancel, { IDOK, IDCANCEL }, IDOK, IDCANCEL, miWarning, "Warning" },
+        { mtError, mbYes | mbNo | mbCancel, { IDYES, IDNO, IDCANCEL }, IDYES, IDCANCEL, miError, "Error" },
+        { mtInformation, mbAbort | mbRetry | mbIgnore, { IDABORT, IDRETRY, IDIGNORE }, IDABORT, IDCANCEL,
+            miInformation, "Information" },
+        { mtCustom, mbYes | mbAll | mbNoToAll | mbYesToAll, { IDYES, IDALL, IDNOTOALL, IDYESTOALL }, IDYES, IDCANCEL,
+            miNone, "" },
+        // Help has no button; a set with nothing else still has a way out.
+        { mtCustom, mbHelp, { IDOK }, IDOK, IDOK, miNone, "" },
+        { mtCustom, 0, { IDOK }, IDOK, IDOK, miNone, "" },
+        { mtConfirmation, mbRetry | mbOK | mbHelp, { IDOK, IDRETRY }, IDOK, IDOK, miQuestion, "Confirm" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        TMessageDlgLayout layout = MessageDlgLayout(c.type, c.buttons);
+        EXPECT_EQ(layout.Buttons, c.shown);
+        EXPECT_EQ(layout.DefaultButton, c.defaultButton);
+        EXPECT_EQ(layout.ClosedAnswer, c.closed);
+        EXPECT_EQ(layout.Icon, c.icon);
+        EXPECT_EQ(layout.Caption, c.caption);
+    }
+}
+
+TEST(MessageDlgButtons, TheRealDialogShowsThoseButtonsEachWithItsAnswer)
+{
+    std::unique_ptr<QMessageBox> box = MakeMessageDlg("Заменить?", "Confirm", mtConfirmation,
+                                                      mbYes | mbNo | mbAll | mbYesToAll | mbHelp);
+    EXPECT_EQ(box->text().toStdString(), "Заменить?");
+    EXPECT_EQ(box->windowTitle().toStdString(), "Confirm");
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    std::vector<int> answers;
+    for (QAbstractButton* button : box->buttons())
+        answers.push_back(button->property("answer").toInt());
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<int> { IDYES, IDNO, IDALL, IDYESTOALL }));
+    EXPECT_EQ(box->defaultButton()->property("answer").toInt(), IDYES);
+    EXPECT_EQ(box->escapeButton()->property("answer").toInt(), IDNO);
+    EXPECT_EQ(box->button(QMessageBox::YesToAll)->property("answer").toInt(), IDYESTOALL);
+}
+
+TEST(MessageDlgButtons, TheDoubleRecordsDialogsAndQuestionsAndAnswersThem)
+{
+    TScriptedDialogs dialogs;
+    EXPECT_EQ(MessageDlg("a", mtWarning, mbOK | mbCancel, 0), IDOK);
+    dialogs.Answer(IDCANCEL);
+    EXPECT_EQ(MessageDlg("b", mtWarning, mbOK | mbCancel, 0), IDCANCEL);
+    ASSERT_EQ(dialogs.MessageDlgs.size(), 2u);
+    EXPECT_EQ(dialogs.MessageDlgs[1].Text, "b");
+    EXPECT_EQ(dialogs.MessageDlgs[1].Caption, "Warning");
+
+    dialogs.CancelInput();
+    EXPECT_EQ(InputBox("Поиск", "Текст:", "что-то"), "что-то");
+    dialogs.EnterText("найти");
+    std::string value = "было";
+    EXPECT_TRUE(InputQuery("Поиск", "Текст:", value));
+    EXPECT_EQ(value, "найти");
+    ASSERT_EQ(dialogs.Inputs.size(), 2u);
+    EXPECT_EQ(dialogs.Inputs[1].Value, "было");
+    EXPECT_EQ(dialogs.Inputs[1].Prompt, "Текст:");
 }
