@@ -21,9 +21,9 @@ TBitmap::TBitmap(int width, int height)
 
 TBitmap::~TBitmap() { FCanvas.EndPaint(); }
 
-int TBitmap::GetWidth() const { return FImage->width(); }
+int TBitmap::GetWidth() const { return FImage->isNull() ? FEmptySize.cx : FImage->width(); }
 
-int TBitmap::GetHeight() const { return FImage->height(); }
+int TBitmap::GetHeight() const { return FImage->isNull() ? FEmptySize.cy : FImage->height(); }
 
 int TBitmap::Depth() const
 {
@@ -68,11 +68,17 @@ void TBitmap::SetSize(int width, int height)
     if (width == GetWidth() && height == GetHeight())
         return;
     FCanvas.EndPaint();
-    QImage sized(width, height, QImage::Format_RGB32);
-    sized.fill(Qt::white);
-    for (int y = 0; y < std::min(height, GetHeight()); ++y)
-        for (int x = 0; x < std::min(width, GetWidth()); ++x)
-            sized.setPixel(x, y, FImage->pixel(x, y));
+    // A size with no pixels makes no picture but is kept, so that the width
+    // and the height can be set one after the other.
+    FEmptySize = TSize { width, height };
+    QImage sized;
+    if (width > 0 && height > 0) {
+        sized = QImage(width, height, QImage::Format_RGB32);
+        sized.fill(Qt::white);
+        for (int y = 0; y < std::min(height, FImage->height()); ++y)
+            for (int x = 0; x < std::min(width, FImage->width()); ++x)
+                sized.setPixel(x, y, FImage->pixel(x, y));
+    }
     *FImage = std::move(sized);
 }
 
@@ -86,6 +92,7 @@ void TBitmap::Assign(const QImage& image)
 {
     FCanvas.EndPaint();
     *FImage = image.convertToFormat(QImage::Format_RGB32);
+    FEmptySize = TSize { 0, 0 };
 }
 
 TColor TBitmap::GetTransparentColor()

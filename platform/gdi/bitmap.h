@@ -63,6 +63,8 @@ private:
     int Depth() const;
 
     std::unique_ptr<QImage> FImage;
+    // The size asked for while it holds no pixels (one of the two is 0).
+    TSize FEmptySize { 0, 0 };
     TPixelFormat FPixelFormat { pfDevice };
     TColor FTransparentColor { clDefault };
     bool FTransparent { false };

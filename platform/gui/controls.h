@@ -76,6 +76,12 @@ using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int 
 // coordinates, or Target is null (and X, Y are 0) when nothing took it.
 using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
 
+// The mouse moved over the control to (X, Y), its client coordinates.
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// The control is about to take the new size: the handler may change it, or
+// clear Resize to keep the old one.
+using TCanResizeEvent = std::function<void(TObject* Sender, int& NewWidth, int& NewHeight, bool& Resize)>;
+
 using TKeyEvent = std::function<void(TObject* Sender, WORD& Key, TShiftState Shift)>;
 // A typed character (backspace is 8, Enter 13): the handler may replace it,
 // or set it to 0 to drop it.

@@ -233,7 +233,7 @@ TOpenDialog::TOpenDialog(TComponent* AOwner)
 }
 
 TOpenDialog::TOpenDialog(TComponent* AOwner, TFileDialogAction kind)
-    : TComponent(AOwner)
+    : TCommonDialog(AOwner)
     , FKind(kind)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/gdi/graphics.h"
+#include "platform/gdi/graphics_objects.h"
 
 #include <string>
 #include <vector>
@@ -137,6 +138,26 @@ std::string FilterDisplayText(const std::string& description, const std::string&
 // lower case. Empty when neither names one.
 std::string AddedExtension(const std::string& defaultExt, const std::string& masks);
 
+// What a print dialog (or the printer set-up dialog, SetupOnly) is asked
+// with and answers: the printer by name among Printers, and for printing
+// the copies, the range and the pages.
+struct TPrintDialogRequest {
+    bool SetupOnly { false };
+    std::vector<std::string> Printers;
+    std::string Printer;
+    int Copies { 1 };
+    bool Collate { false };
+    // 0 all pages, 1 the selection, 2 the pages FromPage to ToPage.
+    int PrintRange { 0 };
+    int FromPage { 0 };
+    int ToPage { 0 };
+    int MinPage { 0 };
+    int MaxPage { 0 };
+    bool PrintToFile { false };
+    // The print dialog options as bits: to file offered, pages, selection.
+    unsigned Options { 0 };
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -175,6 +196,24 @@ public:
     // built as a form) and returns its modal result; the form's controls
     // hold the answer.
     virtual int ShowModalForm(TForm& form);
+    // The colour, font and print dialogs: true with the answer
+    // written into the argument; false, the argument as it was, when the
+    // user cancelled. A service without such a dialog answers as cancelled.
+    virtual bool ExecuteColorDialog(TColor& color)
+    {
+        (void)color;
+        return false;
+    }
+    virtual bool ExecuteFontDialog(TFont& font)
+    {
+        (void)font;
+        return false;
+    }
+    virtual bool ExecutePrintDialog(TPrintDialogRequest& request)
+    {
+        (void)request;
+        return false;
+    }
 };
 
 IDialogService& DialogService();
@@ -200,15 +239,27 @@ std::string InputBox(const std::string& caption, const std::string& prompt, cons
 
 enum TFileEditStyle { fsEdit, fsComboBox };
 
+// What every common dialog is: a component that shows its dialog modally
+// through the dialog service.
+class TCommonDialog : public TComponent {
+public:
+    explicit TCommonDialog(TComponent* AOwner)
+        : TComponent(AOwner)
+    {
+    }
+    // True when the user confirmed the dialog.
+    virtual bool Execute() = 0;
+};
+
 // The open dialog component: set its properties, Execute, read FileName.
-class TOpenDialog : public TComponent {
+class TOpenDialog : public TCommonDialog {
 public:
     explicit TOpenDialog(TComponent* AOwner);
 
     // True when the user chose a file (FileName and FilterIndex then hold
     // the choice, Files every file chosen, FileName the first); false when
     // cancelled (all unchanged).
-    bool Execute();
+    bool Execute() override;
 
     std::vector<std::string> Files;
     // The names offered for typing; the dialogs here keep their own.

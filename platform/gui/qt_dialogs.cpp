@@ -1,15 +1,24 @@
 #include "platform/gui/qt_dialogs.h"
 
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/canvas.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QInputDialog>
 #include <QPainter>
+#include <QSpinBox>
 #include <QStyle>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -253,3 +262,85 @@ void LoadMessageIcon(TBitmap& bitmap, TMsgIcon icon, int size, TColor background
     QPainter painter(bitmap.PaintDevice(depth));
     painter.drawPixmap(0, 0, QApplication::style()->standardIcon(picture).pixmap(size, size));
 }
+
+bool TQtDialogService::ExecuteColorDialog(TColor& color)
+{
+    QColor chosen = QColorDialog::getColor(TCanvas::ToQColor(color));
+    if (!chosen.isValid())
+        return false;
+    color = RGB(chosen.red(), chosen.green(), chosen.blue());
+    return true;
+}
+
+bool TQtDialogService::ExecuteFontDialog(TFont& font)
+{
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, TCanvas::ToQFont(font));
+    if (!ok)
+        return false;
+    font.SetName(chosen.family().toStdString());
+    if (chosen.pointSize() > 0)
+        font.SetSize(chosen.pointSize());
+    TFontStyles style = 0;
+    if (chosen.bold())
+        style |= fsBold;
+    if (chosen.italic())
+        style |= fsItalic;
+    if (chosen.underline())
+        style |= fsUnderline;
+    if (chosen.strikeOut())
+        style |= fsStrikeOut;
+    font.SetStyle(style);
+    return true;
+}
+
+// A small form over the printer list: the printer, and unless only the
+// printer is set up, the copies and the pages.
+bool TQtDialogService::ExecutePrintDialog(TPrintDialogRequest& request)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QString::fromUtf8(request.SetupOnly ? "Настройка печати" : "Печать"));
+    auto* layout = new QFormLayout(&dialog);
+    auto* printers = new QComboBox(&dialog);
+    for (const std::string& name : request.Printers)
+        printers->addItem(QString::fromStdString(name));
+    printers->setCurrentText(QString::fromStdString(request.Printer));
+    layout->addRow(QString::fromUtf8("Принтер:"), printers);
+    QSpinBox* copies = nullptr;
+    QSpinBox* from = nullptr;
+    QSpinBox* to = nullptr;
+    if (!request.SetupOnly) {
+        copies = new QSpinBox(&dialog);
+        copies->setRange(1, 999);
+        copies->setValue(request.Copies);
+        layout->addRow(QString::fromUtf8("Копии:"), copies);
+        if (request.Options & 0x02) {
+            int low = request.MinPage > 0 ? request.MinPage : 1;
+            int high = request.MaxPage >= low ? request.MaxPage : 9999;
+            from = new QSpinBox(&dialog);
+            from->setRange(low, high);
+            from->setValue(request.FromPage);
+            to = new QSpinBox(&dialog);
+            to->setRange(low, high);
+            to->setValue(request.ToPage);
+            layout->addRow(QString::fromUtf8("Со страницы:"), from);
+            layout->addRow(QString::fromUtf8("По страницу:"), to);
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.Printer = printers->currentText().toStdString();
+    if (copies)
+        request.Copies = copies->value();
+    if (from && to) {
+        request.FromPage = from->value();
+        request.ToPage = to->value();
+        request.PrintRange = 2;
+    }
+    return true;
+}
+

@@ -18,6 +18,9 @@ public:
     bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override;
     bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override;
     bool ExecuteFolderDialog(const std::string& title, std::string& folder) override;
+    bool ExecuteColorDialog(TColor& color) override;
+    bool ExecuteFontDialog(TFont& font) override;
+    bool ExecutePrintDialog(TPrintDialogRequest& request) override;
 };
 
 // The Qt button that stands for a MessageBox answer, and back.

@@ -38,6 +38,14 @@ void WriteProfile(const std::string& path, const std::string& text)
 
 void TIniFile::Commit() { WriteProfile(FFileName, FDocument.Text()); }
 
+std::string TIniFile::GetText() { return Document().Text(); }
+
+void TIniFile::SetText(std::string_view text)
+{
+    Document() = TIniDocument(text);
+    Commit();
+}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
 {
     std::string value;

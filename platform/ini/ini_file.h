@@ -1,19 +1,27 @@
 #pragma once
 
+#include "platform/core/object.h"
 #include "platform/ini/ini_document.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+// What every profile file is, whether it reaches its file at each value
+// or keeps it in memory: the class that code handling either kind names.
+class TCustomIniFile : public TObject {
+public:
+    ~TCustomIniFile() override = default;
+};
 
 // A profile file read and written value by value: every read looks at the
 // file as it is now, every write replaces the file at once (written aside and
 // renamed), so that two objects or programs on one file see each other's
 // values and a failed write loses nothing. Bytes are passed through as they
 // stand; callers convert where the file's code page is not UTF-8.
-class TIniFile {
+class TIniFile : public TCustomIniFile {
 public:
     explicit TIniFile(std::string fileName);
-    virtual ~TIniFile() = default;
 
     const std::string& GetFileName() const { return FFileName; }
 
@@ -34,6 +42,10 @@ public:
     std::vector<std::string> ReadSectionValues(const std::string& section);
     void EraseSection(const std::string& section);
     void DeleteKey(const std::string& section, const std::string& ident);
+    // The whole profile as text, and the whole profile replaced by text
+    // (written at once by a file written value by value).
+    std::string GetText();
+    void SetText(std::string_view text);
     // Writes what is pending; a file written value by value has nothing.
     virtual void UpdateFile() {}
 

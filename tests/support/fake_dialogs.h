@@ -142,6 +142,65 @@ public:
     std::vector<TBox> Boxes;
     std::vector<TFileDialogRequest> FileDialogs;
 
+    // The colour, font and print dialogs take these answers in turn;
+    // with none queued a dialog is cancelled. Each is recorded: its kind
+    // ("color", "font", "print", "setup"), a print dialog's request as
+    // asked.
+    struct TOtherDialog {
+        std::string Kind;
+        std::string Caption;
+        std::string Prompt;
+        TPrintDialogRequest Print;
+    };
+    std::vector<TOtherDialog> OtherDialogs;
+    void ChooseColor(TColor color)
+    {
+        FOther.push_back([color](TOtherAnswer& a) { return a.Color && (*a.Color = color, true); });
+    }
+    void ChooseFont(const std::string& name, int size)
+    {
+        FOther.push_back([name, size](TOtherAnswer& a) {
+            if (!a.Font)
+                return false;
+            a.Font->SetName(name);
+            a.Font->SetSize(size);
+            return true;
+        });
+    }
+    void ChoosePrinter(const std::string& printer, int copies = 1)
+    {
+        FOther.push_back([printer, copies](TOtherAnswer& a) {
+            if (!a.Print)
+                return false;
+            a.Print->Printer = printer;
+            a.Print->Copies = copies;
+            return true;
+        });
+    }
+    void CancelDialog() { FOther.push_back([](TOtherAnswer&) { return false; }); }
+
+    bool ExecuteColorDialog(TColor& color) override
+    {
+        OtherDialogs.push_back({ "color", "", "", {} });
+        TOtherAnswer answer;
+        answer.Color = &color;
+        return NextOther(answer);
+    }
+    bool ExecuteFontDialog(TFont& font) override
+    {
+        OtherDialogs.push_back({ "font", "", "", {} });
+        TOtherAnswer answer;
+        answer.Font = &font;
+        return NextOther(answer);
+    }
+    bool ExecutePrintDialog(TPrintDialogRequest& request) override
+    {
+        OtherDialogs.push_back({ request.SetupOnly ? "setup" : "print", "", "", request });
+        TOtherAnswer answer;
+        answer.Print = &request;
+        return NextOther(answer);
+    }
+
 private:
     struct TFile {
         bool Chosen;
@@ -166,6 +225,21 @@ private:
         return &FLastFile;
     }
 
+    struct TOtherAnswer {
+        TColor* Color { nullptr };
+        TFont* Font { nullptr };
+        TPrintDialogRequest* Print { nullptr };
+    };
+    bool NextOther(TOtherAnswer& answer)
+    {
+        if (FOther.empty())
+            return false;
+        auto next = std::move(FOther.front());
+        FOther.pop_front();
+        return next(answer);
+    }
+
+    std::deque<std::function<bool(TOtherAnswer&)>> FOther;
     std::deque<std::function<int()>> FAnswers;
     std::deque<std::function<int(TForm&)>> FFormAnswers;
     std::deque<std::pair<bool, std::string>> FInputAnswers;

@@ -191,6 +191,9 @@ TvsTypeRec TvsProgramBuilder::FindType(TvsScript& script, const std::string& typ
     TvsCustomVariable* item = script.Find(name);
     if (dynamic_cast<TvsTypeVariable*>(item))
         return MakeTypeRec(StrToVarType(name, &script), item->GetName());
+    // An enumeration or set a module registered names its own type.
+    if (item && item->GetKind() == TvsVarType::fvtEnum && SameText(item->GetTypeName(), item->GetName()))
+        return MakeTypeRec(TvsVarType::fvtEnum, item->GetName());
     TvsClassVariable* cls = FindClass(script, name);
     return MakeTypeRec(TvsVarType::fvtClass, cls->GetName());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/object.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,11 +18,11 @@ class TStream;
 // grammar walk stops earlier, so every intermediate code it makes loads.
 constexpr int kMaxXMLDepth = 1024;
 
-class TvsXMLItem final {
+class TvsXMLItem final : public TObject {
 public:
     TvsXMLItem() = default;
     // Frees the children and leaves the parent's list.
-    ~TvsXMLItem();
+    ~TvsXMLItem() override;
     TvsXMLItem(const TvsXMLItem&) = delete;
     TvsXMLItem& operator=(const TvsXMLItem&) = delete;
 
@@ -80,7 +82,7 @@ private:
     std::vector<TvsXMLItem*> FItems;
 };
 
-class TvsXMLDocument final {
+class TvsXMLDocument final : public TObject {
 public:
     TvsXMLDocument();
 

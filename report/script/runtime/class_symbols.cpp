@@ -223,7 +223,7 @@ TVariant TvsMethodHelper::CallHost(TObject* object, const std::string& name)
 
 TVariant TvsMethodHelper::Construct(TvsConstructionToken& token)
 {
-    std::unique_ptr<TObject> made(token.GetClass().MakeInstance());
+    std::unique_ptr<TObject> made(token.GetClass().MakeInstance(*this));
     CallHost(made.get(), GetUpperName());
     return VarFromObject(made.release());
 }
@@ -330,7 +330,15 @@ TObject* TvsClassVariable::MakeInstance() const
             return made;
     if (FClassRef.CanCreate())
         return FClassRef.Create(nullptr);
-    throw EvsScriptError("Cannot create an object of class " + GetName());
+    throw EvsScriptError(SClassRequired + ": " + GetName());
+}
+
+TObject* TvsClassVariable::MakeInstance(TvsMethodHelper& constructor) const
+{
+    if (FArgFactory)
+        if (TObject* made = FArgFactory(constructor))
+            return made;
+    return MakeInstance();
 }
 
 std::string TvsClassVariable::ConstructorDeclaration(const std::string& declaration)

@@ -174,6 +174,9 @@ public:
     // Makes an object of the class for a constructor; the default makes a
     // component without an owner through the class reference.
     using TFactory = std::function<TObject*()>;
+    // Makes an object of the class from the arguments of the constructor
+    // member called (a file stream needs its file name before it exists).
+    using TArgFactory = std::function<TObject*(TvsMethodHelper& constructor)>;
 
     TvsClassVariable(const TClassRef& classRef, const std::string& ancestorName);
     ~TvsClassVariable() override;
@@ -212,8 +215,11 @@ public:
     TvsScript* GetScript() const { return FScript; }
     void SetScript(TvsScript* script) { FScript = script; }
     void SetFactory(TFactory factory) { FFactory = std::move(factory); }
-    // A new object of the class; EvsScriptError when the class cannot make one.
+    void SetArgFactory(TArgFactory factory) { FArgFactory = std::move(factory); }
+    // A new object of the class; EvsScriptError "Class type required" naming
+    // the class when it cannot make one.
     TObject* MakeInstance() const;
+    TObject* MakeInstance(TvsMethodHelper& constructor) const;
 
 private:
     static std::string IndexDeclaration(const std::string& name, const std::string& indexTypes,
@@ -228,6 +234,7 @@ private:
     TvsItemList FMembers;
     TvsScript* FScript { nullptr };
     TFactory FFactory;
+    TArgFactory FArgFactory;
     std::unique_ptr<TvsConstructionToken> FToken;
 };
 

@@ -25,8 +25,10 @@ TvsScript::TvsScript(TComponent* AOwner)
 
 TvsScript::~TvsScript()
 {
-    // Statements refer to symbols: they go first. Then the entries, last
-    // to first, so that a symbol never outlives one it was added after.
+    // Bridges call procedures: they go before anything. Statements refer to
+    // symbols: they go next. Then the entries, last to first, so that a
+    // symbol never outlives one it was added after.
+    FreeBridges(nullptr);
     FRootStatement.reset();
     while (!FTable.empty()) {
         TEntry entry = FTable.back();
@@ -502,8 +504,22 @@ TVariant TvsScript::Evaluate(const std::string& expression)
     return Null();
 }
 
+void TvsScript::FreeBridges(const TvsOwnerTag* owner)
+{
+    for (size_t i = FTable.size(); i-- > 0;) {
+        auto* bridge = dynamic_cast<TvsCustomEvent*>(FTable[i].Item);
+        if (!bridge || !FTable[i].Owned)
+            continue;
+        if (owner && (!bridge->GetHandler() || bridge->GetHandler()->GetOwnerTag() != *owner))
+            continue;
+        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
+        delete bridge;
+    }
+}
+
 void TvsScript::ClearItems(TvsOwnerTag owner)
 {
+    FreeBridges(&owner);
     FRootStatement->Clear();
     RemoveItems(owner);
     FLineMap.clear();
@@ -512,8 +528,10 @@ void TvsScript::ClearItems(TvsOwnerTag owner)
 
 void TvsScript::Clear()
 {
-    // Statements refer to symbols: they go first, then the entries, last to
-    // first, so that no symbol outlives one it was added after.
+    // Bridges call procedures and statements refer to symbols: they go
+    // first, then the entries, last to first, so that no symbol outlives one
+    // it was added after.
+    FreeBridges(nullptr);
     FRootStatement->Clear();
     for (size_t i = FTable.size(); i-- > 0;) {
         TEntry entry = FTable[i];

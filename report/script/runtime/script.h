@@ -243,6 +243,9 @@ private:
     bool Finish(bool ok);
     // Lines joined, each ended by CR LF.
     std::string SourceText() const;
+    // Frees the event bridges whose procedure belongs to owner (all of them
+    // for nil), so that no control calls a procedure about to be freed.
+    void FreeBridges(const TvsOwnerTag* owner);
 
     TStringList FLines;
     bool FCompileFailed { false };

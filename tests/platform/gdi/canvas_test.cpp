@@ -231,3 +231,19 @@ TEST(Bitmap, ItsCanvasReportsThePixelFormatAsColourDepthAndAnEmptyOneRefusesDraw
     TBitmap empty;
     EXPECT_THROW(empty.GetCanvas().FillRect(Rect(0, 0, 1, 1)), EInvalidOperation);
 }
+
+TEST(Bitmap, WidthAndHeightSetOneAfterTheOtherMakeAPicture)
+{
+    TBitmap b;
+    b.SetWidth(20);
+    EXPECT_EQ(b.GetWidth(), 20);
+    EXPECT_EQ(b.GetHeight(), 0);
+    EXPECT_TRUE(b.Empty());
+    b.SetHeight(10);
+    EXPECT_EQ(b.GetWidth(), 20);
+    EXPECT_EQ(b.GetHeight(), 10);
+    EXPECT_FALSE(b.Empty());
+    b.GetCanvas().GetBrush().SetColor(clRed);
+    b.GetCanvas().FillRect(Rect(0, 0, 20, 10));
+    EXPECT_EQ(b.GetPixel(19, 9), clRed);
+}

@@ -1,0 +1,203 @@
+#include "report/script/bridges/control_properties.h"
+
+#include "platform/gui/controls.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/item_list.h"
+#include "platform/gui/list_controls.h"
+#include "platform/rtti/published.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+template<typename T>
+TPropInfo Prop(const std::string& name, const TTypeInfo& type)
+{
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = type.Kind;
+    info.Type = &type;
+    info.Owner = TClassRef::Of<T>();
+    return info;
+}
+
+// One type record per event type name, kept for the program's life.
+const TTypeInfo& EventType(const std::string& name)
+{
+    static std::map<std::string, TTypeInfo> types;
+    auto it = types.find(name);
+    if (it == types.end()) {
+        TTypeInfo info;
+        info.Name = name;
+        info.Kind = TTypeKind::tkMethod;
+        it = types.emplace(name, std::move(info)).first;
+    }
+    return it->second;
+}
+
+template<typename T, typename Event>
+void PublishEvent(const std::string& name, const std::string& typeName, Event T::*field)
+{
+    TPropInfo info = Prop<T>(name, EventType(typeName));
+    info.GetMethod = [field](const TObject* o) { return std::any(dynamic_cast<const T*>(o)->*field); };
+    info.SetMethod = [field](TObject* o, const std::any& v) { dynamic_cast<T*>(o)->*field = std::any_cast<Event>(v); };
+    PublishProperty(std::move(info));
+}
+
+template<typename T>
+void PublishInt(const std::string& name, int (T::*get)() const, void (T::*set)(int))
+{
+    TPropInfo info = Prop<T>(name, IntegerTypeInfo());
+    info.GetOrd = [get](const TObject* o) -> int64_t { return (dynamic_cast<const T*>(o)->*get)(); };
+    info.SetOrd = [set](TObject* o, int64_t v) {
+        (dynamic_cast<T*>(o)->*set)(static_cast<int>(std::clamp<int64_t>(v, -1000000, 1000000)));
+    };
+    PublishProperty(std::move(info));
+}
+
+template<typename T>
+void PublishBool(const std::string& name, bool (T::*get)() const, void (T::*set)(bool))
+{
+    TPropInfo info = Prop<T>(name, BooleanTypeInfo());
+    info.GetOrd = [get](const TObject* o) -> int64_t { return (dynamic_cast<const T*>(o)->*get)() ? 1 : 0; };
+    info.SetOrd = [set](TObject* o, int64_t v) { (dynamic_cast<T*>(o)->*set)(v != 0); };
+    PublishProperty(std::move(info));
+}
+
+template<typename T>
+void PublishText(const std::string& name, const std::string& (T::*get)() const, void (T::*set)(const std::string&))
+{
+    TPropInfo info = Prop<T>(name, StringTypeInfo());
+    info.GetStr = [get](const TObject* o) { return (dynamic_cast<const T*>(o)->*get)(); };
+    info.SetStr = [set](TObject* o, const std::string& v) { (dynamic_cast<T*>(o)->*set)(v); };
+    PublishProperty(std::move(info));
+}
+
+// The string list of a control's items lives as long as the control: a
+// component the control owns holds it.
+class TItemsHolder final : public TComponent {
+public:
+    TItemsHolder(TComponent* AOwner, TItemList& items)
+        : TComponent(AOwner)
+        , Strings(items)
+    {
+    }
+    TItemListStrings Strings;
+};
+
+TStrings* ItemStringsOf(TComponent& control, TItemList& items)
+{
+    for (int i = 0; i < control.GetComponentCount(); ++i)
+        if (auto* holder = dynamic_cast<TItemsHolder*>(control.GetComponent(i)))
+            return &holder->Strings;
+    return &(new TItemsHolder(&control, items))->Strings;
+}
+
+template<typename T>
+void PublishItems()
+{
+    TPropInfo info = Prop<T>("Items", ClassTypeInfo<TStrings>());
+    info.GetObject = [](const TObject* o) -> TObject* {
+        auto* control = const_cast<T*>(dynamic_cast<const T*>(o));
+        return ItemStringsOf(*control, control->GetItems());
+    };
+    PublishProperty(std::move(info));
+}
+
+} // namespace
+
+void PublishControlProperties()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TPropInfo name = Prop<TControl>("Name", StringTypeInfo());
+        name.GetStr = [](const TObject* o) { return dynamic_cast<const TControl*>(o)->GetName(); };
+        name.SetStr = [](TObject* o, const std::string& v) { dynamic_cast<TControl*>(o)->SetName(v); };
+        PublishProperty(std::move(name));
+        PublishInt<TControl>("Left", &TControl::GetLeft, &TControl::SetLeft);
+        PublishInt<TControl>("Top", &TControl::GetTop, &TControl::SetTop);
+        PublishInt<TControl>("Width", &TControl::GetWidth, &TControl::SetWidth);
+        PublishInt<TControl>("Height", &TControl::GetHeight, &TControl::SetHeight);
+        PublishText<TControl>("Caption", &TControl::GetCaption, &TControl::SetCaption);
+        PublishText<TControl>("Hint", &TControl::GetHint, &TControl::SetHint);
+        PublishBool<TControl>("Visible", &TControl::GetVisible, &TControl::SetVisible);
+        PublishBool<TControl>("Enabled", &TControl::GetEnabled, &TControl::SetEnabled);
+        TPropInfo color = Prop<TControl>("Color", ColorTypeInfo());
+        color.GetOrd = [](const TObject* o) -> int64_t { return dynamic_cast<const TControl*>(o)->GetColor(); };
+        color.SetOrd = [](TObject* o, int64_t v) {
+            dynamic_cast<TControl*>(o)->SetColor(static_cast<TColor>(static_cast<uint32_t>(v)));
+        };
+        PublishProperty(std::move(color));
+        PublishEvent<TControl>("OnClick", "TNotifyEvent", &TControl::OnClick);
+        PublishEvent<TControl>("OnResize", "TNotifyEvent", &TControl::OnResize);
+        PublishEvent<TControl>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
+        PublishEvent<TWinControl>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter);
+        PublishEvent<TWinControl>("OnExit", "TNotifyEvent", &TWinControl::OnExit);
+
+        PublishText<TEdit>("Text", &TEdit::GetText, &TEdit::SetText);
+        PublishEvent<TEdit>("OnChange", "TNotifyEvent", &TEdit::OnChange);
+        PublishEvent<TEdit>("OnKeyDown", "TKeyEvent", &TEdit::OnKeyDown);
+        PublishEvent<TEdit>("OnKeyPress", "TKeyPressEvent", &TEdit::OnKeyPress);
+        PublishBool<TCheckBox>("Checked", &TCheckBox::GetChecked, &TCheckBox::SetChecked);
+
+        PublishItems<TListBox>();
+        PublishItems<TComboBox>();
+        PublishEvent<TComboBox>("OnChange", "TNotifyEvent", &TComboBox::OnChange);
+        PublishEvent<TComboBox>("OnDropDown", "TNotifyEvent", &TComboBox::OnDropDown);
+
+        PublishEvent<TForm>("OnCreate", "TNotifyEvent", &TForm::OnCreate);
+        PublishEvent<TForm>("OnDestroy", "TNotifyEvent", &TForm::OnDestroy);
+        PublishEvent<TForm>("OnShow", "TNotifyEvent", &TForm::OnShow);
+        PublishEvent<TForm>("OnHide", "TNotifyEvent", &TForm::OnHide);
+        PublishEvent<TForm>("OnClose", "TCloseEvent", &TForm::OnClose);
+        PublishEvent<TForm>("OnCloseQuery", "TCloseQueryEvent", &TForm::OnCloseQuery);
+        PublishEvent<TForm>("OnKeyDown", "TKeyEvent", &TForm::OnKeyDown);
+        PublishEvent<TForm>("OnKeyPress", "TKeyPressEvent", &TForm::OnKeyPress);
+        PublishBool<TForm>("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview);
+    });
+}
+
+int TItemListStrings::Count() const { return FItems.GetCount(); }
+
+std::string TItemListStrings::Get(int index) const
+{
+    CheckIndex(index, Count() - 1);
+    return FItems.GetString(index);
+}
+
+void TItemListStrings::Put(int index, const std::string& text)
+{
+    CheckIndex(index, Count() - 1);
+    FItems.SetString(index, text);
+}
+
+TObject* TItemListStrings::GetObject(int index) const
+{
+    CheckIndex(index, Count() - 1);
+    return FItems.GetObject(index);
+}
+
+void TItemListStrings::PutObject(int index, TObject* object)
+{
+    CheckIndex(index, Count() - 1);
+    FItems.SetObject(index, object);
+}
+
+void TItemListStrings::Clear() { FItems.Clear(); }
+
+void TItemListStrings::Delete(int index)
+{
+    CheckIndex(index, Count() - 1);
+    FItems.Delete(index);
+}
+
+void TItemListStrings::InsertObject(int index, const std::string& text, TObject* object)
+{
+    CheckIndex(index, Count());
+    FItems.Insert(index, text, object);
+}
+
+int TItemListStrings::AddObject(const std::string& text, TObject* object) { return FItems.AddObject(text, object); }
