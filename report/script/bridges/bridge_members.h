@@ -4,6 +4,7 @@
 #include "report/script/runtime/script.h"
 
 #include "platform/core/object.h"
+#include "platform/rtti/published.h"
 #include "platform/variant/variant.h"
 #include "platform/variant/variant_object.h"
 
@@ -17,6 +18,18 @@
 // may free outright.
 
 namespace vs_bridge {
+
+// A published property of class T, without accessors yet.
+template<typename T>
+TPropInfo Prop(const std::string& name, const TTypeInfo& type)
+{
+    TPropInfo info;
+    info.Name = name;
+    info.Kind = type.Kind;
+    info.Type = &type;
+    info.Owner = TClassRef::Of<T>();
+    return info;
+}
 
 // The member's object as T. Nil raises EvsScriptError naming the member, so
 // that nothing is reached through a nil reference; an object of another

@@ -1,5 +1,7 @@
 #include "report/script/bridges/control_properties.h"
 
+#include "report/script/bridges/bridge_members.h"
+
 #include "platform/gui/controls.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
@@ -13,16 +15,7 @@
 
 namespace {
 
-template<typename T>
-TPropInfo Prop(const std::string& name, const TTypeInfo& type)
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = TClassRef::Of<T>();
-    return info;
-}
+using vs_bridge::Prop;
 
 // One type record per event type name, kept for the program's life.
 const TTypeInfo& EventType(const std::string& name)

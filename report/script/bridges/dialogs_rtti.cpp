@@ -14,19 +14,6 @@ using namespace vs_bridge;
 
 namespace {
 
-constexpr int mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbAbort = 16, mbRetry = 32, mbIgnore = 64;
-
-template<typename T>
-TPropInfo Prop(const std::string& name, const TTypeInfo& type)
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = TClassRef::Of<T>();
-    return info;
-}
-
 template<typename T, typename V>
 void PublishField(const std::string& name, const TTypeInfo& type, V T::*field)
 {

@@ -69,17 +69,6 @@ int32_t PenModeOrdinal(TPenMode mode)
     }
 }
 
-template<typename T>
-TPropInfo Prop(const std::string& name, const TTypeInfo& type)
-{
-    TPropInfo info;
-    info.Name = name;
-    info.Kind = type.Kind;
-    info.Type = &type;
-    info.Owner = TClassRef::Of<T>();
-    return info;
-}
-
 // Fonts may have their properties published already (by the report model,
 // with the stored rules of its template format): those are kept.
 template<typename T>
