@@ -1,0 +1,20 @@
+#include "report/output/pages/output_startup.h"
+
+#include "report/core/text/engine_resources.h"
+#include "report/output/pages/vez_gzip.h"
+
+void vezOutputInitialize()
+{
+    // The engine's image lists are kept in the compressed container; a
+    // damaged one gives no bytes, which the engine reports as its own
+    // decompression error.
+    vezSetResourceDecompressor([](const std::string& packed) -> std::string {
+        try {
+            return vezDecompressBytes(packed);
+        } catch (const EZDecompressionError&) {
+            return {};
+        }
+    });
+}
+
+void vezOutputFinalize() { vezSetResourceDecompressor(nullptr); }
