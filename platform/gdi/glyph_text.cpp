@@ -59,6 +59,32 @@ bool TGlyphFont::SameFont(const TFont& font, int pixelSize) const
 void TGlyphFont::MapGlyphs(std::u16string_view text)
 {
     FUnits.assign(text.size(), TUnitGlyph {});
+    // The character map is looked up one character at a time, so a cached
+    // character gives the glyph the face would; pairs and the rarer
+    // characters go to the face with the whole text.
+    bool cached = true;
+    for (size_t i = 0; i < text.size() && cached; ++i) {
+        char16_t c = text[i];
+        if (c >= CachedChars) {
+            cached = false;
+            break;
+        }
+        if (c >= FCharGlyphs.size())
+            FCharGlyphs.resize(static_cast<size_t>(c) + 1, NoGlyph);
+        quint32& glyph = FCharGlyphs[c];
+        if (glyph == NoGlyph) {
+            QChar ch(c);
+            int count = 1;
+            quint32 found = 0;
+            if (!FRaw.glyphIndexesForChars(&ch, 1, &found, &count) || count != 1)
+                found = 0;
+            glyph = found;
+        }
+        FUnits[i].Glyph = glyph;
+    }
+    if (cached)
+        return;
+    FUnits.assign(text.size(), TUnitGlyph {});
     FGlyphs.resize(text.size());
     int count = static_cast<int>(FGlyphs.size());
     // One glyph comes back per character: a surrogate pair gives one.

@@ -65,6 +65,12 @@ private:
     int FLineThickness { 1 };
     // Whole-pixel advances by glyph index, -1 until first asked for.
     std::vector<int> FAdvances;
+    // Glyph indexes of the characters below CachedChars met so far
+    // (NoGlyph until then): text is measured far more often than the face's
+    // character map needs to be asked.
+    static constexpr char16_t CachedChars = 0x3000;
+    static constexpr quint32 NoGlyph = 0xFFFFFFFF;
+    std::vector<quint32> FCharGlyphs;
     // Scratch of the last text mapped, one entry per UTF-16 unit.
     std::vector<TUnitGlyph> FUnits;
     std::vector<quint32> FGlyphs;

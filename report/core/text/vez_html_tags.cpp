@@ -73,19 +73,42 @@ void TvezHTMLTagsList::SetDefaults(TColor color, int size, TFontStyles style)
     FBaseStyle = FStyle = style;
     FShift = 0;
     FSourcePos = 1;
+    Clear();
+}
+
+void TvezHTMLTagsList::Clear()
+{
+    // Only the storage of ordinary lines is kept, and only so much of it.
+    constexpr size_t MaxSpare = 256;
+    constexpr size_t MaxSpareRecords = 4096;
+    for (TvezHTMLTags& line : FLines)
+        if (FSpare.size() < MaxSpare && line.FItems.capacity() <= MaxSpareRecords) {
+            line.FItems.clear();
+            FSpare.push_back(std::move(line.FItems));
+        }
     FLines.clear();
+}
+
+TvezHTMLTags& TvezHTMLTagsList::AppendLine()
+{
+    TvezHTMLTags& line = FLines.emplace_back();
+    if (!FSpare.empty()) {
+        line.FItems = std::move(FSpare.back());
+        FSpare.pop_back();
+    }
+    return line;
 }
 
 void TvezHTMLTagsList::NewLine()
 {
     if (!FLines.empty())
-        FLines.emplace_back();
+        AppendLine();
 }
 
 TvezHTMLTag& TvezHTMLTagsList::Add()
 {
     if (FLines.empty())
-        FLines.emplace_back();
+        AppendLine();
     return FLines.back().Add();
 }
 
@@ -213,9 +236,10 @@ void TvezHTMLTagsList::SplitAt(int count)
 {
     if (FLines.empty() || count < 0 || FLines.back().Count() <= count)
         return;
-    std::vector<TvezHTMLTag> moved(FLines.back().FItems.begin() + count, FLines.back().FItems.end());
-    FLines.back().FItems.resize(static_cast<size_t>(count));
-    FLines.emplace_back().FItems = std::move(moved);
+    AppendLine();
+    std::vector<TvezHTMLTag>& from = FLines[FLines.size() - 2].FItems;
+    FLines.back().FItems.assign(from.begin() + count, from.end());
+    from.resize(static_cast<size_t>(count));
 }
 
 int64_t TvezHTMLTagsList::FillCharSpacingArray(std::vector<int64_t>& widths, std::u16string_view text,

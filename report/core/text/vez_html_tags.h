@@ -93,7 +93,7 @@ public:
     int Count() const { return static_cast<int>(FLines.size()); }
     TvezHTMLTags& GetItems(int index) { return FLines[static_cast<size_t>(index)]; }
     const TvezHTMLTags& GetItems(int index) const { return FLines[static_cast<size_t>(index)]; }
-    void Clear() { FLines.clear(); }
+    void Clear();
 
 private:
     // The length of the tag at text[at] and its effect on the current
@@ -101,6 +101,8 @@ private:
     size_t ApplyTag(const std::u16string& text, size_t at);
     // A record in the current style at the source position.
     TvezHTMLTag& AddCurrent();
+    // An empty line at the end, with the storage of a line freed before.
+    TvezHTMLTags& AppendLine();
 
     bool FEnabled { true };
     int FShift { 0 };
@@ -109,6 +111,10 @@ private:
     int FBaseSize { 0 };
     TFontStyles FBaseStyle { 0 };
     std::vector<TvezHTMLTags> FLines;
+    // The storage of freed lines: a layout is set up for every cell of
+    // every row, and its records would otherwise be allocated anew each
+    // time.
+    std::vector<std::vector<TvezHTMLTag>> FSpare;
     int FSourcePos { 1 };
     int FSize { 0 };
     TFontStyles FStyle { 0 };

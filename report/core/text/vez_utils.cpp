@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -192,13 +193,23 @@ int vezRound(Extended value)
         return 0;
     constexpr Extended low = std::numeric_limits<int>::min();
     constexpr Extended high = std::numeric_limits<int>::max();
-    // The default rounding mode rounds halves to even.
-    Extended rounded = std::nearbyint(value);
-    if (rounded <= low)
+    if (value <= low)
         return std::numeric_limits<int>::min();
-    if (rounded >= high)
+    if (value >= high)
         return std::numeric_limits<int>::max();
-    return static_cast<int>(rounded);
+    // Every layout step rounds, so this stays off the library's nearbyint,
+    // which saves and restores the floating-point environment on each call.
+    // Truncation is one instruction, and value - whole is exact: both lie
+    // within the int range, where the 64-bit mantissa keeps every bit of
+    // the fraction.
+    int64_t whole = static_cast<int64_t>(value);
+    Extended fraction = value - static_cast<Extended>(whole);
+    bool odd = (whole & 1) != 0;
+    if (fraction > 0.5L || (fraction == 0.5L && odd))
+        ++whole;
+    else if (fraction < -0.5L || (fraction == -0.5L && odd))
+        --whole;
+    return static_cast<int>(whole);
 }
 
 Extended vezStrToFloat(const std::string& text)

@@ -225,3 +225,32 @@ TEST(MeasureCanvas, ASurrogatePairIsMeasuredAtItsFirstHalf)
     EXPECT_EQ(extents[3], extents[2] + 46);
     EXPECT_TRUE(m.PartialTextExtents(u"").empty());
 }
+
+TEST(MeasureCanvas, ACanvasMeasuresLikeTheFaceWhateverItMeasuredBefore)
+{
+    // The canvas remembers the glyphs of characters it has met; texts with
+    // characters it keeps no memory of, or with surrogate pairs, measured
+    // in between must leave every later measure as the face gives it.
+    const std::u16string texts[] = {
+        LongLine(),
+        u"zyx ЯЮЭ 987 ёЁ№«»–—…€",
+        u"中文 ∑ Ω",
+        u"a\U0001D400b",
+        LongLine().substr(37, 90),
+        u"\xFEFF\x2028\u3000x",
+        u"Журнал событий",
+    };
+    TMeasureCanvas m;
+    m.SetFont(ReportFont("Arial", 10));
+    for (int round = 0; round < 2; ++round)
+        for (const std::u16string& text : texts) {
+            std::vector<int> got = m.PartialTextExtents(text);
+            if (text.find(u'\xD835') == std::u16string::npos) {
+                EXPECT_EQ(got, FileExtents("LiberationSans-Regular.ttf", 83, text)) << round;
+            } else {
+                TMeasureCanvas fresh;
+                fresh.SetFont(ReportFont("Arial", 10));
+                EXPECT_EQ(got, fresh.PartialTextExtents(text)) << round;
+            }
+        }
+}

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -338,4 +339,70 @@ TEST(Layout, LockRefusesAnEntryWhileBusy)
 TEST(Layout, DeleteTagsLeavesThePlainText)
 {
     EXPECT_EQ(TvezDrawText::DeleteTags(u"a<b>b</b><font color=red>c</font> x<br>"), u"abc x<br>");
+}
+
+namespace {
+
+// What a layout made of text: its lines, their records and its drawing.
+struct TLaidOut {
+    std::vector<std::u16string> Lines;
+    std::vector<std::vector<std::tuple<int, int, int, int, TColor, bool, bool>>> Records;
+    double Width { 0 };
+    std::vector<TColor> Pixels;
+};
+
+TLaidOut LayOut(TvezDrawText& layout, const std::u16string& text, int width)
+{
+    TLayoutSetup s;
+    s.Tags = true;
+    s.WordBreak = true;
+    Prepare(layout, s, width, 1000, 1, Rect(0, 0, 160, 120));
+    layout.SetText(Lines({ text, u"<i>b</i>" }));
+    TLaidOut out;
+    out.Lines = Wrapped(layout);
+    TvezHTMLTagsList& tags = layout.GetTags();
+    for (int i = 0; i < tags.Count(); ++i) {
+        auto& line = out.Records.emplace_back();
+        for (int k = 0; k < tags.GetItems(i).Count(); ++k) {
+            const TvezHTMLTag& t = tags.GetItems(i).GetItems(k);
+            line.emplace_back(t.TextPos, t.FontSize, t.ShiftDown, t.FontStyle, t.FontColor, t.NoChange, t.Reduced);
+        }
+    }
+    out.Width = static_cast<double>(layout.CalcWidth());
+    TBitmap page(160, 120);
+    Fill(page, clWhite);
+    layout.DrawText(page.GetCanvas(), haBlock, vaTop);
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            out.Pixels.push_back(page.GetPixel(x, y));
+    return out;
+}
+
+}
+
+TEST(Layout, ALayoutUsedForManyTextsGivesWhatANewOneGives)
+{
+    // The shared layout keeps storage between texts: nothing of an earlier
+    // text may show in a later one, whatever its length or tags.
+    const std::pair<std::u16string, int> texts[] = {
+        { u"<b>ПРОГРАММА</b> aaa <font color=red>aaaaaaaaaa</font> aa", 20 },
+        { u"a", 20 },
+        { u"<sub>aaa</sub><sup>bbb</sup> ОК ПРОГРАММА", 48 },
+        { u"", 48 },
+        { u"WWW <u>W</u>", 5 },
+        { u"aaa aaa aaa aaa aaa aaa aaa", 48 },
+        { u"<strike>ДОМ</strike>", 10 },
+    };
+    TvezDrawText reused;
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [text, width] : texts) {
+            TvezDrawText fresh;
+            TLaidOut expected = LayOut(fresh, text, width);
+            TLaidOut got = LayOut(reused, text, width);
+            std::string name(text.begin(), text.end());
+            EXPECT_EQ(got.Lines, expected.Lines) << name;
+            EXPECT_EQ(got.Records, expected.Records) << name;
+            EXPECT_EQ(got.Width, expected.Width) << name;
+            EXPECT_TRUE(got.Pixels == expected.Pixels) << name;
+        }
 }

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -107,9 +109,54 @@ TEST(VezUtils, RoundingToDevicePixelsHalvesToEvenAndClamps)
         { 1e300L, std::numeric_limits<int>::max() }, { -1e300L, std::numeric_limits<int>::min() },
         { inf, std::numeric_limits<int>::max() }, { -inf, std::numeric_limits<int>::min() }, { nan, 0 },
         { 2147483647.4L, 2147483647 }, { -2147483648.4L, std::numeric_limits<int>::min() },
+        // Ties on both sides of zero, odd and even.
+        { 3.5, 4 }, { 4.5, 4 }, { -2.5, -2 }, { -3.5, -4 }, { -4.5, -4 }, { 1e6 + 0.5L, 1000000 },
+        { 1e6 + 1.5L, 1000002 }, { -1e6 - 0.5L, -1000000 }, { -1e6 - 1.5L, -1000002 },
+        // Just beside a half, by the smallest step the 80-bit value keeps.
+        { std::nextafter(0.5L, 0.0L), 0 }, { std::nextafter(0.5L, 1.0L), 1 }, { std::nextafter(-0.5L, 0.0L), 0 },
+        { std::nextafter(-0.5L, -1.0L), -1 }, { std::nextafter(2.5L, 3.0L), 3 }, { std::nextafter(-2.5L, -3.0L), -3 },
+        { -0.0L, 0 }, { -0.49999L, 0 }, { -0.7L, -1 }, { 0.7L, 1 },
+        // At and beside the ends of the int range.
+        { 2147483646.5L, 2147483646 }, { 2147483645.5L, 2147483646 }, { 2147483647.5L, 2147483647 },
+        { 2147483647.0L, 2147483647 }, { 2147483648.0L, std::numeric_limits<int>::max() },
+        { -2147483647.5L, std::numeric_limits<int>::min() }, { -2147483646.5L, -2147483646 },
+        { -2147483648.0L, std::numeric_limits<int>::min() }, { -2147483648.6L, std::numeric_limits<int>::min() },
+        { 9.3e18L, std::numeric_limits<int>::max() }, { -9.3e18L, std::numeric_limits<int>::min() },
+        { std::numeric_limits<Extended>::max(), std::numeric_limits<int>::max() },
+        { std::numeric_limits<Extended>::denorm_min(), 0 }, { -std::numeric_limits<Extended>::denorm_min(), 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(vezRound(c.Value), c.Expected) << static_cast<double>(c.Value);
+}
+
+// The library's nearbyint in the default rounding mode, clamped: how report
+// positions were rounded before, which every layout still has to match.
+int LibraryRound(Extended value)
+{
+    if (std::isnan(value))
+        return 0;
+    Extended rounded = std::nearbyint(value);
+    if (rounded <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (rounded >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
+}
+
+TEST(VezUtils, RoundingMatchesTheLibrarysNearestEven)
+{
+    // Halves, quarters and 600-dpi steps such as a layout computes them, at
+    // every scale from fractions to beyond the int range, both signs.
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int exponent = -4; exponent <= 34; ++exponent)
+        for (int k = 0; k < 2000; ++k) {
+            Extended magnitude = std::ldexp(1.0L, exponent);
+            Extended values[] = { magnitude * unit(random), std::nearbyint(magnitude * unit(random)) + 0.5L,
+                std::floor(magnitude * unit(random) * 4) / 4, magnitude * unit(random) / 600 * 96 * 600 / 72 };
+            for (Extended v : values)
+                ASSERT_EQ(vezRound(v), LibraryRound(v)) << static_cast<double>(v);
+        }
 }
 
 TEST(VezUtils, PageNumbers)
