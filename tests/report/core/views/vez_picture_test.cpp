@@ -1,7 +1,9 @@
 #include "report/core/model/vez_picture.h"
 
 #include "platform/data/data_set.h"
+#include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_db_data_set.h"
+#include "report/core/text/engine_resources.h"
 
 #include "platform/core/property_reader.h"
 #include "platform/core/property_writer.h"
@@ -256,6 +258,40 @@ TEST_F(Pictures, AnEmptyPictureAreaIsWhite)
 }
 
 
+TEST_F(Pictures, WhileDesignedAPictureWithoutPixelsShowsThePictureImage)
+{
+    // Four object images of 16 x 16: yellow, the colour left out, with a
+    // 4 x 4 block in the corner, red in the fourth and blue in the others.
+    TBitmap strip(64, 16);
+    strip.GetCanvas().GetBrush().SetColor(clYellow);
+    strip.GetCanvas().FillRect(Rect(0, 0, 64, 16));
+    for (int k = 0; k < 4; ++k) {
+        strip.GetCanvas().GetBrush().SetColor(k == 3 ? clRed : clBlue);
+        strip.GetCanvas().FillRect(Rect(16 * k, 0, 16 * k + 4, 4));
+    }
+    vezResources().SetObjectImages(strip, true);
+
+    auto draw = [](TvezPictureView& view) {
+        TBitmap page(26, 26);
+        page.GetCanvas().GetBrush().SetColor(clWhite);
+        page.GetCanvas().FillRect(Rect(0, 0, 26, 26));
+        view.Draw(page.GetCanvas(), 1, 1, 0, 0);
+        return Grid(page);
+    };
+    auto* designed = TvezComponent::CreateDesigning<TvezPictureView>(&FReport);
+    designed->SetBounds(2, 3, 20, 20);
+    ASSERT_TRUE(designed->GetIsDesigning());
+    EXPECT_EQ(draw(*designed), Painted(26, 26, { { Rect(3, 5, 7, 9), 'r' } })) << "the image one pixel right, two down";
+
+    TvezPictureView* printed = Picture(2, 3, 20, 20);
+    EXPECT_EQ(draw(*printed), Painted(26, 26, {})) << "outside the designer an empty picture is only white";
+
+    ASSERT_EQ(Load(*designed, Solid(2, 2, 0x000000)), 0u);
+    EXPECT_EQ(draw(*designed), Painted(26, 26, { { Rect(2, 3, 22, 23), '#' } })) << "a picture with pixels draws itself";
+    designed->GetPicture().Clear();
+    EXPECT_EQ(draw(*designed), Painted(26, 26, { { Rect(3, 5, 7, 9), 'r' } })) << "and the image is back once it is cleared";
+}
+
 TEST_F(Pictures, ATemplateKeepsThePictureOfEachKind)
 {
     const std::string kinds[] = { Solid(3, 2, 0xFF), JpegBytes(), PlaceableMetafile(40, 30),
@@ -404,4 +440,74 @@ TEST_F(Pictures, ABlobFieldGivesThePicture)
     source->Finalize();
 }
 
+}
+
+TEST_F(Pictures, ATemplateKeepsTheDataSourceAViewIsBoundTo)
+{
+    vezRegisterViewClasses();
+    vezRegisterDataSetClasses();
+    // Each view bound to a source of the report, one made before the views
+    // and one after them, and a third to a source the report lacks: the
+    // reference is written by the source's name and found again once the
+    // whole tree is read.
+    TTestReport report;
+    report.SetName("Report1");
+    auto* page = new TTestReportPage(&report);
+    page->SetName("Page1");
+    auto* before = new TvezUserDataSet(&report);
+    before->SetName("EventsSource");
+    before->SetUserName("События");
+    auto* band = new TTestBand(page);
+    band->SetName("Band1");
+    const char* names[] = { "Picture1", "Picture2", "Picture3", "Picture4" };
+    std::vector<TvezPictureView*> views;
+    for (const char* name : names) {
+        auto* view = new TvezPictureView(band);
+        view->SetName(name);
+        view->SetDataField("Photo");
+        views.push_back(view);
+    }
+    auto* after = new TvezUserDataSet(&report);
+    after->SetName("CardsSource");
+    after->SetUserName("Cards");
+    views[0]->SetDataSet(before);
+    views[1]->SetDataSet(after);
+    views[2]->SetDataSetName("Missing");
+    TMemoryStream saved;
+    report.SaveToStream(saved);
+    const std::string xml = saved.Bytes();
+    EXPECT_NE(xml.find("DataSet=\"EventsSource\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("DataSet=\"CardsSource\""), std::string::npos) << xml;
+
+    TTestReport copy;
+    saved.SetPosition(0);
+    copy.LoadFromStream(saved);
+    EXPECT_EQ(copy.GetErrors().Count(), 0) << copy.GetErrors().GetText();
+    auto* events = dynamic_cast<TvezUserDataSet*>(copy.FindObject("EventsSource"));
+    auto* cards = dynamic_cast<TvezUserDataSet*>(copy.FindObject("CardsSource"));
+    ASSERT_TRUE(events && cards);
+    struct TExpected {
+        const char* Name;
+        TvezDataSet* Source;
+        std::string SourceName;
+    };
+    const TExpected expected[] = {
+        { "Picture1", events, "События" },
+        { "Picture2", cards, "Cards" },
+        { "Picture3", nullptr, "Missing" },
+        { "Picture4", nullptr, "" },
+    };
+    for (const TExpected& e : expected) {
+        auto* view = dynamic_cast<TvezPictureView*>(copy.FindObject(e.Name));
+        ASSERT_NE(view, nullptr) << e.Name;
+        EXPECT_EQ(view->GetDataSet(), e.Source) << e.Name;
+        EXPECT_EQ(view->GetDataSetName(), e.SourceName) << e.Name;
+        EXPECT_EQ(view->IsDataField(), e.Source != nullptr) << e.Name;
+    }
+    TMemoryStream again;
+    copy.SaveToStream(again);
+    EXPECT_EQ(again.Bytes(), xml) << "read and written again, the template is the same";
+    // The copy's reference lets go of its source like any other.
+    delete cards;
+    EXPECT_EQ(dynamic_cast<TvezPictureView*>(copy.FindObject("Picture2"))->GetDataSet(), nullptr);
 }
