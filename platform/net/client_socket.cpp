@@ -227,12 +227,37 @@ int TClientSocket::SendBuf(const void* buffer, int count)
     if (FImpl->Fd < 0 || !FConnected || !buffer || count <= 0)
         return 0;
     ssize_t n = ::send(FImpl->Fd, buffer, static_cast<size_t>(count), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n >= 0)
+    if (n >= 0) {
+        if (n < count)
+            WatchWritable();
         return static_cast<int>(n);
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+        WatchWritable();
         return 0;
+    }
     Fail(eeSend, errno);
     return -1;
+}
+
+void TClientSocket::WatchWritable()
+{
+    // Connected, so the notifier that waited for the connection is gone and
+    // the field is free for this one.
+    if (FImpl->WriteNotifier)
+        return;
+    FImpl->WriteNotifier = new QSocketNotifier(FImpl->Fd, QSocketNotifier::Write);
+    QObject::connect(FImpl->WriteNotifier, &QSocketNotifier::activated, [this, state = FImpl->State] {
+        TNotifyScope scope(state);
+        CallGuarded([&] { WriteReady(); });
+    });
+}
+
+void TClientSocket::WriteReady()
+{
+    DisposeNotifier(FImpl->WriteNotifier, *FImpl->State);
+    if (TNotifyEvent handler = OnWrite)
+        handler(this);
 }
 
 void TClientSocket::Fail(TErrorEvent event, int code)

@@ -18,7 +18,9 @@ using TSocketErrorEvent = std::function<void(TObject* Sender, TErrorEvent ErrorE
 //   OnRead        bytes are waiting (ReceiveLength says how many);
 //   OnDisconnect  the peer closed the connection (after every byte it sent
 //                 has been offered through OnRead);
-//   OnError       connecting, sending or receiving failed.
+//   OnError       connecting, sending or receiving failed;
+//   OnWrite       the socket can take bytes again after a SendBuf that
+//                 could not hand over all it was offered.
 // After a disconnect or an error the socket is closed (GetActive false once
 // the notification is delivered). An
 // error whose code the handler leaves non-zero is raised as ESocketError
@@ -52,19 +54,23 @@ public:
     int ReceiveBuf(void* buffer, int count);
     // Hands at most count bytes to the system; the number it took (0 when
     // its buffer is full or the socket is not connected), -1 on a failure,
-    // which is then reported through OnError.
+    // which is then reported through OnError. Taking fewer than count
+    // arms OnWrite once.
     int SendBuf(const void* buffer, int count);
 
     TNotifyEvent OnConnect;
     TNotifyEvent OnDisconnect;
     TNotifyEvent OnRead;
     TSocketErrorEvent OnError;
+    TNotifyEvent OnWrite;
 
 private:
     class TImpl;
     void StartConnect(unsigned address);
     void ConnectDone();
     void ReadReady();
+    void WatchWritable();
+    void WriteReady();
     void Fail(TErrorEvent event, int code);
     void ReleaseFd();
     void CloseSocket();

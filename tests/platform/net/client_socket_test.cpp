@@ -149,6 +149,41 @@ TEST(ClientSocket, SendingNeverBlocksOnAPeerThatDoesNotRead)
     close(peer);
 }
 
+TEST(ClientSocket, OnWriteFiresOnceThePeerDrainsAFullBuffer)
+{
+    TTcpListener listener;
+    TClientSocket s(nullptr);
+    TSocketLog log;
+    log.Hook(s);
+    int writable = 0;
+    s.OnWrite = [&](TObject*) { ++writable; };
+    s.SetAddress("127.0.0.1");
+    s.SetPort(listener.Port);
+    s.Open();
+    int peer = listener.Accept();
+    ASSERT_TRUE(PumpUntil([&] { return log.Connects == 1; }));
+    std::string chunk(1 << 20, 'x');
+    long total = 0;
+    int n = 0;
+    while ((n = s.SendBuf(chunk.data(), static_cast<int>(chunk.size()))) == static_cast<int>(chunk.size()))
+        total += n;
+    total += n;
+    ProcessMessages();
+    EXPECT_EQ(writable, 0); // nothing drained yet
+    long drained = 0;
+    char buf[65536];
+    while (drained < total) {
+        ssize_t got = recv(peer, buf, sizeof buf, 0);
+        ASSERT_GT(got, 0);
+        drained += got;
+        if (writable > 0)
+            break;
+        ProcessMessages();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return writable == 1; }));
+    close(peer);
+}
+
 TEST(ClientSocket, AHandlerMayFreeTheSocketThatCalledIt)
 {
     TTcpListener listener;
