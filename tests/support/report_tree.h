@@ -66,6 +66,7 @@ public:
     std::vector<TCall> Calls;
     std::function<void(const std::string& procedure, std::vector<TVariant>& arguments)> Script;
     TvezStyleItem* FindStyle(const std::string& name) const override { return Styles ? Styles->Find(name) : nullptr; }
+    const TvezEngineOptions* GetEngineOptions() const override { return EngineOptions; }
 
     bool ThreadSafeLoading { false };
     TvezSilentMode SilentMode { TvezSilentMode::simMessageBoxes };
@@ -74,6 +75,8 @@ public:
     std::vector<TvezPictureView*> Pictures;
     // The styles the report's text objects find, when a test gives some.
     TvezStyles* Styles { nullptr };
+    // The report's engine options, when a test gives some.
+    TvezEngineOptions* EngineOptions { nullptr };
 };
 
 class TTestReportPage final : public TvezComponent {

@@ -18,6 +18,7 @@ class TStrings;
 class TStringList;
 class TvezPictureView;
 class TvezReportLink;
+class TvezEngineOptions;
 class TvezStyleItem;
 class TvezXMLSerializer;
 
@@ -367,7 +368,19 @@ public:
     // handler may refuse by clearing Connected.
     std::function<void(TObject* Sender, bool& Connected)> OnBeforeConnect;
 
+    // How the report builds; null for a report without engine options,
+    // which builds in one pass and keeps no file cache.
+    virtual const TvezEngineOptions* GetEngineOptions() const { return nullptr; }
+    // Set by a designer that changed the report.
+    bool GetModified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+    // Set to stop a build; the engine tests it between records and pages.
+    bool GetTerminated() const { return FTerminated; }
+    void SetTerminated(bool value) { FTerminated = value; }
+
 private:
+    bool FModified { false };
+    bool FTerminated { false };
     std::unique_ptr<TStringList> FErrors;
     std::string FCurObject;
     TvezXMLSerializer* FCurrentSerializer { nullptr };
