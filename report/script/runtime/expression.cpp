@@ -307,6 +307,10 @@ void TvsExpression::AddSet(std::unique_ptr<TvsSetExpression> set)
 void TvsExpression::AddOperator(const std::string& text)
 {
     std::unique_ptr<TvsOperatorNode> node = CreateOperatorNode(text);
+    // The empty operator is the root's alone: inside an expression it would
+    // bind looser than the root, and placing it would climb past the top.
+    if (node->GetOp() == TvsOperatorType::opNone)
+        throw EvsScriptError("Unknown operator '" + text + "'");
     node->SetSourcePos(FCurrentPos);
     if (text == "(" || text == "unminus" || text == "not") {
         AddOperand(std::move(node));

@@ -271,10 +271,11 @@ TEST_F(ScriptObject, IntermediateCodeThatDoesNotBuildIsRefused)
     EXPECT_FALSE(script.GetErrorMsg().empty());
     EXPECT_EQ(none.GetSize(), 0);
 
-    script.GetLines().SetText("var r: Integer; begin r := 1 end.");
+    script.GetLines().SetText("var r: Integer; begin r := 1 + 2 end.");
     TMemoryStream good;
     ASSERT_TRUE(script.GetILCode(good));
     std::string code = good.Bytes();
+    ASSERT_NE(code.find("text=\"+\""), std::string::npos);
     struct TCase {
         const char* Name;
         std::string Bytes;
@@ -288,6 +289,8 @@ TEST_F(ScriptObject, IntermediateCodeThatDoesNotBuildIsRefused)
         { "IncompleteStatement", "<?xml version=\"1.0\"?><program><assignstmt pos=\"1:1\"/></program>",
           "Invalid intermediate code: 'assignstmt' is incomplete" },
         { "UndeclaredName", ReplaceLast(code, "\"r\"", "\"q\""), "Undeclared identifier: 'q'" },
+        // The blank operator is the one an expression's root holds.
+        { "RootOperatorInside", ReplaceLast(code, "text=\"+\"", "text=\" \""), "Unknown operator ' '" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
