@@ -17,14 +17,14 @@
 
 namespace {
 
-TvezDrawText& Layout()
+void StartApplication()
 {
-    static TvezDrawText* layout = [] {
+    static const bool started = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         InitApplication();
-        return new TvezDrawText;
+        return true;
     }();
-    return *layout;
+    (void)started;
 }
 
 }
@@ -33,7 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 4)
         return 0;
-    TvezDrawText& layout = Layout();
+    StartApplication();
+    // A layout of its own for each input, so that each run frees what it
+    // allocated: the fuzzer then has no reason to run the input a second
+    // time looking for a leak.
+    TvezDrawText layout;
     const int width = data[0];
     const uint8_t options = data[1];
     const int rotation = (data[2] - 128) * 3;

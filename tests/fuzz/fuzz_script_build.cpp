@@ -15,7 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const char* const kLanguages[] = { "PascalScript", "C++Script", "BasicScript", "JScript" };
-    static std::string text;
     static TvsScript* system = [] {
         auto* s = new TvsScript(nullptr);
         for (const char* name : { "Integer", "Byte", "Word", "Cardinal" })
@@ -35,10 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }();
     if (size == 0)
         return 0;
-    text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     TvsScript script(nullptr);
     script.SetParent(system);
-    script.OnGetUnit = [](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
     TvsILParser parser(script);
     try {
         parser.SelectLanguage(kLanguages[data[0] % 4]);

@@ -16,7 +16,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const char* const kLanguages[] = { "PascalScript", "C++Script", "BasicScript", "JScript" };
-    static std::string text;
     static TScriptedDialogs* dialogs = new TScriptedDialogs;
     static TvsScript* system = [] {
         vsRegisterDialogsRTTI();
@@ -29,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dialogs->Boxes.clear();
     dialogs->MessageDlgs.clear();
     dialogs->Inputs.clear();
-    text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     TvsScript script(nullptr);
     script.SetParent(system);
     script.SetExtendedCharset((data[0] & 4) != 0);
     script.SetSyntaxType(kLanguages[data[0] % 4]);
-    script.OnGetUnit = [](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
     script.GetLines().SetText(text);
     bool ok = false;
     try {

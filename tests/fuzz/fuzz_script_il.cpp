@@ -13,21 +13,21 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const char* const kLanguages[] = { "PascalScript", "C++Script", "BasicScript", "JScript" };
-    static std::string text;
-    static TvsScript* script = [] {
-        auto* s = new TvsScript(nullptr);
-        s->OnGetUnit = [](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
-        return s;
-    }();
-    static TvsILParser* parser = new TvsILParser(*script);
     if (size == 0)
         return 0;
-    text.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
-    script->SetExtendedCharset((data[0] & 4) != 0);
+    // The script and its parser live for one input only, so that each run
+    // frees what it allocated: the fuzzer then has no reason to run the
+    // input a second time looking for a leak. The compiled grammars are
+    // shared and kept, made by the first inputs.
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    TvsScript script(nullptr);
+    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.SetExtendedCharset((data[0] & 4) != 0);
+    TvsILParser parser(script);
     try {
-        parser->SelectLanguage(kLanguages[data[0] % 4]);
-        bool ok = parser->MakeILScript(text);
-        if (ok != script->GetErrorMsg().empty() || (ok && parser->GetILDocument().Root()->GetName() != "program"))
+        parser.SelectLanguage(kLanguages[data[0] % 4]);
+        bool ok = parser.MakeILScript(text);
+        if (ok != script.GetErrorMsg().empty() || (ok && parser.GetILDocument().Root()->GetName() != "program"))
             __builtin_trap();
     } catch (const Exception&) {
         // A language line naming no registered language is refused so.

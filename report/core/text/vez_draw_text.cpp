@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <numbers>
@@ -84,11 +85,18 @@ char16_t UpperRussian(char16_t c)
     return c;
 }
 
-bool IsVowel(char16_t c) { return std::u16string_view(u"АЕЁИОУЫЭЮЯ").find(c) != std::u16string_view::npos; }
-bool IsConsonant(char16_t c)
-{
-    return std::u16string_view(u"БВГДЖЗЙКЛМНПРСТФХЦЧШЩЬЪ").find(c) != std::u16string_view::npos;
-}
+// The upper-case letters А..Я are the 32 codes from U+0410 on; Ё stands
+// apart. Each is a vowel or else a consonant (the signs counted with them);
+// the vowels are a bit mask over the 32, as every character of a word asks.
+constexpr char16_t kFirstUpper = u'А';
+constexpr uint32_t VowelBit(char16_t c) { return uint32_t { 1 } << (c - kFirstUpper); }
+constexpr uint32_t kVowels = VowelBit(u'А') | VowelBit(u'Е') | VowelBit(u'И') | VowelBit(u'О') | VowelBit(u'У')
+    | VowelBit(u'Ы') | VowelBit(u'Э') | VowelBit(u'Ю') | VowelBit(u'Я');
+static_assert(u'Я' - kFirstUpper == 31);
+
+bool IsUpperRussian(char16_t c) { return c >= kFirstUpper && c <= u'Я'; }
+bool IsVowel(char16_t c) { return c == u'Ё' || (IsUpperRussian(c) && (kVowels & VowelBit(c)) != 0); }
+bool IsConsonant(char16_t c) { return IsUpperRussian(c) && (kVowels & VowelBit(c)) == 0; }
 bool IsSign(char16_t c) { return c == u'Ь' || c == u'Ъ'; }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }

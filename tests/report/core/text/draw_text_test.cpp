@@ -254,6 +254,8 @@ TEST(Syllables, RussianBreakPositions)
         { u"ТОННА", { 3 } },
         { u"МОЙКА", { 3 } },
         { u"ПОДЪЕЗД", { 2 } },
+        { u"ЁЛКА", { 2 } },
+        { u"ёлка", { 2 } },
         { u"WORD", {} },
     };
     for (const TCase& c : cases)
