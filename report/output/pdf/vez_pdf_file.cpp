@@ -1,0 +1,227 @@
+#include "report/output/pdf/vez_pdf_file.h"
+
+#include "platform/core/date_time.h"
+#include "platform/core/file_stream.h"
+#include "platform/core/services.h"
+#include "platform/core/stream.h"
+#include "platform/gdi/font_substitutes.h"
+#include "platform/gdi/graphics_objects.h"
+#include "report/core/text/vez_utils.h"
+#include "report/output/pdf/vez_pdf_font.h"
+#include "report/output/pdf/vez_pdf_outline.h"
+#include "report/output/pdf/vez_pdf_page.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// Screen pixels (96 per inch) to points (72 per inch).
+constexpr double PointsPerPixel = 0.75;
+// Millimetres of a margin to the offset in points the pages shift by.
+constexpr double MarginScale = 0.05;
+
+// The second line of the file: binary bytes that tell transfer programs
+// that the file is not text.
+constexpr const char* BinaryComment = "%\xE2\xE3\xCF\xD3";
+
+std::string Digits10(int64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%010lld", static_cast<long long>(value));
+    return text;
+}
+
+// yyyymmddhhnnss of the local clock.
+std::string DateStamp()
+{
+    const TDateTimeParts now = DecodeDateTime(Now());
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", now.Year, now.Month, now.Day, now.Hour, now.Minute,
+                  now.Second);
+    return text;
+}
+
+}
+
+TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
+{
+    if (useFileCache) {
+        FTempFileName = vezCreateTempFile(tempDir);
+        FContentStream = std::make_unique<TFileStream>(FTempFileName, fmOpenReadWrite);
+    } else {
+        FContentStream = std::make_unique<TMemoryStream>();
+    }
+}
+
+TvezPDFFile::~TvezPDFFile()
+{
+    Clear();
+    FContentStream.reset();
+    if (!FTempFileName.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(FTempFileName, ignored);
+    }
+}
+
+void TvezPDFFile::Clear()
+{
+    FPages.clear();
+    FFontList.clear();
+    FXRef.clear();
+}
+
+TvezPDFPage* TvezPDFFile::AddPage(Extended width, Extended height, Extended leftMargin, Extended topMargin)
+{
+    if (!FPages.empty())
+        FPages.back()->SetContentLength(FContentStream->GetPosition() - FPages.back()->GetContentStart());
+    FPages.push_back(std::make_unique<TvezPDFPage>(*this, width * PointsPerPixel, height * PointsPerPixel,
+                                                   leftMargin * MarginScale, topMargin * MarginScale));
+    FPages.back()->SetIndex(static_cast<int>(FPages.size()));
+    FPageObjectOffset = 2;
+    return FPages.back().get();
+}
+
+int TvezPDFFile::AddFont(const TFont& font)
+{
+    // Text of the default character set is encoded in the system's code
+    // page: its encoding and its entry are those of that set.
+    const int charset = EncodingCharset(font.GetCharset());
+    for (size_t i = 0; i < FFontList.size(); ++i) {
+        const TFont& known = FFontList[i]->GetFont();
+        if (known.GetName() == font.GetName() && known.GetStyle() == font.GetStyle() && known.GetCharset() == charset)
+            return static_cast<int>(i);
+    }
+    TFont copy;
+    copy.Assign(font);
+    copy.SetCharset(charset);
+    FFontList.push_back(std::make_unique<TvezPDFFont>(*this, copy));
+    FFontList.back()->SetIndex(static_cast<int>(FFontList.size()));
+    return static_cast<int>(FFontList.size()) - 1;
+}
+
+void TvezPDFFile::XRefAdd(TStream& stream, int objectNumber)
+{
+    FXRef.emplace_back(objectNumber, stream.GetPosition() - FOffset);
+}
+
+void TvezPDFFile::OpenObject(TvezPDFElement& element, TStream& stream, int number)
+{
+    element.Flush(stream);
+    ++FObjectCount;
+    XRefAdd(stream, number);
+    element.WriteLn(std::to_string(number) + " 0 obj");
+}
+
+void TvezPDFFile::SaveToStream(TStream& stream)
+{
+    if (FPages.empty())
+        throw Exception("The PDF file has no pages: the page range \"" + FPageNumbers + "\" selects none of the "
+                        + std::to_string(FTotalPages) + " pages");
+    TvezPDFElement::SaveToStream(stream);
+    FXRef.clear();
+    FObjectCount = 0;
+    std::unique_ptr<TvezPDFOutline> outline;
+    if (FOutline && FOutlineSource) {
+        outline = std::make_unique<TvezPDFOutline>(*FOutlineSource, *this);
+        if (outline->GetEntryCount() == 0)
+            outline.reset();
+    }
+
+    WriteLn("%PDF-1.3");
+    WriteLn(BinaryComment);
+    Flush(stream);
+    WriteCatalog(stream, outline.get());
+    WriteInformation(stream);
+    if (outline)
+        outline->SaveToStream(stream);
+
+    FFontBase = FObjectCount;
+    ++FObjectCount;
+    for (const auto& font : FFontList)
+        font->SaveToStream(stream);
+
+    FFirstPageObject = FObjectCount + 1;
+    FPages.back()->SetContentLength(FContentStream->GetSize() - FPages.back()->GetContentStart());
+    for (const auto& page : FPages)
+        page->SaveToStream(stream);
+    Flush(stream);
+    WritePageTree(stream);
+    WriteXRef(stream);
+}
+
+void TvezPDFFile::WriteCatalog(TStream& stream, const TvezPDFOutline* outline)
+{
+    OpenObject(*this, stream, 1);
+    WriteLn("<<");
+    WriteLn("/Type /Catalog");
+    FPagesObject = outline ? outline->GetEntryCount() + 4 : 3;
+    WriteLn("/Pages " + std::to_string(FPagesObject) + " 0 R");
+    WriteLn(std::string("/PageMode ") + (outline ? "/UseOutlines" : "/UseNone"));
+    if (outline)
+        WriteLn("/Outlines 3 0 R");
+    if (!FTitle.empty())
+        WriteLn("/ViewerPreferences << /DisplayDocTitle true >>");
+    WriteLn(">>");
+    WriteLn("endobj");
+    Flush(stream);
+}
+
+void TvezPDFFile::WriteInformation(TStream& stream)
+{
+    const std::string date = DateStamp();
+    OpenObject(*this, stream, 2);
+    WriteLn("<<");
+    WriteLn("/Producer " + vezPDFString(FCreator));
+    WriteLn("/Author " + vezPDFString(FAuthor));
+    WriteLn("/Subject " + vezPDFString(FSubject));
+    // The host program's own name; this program gives none.
+    WriteLn("/Creator " + vezPDFString(""));
+    WriteLn("/Title " + vezPDFString(FTitle));
+    WriteLn("/CreationDate (D:" + date + ")");
+    WriteLn("/ModDate (D:" + date + ")");
+    WriteLn(">>");
+    WriteLn("endobj");
+    Flush(stream);
+}
+
+void TvezPDFFile::WritePageTree(TStream& stream)
+{
+    XRefAdd(stream, FPagesObject);
+    WriteLn(std::to_string(FPagesObject) + " 0 obj");
+    WriteLn("<<");
+    WriteLn("/Type /Pages");
+    std::string kids = "/Kids [";
+    for (size_t i = 0; i < FPages.size(); ++i)
+        kids += std::to_string(FFirstPageObject + 2 * static_cast<int>(i)) + " 0 R ";
+    WriteLn(kids + "]");
+    WriteLn("/Count " + std::to_string(FPages.size()));
+    WriteLn(">>");
+    WriteLn("endobj");
+    Flush(stream);
+}
+
+void TvezPDFFile::WriteXRef(TStream& stream)
+{
+    FStartXRef = stream.GetPosition() - FOffset;
+    std::vector<std::pair<int, int64_t>> entries = FXRef;
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int size = static_cast<int>(FXRef.size()) + 1;
+    WriteLn("xref");
+    WriteLn("0 " + std::to_string(size));
+    WriteLn("0000000000 65535 f");
+    for (const auto& [number, offset] : entries)
+        if (number >= 1 && number < size)
+            WriteLn(Digits10(offset) + " 00000 n");
+    WriteLn("trailer");
+    WriteLn("<<");
+    WriteLn("/Size " + std::to_string(size));
+    WriteLn("/Root 1 0 R");
+    WriteLn("/Info 2 0 R");
+    WriteLn(">>");
+    WriteLn("startxref");
+    WriteLn(std::to_string(FStartXRef));
+    WriteLn("%%EOF");
+    Flush(stream);
+}
