@@ -42,12 +42,16 @@ void AddLine(std::string& out, std::string_view line)
 // of the chunk (nothing, too) ends in an empty line.
 void AddBase64Lines(std::string& out, std::string_view bytes)
 {
-    for (size_t at = 0;; at += Base64LineBytes) {
-        std::string_view chunk = bytes.substr(std::min(at, bytes.size()), Base64LineBytes);
-        AddLine(out, Base64Encode(chunk));
-        if (chunk.size() < Base64LineBytes)
-            break;
-    }
+    // Every chunk but the last is whole, so its line is exactly the
+    // matching slice of the whole encoding.
+    constexpr size_t LineLength = Base64LineBytes / 3 * 4;
+    std::string encoded = Base64Encode(bytes);
+    out.reserve(out.size() + encoded.size() + encoded.size() / LineLength * 2 + 4);
+    size_t at = 0;
+    for (; at < encoded.size(); at += LineLength)
+        AddLine(out, std::string_view(encoded).substr(at, LineLength));
+    if (bytes.size() % Base64LineBytes == 0)
+        AddLine(out, "");
 }
 
 // The text's own line ends become CR LF; the text ends with one.
@@ -164,13 +168,14 @@ std::string DotStuffed(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + 16);
-    bool lineStart = true;
-    for (char c : text) {
-        if (lineStart && c == '.')
-            out += '.';
-        out += c;
-        lineStart = c == '\n';
+    size_t at = 0;
+    if (!text.empty() && text[0] == '.')
+        out += '.';
+    for (size_t next; (next = text.find("\n.", at)) != std::string::npos; at = next + 1) {
+        out.append(text, at, next + 1 - at);
+        out += '.';
     }
+    out.append(text, at);
     return out;
 }
 

@@ -172,27 +172,24 @@ std::string PadRight(const std::string& text, char fill, int width)
 
 std::string Base64Encode(std::string_view bytes)
 {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
+    char* to = out.data();
     size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
-        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16
-            | static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8
-            | static_cast<unsigned char>(bytes[i + 2]);
-        out += Base64Alphabet[v >> 18 & 63];
-        out += Base64Alphabet[v >> 12 & 63];
-        out += Base64Alphabet[v >> 6 & 63];
-        out += Base64Alphabet[v & 63];
+        uint32_t v = byte(i) << 16 | byte(i + 1) << 8 | byte(i + 2);
+        *to++ = Base64Alphabet[v >> 18 & 63];
+        *to++ = Base64Alphabet[v >> 12 & 63];
+        *to++ = Base64Alphabet[v >> 6 & 63];
+        *to++ = Base64Alphabet[v & 63];
     }
     size_t rest = bytes.size() - i;
     if (rest > 0) {
-        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
+        uint32_t v = byte(i) << 16 | (rest == 2 ? byte(i + 1) << 8 : 0);
+        *to++ = Base64Alphabet[v >> 18 & 63];
+        *to++ = Base64Alphabet[v >> 12 & 63];
         if (rest == 2)
-            v |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-        out += Base64Alphabet[v >> 18 & 63];
-        out += Base64Alphabet[v >> 12 & 63];
-        out += rest == 2 ? Base64Alphabet[v >> 6 & 63] : '=';
-        out += '=';
+            *to = Base64Alphabet[v >> 6 & 63];
     }
     return out;
 }
