@@ -33,7 +33,7 @@ public:
         std::vector<TSaved>& stack = Stack();
         FBase = stack.size();
         for (TvsCustomVariable* variable : proc->GetStorage())
-            stack.emplace_back(variable, variable->GetValue());
+            stack.emplace_back(variable, variable->GetPlainStorage() ? variable->GetPValue() : variable->GetValue());
         FActive = true;
     }
     ~TRecursionSave()
@@ -42,7 +42,11 @@ public:
             return;
         std::vector<TSaved>& stack = Stack();
         while (stack.size() > FBase) {
-            stack.back().first->SetValue(stack.back().second);
+            TvsCustomVariable* variable = stack.back().first;
+            if (variable->GetPlainStorage() && !variable->GetReadOnly())
+                variable->GetPValue() = std::move(stack.back().second);
+            else
+                variable->SetValue(stack.back().second);
             stack.pop_back();
         }
     }

@@ -9,6 +9,7 @@
 #include "platform/variant/variant_object.h"
 
 #include <array>
+#include <climits>
 
 // ---------------------------------------------------------------- arithmetic
 
@@ -94,6 +95,7 @@ TvsOperandNode::TvsOperandNode(const TVariant& value)
     : TvsExpressionNode(KindOfValue(value), "")
 {
     FValue = value;
+    FDirect = &FValue;
 }
 
 TvsDesignatorNode::TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator)
@@ -103,8 +105,12 @@ TvsDesignatorNode::TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator)
 {
     SetKind(FDesignator->GetKind());
     SetTypeName(FDesignator->GetTypeName());
-    if (dynamic_cast<TvsVariableDesignator*>(FDesignator.get()) && FDesignator->GetRefItem())
+    FDirect = nullptr;
+    if (dynamic_cast<TvsVariableDesignator*>(FDesignator.get()) && FDesignator->GetRefItem()) {
         FSource = FDesignator->GetRefItem();
+        if (FSource->GetPlainStorage())
+            FDirect = &FSource->GetPValue();
+    }
 }
 
 TvsSetNode::TvsSetNode(std::unique_ptr<TvsSetExpression> set)
@@ -112,6 +118,7 @@ TvsSetNode::TvsSetNode(std::unique_ptr<TvsSetExpression> set)
     , FSet(std::move(set))
 {
     SetKind(TvsVarType::fvtVariant);
+    FDirect = nullptr;
 }
 
 TvsOperatorNode::TvsOperatorNode(TvsOperatorType op)
@@ -176,6 +183,12 @@ TVariant TvsOperatorNode::GetValue()
     default: break;
     }
     TVariant b = right ? right->GetValue() : Null();
+    return Apply(a, b);
+}
+
+TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
+{
+    using enum TvsOperatorType;
     switch (FOp) {
     case opGreat: return Compare(a, b, TVarCmp::opGt);
     case opLess: return Compare(a, b, TVarCmp::opLt);
@@ -200,6 +213,73 @@ TVariant TvsOperatorNode::GetValue()
     default: return Null();
     }
 }
+
+template<TvsOperatorType Op>
+TVariant TvsOperatorNode::BinaryValue()
+{
+    using enum TvsOperatorType;
+    TvsExpressionNode* left = GetLeft();
+    TvsExpressionNode* right = GetRight();
+    if (!left || !right) [[unlikely]]
+        return TvsOperatorNode::GetValue();
+    // Operands read without running anything are not copied. The left
+    // one is copied when the right one runs something, which might change
+    // it: the left value is the one from before.
+    TVariant heldA;
+    TVariant heldB;
+    const TVariant* a = left->GetDirect();
+    const TVariant* b = right->GetDirect();
+    if (!a || !b) {
+        heldA = a ? *a : left->GetValue();
+        a = &heldA;
+    }
+    if (!b) {
+        heldB = right->GetValue();
+        b = &heldB;
+    }
+    if (a->GetVarType() == varInteger && b->GetVarType() == varInteger) [[likely]] {
+        const int64_t x = a->GetIntegerBits();
+        const int64_t y = b->GetIntegerBits();
+        if constexpr (Op == opGreat)
+            return TVariant(x > y);
+        else if constexpr (Op == opLess)
+            return TVariant(x < y);
+        else if constexpr (Op == opLessEq)
+            return TVariant(x <= y);
+        else if constexpr (Op == opGreatEq)
+            return TVariant(x >= y);
+        else if constexpr (Op == opNonEq)
+            return TVariant(x != y);
+        else if constexpr (Op == opEq)
+            return TVariant(x == y);
+        else if constexpr (Op == opPlus || Op == opMinus || Op == opMul) {
+            const int64_t r = Op == opPlus ? x + y : Op == opMinus ? x - y : x * y;
+            if (r >= INT32_MIN && r <= INT32_MAX)
+                return TVariant(static_cast<int32_t>(r));
+        } else if constexpr (Op == opDivInt || Op == opMod) {
+            // 32-bit division, several times faster than the 64-bit one;
+            // -2^31 div -1 alone would leave the range.
+            if (y != 0 && y != -1) {
+                const auto p = static_cast<int32_t>(x);
+                const auto q = static_cast<int32_t>(y);
+                return TVariant(Op == opDivInt ? p / q : p % q);
+            }
+        }
+    }
+    return Apply(*a, *b);
+}
+
+TVariant TGreatNode::GetValue() { return BinaryValue<TvsOperatorType::opGreat>(); }
+TVariant TLessNode::GetValue() { return BinaryValue<TvsOperatorType::opLess>(); }
+TVariant TLessEqNode::GetValue() { return BinaryValue<TvsOperatorType::opLessEq>(); }
+TVariant TGreatEqNode::GetValue() { return BinaryValue<TvsOperatorType::opGreatEq>(); }
+TVariant TNonEqNode::GetValue() { return BinaryValue<TvsOperatorType::opNonEq>(); }
+TVariant TEqNode::GetValue() { return BinaryValue<TvsOperatorType::opEq>(); }
+TVariant TPlusNode::GetValue() { return BinaryValue<TvsOperatorType::opPlus>(); }
+TVariant TMinusNode::GetValue() { return BinaryValue<TvsOperatorType::opMinus>(); }
+TVariant TMulNode::GetValue() { return BinaryValue<TvsOperatorType::opMul>(); }
+TVariant TDivIntNode::GetValue() { return BinaryValue<TvsOperatorType::opDivInt>(); }
+TVariant TModNode::GetValue() { return BinaryValue<TvsOperatorType::opMod>(); }
 
 TVariant TvsOperatorNode::InValue(const TVariant& left)
 {
@@ -486,6 +566,17 @@ void TvsExpression::Optimize(TvsDesignator* target, std::string& modificator)
     FRoot = std::move(kept);
     FCurrent = FRoot.get();
     modificator = mark;
+}
+
+TvsCustomVariable* vsValueSource(TvsCustomVariable* value)
+{
+    if (auto* expression = dynamic_cast<TvsExpression*>(value)) {
+        if (TvsCustomVariable* single = expression->SingleItem())
+            return single;
+        if (expression->GetRoot())
+            return expression->GetRoot();
+    }
+    return value;
 }
 
 TvsCustomVariable* TvsExpression::SingleItem() const

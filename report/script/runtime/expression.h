@@ -42,6 +42,12 @@ public:
     std::unique_ptr<TvsExpressionNode> DetachChild(TvsExpressionNode* child);
     // Puts replacement into the slot that child holds.
     std::unique_ptr<TvsExpressionNode> ReplaceChild(TvsExpressionNode* child, std::unique_ptr<TvsExpressionNode> replacement);
+    // The storage that GetValue would copy, for a node whose reading runs
+    // nothing (a constant, a plain variable); nil otherwise.
+    const TVariant* GetDirect() const { return FDirect; }
+
+protected:
+    const TVariant* FDirect { nullptr };
 
 private:
     std::unique_ptr<TvsExpressionNode> FLeft;
@@ -60,7 +66,7 @@ public:
 class TvsDesignatorNode final : public TvsOperandNode {
 public:
     explicit TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator);
-    TVariant GetValue() override { return FSource->GetValue(); }
+    TVariant GetValue() override { return FDirect ? *FDirect : FSource->GetValue(); }
     TvsDesignator& GetDesignator() const { return *FDesignator; }
 
 private:
@@ -93,6 +99,15 @@ protected:
     // "strcat": text joined when the left value is a string.
     bool FStrCat { false };
 
+protected:
+    // The binary operators' result for the two operand values.
+    TVariant Apply(const TVariant& a, const TVariant& b) const;
+    // GetValue of a binary operator whose two Integer operands are
+    // computed here; any other pair, a result beyond Integer and a division
+    // by 0 or -1 take the general path.
+    template<TvsOperatorType Op>
+    TVariant BinaryValue();
+
 private:
     TVariant InValue(const TVariant& left);
     TVariant IsValue(const TVariant& left);
@@ -110,21 +125,31 @@ private:
         {                                                                                                              \
         }                                                                                                              \
     };
+// The arithmetic and comparisons, with their Integer path.
+#define VS_BINARY_OPERATOR_NODE(Name, Op)                                                                              \
+    class Name final : public TvsOperatorNode {                                                                        \
+    public:                                                                                                            \
+        Name()                                                                                                         \
+            : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
+        {                                                                                                              \
+        }                                                                                                              \
+        TVariant GetValue() override;                                                                                  \
+    };
 VS_OPERATOR_NODE(TNoneNode, opNone)
-VS_OPERATOR_NODE(TGreatNode, opGreat)
-VS_OPERATOR_NODE(TLessNode, opLess)
-VS_OPERATOR_NODE(TLessEqNode, opLessEq)
-VS_OPERATOR_NODE(TGreatEqNode, opGreatEq)
-VS_OPERATOR_NODE(TNonEqNode, opNonEq)
-VS_OPERATOR_NODE(TEqNode, opEq)
-VS_OPERATOR_NODE(TPlusNode, opPlus)
-VS_OPERATOR_NODE(TMinusNode, opMinus)
+VS_BINARY_OPERATOR_NODE(TGreatNode, opGreat)
+VS_BINARY_OPERATOR_NODE(TLessNode, opLess)
+VS_BINARY_OPERATOR_NODE(TLessEqNode, opLessEq)
+VS_BINARY_OPERATOR_NODE(TGreatEqNode, opGreatEq)
+VS_BINARY_OPERATOR_NODE(TNonEqNode, opNonEq)
+VS_BINARY_OPERATOR_NODE(TEqNode, opEq)
+VS_BINARY_OPERATOR_NODE(TPlusNode, opPlus)
+VS_BINARY_OPERATOR_NODE(TMinusNode, opMinus)
 VS_OPERATOR_NODE(TOrNode, opOr)
 VS_OPERATOR_NODE(TXorNode, opXor)
-VS_OPERATOR_NODE(TMulNode, opMul)
+VS_BINARY_OPERATOR_NODE(TMulNode, opMul)
 VS_OPERATOR_NODE(TDivFloatNode, opDivFloat)
-VS_OPERATOR_NODE(TDivIntNode, opDivInt)
-VS_OPERATOR_NODE(TModNode, opMod)
+VS_BINARY_OPERATOR_NODE(TDivIntNode, opDivInt)
+VS_BINARY_OPERATOR_NODE(TModNode, opMod)
 VS_OPERATOR_NODE(TAndNode, opAnd)
 VS_OPERATOR_NODE(TShlNode, opShl)
 VS_OPERATOR_NODE(TShrNode, opShr)
@@ -135,6 +160,7 @@ VS_OPERATOR_NODE(TUnMinusNode, opUnMinus)
 VS_OPERATOR_NODE(TInNode, opIn)
 VS_OPERATOR_NODE(TIsNode, opIs)
 #undef VS_OPERATOR_NODE
+#undef VS_BINARY_OPERATOR_NODE
 
 class TStrCatNode final : public TvsOperatorNode {
 public:
@@ -152,6 +178,11 @@ std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text);
 // Expressions nest at most this deep (a long chain of "+" is as deep as it
 // has terms): checking and evaluating the tree recurse once per level.
 constexpr int kMaxExpressionDepth = 1000;
+
+// What reading value comes down to: a compiled expression only hands on
+// the value of its single operand or of its root, which serve instead; any
+// other symbol is read itself.
+TvsCustomVariable* vsValueSource(TvsCustomVariable* value);
 
 class TvsExpression final : public TvsCustomExpression {
 public:

@@ -269,20 +269,20 @@ void TvsScript::CheckCompiled() const
 void TvsScript::Execute()
 {
     CheckCompiled();
-    FExit = false;
-    FTerminated = false;
+    SetExitFlag(false);
+    SetTerminated(false);
     FRunningProgram = true;
     TScopeExit clearFlags([this] {
-        FExit = false;
-        FTerminated = false;
+        SetExitFlag(false);
+        SetTerminated(false);
     });
     FRootStatement->Execute();
 }
 
 void TvsScript::Terminate()
 {
-    FExit = true;
-    FTerminated = true;
+    SetExitFlag(true);
+    SetTerminated(true);
     for (const TEntry& entry : FTable)
         if (auto* proc = dynamic_cast<TvsProcVariable*>(entry.Item))
             proc->GetLocalScript().Terminate();

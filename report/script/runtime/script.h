@@ -204,14 +204,16 @@ public:
     void AddCodeLine(const std::string& unitName, const std::string& sourcePos);
     bool IsExecutableLine(int line, const std::string& unitName) const;
 
-    bool GetBreakFlag() const { return FBreak; }
-    void SetBreakFlag(bool on) { FBreak = on; }
-    bool GetContinueFlag() const { return FContinue; }
-    void SetContinueFlag(bool on) { FContinue = on; }
-    bool GetExitFlag() const { return FExit; }
-    void SetExitFlag(bool on) { FExit = on; }
-    bool GetTerminated() const { return FTerminated; }
-    void SetTerminated(bool on) { FTerminated = on; }
+    bool GetBreakFlag() const { return (FFlow & kBreak) != 0; }
+    void SetBreakFlag(bool on) { SetFlow(kBreak, on); }
+    bool GetContinueFlag() const { return (FFlow & kContinue) != 0; }
+    void SetContinueFlag(bool on) { SetFlow(kContinue, on); }
+    bool GetExitFlag() const { return (FFlow & kExit) != 0; }
+    void SetExitFlag(bool on) { SetFlow(kExit, on); }
+    bool GetTerminated() const { return (FFlow & kTerminated) != 0; }
+    void SetTerminated(bool on) { SetFlow(kTerminated, on); }
+    // Any of the four flags: a statement list stops at once.
+    bool GetFlowInterrupted() const { return FFlow != 0; }
     // Set on the script that records which procedure runs (Execute sets it).
     bool GetRunningProgram() const { return FRunningProgram; }
     void SetRunningProgram(bool on) { FRunningProgram = on; }
@@ -258,10 +260,14 @@ private:
     bool FExtendedCharset { false };
 
     TvsOwnerTag FOwnerTag { 0 };
-    bool FBreak { false };
-    bool FContinue { false };
-    bool FExit { false };
-    bool FTerminated { false };
+    // Break, continue, exit and terminated, one bit each, so that a
+    // statement list tests them together after each statement.
+    static constexpr uint8_t kBreak = 1;
+    static constexpr uint8_t kContinue = 2;
+    static constexpr uint8_t kExit = 4;
+    static constexpr uint8_t kTerminated = 8;
+    void SetFlow(uint8_t flag, bool on) { FFlow = on ? FFlow | flag : FFlow & ~flag; }
+    uint8_t FFlow { 0 };
     bool FRunningProgram { false };
     TvsScript* FParent { nullptr };
     TvsScript* FRunningProcScript { nullptr };

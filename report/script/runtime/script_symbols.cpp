@@ -123,6 +123,7 @@ std::string TvsCustomVariable::GetFullTypeName() const
 TvsStringVariable::TvsStringVariable(const std::string& name, const std::string& typeName)
     : TvsVariable(name, TvsVarType::fvtString, typeName)
 {
+    FPlainStorage = false;
 }
 
 void TvsStringVariable::SetValue(const TVariant& value)
@@ -137,6 +138,7 @@ TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::
     , FOptional(optional)
     , FIsVar(isVar)
 {
+    FPlainStorage = true;
 }
 
 // ---------------------------------------------------------------- procedures

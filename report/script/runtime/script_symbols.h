@@ -136,9 +136,15 @@ public:
     void SetSourcePos(const std::string& pos) { FSourcePos = pos; }
     TvsOwnerTag GetOwnerTag() const { return FOwnerTag; }
     void SetOwnerTag(TvsOwnerTag tag) { FOwnerTag = tag; }
+    // True for a symbol whose value is FValue and nothing else (a plain
+    // variable or a parameter): the interpreter may then read and write
+    // GetPValue() instead of calling GetValue and SetValue, after checking
+    // GetReadOnly itself.
+    bool GetPlainStorage() const { return FPlainStorage; }
 
 protected:
     TVariant FValue { Null() };
+    bool FPlainStorage { false };
 
 private:
     TvsOwnerTag FOwnerTag { 0 };
@@ -156,7 +162,11 @@ private:
 // A plain variable or constant (constants are read-only).
 class TvsVariable : public TvsCustomVariable {
 public:
-    using TvsCustomVariable::TvsCustomVariable;
+    TvsVariable(const std::string& name, TvsVarType kind, const std::string& typeName)
+        : TvsCustomVariable(name, kind, typeName)
+    {
+        FPlainStorage = true;
+    }
 };
 
 // A type name: its value kind is what StrToVarType gives for it.

@@ -6,6 +6,7 @@
 
 #include "platform/variant/variant_ops.h"
 
+#include <climits>
 #include <exception>
 
 TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
@@ -18,10 +19,14 @@ TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, con
 void TvsStatement::Execute()
 {
     TvsScript& program = *FProgram;
+    if (program.GetTerminated())
+        return;
     const int count = Count();
-    for (int i = 0; i < count && !program.GetTerminated(); ++i) {
+    for (int i = 0; i < count; ++i) {
         GetItem(i)->Execute();
-        if (program.GetBreakFlag() || program.GetContinueFlag() || program.GetExitFlag())
+        // A break, continue or exit ends the list, and so does termination
+        // before the next statement.
+        if (program.GetFlowInterrupted())
             break;
     }
 }
@@ -37,19 +42,31 @@ bool TvsStatement::ReportLine()
     return !FProgram->GetTerminated();
 }
 
-namespace {
-
-bool Condition(TvsCustomVariable* condition)
+void TvsStatementValue::Resolve()
 {
-    if (!condition)
+    FSource = vsValueSource(FValue.get());
+}
+
+TVariant TvsStatementValue::Read()
+{
+    TvsCustomVariable* source = Source();
+    return source ? source->GetValue() : Null();
+}
+
+bool TvsStatementValue::IsTrue()
+{
+    TvsCustomVariable* source = Source();
+    if (!source)
         return false;
-    TVariant value = condition->GetValue();
+    TVariant value = source->GetValue();
     // Comparisons give Booleans, whose storage is the number 0 or 1: read
     // without the general conversion.
     if (value.GetVarType() == varBoolean)
         return value.GetIntegerBits() != 0;
     return value.AsBoolean();
 }
+
+namespace {
 
 // Leaves a loop when its body broke out or the program is exiting.
 bool LeavesLoop(const TvsScript& program)
@@ -61,21 +78,46 @@ bool LeavesLoop(const TvsScript& program)
 
 // ---------------------------------------------------------------- assignments
 
+TvsAssignmentStmt::TvsAssignmentStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName,
+                                     TVarOp op)
+    : TvsStatement(program, sourcePos, unitName)
+    , FCompound(true)
+    , FOp(op)
+{
+}
+
 void TvsAssignmentStmt::Optimize()
 {
     FTarget = FDesignator.get();
-    FSource = FExpression.get();
     if (auto* designator = dynamic_cast<TvsVariableDesignator*>(FDesignator.get()))
         FTarget = designator->GetRefItem();
-    // A compiled expression only hands its root's value on: the root
-    // serves instead, or the operand that the whole expression is.
-    if (auto* expression = dynamic_cast<TvsExpression*>(FExpression.get())) {
-        if (TvsCustomVariable* single = expression->SingleItem())
-            FSource = single;
-        else if (expression->GetRoot())
-            FSource = expression->GetRoot();
-    }
+    FSource = vsValueSource(FExpression.get());
 }
+
+namespace {
+
+// Integer + - * of two Integers whose result stays an Integer; false for
+// anything else, which the general operators handle.
+bool IntegerStep(const TVariant& a, const TVariant& b, TVarOp op, TVariant& result)
+{
+    if (a.GetVarType() != varInteger || b.GetVarType() != varInteger)
+        return false;
+    const int64_t x = a.GetIntegerBits();
+    const int64_t y = b.GetIntegerBits();
+    int64_t r = 0;
+    switch (op) {
+    case TVarOp::opAdd: r = x + y; break;
+    case TVarOp::opSubtract: r = x - y; break;
+    case TVarOp::opMultiply: r = x * y; break;
+    default: return false;
+    }
+    if (r < INT32_MIN || r > INT32_MAX)
+        return false;
+    result = TVariant(static_cast<int32_t>(r));
+    return true;
+}
+
+} // namespace
 
 void TvsAssignmentStmt::Execute()
 {
@@ -83,52 +125,65 @@ void TvsAssignmentStmt::Execute()
         return;
     if (!FTarget || !FSource)
         Optimize();
-    if (!IsCompound()) {
-        FTarget->SetValue(FSource->GetValue());
+    // A plain variable is written in place; SetValue would only store.
+    const bool plain = FTarget->GetPlainStorage() && !FTarget->GetReadOnly();
+    if (!FCompound) {
+        if (plain)
+            FTarget->GetPValue() = FSource->GetValue();
+        else
+            FTarget->SetValue(FSource->GetValue());
         return;
     }
-    TVariant current = FTarget->GetValue();
-    FTarget->SetValue(Combine(current, FSource->GetValue()));
-}
-
-TVariant TvsAssignmentStmt::Combine(const TVariant&, const TVariant& source) const
-{
-    return source;
-}
-
-TVariant TvsAssignPlusStmt::Combine(const TVariant& target, const TVariant& source) const
-{
-    return vsBinaryOp(target, source, TVarOp::opAdd);
-}
-
-TVariant TvsAssignMinusStmt::Combine(const TVariant& target, const TVariant& source) const
-{
-    return vsBinaryOp(target, source, TVarOp::opSubtract);
-}
-
-TVariant TvsAssignMulStmt::Combine(const TVariant& target, const TVariant& source) const
-{
-    return vsBinaryOp(target, source, TVarOp::opMultiply);
-}
-
-TVariant TvsAssignDivStmt::Combine(const TVariant& target, const TVariant& source) const
-{
-    return vsBinaryOp(target, source, TVarOp::opDivide);
+    // The target's value from before the source runs, which might change it.
+    TVariant current = plain ? FTarget->GetPValue() : FTarget->GetValue();
+    TVariant source = FSource->GetValue();
+    if (plain && IntegerStep(current, source, FOp, FTarget->GetPValue()))
+        return;
+    FTarget->SetValue(vsBinaryOp(current, source, FOp));
 }
 
 // ---------------------------------------------------------------- calls
+
+void TvsCallStmt::SetDesignator(std::unique_ptr<TvsCustomVariable> designator)
+{
+    FDesignator = std::move(designator);
+    FVariable = nullptr;
+    if (auto* variable = dynamic_cast<TvsVariableDesignator*>(FDesignator.get()))
+        if (variable->GetRefItem() && variable->GetRefItem()->GetPlainStorage())
+            FVariable = variable->GetRefItem();
+}
+
+void TvsCallStmt::SetModificator(const std::string& modificator)
+{
+    FStep = modificator.empty() ? TStep::None
+            : modificator == "+" ? TStep::Increment
+            : modificator == "-" ? TStep::Decrement
+                                 : TStep::Other;
+}
 
 void TvsCallStmt::Execute()
 {
     if (!ReportLine() || !FDesignator)
         return;
-    if (FModificator.empty()) {
+    switch (FStep) {
+    case TStep::None:
         FDesignator->SetNeedResult(false);
         FDesignator->GetValue();
-    } else if (FModificator == "+" || FModificator == "-") {
+        return;
+    case TStep::Increment:
+    case TStep::Decrement: {
+        const TVarOp op = FStep == TStep::Increment ? TVarOp::opAdd : TVarOp::opSubtract;
+        const TVariant one(int32_t { 1 });
+        if (FVariable && !FVariable->GetReadOnly()) {
+            TVariant& value = FVariable->GetPValue();
+            if (IntegerStep(value, one, op, value))
+                return;
+        }
         TVariant value = FDesignator->GetValue();
-        TVarOp op = FModificator == "+" ? TVarOp::opAdd : TVarOp::opSubtract;
-        FDesignator->SetValue(vsBinaryOp(value, TVariant(int32_t { 1 }), op));
+        FDesignator->SetValue(vsBinaryOp(value, one, op));
+        return;
+    }
+    case TStep::Other: return;
     }
 }
 
@@ -144,7 +199,7 @@ void TvsIfStmt::Execute()
 {
     if (!ReportLine())
         return;
-    if (Condition(FCondition.get()))
+    if (FCondition.IsTrue())
         ExecuteList();
     else
         FElseStmt->Execute();
@@ -158,7 +213,7 @@ TvsCaseStmt::TvsCaseStmt(TvsScript* program, const std::string& sourcePos, const
 
 void TvsCaseStmt::Execute()
 {
-    TVariant value = FCondition ? FCondition->GetValue() : Null();
+    TVariant value = FCondition.Read();
     if (!ReportLine())
         return;
     for (int i = 0; i < Count(); ++i) {
@@ -183,7 +238,7 @@ void TvsRepeatStmt::Execute()
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
-        bool condition = Condition(FCondition.get());
+        bool condition = FCondition.IsTrue();
         if (condition != FInverse)
             break;
     }
@@ -195,7 +250,7 @@ void TvsWhileStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
-    while (Condition(FCondition.get())) {
+    while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
@@ -261,7 +316,7 @@ void TvsCppForStmt::Execute()
     FFirstStmt->Execute();
     if (program.GetTerminated())
         return;
-    while (Condition(FCondition.get())) {
+    while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;

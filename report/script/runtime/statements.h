@@ -3,6 +3,8 @@
 #include "report/script/runtime/designator.h"
 #include "report/script/runtime/script_symbols.h"
 
+#include "platform/variant/variant_ops.h"
+
 #include <memory>
 #include <string>
 
@@ -12,6 +14,37 @@ class TvsScript;
 // only through symbols, designators and expressions, and steer the flow
 // only through four flags of the script they belong to (their program):
 // break, continue, exit and terminated.
+
+// An expression a statement owns and reads each time it runs: read through
+// the symbol it comes down to (vsValueSource), found at the first read,
+// once the expression is complete.
+class TvsStatementValue final {
+public:
+    void Reset(std::unique_ptr<TvsCustomVariable> value)
+    {
+        FValue = std::move(value);
+        FSource = nullptr;
+    }
+    explicit operator bool() const { return FValue != nullptr; }
+    TvsCustomVariable* Get() const { return FValue.get(); }
+    // Nil without an expression.
+    TvsCustomVariable* Source()
+    {
+        if (!FSource && FValue) [[unlikely]]
+            Resolve();
+        return FSource;
+    }
+    // Null without an expression.
+    TVariant Read();
+    // False without an expression.
+    bool IsTrue();
+
+private:
+    void Resolve();
+
+    std::unique_ptr<TvsCustomVariable> FValue;
+    TvsCustomVariable* FSource { nullptr };
+};
 
 // A statement list: its items are child statements, run in order.
 class TvsStatement : public TvsItemList {
@@ -56,75 +89,78 @@ public:
     void Execute() override;
 
 protected:
-    virtual bool IsCompound() const { return false; }
-    virtual TVariant Combine(const TVariant& target, const TVariant& source) const;
+    // The compound forms: the operator that combines target and source.
+    TvsAssignmentStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName, TVarOp op);
 
 private:
     std::unique_ptr<TvsCustomVariable> FDesignator;
     std::unique_ptr<TvsCustomVariable> FExpression;
     TvsCustomVariable* FTarget { nullptr };
     TvsCustomVariable* FSource { nullptr };
+    bool FCompound { false };
+    TVarOp FOp { TVarOp::opAdd };
 };
 
 class TvsAssignPlusStmt final : public TvsAssignmentStmt {
 public:
-    using TvsAssignmentStmt::TvsAssignmentStmt;
-
-protected:
-    bool IsCompound() const override { return true; }
-    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+    TvsAssignPlusStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
+        : TvsAssignmentStmt(program, sourcePos, unitName, TVarOp::opAdd)
+    {
+    }
 };
 
 class TvsAssignMinusStmt final : public TvsAssignmentStmt {
 public:
-    using TvsAssignmentStmt::TvsAssignmentStmt;
-
-protected:
-    bool IsCompound() const override { return true; }
-    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+    TvsAssignMinusStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
+        : TvsAssignmentStmt(program, sourcePos, unitName, TVarOp::opSubtract)
+    {
+    }
 };
 
 class TvsAssignMulStmt final : public TvsAssignmentStmt {
 public:
-    using TvsAssignmentStmt::TvsAssignmentStmt;
-
-protected:
-    bool IsCompound() const override { return true; }
-    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+    TvsAssignMulStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
+        : TvsAssignmentStmt(program, sourcePos, unitName, TVarOp::opMultiply)
+    {
+    }
 };
 
 class TvsAssignDivStmt final : public TvsAssignmentStmt {
 public:
-    using TvsAssignmentStmt::TvsAssignmentStmt;
-
-protected:
-    bool IsCompound() const override { return true; }
-    TVariant Combine(const TVariant& target, const TVariant& source) const override;
+    TvsAssignDivStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
+        : TvsAssignmentStmt(program, sourcePos, unitName, TVarOp::opDivide)
+    {
+    }
 };
 
 // A call (modificator ""), or "++" ("+") and "--" ("-") on a designator.
 class TvsCallStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
-    void SetDesignator(std::unique_ptr<TvsCustomVariable> designator) { FDesignator = std::move(designator); }
-    void SetModificator(const std::string& modificator) { FModificator = modificator; }
+    void SetDesignator(std::unique_ptr<TvsCustomVariable> designator);
+    void SetModificator(const std::string& modificator);
     void Execute() override;
 
 private:
+    enum class TStep : uint8_t { None, Increment, Decrement, Other };
+
     std::unique_ptr<TvsCustomVariable> FDesignator;
-    std::string FModificator;
+    // The variable a "++" or "--" changes in place, when the designator is
+    // one plain variable.
+    TvsCustomVariable* FVariable { nullptr };
+    TStep FStep { TStep::None };
 };
 
 // The children are the then part.
 class TvsIfStmt final : public TvsStatement {
 public:
     TvsIfStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
-    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     TvsStatement& GetElseStmt() const { return *FElseStmt; }
     void Execute() override;
 
 private:
-    std::unique_ptr<TvsCustomVariable> FCondition;
+    TvsStatementValue FCondition;
     std::unique_ptr<TvsStatement> FElseStmt;
 };
 
@@ -143,12 +179,12 @@ private:
 class TvsCaseStmt final : public TvsStatement {
 public:
     TvsCaseStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
-    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     TvsStatement& GetElseStmt() const { return *FElseStmt; }
     void Execute() override;
 
 private:
-    std::unique_ptr<TvsCustomVariable> FCondition;
+    TvsStatementValue FCondition;
     std::unique_ptr<TvsStatement> FElseStmt;
 };
 
@@ -156,23 +192,23 @@ private:
 class TvsRepeatStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
-    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     void SetInverse(bool on) { FInverse = on; }
     void Execute() override;
 
 private:
-    std::unique_ptr<TvsCustomVariable> FCondition;
+    TvsStatementValue FCondition;
     bool FInverse { false };
 };
 
 class TvsWhileStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
-    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     void Execute() override;
 
 private:
-    std::unique_ptr<TvsCustomVariable> FCondition;
+    TvsStatementValue FCondition;
 };
 
 // for v := a to b (downto): the count of iterations is fixed before the
@@ -217,12 +253,12 @@ public:
     TvsCppForStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
     TvsStatement& GetFirstStmt() const { return *FFirstStmt; }
     TvsStatement& GetSecondStmt() const { return *FSecondStmt; }
-    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition = std::move(condition); }
+    void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     void Execute() override;
 
 private:
     std::unique_ptr<TvsStatement> FFirstStmt;
-    std::unique_ptr<TvsCustomVariable> FCondition;
+    TvsStatementValue FCondition;
     std::unique_ptr<TvsStatement> FSecondStmt;
 };
 
