@@ -240,6 +240,15 @@ public:
 
 protected:
     virtual void FontChanged();
+    // Bounds set as they are, past the setters' snapping and restrictions.
+    void SetLeftDirect(Extended value) { FLeft = value; }
+    void SetBoundsDirect(Extended left, Extended top, Extended width, Extended height)
+    {
+        FLeft = left;
+        FTop = top;
+        FWidth = width;
+        FHeight = height;
+    }
 
 private:
     // The owner that frees an object made under owner.

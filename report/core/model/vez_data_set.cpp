@@ -70,6 +70,39 @@ TvezDataSet* vezFindDataSet(TvezDataSet* current, const std::string& name, TComp
     return current;
 }
 
+void TvezDataSetRef::Link(TvezDataSet* value)
+{
+    if (value == FDataSet)
+        return;
+    if (FDataSet)
+        FDataSet->RemoveFreeNotification(&FHolder);
+    FDataSet = value;
+    if (FDataSet)
+        FDataSet->FreeNotification(&FHolder);
+}
+
+void TvezDataSetRef::Set(TvezDataSet* value)
+{
+    if (value == FDataSet)
+        return;
+    Link(value);
+    FName = FDataSet ? FDataSet->GetUserName() : std::string();
+}
+
+std::string TvezDataSetRef::GetName() const { return FDataSet ? FDataSet->GetUserName() : FName; }
+
+void TvezDataSetRef::SetName(const std::string& value, TComponent* owner)
+{
+    FName = value;
+    Link(vezFindDataSet(FDataSet, value, owner));
+}
+
+void TvezDataSetRef::Removed(TComponent* component)
+{
+    if (component && component == FDataSet)
+        FDataSet = nullptr;
+}
+
 void vezGetDataSetList(TStrings& list)
 {
     TvezGlobalDataSetList& sources = vezDataSetList();

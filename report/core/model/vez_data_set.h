@@ -153,6 +153,37 @@ TvezGlobalDataSetList& vezDataSetList();
 // that belong to another report than owner (when owner is a report) are
 // skipped, so two reports may each have a source of the same name.
 TvezDataSet* vezFindDataSet(TvezDataSet* current, const std::string& name, TComponent* owner);
+// A link from an object to a data source, by reference or by the name a
+// template gives; the object hears (through its Notification, which calls
+// Removed) when the source is freed.
+class TvezDataSetRef final {
+public:
+    explicit TvezDataSetRef(TComponent& holder)
+        : FHolder(holder)
+    {
+    }
+    ~TvezDataSetRef() { Set(nullptr); }
+    TvezDataSetRef(const TvezDataSetRef&) = delete;
+    TvezDataSetRef& operator=(const TvezDataSetRef&) = delete;
+
+    TvezDataSet* Get() const { return FDataSet; }
+    // Stores the source's UserName as the name.
+    void Set(TvezDataSet* value);
+    // The source's UserName, or the name stored while there is none.
+    std::string GetName() const;
+    // Stores the name and looks it up among owner's sources (vezFindDataSet).
+    void SetName(const std::string& value, TComponent* owner);
+    // Forgets component when it is the source.
+    void Removed(TComponent* component);
+
+private:
+    void Link(TvezDataSet* value);
+
+    TComponent& FHolder;
+    TvezDataSet* FDataSet { nullptr };
+    std::string FName;
+};
+
 // Lists every enabled source with a UserName: the name, the source as the
 // line's object.
 void vezGetDataSetList(TStrings& list);

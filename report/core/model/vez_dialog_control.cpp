@@ -300,28 +300,36 @@ void TvezDialogControl::Notify(const std::string& procedure)
         report->DoNotifyEvent(this, procedure, true);
 }
 
-void TvezDialogControl::KeyEvent(const std::string& procedure, unsigned short& key, unsigned shift)
+void vezScriptKeyEvent(TvezComponent& sender, const std::string& procedure, unsigned short& key, unsigned shift)
 {
-    TvezReportLink* report = GetReport();
+    TvezReportLink* report = sender.GetReport();
     if (!report || procedure.empty())
         return;
-    std::vector<TVariant> arguments { VarFromObject(this), TVariant(int32_t { key }), TVariant(static_cast<int32_t>(shift)) };
+    std::vector<TVariant> arguments { VarFromObject(&sender), TVariant(int32_t { key }),
+        TVariant(static_cast<int32_t>(shift)) };
     report->DoParamEvent(procedure, arguments, true);
     int32_t result = arguments[1].AsInteger();
     key = result >= 0 && result <= 0xFFFF ? static_cast<unsigned short>(result) : 0;
 }
 
-void TvezDialogControl::KeyPressEvent(char32_t& key)
+void vezScriptKeyPressEvent(TvezComponent& sender, const std::string& procedure, char32_t& key)
 {
-    TvezReportLink* report = GetReport();
-    if (!report || OnKeyPress.empty())
+    TvezReportLink* report = sender.GetReport();
+    if (!report || procedure.empty())
         return;
-    std::vector<TVariant> arguments { VarFromObject(this), TVariant(CharToUtf8(key)) };
-    report->DoParamEvent(OnKeyPress, arguments, true);
+    std::vector<TVariant> arguments { VarFromObject(&sender), TVariant(CharToUtf8(key)) };
+    report->DoParamEvent(procedure, arguments, true);
     std::string result = arguments[1].AsString();
     size_t at = 0;
     key = result.empty() ? 0 : DecodeUtf8Char(result, at);
 }
+
+void TvezDialogControl::KeyEvent(const std::string& procedure, unsigned short& key, unsigned shift)
+{
+    vezScriptKeyEvent(*this, procedure, key, shift);
+}
+
+void TvezDialogControl::KeyPressEvent(char32_t& key) { vezScriptKeyPressEvent(*this, OnKeyPress, key); }
 
 void TvezDialogControl::MouseEvent(const std::string& procedure, int button, unsigned shift, int x, int y)
 {

@@ -106,6 +106,13 @@ void vezFreeParentForm();
 constexpr unsigned vezCreateControlHandle = 1025;
 constexpr unsigned vezDestroyControlHandle = 1026;
 
+// A key's events as a dialog control or page hands them to the report's
+// script procedure: (sender, Key, Shift) and (sender, Key as a one-character
+// text), each taking back the key the procedure left; 0 (no key) for one it
+// emptied or put out of range. Nothing without a report or a procedure.
+void vezScriptKeyEvent(TvezComponent& sender, const std::string& procedure, unsigned short& key, unsigned shift);
+void vezScriptKeyPressEvent(TvezComponent& sender, const std::string& procedure, char32_t& key);
+
 // Publishes the dialog controls' properties; once.
 void vezRegisterDialogControlClasses();
 

@@ -74,6 +74,16 @@ const TTypeInfo& vezFontStylesTypeInfo()
     return info;
 }
 
+const TTypeInfo& vezNotifyEventTypeInfo()
+{
+    static const TTypeInfo info = [] {
+        TTypeInfo named = StringTypeInfo();
+        named.Name = "TvezNotifyEvent";
+        return named;
+    }();
+    return info;
+}
+
 void vezRegisterComponentProperties()
 {
     static std::once_flag once;

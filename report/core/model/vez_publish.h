@@ -7,6 +7,8 @@
 const TTypeInfo& vezRestrictionsTypeInfo();
 const TTypeInfo& vezAlignTypeInfo();
 const TTypeInfo& vezFontStylesTypeInfo();
+// Script event properties hold the name of a script procedure.
+const TTypeInfo& vezNotifyEventTypeInfo();
 
 // The base publishes Name, Tag and Description; each kind of object
 // publishes the rest it shows, through these, in its own declaration order.
@@ -43,6 +45,16 @@ TPropInfo OwnedObject(const std::string& name, const TClassRef& owner, V& (T::*g
             (As<T>(o)->*set)(*source);
     };
     return info;
+}
+
+// A script event property kept as the procedure's name in a field of T.
+template<typename T>
+void Event(const TClassRef& owner, const std::string& name, std::string T::*field)
+{
+    TPropInfo info = Prop(owner, name, vezNotifyEventTypeInfo());
+    info.GetStr = [field](const TObject* o) { return As<T>(o)->*field; };
+    info.SetStr = [field](TObject* o, const std::string& v) { As<T>(o)->*field = v; };
+    PublishProperty(std::move(info));
 }
 
 TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (TvezComponent::*get)() const,

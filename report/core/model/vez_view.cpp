@@ -22,40 +22,19 @@ TvezView::TvezView(TComponent* AOwner)
     SetObjectStyle(GetObjectStyle() | csDefaultDiff);
 }
 
-TvezView::~TvezView() { SetDataSet(nullptr); }
+TvezView::~TvezView() = default;
 
-void TvezView::SetDataSet(TvezDataSet* value)
-{
-    if (FDataSet == value)
-        return;
-    if (FDataSet)
-        FDataSet->RemoveFreeNotification(this);
-    FDataSet = value;
-    if (FDataSet)
-        FDataSet->FreeNotification(this);
-    FDataSetName = FDataSet ? FDataSet->GetUserName() : std::string();
-}
+void TvezView::SetDataSet(TvezDataSet* value) { FDataSet.Set(value); }
 
-std::string TvezView::GetDataSetName() const { return FDataSet ? FDataSet->GetUserName() : FDataSetName; }
+std::string TvezView::GetDataSetName() const { return FDataSet.GetName(); }
 
-void TvezView::SetDataSetName(const std::string& value)
-{
-    FDataSetName = value;
-    TvezDataSet* found = vezFindDataSet(FDataSet, value, GetReport());
-    if (found != FDataSet) {
-        if (FDataSet)
-            FDataSet->RemoveFreeNotification(this);
-        FDataSet = found;
-        if (FDataSet)
-            FDataSet->FreeNotification(this);
-    }
-}
+void TvezView::SetDataSetName(const std::string& value) { FDataSet.SetName(value, GetReport()); }
 
 void TvezView::Notification(TComponent* component, TOperation operation)
 {
     TvezReportComponent::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FDataSet)
-        FDataSet = nullptr;
+    if (operation == TOperation::opRemove)
+        FDataSet.Removed(component);
 }
 
 void TvezView::BeforePrint()

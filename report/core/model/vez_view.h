@@ -1,12 +1,11 @@
 #pragma once
 
 #include "report/core/model/vez_component.h"
+#include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_frame.h"
 
 #include <memory>
 #include <string>
-
-class TvezDataSet;
 
 enum class TvezShiftMode { smDontShift, smAlways, smWhenOverlapped };
 enum class TvezStretchMode { smDontStretch, smActualHeight, smMaxHeight };
@@ -42,7 +41,7 @@ public:
     void SetDataField(std::string value) { FDataField = std::move(value); }
     // The data source the object shows a field of, not owned: cleared when
     // the source is freed. Setting it stores its UserName as the name.
-    TvezDataSet* GetDataSet() const { return FDataSet; }
+    TvezDataSet* GetDataSet() const { return FDataSet.Get(); }
     void SetDataSet(TvezDataSet* value);
     // The source's UserName, or the name stored while there is none.
     std::string GetDataSetName() const;
@@ -51,7 +50,7 @@ public:
     // any without a report) keeps it.
     void SetDataSetName(const std::string& value);
     // Bound to a field: a source and a field name.
-    bool IsDataField() const { return FDataSet && !FDataField.empty(); }
+    bool IsDataField() const { return FDataSet.Get() && !FDataField.empty(); }
     TvezFrame& GetFrame() const { return *FFrame; }
     // Copies frame into the view's own.
     void SetFrame(const TvezFrame& frame) { FFrame->Assign(&frame); }
@@ -114,8 +113,7 @@ private:
     TColor FColor { clTransparent };
     int16_t FCursor { 0 };
     std::string FDataField;
-    TvezDataSet* FDataSet { nullptr };
-    std::string FDataSetName;
+    TvezDataSetRef FDataSet { *this };
     std::unique_ptr<TvezFrame> FFrame;
     bool FPrintable { true };
     TvezShiftMode FShiftMode { TvezShiftMode::smAlways };

@@ -69,13 +69,6 @@ TTypeInfo StringTypeNamed(const std::string& name)
     return info;
 }
 
-// Script event properties hold the name of a script procedure.
-const TTypeInfo& NotifyEventTypeInfo()
-{
-    static const TTypeInfo info = StringTypeNamed("TvezNotifyEvent");
-    return info;
-}
-
 const TTypeInfo& PreviewClickEventTypeInfo()
 {
     static const TTypeInfo info = StringTypeNamed("TvezPreviewClickEvent");
@@ -134,9 +127,9 @@ void PublishView()
     vezPublish::GroupIndex(view);
     vezPublish::Restrictions(view);
     vezPublish::Visible(view);
-    PublishEvent(view, "OnAfterData", NotifyEventTypeInfo(), &TvezReportComponent::OnAfterData);
-    PublishEvent(view, "OnAfterPrint", NotifyEventTypeInfo(), &TvezReportComponent::OnAfterPrint);
-    PublishEvent(view, "OnBeforePrint", NotifyEventTypeInfo(), &TvezReportComponent::OnBeforePrint);
+    PublishEvent(view, "OnAfterData", vezNotifyEventTypeInfo(), &TvezReportComponent::OnAfterData);
+    PublishEvent(view, "OnAfterPrint", vezNotifyEventTypeInfo(), &TvezReportComponent::OnAfterPrint);
+    PublishEvent(view, "OnBeforePrint", vezNotifyEventTypeInfo(), &TvezReportComponent::OnBeforePrint);
     PublishEvent(view, "OnPreviewClick", PreviewClickEventTypeInfo(), &TvezReportComponent::OnPreviewClick);
 
     using S = TvezStretcheable;

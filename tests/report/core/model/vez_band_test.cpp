@@ -1,0 +1,238 @@
+#include "platform/core/stream.h"
+#include "report/core/model/vez_band.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_subreport.h"
+#include "tests/support/report_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class Bands : public testing::Test {
+protected:
+    Bands()
+    {
+        RegisterTestReportClasses();
+        vezRegisterPageClasses();
+        Page = new TvezReportPage(&Report);
+        Page->SetName("Page1");
+    }
+
+    template<typename T>
+    T* Make(const std::string& name, TvezComponent* parent = nullptr)
+    {
+        auto* band = new T(parent ? parent : Page);
+        band->SetName(name);
+        return band;
+    }
+
+    static void Load(TvezComponent& component, const std::string& body)
+    {
+        const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + body;
+        TMemoryStream stream;
+        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+        stream.SetPosition(0);
+        component.LoadFromStream(stream);
+    }
+
+    std::vector<std::string> Errors()
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < Report.GetErrors().Count(); ++i)
+            lines.push_back(Report.GetErrors().Get(i));
+        return lines;
+    }
+
+    TTestReport Report;
+    TvezReportPage* Page { nullptr };
+};
+
+}
+
+TEST_F(Bands, NumberAndNameOfEachBandClass)
+{
+    const struct {
+        TClassRef Class;
+        int Number;
+        const char* Name;
+    } rows[] = {
+        { TClassRef::Of<TvezReportTitle>(), 0, "ReportTitle" },
+        { TClassRef::Of<TvezPageFooter>(), 3, "PageFooter" },
+        { TClassRef::Of<TvezMasterData>(), 6, "MasterData" },
+        { TClassRef::Of<TvezDataBand4>(), 9, "Data4" },
+        { TClassRef::Of<TvezDataBand6>(), 11, "Data6" },
+        { TClassRef::Of<TvezGroupHeader>(), 12, "GroupHeader" },
+        { TClassRef::Of<TvezChild>(), 14, "Child" },
+        { TClassRef::Of<TvezColumnFooter>(), 16, "ColumnFooter" },
+        { TClassRef::Of<TvezOverlay>(), 17, "Overlay" },
+        { TClassRef::Of<TvezDataBand>(), 0, "Data" },
+        { TClassRef::Of<TvezNullBand>(), 0, "Null" },
+    };
+    for (const auto& row : rows) {
+        std::unique_ptr<TComponent> made(row.Class.Create(nullptr));
+        auto* band = dynamic_cast<TvezBand*>(made.get());
+        ASSERT_NE(band, nullptr) << row.Name;
+        EXPECT_EQ(band->BandNumber(), row.Number) << row.Name;
+        EXPECT_EQ(band->GetBandName(), row.Name);
+    }
+    EXPECT_EQ(vezBands()[6], TClassRef::Of<TvezMasterData>());
+}
+
+TEST_F(Bands, ChildChainsNeverLoop)
+{
+    auto* a = Make<TvezChild>("A");
+    auto* b = Make<TvezChild>("B");
+    auto* c = Make<TvezChild>("C");
+    auto* master = Make<TvezMasterData>("MasterData1");
+    try {
+        a->SetChild(a);
+        ADD_FAILURE() << "a band made its own child";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Circular child reference is not allowed");
+    }
+    EXPECT_EQ(a->GetChild(), nullptr);
+    a->SetChild(b);
+    EXPECT_THROW(b->SetChild(a), Exception);
+    EXPECT_EQ(b->GetChild(), nullptr);
+    b->SetChild(c);
+    master->SetChild(a);
+    EXPECT_THROW(c->SetChild(a), Exception) << "A -> B -> C -> A";
+    EXPECT_EQ(c->GetChild(), nullptr);
+    EXPECT_EQ(master->GetChild(), a);
+    EXPECT_EQ(a->GetChild(), b);
+    EXPECT_EQ(b->GetChild(), c);
+
+    delete b;
+    EXPECT_EQ(a->GetChild(), nullptr) << "a freed child leaves no link";
+    a->SetChild(nullptr);
+    EXPECT_EQ(master->GetChild(), a);
+}
+
+TEST_F(Bands, ChildChainsFromATemplate)
+{
+    Load(Report, "<TTestReport><TvezReportPage Name=\"Page1\">"
+                 "<TvezMasterData Name=\"M\" Child=\"A\" Height=\"20\"/>"
+                 "<TvezChild Name=\"A\" Child=\"B\"/><TvezChild Name=\"B\" Child=\"C\"/><TvezChild Name=\"C\"/>"
+                 "<TvezChild Name=\"X\" Child=\"Y\"/><TvezChild Name=\"Y\" Child=\"X\"/>"
+                 "<TvezChild Name=\"S\" Child=\"S\"/>"
+                 "</TvezReportPage></TTestReport>");
+    auto band = [&](const char* name) { return dynamic_cast<TvezBand*>(Report.FindObject(name)); };
+    ASSERT_TRUE(band("M") && band("C") && band("X") && band("S"));
+    EXPECT_EQ(band("M")->GetChild(), band("A"));
+    EXPECT_EQ(band("A")->GetChild(), band("B"));
+    EXPECT_EQ(band("B")->GetChild(), band("C"));
+    EXPECT_EQ(band("M")->GetHeight(), 20);
+    // One of the pair takes the other; the one that would close the loop
+    // is refused, as is the band that names itself.
+    EXPECT_NE(band("X")->GetChild() == nullptr, band("Y")->GetChild() == nullptr);
+    EXPECT_EQ(band("S")->GetChild(), nullptr);
+    EXPECT_EQ(Errors(), std::vector<std::string> { "Circular child reference is not allowed" });
+}
+
+TEST_F(Bands, ColumnsOfADataBand)
+{
+    auto* data = Make<TvezMasterData>("MasterData1");
+    data->SetColumns(3);
+    data->SetColumnWidth(100);
+    data->SetColumnGap(10);
+    data->SetColumnMaxY(250);
+    const struct {
+        int Column;
+        int Expected;
+        Extended Left;
+        Extended MaxY;
+    } rows[] = {
+        { 2, 2, 110, 250 },
+        { 3, 3, 220, 250 },
+        { 4, 1, 0, 0 },
+        { 2, 2, 110, 0 },
+        { 1, 1, 0, 0 },
+    };
+    for (const auto& row : rows) {
+        data->SetCurColumn(row.Column);
+        EXPECT_EQ(data->GetCurColumn(), row.Expected) << row.Column;
+        EXPECT_EQ(data->GetLeft(), row.Left) << row.Column;
+        EXPECT_EQ(data->GetColumnMaxY(), row.MaxY) << row.Column;
+    }
+    data->SetRowCount(12);
+    EXPECT_EQ(data->GetVirtualDataSet().GetRangeEnd(), reCount);
+    EXPECT_EQ(data->GetVirtualDataSet().GetRangeEndCount(), 12);
+}
+
+TEST_F(Bands, SubreportBoxIsNeverPrinted)
+{
+    auto* band = Make<TvezMasterData>("MasterData1");
+    auto* subreport = Make<TvezSubreport>("Subreport1", band);
+    EXPECT_EQ(subreport->GetObjectStyle() & csPreviewVisible, 0u);
+    EXPECT_EQ(subreport->GetFrame().GetTyp(), ftLeft | ftRight | ftTop | ftBottom);
+    EXPECT_EQ(subreport->GetColor(), 0xC0C0C0);
+    EXPECT_EQ(subreport->GetFont().GetName(), "Tahoma");
+    EXPECT_EQ(subreport->GetFont().GetSize(), 8);
+    auto* view = new TTestView(band);
+    EXPECT_NE(view->GetObjectStyle() & csPreviewVisible, 0u) << "the objects of its page are";
+}
+
+// Whichever of a page and the subreports showing it goes first, nothing is
+// left pointing at it (the address sanitizer watches the freed ones).
+TEST_F(Bands, PageAndSubreportFreedInAnyOrder)
+{
+    auto* band = Make<TvezMasterData>("MasterData1");
+    auto* inner = new TvezReportPage(&Report);
+    auto* one = Make<TvezSubreport>("Subreport1", band);
+    auto* two = Make<TvezSubreport>("Subreport2", band);
+    one->SetPage(inner);
+    EXPECT_EQ(inner->GetSubReport(), one);
+    two->SetPage(inner);
+    EXPECT_EQ(inner->GetSubReport(), two);
+    two->SetPage(nullptr);
+    EXPECT_EQ(inner->GetSubReport(), one) << "the page still shows in the first";
+    two->SetPage(inner);
+    delete two;
+    EXPECT_EQ(inner->GetSubReport(), one);
+    delete inner;
+    EXPECT_EQ(one->GetPage(), nullptr) << "a page freed first clears its subreport";
+    delete one;
+
+    // A page freed with its own subreport showing it.
+    auto* self = new TvezReportPage(&Report);
+    auto* selfBand = Make<TvezMasterData>("MasterData2", self);
+    Make<TvezSubreport>("Subreport3", selfBand)->SetPage(self);
+    delete self;
+
+    // A report cleared page by page, the shown page first.
+    auto* shown = new TvezReportPage(&Report);
+    auto* last = Make<TvezSubreport>("Subreport4", band);
+    last->SetPage(shown);
+    delete shown;
+    Report.Clear();
+    EXPECT_TRUE(Report.GetObjects().empty());
+}
+
+TEST_F(Bands, SubreportPageFromATemplate)
+{
+    Load(Report, "<TTestReport><TvezReportPage Name=\"Page1\"><TvezMasterData Name=\"M\">"
+                 "<TvezSubreport Name=\"Subreport1\" Page=\"Page2\" PrintOnParent=\"True\"/></TvezMasterData>"
+                 "</TvezReportPage><TvezReportPage Name=\"Page2\"/></TTestReport>");
+    auto* subreport = dynamic_cast<TvezSubreport*>(Report.FindObject("Subreport1"));
+    auto* page = dynamic_cast<TvezReportPage*>(Report.FindObject("Page2"));
+    ASSERT_TRUE(subreport && page);
+    EXPECT_EQ(subreport->GetPage(), page);
+    EXPECT_TRUE(subreport->GetPrintOnParent());
+    EXPECT_TRUE(page->IsSubReport());
+    EXPECT_EQ(page->GetSubReport(), subreport);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(Bands, GroupThatDrillsDownCarriesItsCounter)
+{
+    auto* group = Make<TvezGroupHeader>("GroupHeader1");
+    group->SetBounds(0, 40, 700, 20);
+    TvezGroupHeader twin(nullptr);
+    twin.SetBounds(0, 40, 700, 20);
+    group->GroupCounter = 7;
+    EXPECT_EQ(group->Diff(&twin), " t=\"40\"");
+    group->SetDrillDown(true);
+    EXPECT_EQ(group->Diff(&twin), " t=\"40\" Tag=\"7\"");
+}
