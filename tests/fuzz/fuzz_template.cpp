@@ -6,7 +6,7 @@
 // so that a page goes before the subreports that show it.
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
-#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_dmp.h"
 #include "report/core/xml/xml_text.h"
 #include "tests/support/report_tree.h"
 
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         InitApplication();
         RegisterTestReportClasses();
-        vezRegisterPageClasses();
+        vezRegisterDMPClasses();
         return true;
     }();
     (void)ready;
