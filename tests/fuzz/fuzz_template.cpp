@@ -7,6 +7,7 @@
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_dmp.h"
+#include "report/core/model/vez_memo.h"
 #include "report/core/xml/xml_text.h"
 #include "tests/support/report_tree.h"
 
@@ -33,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         InitApplication();
         RegisterTestReportClasses();
         vezRegisterDMPClasses();
+        vezRegisterMemoClasses();
         return true;
     }();
     (void)ready;

@@ -6,6 +6,7 @@
 #include "platform/core/text_case.h"
 #include "report/core/model/vez_serializer.h"
 #include "report/core/text/engine_resources.h"
+#include "report/core/text/vez_draw_text.h"
 #include "report/core/xml/xml_document.h"
 
 #include <algorithm>
@@ -427,3 +428,10 @@ TvezReportLink::TvezReportLink(TComponent* AOwner)
 }
 
 TvezReportLink::~TvezReportLink() = default;
+
+TvezDrawText& TvezReportLink::GetDrawText()
+{
+    if (!FDrawText)
+        FDrawText = std::make_unique<TvezDrawText>();
+    return *FDrawText;
+}

@@ -21,6 +21,7 @@ class TvezReportLink;
 class TvezEngineOptions;
 class TvezStyleItem;
 class TvezXMLSerializer;
+class TvezDrawText;
 
 // Report geometry: positions and sizes are screen pixels at 96 per inch.
 constexpr Extended vez01cm = 3.77953;
@@ -295,7 +296,8 @@ public:
     virtual void BeforePrint();
     virtual void AfterPrint();
     virtual void GetData() { }
-    virtual std::u16string GetComponentText() const { return {}; }
+    // The object's text in UTF-8, as searches and exports read it.
+    virtual std::string GetComponentText() const { return {}; }
     // From (AbsLeft, AbsTop) to (AbsLeft + Width, AbsTop + Height).
     struct TRealBounds {
         Extended Left, Top, Right, Bottom;
@@ -365,6 +367,13 @@ public:
     // the build are prefixed with it.
     const std::string& GetCurObject() const { return FCurObject; }
     void SetCurObject(std::string name) { FCurObject = std::move(name); }
+    // The value an expression refers to as the object's own ("Value"): a
+    // text object sets it to its current value before its highlight
+    // condition is worked out.
+    virtual TVariant GetLocalValue() const { return FLocalValue; }
+    virtual void SetLocalValue(const TVariant& value) { FLocalValue = value; }
+    // The text layout the report's text objects share, made on first use.
+    TvezDrawText& GetDrawText();
 
     // Runs the report's script procedure of that name: with the object as
     // its one argument, or with the arguments, which the procedure may
@@ -392,6 +401,8 @@ private:
     bool FTerminated { false };
     std::unique_ptr<TStringList> FErrors;
     std::string FCurObject;
+    TVariant FLocalValue;
+    std::unique_ptr<TvezDrawText> FDrawText;
     TvezXMLSerializer* FCurrentSerializer { nullptr };
     TvezSetConnectionEvent FConnectionHandler;
 };

@@ -135,7 +135,7 @@ void Bounds(const TClassRef& owner)
     PublishProperty(Extended(owner, "Height", &TvezComponent::GetHeight, &TvezComponent::SetHeight));
 }
 
-void Font(const TClassRef& owner)
+void FontObject(const TClassRef& owner)
 {
     TPropInfo font = Prop(owner, "Font", ClassTypeInfo<TFont>());
     font.GetObject = [](const TObject* o) -> TObject* { return &const_cast<TvezComponent*>(As<TvezComponent>(o))->GetFont(); };
@@ -144,10 +144,20 @@ void Font(const TClassRef& owner)
             As<TvezComponent>(o)->SetFont(*f);
     };
     PublishProperty(std::move(font).StoredIf([](const TObject* o) { return As<TvezComponent>(o)->IsFontStored(); }));
+}
+
+void ParentFont(const TClassRef& owner)
+{
     TPropInfo parentFont = Prop(owner, "ParentFont", BooleanTypeInfo());
     parentFont.GetOrd = [](const TObject* o) -> int64_t { return As<TvezComponent>(o)->GetParentFont(); };
     parentFont.SetOrd = [](TObject* o, int64_t v) { As<TvezComponent>(o)->SetParentFont(v != 0); };
     PublishProperty(std::move(parentFont).WithDefault(1));
+}
+
+void Font(const TClassRef& owner)
+{
+    FontObject(owner);
+    ParentFont(owner);
 }
 
 void Visible(const TClassRef& owner)

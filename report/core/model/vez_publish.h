@@ -63,8 +63,24 @@ TPropInfo Extended(const TClassRef& owner, const std::string& name, ::Extended (
 void Bounds(const TClassRef& owner);
 // Font (written when it does not follow the parent's) and ParentFont.
 void Font(const TClassRef& owner);
+// The two apart, for objects that list them apart.
+void FontObject(const TClassRef& owner);
+void ParentFont(const TClassRef& owner);
 void Visible(const TClassRef& owner);
 void Restrictions(const TClassRef& owner);
 void GroupIndex(const TClassRef& owner);
+
+// A property of the view bases shown by the concrete view owner, as it
+// needs them.
+TPropInfo Owned(TPropInfo info, const TClassRef& owner);
+void BrushStyle(const TClassRef& owner);
+void Color(const TClassRef& owner);
+void Cursor(const TClassRef& owner);
+void DataField(const TClassRef& owner);
+// DataSet, the source by reference, and DataSetName, its UserName.
+void DataSet(const TClassRef& owner);
+void Frame(const TClassRef& owner);
+void TagStr(const TClassRef& owner);
+void URL(const TClassRef& owner);
 
 }

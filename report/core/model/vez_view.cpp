@@ -120,20 +120,29 @@ void TvezView::BeginDraw(TCanvas& canvas, Extended scaleX, Extended scaleY, Exte
     FScaleY = scaleY;
     FOffsetX = offsetX;
     FOffsetY = offsetY;
-    const Extended left = GetAbsLeft();
-    const Extended top = GetAbsTop();
-    FX = vezDeviceRound(offsetX + scaleX * left);
-    FY = vezDeviceRound(offsetY + scaleY * top);
-    FX1 = vezDeviceRound(offsetX + scaleX * (left + GetWidth()));
-    FY1 = vezDeviceRound(offsetY + scaleY * (top + GetHeight()));
-    FMaxLineWidth = std::max({ 1, std::abs(FX1 - FX), std::abs(FY1 - FY) });
-    if (FFrame->GetDropShadow()) {
-        FX1 -= vezDeviceRound(scaleX * FFrame->GetShadowWidth());
-        FY1 -= vezDeviceRound(scaleY * FFrame->GetShadowWidth());
-    }
+    const TRect whole = DeviceRect(scaleX, scaleY, offsetX, offsetY, false);
+    FMaxLineWidth = std::max({ 1, std::abs(whole.Width()), std::abs(whole.Height()) });
+    const TRect r = DeviceRect(scaleX, scaleY, offsetX, offsetY);
+    FX = r.Left;
+    FY = r.Top;
+    FX1 = r.Right;
+    FY1 = r.Bottom;
     FDX = FX1 - FX;
     FDY = FY1 - FY;
     FFrameWidth = vezDeviceRound(scaleX * FFrame->GetWidth());
+}
+
+TRect TvezView::DeviceRect(Extended scaleX, Extended scaleY, Extended offsetX, Extended offsetY, bool withoutShadow) const
+{
+    const Extended left = GetAbsLeft();
+    const Extended top = GetAbsTop();
+    TRect r = Rect(vezDeviceRound(offsetX + scaleX * left), vezDeviceRound(offsetY + scaleY * top),
+        vezDeviceRound(offsetX + scaleX * (left + GetWidth())), vezDeviceRound(offsetY + scaleY * (top + GetHeight())));
+    if (withoutShadow && FFrame->GetDropShadow()) {
+        r.Right -= vezDeviceRound(scaleX * FFrame->GetShadowWidth());
+        r.Bottom -= vezDeviceRound(scaleY * FFrame->GetShadowWidth());
+    }
+    return r;
 }
 
 void TvezView::DrawBackground()

@@ -96,6 +96,11 @@ public:
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
+    // The rectangle BeginDraw works out at this scale and offset (X, Y,
+    // X1, Y1), without drawing anything; with the shadow's room when
+    // withoutShadow is false.
+    TRect DeviceRect(Extended scaleX, Extended scaleY, Extended offsetX, Extended offsetY,
+        bool withoutShadow = true) const;
     // text with each "[expression]" replaced by the text of its value, as
     // the report works it out; without a report text stays as typed.
     std::string ExpandVariables(const std::string& text) const;

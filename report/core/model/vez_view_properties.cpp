@@ -137,6 +137,10 @@ void PublishView()
                         .WithDefault(0));
 }
 
+}
+
+namespace vezPublish {
+
 // The properties a concrete view shows of its base, as it needs them.
 TPropInfo Owned(TPropInfo info, const TClassRef& owner)
 {
@@ -193,6 +197,20 @@ void URL(const TClassRef& owner)
 {
     PublishProperty(Owned(MakeProperty("URL", StringTypeInfo(), &TvezView::GetURL, &TvezView::SetURL), owner));
 }
+
+}
+
+namespace {
+
+using vezPublish::BrushStyle;
+using vezPublish::Color;
+using vezPublish::Cursor;
+using vezPublish::DataField;
+using vezPublish::DataSet;
+using vezPublish::Frame;
+using vezPublish::TagStr;
+using vezPublish::URL;
+using vezPublish::Owned;
 
 void PublishShape()
 {
