@@ -82,6 +82,13 @@ TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, const std::strin
         FRole = TRole::Helper;
 }
 
+void TvsDesignatorItem::ResolveSources()
+{
+    FSources.clear();
+    for (int i = 0; i < Count(); ++i)
+        FSources.push_back(GetItem(i) ? vsValueSource(GetItem(i)) : nullptr);
+}
+
 void SetLateBindingBuilder(TvsLateBindingBuilder builder)
 {
     LateBindingBuilder() = std::move(builder);
@@ -186,24 +193,32 @@ void TvsDesignator::SetValue(const TVariant& value)
 
 namespace {
 
-TVariant ArgumentOf(TvsCustomVariable* argument, bool macro)
+// An argument's value, or for a macro its text.
+TVariant ArgumentOf(TvsDesignatorItem& step, int index, bool macro)
 {
     if (!macro)
-        return argument->GetValue();
+        return step.GetArgumentSource(index)->GetValue();
+    TvsCustomVariable* argument = step.GetItem(index);
     if (auto* expression = dynamic_cast<TvsExpression*>(argument))
         return TVariant(expression->GetSource());
     return TVariant(argument->GetName());
 }
 
+void StoreParam(TvsParamItem& param, TVariant value)
+{
+    if (!param.GetReadOnly())
+        param.GetPValue() = std::move(value);
+}
+
 // Stores the step's arguments into the symbol's parameters, a missing one
 // taking its default. All are read before any is stored: an argument may
 // call the same routine, which would overwrite parameters already set.
-void PassArguments(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+void PassArguments(TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
 {
     const bool macro = symbol.GetIsMacro();
     if (params == 1) {
         TvsParamItem* param = symbol.GetParam(0);
-        param->SetValue(step.Count() > 0 ? ArgumentOf(step.GetItem(0), macro) : param->GetDefValue());
+        StoreParam(*param, step.Count() > 0 ? ArgumentOf(step, 0, macro) : param->GetDefValue());
         return;
     }
     constexpr int kInline = 4;
@@ -215,18 +230,32 @@ void PassArguments(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int
         args = moreArgs.data();
     }
     for (int j = 0; j < params; ++j)
-        args[j] = j < step.Count() ? ArgumentOf(step.GetItem(j), macro) : symbol.GetParam(j)->GetDefValue();
+        args[j] = j < step.Count() ? ArgumentOf(step, j, macro) : symbol.GetParam(j)->GetDefValue();
     for (int j = 0; j < params; ++j)
-        symbol.GetParam(j)->SetValue(args[j]);
+        StoreParam(*symbol.GetParam(j), std::move(args[j]));
 }
 
-// After the call: the values of var parameters back into their arguments.
-void ReturnVarArguments(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
-{
-    for (int j = 0; j < params && j < step.Count(); ++j)
-        if (symbol.GetParam(j)->GetIsVar())
-            step.GetItem(j)->SetValue(symbol.GetParam(j)->GetValue());
-}
+// The values of a call's var parameters, taken when the call ends and
+// given back to their arguments once the caller's locals are restored: a
+// recursive call's argument is a local of the caller, which the restore
+// would otherwise set back to its value from before the call.
+class TVarResults final {
+public:
+    void Take(const TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+    {
+        for (int j = 0; j < params && j < step.Count(); ++j)
+            if (symbol.GetParam(j)->GetIsVar())
+                FValues.emplace_back(j, symbol.GetParam(j)->GetValue());
+    }
+    void Return(const TvsDesignatorItem& step) const
+    {
+        for (const auto& [index, value] : FValues)
+            step.GetItem(index)->SetValue(value);
+    }
+
+private:
+    std::vector<std::pair<int, TVariant>> FValues;
+};
 
 } // namespace
 
@@ -247,30 +276,34 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
             currentValue = symbol->GetValue();
             continue;
         }
-        TRecursionSave saved(role == TRole::Procedure ? static_cast<TvsProcVariable*>(symbol) : nullptr);
-        const int params = symbol->ParamCount();
-        if (params > 0)
-            PassArguments(*step, *symbol, params);
-        bool arrayHelper = role == TRole::ArrayHelper;
-        auto* helper = arrayHelper || role == TRole::Helper ? static_cast<TvsCustomHelper*>(symbol) : nullptr;
-        if (helper) {
-            helper->SetParentRef(current);
-            helper->SetScript(FScript);
-            // An array helper writes into its parent's storage: a copy
-            // held here would make every write copy the whole array.
-            helper->SetParentValue(write && last && arrayHelper ? Null() : currentValue);
+        TVarResults varResults;
+        {
+            TRecursionSave saved(role == TRole::Procedure ? static_cast<TvsProcVariable*>(symbol) : nullptr);
+            const int params = symbol->ParamCount();
+            if (params > 0)
+                PassArguments(*step, *symbol, params);
+            bool arrayHelper = role == TRole::ArrayHelper;
+            auto* helper = arrayHelper || role == TRole::Helper ? static_cast<TvsCustomHelper*>(symbol) : nullptr;
+            if (helper) {
+                helper->SetParentRef(current);
+                helper->SetScript(FScript);
+                // An array helper writes into its parent's storage: a copy
+                // held here would make every write copy the whole array.
+                helper->SetParentValue(write && last && arrayHelper ? Null() : currentValue);
+            }
+            current = symbol;
+            if (write && last) {
+                currentValue = Null();
+                symbol->SetValue(value);
+            } else {
+                symbol->SetNeedResult(!last || GetNeedResult());
+                currentValue = symbol->GetValue();
+            }
+            if (arrayHelper)
+                helper->SetParentValue(Null());
+            varResults.Take(*step, *symbol, params);
         }
-        current = symbol;
-        if (write && last) {
-            currentValue = Null();
-            symbol->SetValue(value);
-        } else {
-            symbol->SetNeedResult(!last || GetNeedResult());
-            currentValue = symbol->GetValue();
-        }
-        if (arrayHelper)
-            helper->SetParentValue(Null());
-        ReturnVarArguments(*step, *symbol, params);
+        varResults.Return(*step);
     }
     return currentValue;
 }
@@ -292,14 +325,20 @@ void TvsVariableDesignator::SetValue(const TVariant& value)
 TVariant TvsCallDesignator::GetValue()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
-    const TvsDesignatorItem& step = *GetItem(0);
-    TRecursionSave saved(procedure);
-    const int params = procedure->ParamCount();
-    if (params > 0)
-        PassArguments(step, *procedure, params);
-    procedure->SetNeedResult(GetNeedResult());
-    TVariant result = procedure->GetValue();
-    ReturnVarArguments(step, *procedure, params);
+    TvsDesignatorItem& step = *GetItem(0);
+    TVarResults varResults;
+    TVariant result;
+    {
+        TRecursionSave saved(procedure);
+        const int params = procedure->ParamCount();
+        if (params > 0)
+            PassArguments(step, *procedure, params);
+        procedure->SetNeedResult(GetNeedResult());
+        result = procedure->GetValue();
+        if (procedure->GetHasVarParams())
+            varResults.Take(step, *procedure, params);
+    }
+    varResults.Return(step);
     return result;
 }
 

@@ -23,14 +23,25 @@ public:
     TRole GetRole() const { return FRole; }
     TvsCustomVariable* GetItem(int index) const { return static_cast<TvsCustomVariable*>(GetObject(index)); }
     void AddArgument(std::unique_ptr<TvsCustomVariable> expression) { Add(std::move(expression)); }
+    // What reading argument index comes down to (vsValueSource), found at
+    // the first call, once the arguments are complete.
+    TvsCustomVariable* GetArgumentSource(int index)
+    {
+        if (FSources.size() != static_cast<size_t>(Count())) [[unlikely]]
+            ResolveSources();
+        return FSources[static_cast<size_t>(index)];
+    }
     // Set by the parser for a step reached through a default property or an index.
     bool GetIndexed() const { return FIndexed; }
     void SetIndexed(bool on) { FIndexed = on; }
     const std::string& GetSourcePos() const { return FSourcePos; }
 
 private:
+    void ResolveSources();
+
     bool FIndexed { false };
     TRole FRole { TRole::Member };
+    std::vector<TvsCustomVariable*> FSources;
     TvsCustomVariable* FRef;
     std::string FSourcePos;
 };

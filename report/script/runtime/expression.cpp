@@ -91,6 +91,16 @@ TvsVarType KindOfValue(const TVariant& value)
 
 } // namespace
 
+bool TvsExpressionNode::Test()
+{
+    TVariant value = GetValue();
+    // Booleans are stored as the number 0 or 1: read without the general
+    // conversion.
+    if (value.GetVarType() == varBoolean)
+        return value.GetIntegerBits() != 0;
+    return value.AsBoolean();
+}
+
 TvsOperandNode::TvsOperandNode(const TVariant& value)
     : TvsExpressionNode(KindOfValue(value), "")
 {
@@ -268,6 +278,38 @@ TVariant TvsOperatorNode::BinaryValue()
     }
     return Apply(*a, *b);
 }
+
+template<TvsOperatorType Op>
+bool TvsOperatorNode::CompareTest()
+{
+    using enum TvsOperatorType;
+    const TVariant* a = GetLeft() ? GetLeft()->GetDirect() : nullptr;
+    const TVariant* b = GetRight() ? GetRight()->GetDirect() : nullptr;
+    if (a && b && a->GetVarType() == varInteger && b->GetVarType() == varInteger) [[likely]] {
+        const int32_t x = a->GetIntegerBits();
+        const int32_t y = b->GetIntegerBits();
+        if constexpr (Op == opGreat)
+            return x > y;
+        else if constexpr (Op == opLess)
+            return x < y;
+        else if constexpr (Op == opLessEq)
+            return x <= y;
+        else if constexpr (Op == opGreatEq)
+            return x >= y;
+        else if constexpr (Op == opNonEq)
+            return x != y;
+        else
+            return x == y;
+    }
+    return TvsExpressionNode::Test();
+}
+
+bool TGreatNode::Test() { return CompareTest<TvsOperatorType::opGreat>(); }
+bool TLessNode::Test() { return CompareTest<TvsOperatorType::opLess>(); }
+bool TLessEqNode::Test() { return CompareTest<TvsOperatorType::opLessEq>(); }
+bool TGreatEqNode::Test() { return CompareTest<TvsOperatorType::opGreatEq>(); }
+bool TNonEqNode::Test() { return CompareTest<TvsOperatorType::opNonEq>(); }
+bool TEqNode::Test() { return CompareTest<TvsOperatorType::opEq>(); }
 
 TVariant TGreatNode::GetValue() { return BinaryValue<TvsOperatorType::opGreat>(); }
 TVariant TLessNode::GetValue() { return BinaryValue<TvsOperatorType::opLess>(); }

@@ -45,6 +45,9 @@ public:
     // The storage that GetValue would copy, for a node whose reading runs
     // nothing (a constant, a plain variable); nil otherwise.
     const TVariant* GetDirect() const { return FDirect; }
+    // The value as a condition: a Boolean's truth, any other value's
+    // conversion to Boolean. Comparisons give it without a variant.
+    virtual bool Test();
 
 protected:
     const TVariant* FDirect { nullptr };
@@ -107,6 +110,10 @@ protected:
     // by 0 or -1 take the general path.
     template<TvsOperatorType Op>
     TVariant BinaryValue();
+    // Test of a comparison: two Integers compared here, any other pair
+    // through GetValue.
+    template<TvsOperatorType Op>
+    bool CompareTest();
 
 private:
     TVariant InValue(const TVariant& left);
@@ -135,13 +142,24 @@ private:
         }                                                                                                              \
         TVariant GetValue() override;                                                                                  \
     };
+// The comparisons also answer a condition without making a variant.
+#define VS_COMPARISON_NODE(Name, Op)                                                                                   \
+    class Name final : public TvsOperatorNode {                                                                        \
+    public:                                                                                                            \
+        Name()                                                                                                         \
+            : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
+        {                                                                                                              \
+        }                                                                                                              \
+        TVariant GetValue() override;                                                                                  \
+        bool Test() override;                                                                                          \
+    };
 VS_OPERATOR_NODE(TNoneNode, opNone)
-VS_BINARY_OPERATOR_NODE(TGreatNode, opGreat)
-VS_BINARY_OPERATOR_NODE(TLessNode, opLess)
-VS_BINARY_OPERATOR_NODE(TLessEqNode, opLessEq)
-VS_BINARY_OPERATOR_NODE(TGreatEqNode, opGreatEq)
-VS_BINARY_OPERATOR_NODE(TNonEqNode, opNonEq)
-VS_BINARY_OPERATOR_NODE(TEqNode, opEq)
+VS_COMPARISON_NODE(TGreatNode, opGreat)
+VS_COMPARISON_NODE(TLessNode, opLess)
+VS_COMPARISON_NODE(TLessEqNode, opLessEq)
+VS_COMPARISON_NODE(TGreatEqNode, opGreatEq)
+VS_COMPARISON_NODE(TNonEqNode, opNonEq)
+VS_COMPARISON_NODE(TEqNode, opEq)
 VS_BINARY_OPERATOR_NODE(TPlusNode, opPlus)
 VS_BINARY_OPERATOR_NODE(TMinusNode, opMinus)
 VS_OPERATOR_NODE(TOrNode, opOr)
@@ -161,6 +179,7 @@ VS_OPERATOR_NODE(TInNode, opIn)
 VS_OPERATOR_NODE(TIsNode, opIs)
 #undef VS_OPERATOR_NODE
 #undef VS_BINARY_OPERATOR_NODE
+#undef VS_COMPARISON_NODE
 
 class TStrCatNode final : public TvsOperatorNode {
 public:

@@ -86,11 +86,6 @@ TVariant TvsCustomVariable::GetValue()
     return FValue;
 }
 
-TvsParamItem* TvsCustomVariable::GetParam(int index) const
-{
-    return static_cast<TvsParamItem*>(GetObject(index));
-}
-
 void TvsCustomVariable::AddParam(std::unique_ptr<TvsParamItem> param)
 {
     Add(std::move(param));
@@ -170,6 +165,7 @@ TvsProcVariable::~TvsProcVariable()
 void TvsProcVariable::AddProcParam(std::unique_ptr<TvsParamItem> param)
 {
     TvsParamItem* raw = param.get();
+    FHasVarParams = FHasVarParams || raw->GetIsVar();
     AddParam(std::move(param));
     FLocalScript->AddUnowned(raw->GetName(), raw);
 }

@@ -205,6 +205,11 @@ private:
     bool FIsVar { false };
 };
 
+inline TvsParamItem* TvsCustomVariable::GetParam(int index) const
+{
+    return static_cast<TvsParamItem*>(GetObject(index));
+}
+
 // A procedure or function written in a script. Its parameters and locals
 // live in its own local script, whose parent is the script it was declared
 // in; reading its value runs it.
@@ -223,6 +228,9 @@ public:
     TvsScript& GetLocalScript() const { return *FLocalScript; }
     bool GetExecuting() const { return FExecuting; }
     bool GetIsFunction() const { return FIsFunction; }
+    // Whether a parameter is passed by reference: its value goes back to
+    // the argument after a call.
+    bool GetHasVarParams() const { return FHasVarParams; }
     // Enters a parameter both as the procedure's own item and as a symbol
     // of its local script, where its statements find it.
     void AddProcParam(std::unique_ptr<TvsParamItem> param);
@@ -233,6 +241,7 @@ public:
 private:
     bool FExecuting { false };
     bool FIsFunction { true };
+    bool FHasVarParams { false };
     std::unique_ptr<TvsScript> FLocalScript;
     std::vector<TvsCustomVariable*> FStorage;
     uint64_t FStorageVersion { ~uint64_t { 0 } };

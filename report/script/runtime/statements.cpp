@@ -45,6 +45,7 @@ bool TvsStatement::ReportLine()
 void TvsStatementValue::Resolve()
 {
     FSource = vsValueSource(FValue.get());
+    FNode = dynamic_cast<TvsExpressionNode*>(FSource);
 }
 
 TVariant TvsStatementValue::Read()
@@ -58,6 +59,8 @@ bool TvsStatementValue::IsTrue()
     TvsCustomVariable* source = Source();
     if (!source)
         return false;
+    if (FNode)
+        return FNode->Test();
     TVariant value = source->GetValue();
     // Comparisons give Booleans, whose storage is the number 0 or 1: read
     // without the general conversion.
@@ -92,13 +95,16 @@ void TvsAssignmentStmt::Optimize()
     if (auto* designator = dynamic_cast<TvsVariableDesignator*>(FDesignator.get()))
         FTarget = designator->GetRefItem();
     FSource = vsValueSource(FExpression.get());
+    auto* node = dynamic_cast<TvsExpressionNode*>(FSource);
+    FDirectSource = node ? node->GetDirect() : nullptr;
+    FTextTarget = dynamic_cast<TvsStringVariable*>(FTarget);
 }
 
 namespace {
 
 // Integer + - * of two Integers whose result stays an Integer; false for
 // anything else, which the general operators handle.
-bool IntegerStep(const TVariant& a, const TVariant& b, TVarOp op, TVariant& result)
+[[gnu::always_inline]] inline bool IntegerStep(const TVariant& a, const TVariant& b, TVarOp op, TVariant& result)
 {
     if (a.GetVarType() != varInteger || b.GetVarType() != varInteger)
         return false;
@@ -134,12 +140,32 @@ void TvsAssignmentStmt::Execute()
             FTarget->SetValue(FSource->GetValue());
         return;
     }
+    if (FDirectSource && !FTarget->GetReadOnly() && CombineInPlace())
+        return;
     // The target's value from before the source runs, which might change it.
     TVariant current = plain ? FTarget->GetPValue() : FTarget->GetValue();
     TVariant source = FSource->GetValue();
     if (plain && IntegerStep(current, source, FOp, FTarget->GetPValue()))
         return;
     FTarget->SetValue(vsBinaryOp(current, source, FOp));
+}
+
+bool TvsAssignmentStmt::CombineInPlace()
+{
+    const TVariant& source = *FDirectSource;
+    if (FTarget->GetPlainStorage()) {
+        TVariant& target = FTarget->GetPValue();
+        if (!IntegerStep(target, source, FOp, target))
+            target = vsBinaryOp(target, source, FOp);
+        return true;
+    }
+    // Text added to a String variable is appended to its storage, instead
+    // of copying the whole text twice.
+    if (FTextTarget && FOp == TVarOp::opAdd && source.GetVarType() == varString) {
+        FTextTarget->GetText() += source.AsString();
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- calls
@@ -316,12 +342,15 @@ void TvsCppForStmt::Execute()
     FFirstStmt->Execute();
     if (program.GetTerminated())
         return;
+    // The usual step is one statement (i++), run without its list.
+    TvsStatement* step = FSecondStmt->Count() == 1 ? FSecondStmt->GetItem(0) : FSecondStmt.get();
     while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
-        FSecondStmt->Execute();
+        if (!program.GetTerminated())
+            step->Execute();
     }
     program.SetBreakFlag(false);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class TvsExpressionNode;
 class TvsScript;
 
 // A compiled script is a tree of statements. They read and write values
@@ -44,6 +45,8 @@ private:
 
     std::unique_ptr<TvsCustomVariable> FValue;
     TvsCustomVariable* FSource { nullptr };
+    // The source as an expression node, which answers a condition itself.
+    TvsExpressionNode* FNode { nullptr };
 };
 
 // A statement list: its items are child statements, run in order.
@@ -88,6 +91,11 @@ public:
     void Optimize();
     void Execute() override;
 
+private:
+    // A compound assignment whose source runs nothing, on a plain or String
+    // variable: combined in its storage. False when it does not apply.
+    bool CombineInPlace();
+
 protected:
     // The compound forms: the operator that combines target and source.
     TvsAssignmentStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName, TVarOp op);
@@ -97,6 +105,10 @@ private:
     std::unique_ptr<TvsCustomVariable> FExpression;
     TvsCustomVariable* FTarget { nullptr };
     TvsCustomVariable* FSource { nullptr };
+    // The source's storage when reading it runs nothing (a constant, a
+    // plain variable): a compound assignment then combines in place.
+    const TVariant* FDirectSource { nullptr };
+    TvsStringVariable* FTextTarget { nullptr };
     bool FCompound { false };
     TVarOp FOp { TVarOp::opAdd };
 };

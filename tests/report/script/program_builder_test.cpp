@@ -209,6 +209,59 @@ TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
     }
 }
 
+// Calls and loops: each level of a recursion keeps its own locals and
+// parameters, by value and by reference, also when an exception leaves
+// inner levels; loop steps, conditions and compound assignments give what
+// the general operators give.
+TEST_F(ProgramBuilder, CallsAndLoopsKeepTheirMeaning)
+{
+    const std::vector<TCase> cases = {
+        { "RecursionKeepsEachLevelsLocals", "PascalScript",
+          "var r: String;\r\nfunction F(n: Integer): String;\r\nvar k: Integer; t: String;\r\n"
+          "begin k := n * 10; t := 'L' + IntToStr(n);\r\n"
+          "  if n > 0 then Result := F(n - 1) else Result := '';\r\n"
+          "  Result := Result + t + IntToStr(k) + ';' end;\r\nbegin r := F(2) end.",
+          "L00;L110;L220;" },
+        { "JScriptRecursionKeepsEachLevelsLocals", "JScript",
+          "function F(n) { var t = \"L\" + IntToStr(n); var s = \"\"; if (n > 0) s = F(n - 1); return s + t; }\r\n"
+          "r = F(3);",
+          "L0L1L2L3" },
+        { "RecursionThroughAVarParameter", "PascalScript",
+          "var r: Integer;\r\nprocedure Acc(n: Integer; var total: Integer);\r\n"
+          "begin if n > 0 then begin total := total + n; Acc(n - 1, total) end end;\r\n"
+          "begin r := 0; Acc(4, r) end.",
+          "10" },
+        { "ExceptionLeavesInnerLevels", "PascalScript",
+          "var r: Integer;\r\nfunction F(n: Integer): Integer;\r\nvar k: Integer;\r\n"
+          "begin k := n;\r\n"
+          "  if n = 0 then Result := 1 div n\r\n"
+          "  else begin try Result := F(n - 1) except Result := k * 100 end; Result := Result + k end end;\r\n"
+          "begin r := F(3) end.",
+          "106" },
+        { "CompoundTakesTheTargetFromBeforeTheSource", "PascalScript",
+          "var r: Integer;\r\nfunction F: Integer; begin r := 100; Result := 1 end;\r\n"
+          "begin r := 5; r := r + F end.",
+          "6" },
+        { "TextAppendedToAString", "PascalScript",
+          "var r: String; v: Variant;\r\nbegin r := 'a'; v := 'b'; r := r + v; r := r + 'c'; r := r + r end.",
+          "abcabc" },
+        { "TextAppendedToAVariant", "JScript", "var v = \"b\"; r = \"a\"; r += v; r = r + \"c\";", "abc" },
+        { "StepBeyondInteger", "JScript", "r = 2147483646; r++; r++; r += 1;", "2147483649" },
+        { "LoopOverFloats", "JScript", "var i = 0.5; r = 0; while (i < 3) { i = i + 1; r++; }", "3" },
+        { "ConditionOnText", "PascalScript",
+          "var r: Integer;\r\nbegin r := 0; if 'b' > 'a' then r := r + 1; if 'a' = 'a' then r := r + 2 end.", "3" },
+        { "BodyChangesTheCounter", "JScript", "r = 0; for (var i = 0; i < 10; i++) { i += 2; r++; }", "4" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fresh();
+        TRun r = Run(c.Language, c.Text);
+        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+        EXPECT_EQ(r.RunError, "");
+        EXPECT_EQ(Value("r"), c.Expected);
+    }
+}
+
 TEST_F(ProgramBuilder, OneProgramInFourLanguagesGivesOneResult)
 {
     const std::vector<TCase> cases = {
