@@ -4,9 +4,7 @@
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -14,14 +12,31 @@ namespace {
 constexpr double kFirstDay = -693593.0;
 constexpr double kDayAfterLast = 2958466.0;
 
+// value in decimal with leading zeros to width digits. Reports format a
+// date for every record, so this stays off the printf machinery.
 std::string Pad(int value, int width)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*d", width, value);
+    const bool negative = value < 0;
+    unsigned magnitude = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::string text;
+    if (negative)
+        text += '-';
+    // The sign counts towards the width, as "%0*d" counts it.
+    for (int i = n + (negative ? 1 : 0); i < width; ++i)
+        text += '0';
+    while (n > 0)
+        text += digits[--n];
     return text;
 }
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// Pattern letters are ASCII; the locale has no say in them.
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 size_t RunLength(const std::string& format, size_t i)
 {

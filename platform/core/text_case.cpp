@@ -90,7 +90,25 @@ std::string AnsiLowerCase(std::string_view text) { return MapCase(text, TCase::l
 // both texts' upper case in place rather than building copies of them.
 int AnsiCompareText(std::string_view a, std::string_view b)
 {
-    TUpperBytes x(a), y(b);
+    // Field and property names are ASCII: their common part is compared
+    // a byte at a time, and only the rest walks the mapping.
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    size_t i = 0;
+    for (; i < common; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        if (ca >= 'a' && ca <= 'z')
+            ca = static_cast<unsigned char>(ca - 32);
+        if (cb >= 'a' && cb <= 'z')
+            cb = static_cast<unsigned char>(cb - 32);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i == common)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    TUpperBytes x(a.substr(i)), y(b.substr(i));
     for (;;) {
         int cx = x.Next();
         int cy = y.Next();

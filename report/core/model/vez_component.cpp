@@ -166,9 +166,12 @@ TvezComponent* TvezComponent::GetPage() const
 
 TvezReportLink* TvezComponent::GetReport() const
 {
+    // Every object of a build asks this many times a record: the tree
+    // kind spares a cast at each level.
     for (const TvezComponent* p = this; p; p = p->FParent)
-        if (auto* report = dynamic_cast<const TvezReportLink*>(p))
-            return const_cast<TvezReportLink*>(report);
+        if (p->GetTreeKind() == TvezTreeKind::tkReport)
+            if (auto* report = dynamic_cast<const TvezReportLink*>(p))
+                return const_cast<TvezReportLink*>(report);
     // An object not yet in the tree belongs to the report that owns it.
     return dynamic_cast<TvezReportLink*>(GetOwner());
 }

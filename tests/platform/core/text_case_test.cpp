@@ -51,6 +51,10 @@ TEST(TextCase, OrdersByUpperCaseBytesThenLength)
         { "", "a", -1 },
         { "\xD0\xD1\x80", "\xD0\xD0\xA0", 1 }, // a stray lead byte takes the next byte with it
         { "a\xD0", "A\xD0", 0 },              // a cut-off sequence compares as it is
+        { "Field ё", "FIELD Ё", 0 },          // an ASCII start, then Russian
+        { "Fieldя", "FIELDА", 1 },
+        { "ab", "ABя", -1 },
+        { "ABя", "ab", 1 },
     };
     for (auto& row : table) {
         EXPECT_EQ(AnsiCompareText(row.A, row.B), row.Order) << row.A << " / " << row.B;
