@@ -6,6 +6,7 @@
 #include "platform/core/stream.h"
 #include "platform/gdi/font_substitutes.h"
 #include "platform/gdi/graphics_objects.h"
+#include "report/core/model/vez_page.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/pdf/vez_pdf_font.h"
 #include "report/output/pdf/vez_pdf_outline.h"
@@ -81,6 +82,11 @@ TvezPDFPage* TvezPDFFile::AddPage(Extended width, Extended height, Extended left
     FPages.back()->SetIndex(static_cast<int>(FPages.size()));
     FPageObjectOffset = 2;
     return FPages.back().get();
+}
+
+TvezPDFPage* TvezPDFFile::AddPage(const TvezReportPage& page)
+{
+    return AddPage(page.GetWidth(), page.GetHeight(), page.GetLeftMargin(), page.GetTopMargin());
 }
 
 int TvezPDFFile::AddFont(const TFont& font)

@@ -15,6 +15,7 @@ class TvezCustomOutline;
 class TvezPDFFont;
 class TvezPDFOutline;
 class TvezPDFPage;
+class TvezReportPage;
 
 // A PDF 1.3 document assembled from the pages an export feeds it. Each
 // page's content goes to one scratch stream as it is made and each distinct
@@ -41,6 +42,8 @@ public:
     // A new page of that size in screen pixels with those margins in
     // millimetres; its content starts where the scratch stream stands.
     TvezPDFPage* AddPage(Extended width, Extended height, Extended leftMargin, Extended topMargin);
+    // A new page of the report page's size and margins.
+    TvezPDFPage* AddPage(const TvezReportPage& page);
     // The 0-based index of the font entry for font: one entry per name,
     // style set and character set (the default set taken for the one its
     // text is encoded in), whatever the size and colour.

@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/text_codec.h"
+#include "report/core/model/vez_page.h"
 #include "report/output/pdf/vez_pdf_font.h"
 #include "tests/report/output/pdf/pdf_support.h"
 #include "tests/support/fake_services.h"
@@ -95,6 +96,35 @@ TEST(PdfFile, EveryWrittenFileIsSoundForAPdfChecker)
                 << fonts;
         }
     }
+}
+
+TEST(PdfFile, PagesTakeTheReportPagesSheetInPoints)
+{
+    TvezPDFFile file(false, "");
+    TvezReportPage portrait(nullptr);
+    TvezReportPage landscape(nullptr);
+    landscape.SetOrientation(poLandscape);
+    landscape.SetLeftMargin(10);
+    landscape.SetTopMargin(20);
+    const struct {
+        TvezReportPage* Page;
+        const char* MediaBox;
+        Extended Left;
+        Extended Top;
+    } rows[] = {
+        { &portrait, "/MediaBox [0 0 595.50 842.25 ]", 0, 0 },
+        { &landscape, "/MediaBox [0 0 842.25 595.50 ]", 0.5, 1 },
+    };
+    for (const auto& row : rows) {
+        TvezPDFPage* page = file.AddPage(*row.Page);
+        EXPECT_NEAR(static_cast<double>(page->GetMarginLeft()), static_cast<double>(row.Left), 1e-9);
+        EXPECT_NEAR(static_cast<double>(page->GetMarginTop()), static_cast<double>(row.Top), 1e-9);
+    }
+    file.SetTotalPages(2);
+    const std::string pdf = Saved(file);
+    for (size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_NE(ObjectText(pdf, 4 + 2 * static_cast<int>(i)).find(rows[i].MediaBox), std::string::npos)
+            << ObjectText(pdf, 4 + 2 * static_cast<int>(i));
 }
 
 TEST(PdfFile, TextStringsAreLiteralOrUnicode)
