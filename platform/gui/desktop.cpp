@@ -226,6 +226,16 @@ TCursorShape GetCursorEntry(int number)
     return it == Entries().end() ? csArrow : it->second.Shape;
 }
 
+bool GetCursorEntryPicture(int number, TIcon& picture, TPoint& hotSpot)
+{
+    auto it = Entries().find(number);
+    if (it == Entries().end() || it->second.Picture.isNull())
+        return false;
+    picture.Assign(it->second.Picture);
+    hotSpot = it->second.HotSpot;
+    return true;
+}
+
 int GetScreenCursor() { return ScreenCursor; }
 
 void SetScreenCursor(int cursor)

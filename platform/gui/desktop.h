@@ -62,6 +62,9 @@ void RemoveCursorEntry(int number);
 bool HasCursorEntry(int number);
 // The entry's shape (the arrow for a picture or no entry).
 TCursorShape GetCursorEntry(int number);
+// The entry's picture and hot spot; false, both untouched, for a shape or
+// no entry.
+bool GetCursorEntryPicture(int number, TIcon& picture, TPoint& hotSpot);
 
 // The cursor shown over all of the program's windows (0: each window's own).
 int GetScreenCursor();

@@ -10,6 +10,7 @@
 #include "report/core/xml/xml_document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 
@@ -23,11 +24,26 @@ bool vezIsPageKind(TvezTreeKind kind)
         || kind == TvezTreeKind::tkDataPage;
 }
 
+namespace {
+
+// Made by vezInitialize (or the first use before it) and freed by
+// vezFinalize: no static destructor may take it from under a live report.
+std::atomic<TCriticalSection*> GlobalSection { nullptr };
+
+}
+
 TCriticalSection& vezCS()
 {
-    static TCriticalSection section;
-    return section;
+    TCriticalSection* section = GlobalSection.load(std::memory_order_acquire);
+    if (!section) {
+        auto made = std::make_unique<TCriticalSection>();
+        if (GlobalSection.compare_exchange_strong(section, made.get(), std::memory_order_acq_rel))
+            section = made.release();
+    }
+    return *section;
 }
+
+void vezFreeCS() { delete GlobalSection.exchange(nullptr, std::memory_order_acq_rel); }
 
 TComponent* TvezComponent::PlatformOwner(TComponent* owner)
 {

@@ -409,8 +409,10 @@ private:
 
 // The lock of template reads with ThreadSafeLoading; the thread holding it
 // may enter again (a nested template read).
+// Made by vezInitialize (or on first use), freed by vezFinalize.
 class TCriticalSection;
 TCriticalSection& vezCS();
+void vezFreeCS();
 
 // Publishes the properties the base classes and the font show to templates
 // and scripts; once, before the first object is made.

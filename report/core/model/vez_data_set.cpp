@@ -4,6 +4,8 @@
 #include "report/core/text/engine_resources.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -31,11 +33,26 @@ private:
 
 }
 
+namespace {
+
+// Made by vezInitialize (or the first use before it) and freed by
+// vezFinalize, after the last report.
+std::atomic<TvezGlobalDataSetList*> GlobalList { nullptr };
+
+}
+
 TvezGlobalDataSetList& vezDataSetList()
 {
-    static TvezGlobalDataSetList list;
-    return list;
+    TvezGlobalDataSetList* list = GlobalList.load(std::memory_order_acquire);
+    if (!list) {
+        auto made = std::make_unique<TvezGlobalDataSetList>();
+        if (GlobalList.compare_exchange_strong(list, made.get(), std::memory_order_acq_rel))
+            list = made.release();
+    }
+    return *list;
 }
+
+void vezFreeDataSetList() { delete GlobalList.exchange(nullptr, std::memory_order_acq_rel); }
 
 void TvezGlobalDataSetList::Add(TvezDataSet* dataSet)
 {

@@ -146,7 +146,9 @@ private:
     std::vector<TvezDataSet*> FItems;
 };
 
+// Made by vezInitialize (or on first use), freed by vezFinalize.
 TvezGlobalDataSetList& vezDataSetList();
+void vezFreeDataSetList();
 
 // The source whose UserName is name (without regard to case): null for an
 // empty name; current when owner is null or no source matches. Sources

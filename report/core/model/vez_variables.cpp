@@ -44,11 +44,9 @@ T* ItemOf(const TCollection& collection, int index)
     return static_cast<T*>(collection.GetItem(index));
 }
 
-std::unique_ptr<TvezVariables>& GlobalVariables()
-{
-    static std::unique_ptr<TvezVariables> variables;
-    return variables;
-}
+// Made by vezInitialize (or the first use before it) and freed by
+// vezFinalize, never by a static destructor.
+TvezVariables* GlobalVariables = nullptr;
 
 }
 
@@ -244,10 +242,13 @@ void TvezArray::SetVariable(const TVariant& key, const TVariant& value)
 
 TvezVariables& vezGlobalVariables()
 {
-    std::unique_ptr<TvezVariables>& variables = GlobalVariables();
-    if (!variables)
-        variables = std::make_unique<TvezVariables>();
-    return *variables;
+    if (!GlobalVariables)
+        GlobalVariables = new TvezVariables();
+    return *GlobalVariables;
 }
 
-void vezFreeGlobalVariables() { GlobalVariables().reset(); }
+void vezFreeGlobalVariables()
+{
+    delete GlobalVariables;
+    GlobalVariables = nullptr;
+}

@@ -100,7 +100,8 @@ public:
     void SetVariable(const TVariant& key, const TVariant& value);
 };
 
-// The variables every report sees, made on first use.
+// The variables every report sees, made by vezInitialize (or on first
+// use).
 TvezVariables& vezGlobalVariables();
 // Frees them, when the engine shuts down.
 void vezFreeGlobalVariables();
