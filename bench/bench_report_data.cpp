@@ -20,18 +20,7 @@
 
 namespace {
 
-constexpr int LogSize = 10000;
-
-// The events table as a long download leaves it.
-TFileData& Events()
-{
-    static TFileData* data = [] {
-        auto* d = new TFileData(nullptr);
-        FillEventsLog(*d->cdsEvents, LogSize);
-        return d;
-    }();
-    return *data;
-}
+TFileData& Events() { return TenThousandEvents(); }
 
 void BM_WalkEventsThroughDataSource(benchmark::State& state)
 {
@@ -64,11 +53,7 @@ void BM_PlainPainterPdfFloor(benchmark::State& state)
     static char* argv[] = { name, nullptr };
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
-    int64_t records = 0;
-    for (auto _ : state)
-        records += DrawEventsOntoPlainPdf(*Events().cdsEvents);
-    state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MeasurePlainPdfFloor(state, *Events().cdsEvents);
 }
 BENCHMARK(BM_PlainPainterPdfFloor)->Unit(benchmark::kMillisecond);
 

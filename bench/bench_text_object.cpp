@@ -19,23 +19,13 @@
 
 namespace {
 
-constexpr int LogSize = 10000;
-
 void StartGui()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     InitApplication();
 }
 
-TFileData& Events()
-{
-    static TFileData* data = [] {
-        auto* d = new TFileData(nullptr);
-        FillEventsLog(*d->cdsEvents, LogSize);
-        return d;
-    }();
-    return *data;
-}
+TFileData& Events() { return TenThousandEvents(); }
 
 // One cell: the field it shows, its width in report pixels and its format.
 struct TCellKind {
@@ -143,11 +133,7 @@ BENCHMARK(BM_EventsReportCells10000Rows)->Unit(benchmark::kMillisecond);
 void BM_PlainPainterPdfFloor(benchmark::State& state)
 {
     StartGui();
-    int64_t records = 0;
-    for (auto _ : state)
-        records += DrawEventsOntoPlainPdf(*Events().cdsEvents);
-    state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    MeasurePlainPdfFloor(state, *Events().cdsEvents);
 }
 BENCHMARK(BM_PlainPainterPdfFloor)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/file_data.h"
 #include "platform/core/date_time.h"
 #include "platform/data/data_set.h"
 
@@ -8,6 +9,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
@@ -67,4 +70,26 @@ inline int64_t DrawEventsOntoPlainPdf(TDataSet& t)
     }
     painter.end();
     return records;
+}
+
+// The events table of a long download, 10,000 events, filled once a run.
+inline TFileData& TenThousandEvents()
+{
+    static TFileData* data = [] {
+        auto* d = new TFileData(nullptr);
+        FillEventsLog(*d->cdsEvents, 10000);
+        return d;
+    }();
+    return *data;
+}
+
+// The floor's benchmark body: the table drawn each iteration, the time per
+// row as its counter. The caller starts the GUI first.
+inline void MeasurePlainPdfFloor(benchmark::State& state, TDataSet& t)
+{
+    int64_t records = 0;
+    for (auto _ : state)
+        records += DrawEventsOntoPlainPdf(t);
+    state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -356,28 +356,18 @@ void TvezCustomMemoView::ExtractMacros()
 
 // ----- layout ---------------------------------------------------------------
 
-Extended TvezCustomMemoView::AdjustCalcHeight() const
-{
-    const TvezFrame& frame = GetFrame();
-    const Extended w = frame.GetWidth();
-    Extended result = 2 * FGapY;
-    if (frame.GetTyp() & ftTop)
-        result += (w - 1) / 2;
-    if (frame.GetTyp() & ftBottom)
-        result += w / 2;
-    if (frame.GetDropShadow())
-        result += frame.GetShadowWidth();
-    return result;
-}
+Extended TvezCustomMemoView::AdjustCalcHeight() const { return FrameAndGaps(FGapY, ftTop, ftBottom); }
 
-Extended TvezCustomMemoView::AdjustCalcWidth() const
+Extended TvezCustomMemoView::AdjustCalcWidth() const { return FrameAndGaps(FGapX, ftLeft, ftRight); }
+
+Extended TvezCustomMemoView::FrameAndGaps(Extended gap, unsigned first, unsigned second) const
 {
     const TvezFrame& frame = GetFrame();
     const Extended w = frame.GetWidth();
-    Extended result = 2 * FGapX;
-    if (frame.GetTyp() & ftLeft)
+    Extended result = 2 * gap;
+    if (frame.GetTyp() & first)
         result += (w - 1) / 2;
-    if (frame.GetTyp() & ftRight)
+    if (frame.GetTyp() & second)
         result += w / 2;
     if (frame.GetDropShadow())
         result += frame.GetShadowWidth();

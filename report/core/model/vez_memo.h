@@ -159,6 +159,9 @@ private:
     // Everything the layout needs for drawing at this scale (scale 1 when
     // splitting); an object of free width takes its text's width first.
     void SetDrawParams(TvezDrawText& engine, Extended scaleX, Extended scaleY, Extended offsetX, Extended offsetY);
+    // Twice the gap, the framed sides' halves (first side less half a
+    // pixel) and the shadow, along one direction.
+    Extended FrameAndGaps(Extended gap, unsigned first, unsigned second) const;
     TRect TextRectAt(Extended scaleX, Extended scaleY, Extended offsetX, Extended offsetY) const;
     void ExpandExpressions();
     void DrawUnderlines(TvezDrawText& engine);
