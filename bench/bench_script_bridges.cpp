@@ -1,6 +1,7 @@
 // What scripts pay for the class library: a string list of 100,000 lines
-// filled and sorted by a script, and a button's click bridged to a script
-// procedure fired 100,000 times.
+// filled and sorted by a script, a button's click bridged to a script
+// procedure fired 100,000 times, and an expression evaluated in a script
+// that holds the class library (as a report's expressions are).
 #include "report/script/bridges/class_library.h"
 #include "report/script/runtime/script.h"
 
@@ -57,6 +58,16 @@ void BM_ClickBridgedToAScriptProcedure(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kClicks);
 }
 BENCHMARK(BM_ClickBridgedToAScriptProcedure)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateAnExpression(benchmark::State& state)
+{
+    TvsScript script(nullptr);
+    Compile(script, "var n: Integer; begin n := 20 end.");
+    script.Execute();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(script.Evaluate("n * 2 + 2"));
+}
+BENCHMARK(BM_EvaluateAnExpression)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -28,6 +28,7 @@ TvsScript::~TvsScript()
     // Bridges call procedures: they go before anything. Statements refer to
     // symbols: they go next. Then the entries, last to first, so that a
     // symbol never outlives one it was added after.
+    FEvaluator.reset();
     FreeBridges(nullptr);
     FRootStatement.reset();
     while (!FTable.empty()) {
@@ -475,7 +476,31 @@ TVariant TvsScript::CallFunction1(const std::string& name, TVariant& params)
 
 TVariant TvsScript::Evaluate(const std::string& expression)
 {
-    TvsScript scratch(nullptr);
+    // Making the class library's modules costs far more than compiling an
+    // expression: the script that compiles them keeps its modules from one
+    // expression to the next.
+    std::unique_ptr<TvsScript> own;
+    TvsScript* scratchScript = nullptr;
+    if (FEvaluating) {
+        own = std::make_unique<TvsScript>(nullptr);
+        scratchScript = own.get();
+    } else {
+        if (!FEvaluator)
+            FEvaluator = std::make_unique<TvsScript>(nullptr);
+        scratchScript = FEvaluator.get();
+    }
+    TvsScript& scratch = *scratchScript;
+    const bool shared = !own;
+    if (shared)
+        FEvaluating = true;
+    // Nothing of the expression outlives it: its code refers to this
+    // script's symbols, which may go before the next expression.
+    TScopeExit release([&scratch, shared, this] {
+        scratch.Clear();
+        scratch.SetParent(nullptr);
+        if (shared)
+            FEvaluating = false;
+    });
     scratch.AddRTTI();
     scratch.SetParent(FRunningProcScript ? FRunningProcScript : this);
     TvsRunLineEvent savedRunLine = std::move(OnRunLine);

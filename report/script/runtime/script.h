@@ -271,6 +271,12 @@ private:
     bool FRunningProgram { false };
     TvsScript* FParent { nullptr };
     TvsScript* FRunningProcScript { nullptr };
+    // The script Evaluate compiles its expressions in: made with the
+    // modules once and emptied after each expression; busy while one is
+    // worked out, so that an expression evaluating another gets a script of
+    // its own.
+    std::unique_ptr<TvsScript> FEvaluator;
+    bool FEvaluating { false };
     std::vector<TEntry> FTable;
     uint64_t FTableVersion { 0 };
     // Upper-case unit name -> its executable lines.

@@ -126,6 +126,32 @@ TEST_F(ScriptObject, EvaluateGivesValuesOrTheCompileError)
     EXPECT_NE(error, "3");
 }
 
+TEST_F(ScriptObject, EvaluationsFollowOneAnotherAndNestWithoutSharingAnything)
+{
+    // The script that compiles expressions is kept from one to the next:
+    // each must see the script as it is now, in its language now, and an
+    // expression that evaluates another gets a script of its own.
+    script.AddMethod("function Peek(text: String): Variant",
+                     [this](TObject*, const TClassRef&, const std::string&, TvsMethodHelper& caller) {
+                         return script.Evaluate(caller.GetVParam(0).AsString());
+                     });
+    ASSERT_TRUE(Compile("PascalScript", "var first: Integer; begin first := 4 end.")) << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(VarToStr(script.Evaluate("first * 2")), "8");
+    EXPECT_EQ(VarToStr(script.Evaluate("Peek('first + 1') * 10")), "50");
+    EXPECT_EQ(VarToStr(script.Evaluate("Peek('Peek(''first'') + 1') + 1")), "6");
+    EXPECT_EQ(VarToStr(script.Evaluate("first")), "4");
+
+    // The old script goes; the expression sees the new one only.
+    script.Clear();
+    ASSERT_TRUE(Compile("C++Script", "int second; { second = 7; }")) << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(VarToStr(script.Evaluate("second + 1")), "8");
+    std::string gone = VarToStr(script.Evaluate("first"));
+    EXPECT_NE(gone.find("first"), std::string::npos) << gone;
+    EXPECT_EQ(VarToStr(script.Evaluate("IntToStr(second) + \"!\"")), "7!") << "the modules stay";
+}
+
 TEST_F(ScriptObject, ClearKeepsTheModulesAndClearItemsOneOwner)
 {
     TObject host;
