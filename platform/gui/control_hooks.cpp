@@ -38,6 +38,16 @@ public:
         case QEvent::MouseMove:
             Mouse(static_cast<QMouseEvent&>(*event));
             return false;
+        case QEvent::WindowActivate:
+            if (FHook.OnActivate)
+                CallGuarded([&] { FHook.OnActivate(&FControl); });
+            return false;
+        case QEvent::WindowDeactivate:
+            if (FHook.OnDeactivate)
+                CallGuarded([&] { FHook.OnDeactivate(&FControl); });
+            return false;
+        case QEvent::Paint:
+            return Painted(*event);
         default:
             return false;
         }
@@ -83,6 +93,27 @@ private:
         return key == 0;
     }
 
+    // The window paints itself first; the handler's drawing goes over it.
+    bool Painted(QEvent& event)
+    {
+        if (!FHook.OnPaint)
+            return false;
+        auto* widget = static_cast<QWidget*>(parent());
+        FPassing = &event;
+        QCoreApplication::sendEvent(widget, &event);
+        FPassing = nullptr;
+        TCanvas& canvas = FHook.GetCanvas();
+        TPaintSession session(canvas, widget, widget->depth());
+        canvas.GetFont().Assign(FControl.GetFont());
+        canvas.GetBrush().SetStyle(bsSolid);
+        canvas.GetBrush().SetColor(FControl.GetColor());
+        canvas.GetPen().SetStyle(psSolid);
+        canvas.GetPen().SetMode(pmCopy);
+        canvas.GetPen().SetWidth(1);
+        CallGuarded([&] { FHook.OnPaint(&FControl); });
+        return true;
+    }
+
     void Mouse(QMouseEvent& event)
     {
         QPoint at = event.position().toPoint();
@@ -107,6 +138,7 @@ private:
 struct TControlInputHook::TState {
     // Deleted with the control's window when that goes first.
     QPointer<TFilter> Filter;
+    TCanvas Canvas;
 };
 
 TControlInputHook::TControlInputHook(TControl& control)
@@ -120,6 +152,8 @@ TControlInputHook::~TControlInputHook()
     if (FState->Filter)
         delete FState->Filter.data();
 }
+
+TCanvas& TControlInputHook::GetCanvas() { return FState->Canvas; }
 
 void PaintControlTo(TControl& control, TBitmap& bitmap)
 {

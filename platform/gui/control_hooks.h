@@ -9,11 +9,13 @@ using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, i
 
 // Hears the input that reaches a control's window before the window handles
 // it, whatever kind of control it is: a wrapper that forwards a control's
-// events (a report's dialog control) needs them from buttons, edits and
-// lists alike. A key-down handler that sets Key to 0 uses the key up, and
-// the control never sees it; a key-press handler may replace the character
-// the key types or drop it. Each handler runs inside the exception barrier.
-// The hook goes quiet when the control's window goes.
+// events (a report's dialog control, a script's procedure) needs them from
+// buttons, edits and lists alike. A key-down handler that sets Key to 0 uses
+// the key up, and the control never sees it; a key-press handler may
+// replace the character the key types or drop it. The hook also hears the
+// window become the active one or stop being it, and lets a handler draw
+// over what the window painted. Each handler runs inside the exception
+// barrier. The hook goes quiet when the control's window goes.
 class TControlInputHook final {
 public:
     explicit TControlInputHook(TControl& control);
@@ -27,6 +29,15 @@ public:
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     TKeyEvent OnKeyUp;
+    // A top-level window became the active one, or stopped being it.
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+    // The window has painted itself; the handler draws over it on Canvas.
+    TNotifyEvent OnPaint;
+    // Draws on the window while OnPaint runs, starting in the control's
+    // font and colour. At any other time drawing on it raises, as nothing
+    // would show what was drawn; measuring text works always.
+    TCanvas& GetCanvas();
 
 private:
     class TFilter;

@@ -50,6 +50,20 @@ public:
             CallGuarded([combo] { combo->WidgetDroppedDown(); });
         GiveListItsFont();
         TControlWindow<QComboBox>::showPopup();
+        // The list closes in many ways (a choice, Esc, a click elsewhere,
+        // hidePopup), not all of them through hidePopup: its window hiding
+        // tells them all.
+        if (QWidget* list = view()->window(); list != FWatchedList && list != this) {
+            FWatchedList = list;
+            list->installEventFilter(this);
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == FWatchedList && event->type() == QEvent::Hide)
+            if (auto* combo = static_cast<TComboBox*>(Control))
+                CallGuarded([combo] { combo->WidgetClosedUp(); });
+        return TControlWindow<QComboBox>::eventFilter(watched, event);
     }
 
 protected:
@@ -76,6 +90,7 @@ private:
 
     bool FListHasFont { false };
     bool FFontLate { false };
+    QWidget* FWatchedList { nullptr };
 };
 
 // The height of a group box's caption strip: the frame starts halfway down it.
@@ -232,6 +247,24 @@ void TComboBox::WidgetDroppedDown()
 {
     if (OnDropDown)
         OnDropDown(this);
+}
+
+void TComboBox::WidgetClosedUp()
+{
+    if (OnCloseUp)
+        OnCloseUp(this);
+}
+
+bool TComboBox::GetDroppedDown() const { return QBox()->view()->isVisible(); }
+
+void TComboBox::SetDroppedDown(bool value)
+{
+    if (value == GetDroppedDown())
+        return;
+    if (!value)
+        QBox()->hidePopup();
+    else if (QBox()->isVisible())
+        QBox()->showPopup();
 }
 
 TListBox::TListBox(TComponent* AOwner)

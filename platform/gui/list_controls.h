@@ -31,9 +31,16 @@ public:
     bool GetSorted() const { return FItems.GetSorted(); }
     void SetSorted(bool sorted) { FItems.SetSorted(sorted); }
     void Clear() { FItems.Clear(); }
+    // Whether the list is dropped down. Dropping it runs OnDropDown and
+    // closing it OnCloseUp, as when the user does it; a box not shown has
+    // no list to drop.
+    bool GetDroppedDown() const;
+    void SetDroppedDown(bool value);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
+    // The list closed, whether an item was chosen or not.
+    TNotifyEvent OnCloseUp;
 
     QComboBox* Box() const;
     // Called by the window.
@@ -41,6 +48,7 @@ public:
     void WidgetIndexChanged(int index);
     void WidgetTextEdited(const std::string& text);
     void WidgetDroppedDown();
+    void WidgetClosedUp();
 
 protected:
     void CaptionChanged() override;

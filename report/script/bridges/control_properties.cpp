@@ -2,6 +2,7 @@
 
 #include "report/script/bridges/bridge_members.h"
 
+#include "platform/gui/control_hooks.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
@@ -100,7 +101,56 @@ void PublishItems()
     PublishProperty(std::move(info));
 }
 
+// The input hook of a control lives as long as the control: a component the
+// control owns holds it, made when a script first gives one of its events a
+// handler.
+class TInputHookHolder final : public TComponent {
+public:
+    explicit TInputHookHolder(TControl& control)
+        : TComponent(&control)
+        , Hook(control)
+    {
+    }
+    TControlInputHook Hook;
+};
+
+TControlInputHook* FindInputHook(const TControl& control)
+{
+    for (int i = 0; i < control.GetComponentCount(); ++i)
+        if (auto* holder = dynamic_cast<TInputHookHolder*>(control.GetComponent(i)))
+            return &holder->Hook;
+    return nullptr;
+}
+
+// Events the window's input gives every control, whatever its kind: they
+// reach the handler through the control's input hook.
+template<typename T, typename Event>
+void PublishHookEvent(const std::string& name, const std::string& typeName, Event TControlInputHook::*field)
+{
+    TPropInfo info = Prop<T>(name, EventType(typeName));
+    info.GetMethod = [field](const TObject* o) {
+        TControlInputHook* hook = FindInputHook(*dynamic_cast<const T*>(o));
+        return std::any(hook ? hook->*field : Event());
+    };
+    info.SetMethod = [field](TObject* o, const std::any& v) {
+        auto* control = dynamic_cast<T*>(o);
+        Event event = std::any_cast<Event>(v);
+        if (TControlInputHook* hook = FindInputHook(*control))
+            hook->*field = std::move(event);
+        else if (event)
+            InputHookOf(*control).*field = std::move(event);
+    };
+    PublishProperty(std::move(info));
+}
+
 } // namespace
+
+TControlInputHook& InputHookOf(TControl& control)
+{
+    if (TControlInputHook* hook = FindInputHook(control))
+        return *hook;
+    return (new TInputHookHolder(control))->Hook;
+}
 
 void PublishControlProperties()
 {
@@ -129,6 +179,14 @@ void PublishControlProperties()
         PublishEvent<TControl>("OnMouseUp", "TMouseEvent", &TControl::OnMouseUp);
         PublishEvent<TWinControl>("OnEnter", "TNotifyEvent", &TWinControl::OnEnter);
         PublishEvent<TWinControl>("OnExit", "TNotifyEvent", &TWinControl::OnExit);
+        PublishHookEvent<TControl>("OnDblClick", "TNotifyEvent", &TControlInputHook::OnDblClick);
+        PublishHookEvent<TControl>("OnMouseDown", "TMouseEvent", &TControlInputHook::OnMouseDown);
+        PublishHookEvent<TControl>("OnMouseMove", "TMouseMoveEvent", &TControlInputHook::OnMouseMove);
+        // Edits and forms keep their own key events, which come after the
+        // window's shortcuts; every other windowed control has the hook's.
+        PublishHookEvent<TWinControl>("OnKeyDown", "TKeyEvent", &TControlInputHook::OnKeyDown);
+        PublishHookEvent<TWinControl>("OnKeyPress", "TKeyPressEvent", &TControlInputHook::OnKeyPress);
+        PublishHookEvent<TWinControl>("OnKeyUp", "TKeyEvent", &TControlInputHook::OnKeyUp);
 
         PublishText<TEdit>("Text", &TEdit::GetText, &TEdit::SetText);
         PublishEvent<TEdit>("OnChange", "TNotifyEvent", &TEdit::OnChange);
@@ -140,6 +198,8 @@ void PublishControlProperties()
         PublishItems<TComboBox>();
         PublishEvent<TComboBox>("OnChange", "TNotifyEvent", &TComboBox::OnChange);
         PublishEvent<TComboBox>("OnDropDown", "TNotifyEvent", &TComboBox::OnDropDown);
+        PublishEvent<TComboBox>("OnCloseUp", "TNotifyEvent", &TComboBox::OnCloseUp);
+        PublishBool<TComboBox>("DroppedDown", &TComboBox::GetDroppedDown, &TComboBox::SetDroppedDown);
 
         PublishEvent<TForm>("OnCreate", "TNotifyEvent", &TForm::OnCreate);
         PublishEvent<TForm>("OnDestroy", "TNotifyEvent", &TForm::OnDestroy);
@@ -150,6 +210,9 @@ void PublishControlProperties()
         PublishEvent<TForm>("OnKeyDown", "TKeyEvent", &TForm::OnKeyDown);
         PublishEvent<TForm>("OnKeyPress", "TKeyPressEvent", &TForm::OnKeyPress);
         PublishBool<TForm>("KeyPreview", &TForm::GetKeyPreview, &TForm::SetKeyPreview);
+        PublishHookEvent<TForm>("OnActivate", "TNotifyEvent", &TControlInputHook::OnActivate);
+        PublishHookEvent<TForm>("OnDeactivate", "TNotifyEvent", &TControlInputHook::OnDeactivate);
+        PublishHookEvent<TForm>("OnPaint", "TNotifyEvent", &TControlInputHook::OnPaint);
     });
 }
 

@@ -2,11 +2,17 @@
 
 #include "platform/core/string_list.h"
 
+class TControl;
+class TControlInputHook;
 class TItemList;
 
 // The properties and events of the forms and standard controls that
 // scripts reach by name, entered in the property registry once.
 void PublishControlProperties();
+
+// The hook that hears control's window for the script's handlers, made on
+// first use and freed with the control.
+TControlInputHook& InputHookOf(TControl& control);
 
 // The items of a list control as a string list, for code that handles any
 // string list: every change goes to the control's own items.

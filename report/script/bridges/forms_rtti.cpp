@@ -5,6 +5,7 @@
 #include "report/script/bridges/script_events.h"
 
 #include "platform/gui/application.h"
+#include "platform/gui/control_hooks.h"
 #include "platform/gui/data_module.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
@@ -189,6 +190,9 @@ void AddControls(TvsScript& script)
     Property<TForm>(
         *form, "ModalResult", "Integer", [](TForm& self) { return int32_t { self.GetModalResult() }; },
         [](TForm& self, const TVariant& v) { self.SetModalResult(IntValue(v)); });
+    // The form's canvas draws on its window while OnPaint runs.
+    ReadProperty<TForm>(*form, "Canvas", "TCanvas",
+                        [](TForm& self) { return Obj(&InputHookOf(self).GetCanvas()); });
     form->AddEvent("OnActivate", Notify());
     form->AddEvent("OnClose", BridgeEventClass<TvsCloseEvent, TCloseEvent>());
     form->AddEvent("OnCloseQuery", BridgeEventClass<TvsCloseQueryEvent, TCloseQueryEvent>());

@@ -1,15 +1,20 @@
 #include "report/script/bridges/class_library.h"
+#include "report/script/bridges/control_properties.h"
 #include "report/script/bridges/script_events.h"
 
 #include "report/script/runtime/script.h"
 #include "tests/support/gui_support.h"
 
+#include "platform/gui/control_hooks.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/list_controls.h"
 #include "platform/gui/std_controls.h"
 #include "platform/variant/variant_object.h"
 
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -196,4 +201,142 @@ TEST_F(ScriptEvents, AScriptBuildsAFormWithALabelAnEditAListAndAButton)
     EXPECT_EQ(dynamic_cast<TEdit*>(VarToObject(script->GetVariables("e")))->GetText(), "Иван");
     EXPECT_EQ(built->GetControlCount(), 4);
     GrabToPng(*built, testing::TempDir() + "script_form.png");
+}
+
+TEST_F(ScriptEvents, MouseEventsOfAnyControlRunTheirProcedures)
+{
+    Run("var downs, moves, doubles: Integer; gotButton, gotShift, gotX, gotY: Variant;\r\n"
+        "procedure Down(Sender: TObject; Button: TMouseButton; Shift: TShiftState; X, Y: Integer);\r\n"
+        "begin downs := downs + 1; gotButton := Button; gotShift := Shift; gotX := X; gotY := Y end;\r\n"
+        "procedure Moved(Sender: TObject; Shift: TShiftState; X, Y: Integer);\r\n"
+        "begin moves := moves + 1; gotShift := Shift; gotX := X; gotY := Y end;\r\n"
+        "procedure Twice(Sender: TObject); begin doubles := doubles + 1 end;\r\n"
+        "begin downs := 0; moves := 0; doubles := 0;\r\n"
+        "  Button1.OnMouseDown := 'Down'; Button1.OnMouseMove := 'Moved'; Button1.OnDblClick := 'Twice' end.");
+    QWidget* widget = WidgetOf(button);
+    QTest::mousePress(widget, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
+    QTest::mouseRelease(widget, Qt::RightButton, Qt::ShiftModifier, QPoint(5, 6));
+    EXPECT_EQ(Value("downs"), "1");
+    EXPECT_EQ(Value("gotButton"), "1") << "mbRight";
+    EXPECT_EQ(Value("gotShift"), "1") << "ssShift";
+    EXPECT_EQ(Value("gotX") + "," + Value("gotY"), "5,6");
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(7, 8), widget->mapToGlobal(QPointF(7, 8)), Qt::NoButton,
+                     Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(widget, &move);
+    EXPECT_EQ(Value("moves"), "1");
+    EXPECT_EQ(Value("gotShift"), "4") << "ssCtrl";
+    EXPECT_EQ(Value("gotX") + "," + Value("gotY"), "7,8");
+
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(Value("doubles"), "1");
+    EXPECT_EQ(Value("gotButton"), "0") << "mbLeft";
+
+    script->Clear();
+    EXPECT_FALSE(static_cast<bool>(InputHookOf(*button).OnMouseDown)) << "the handlers go with the procedures";
+    EXPECT_FALSE(static_cast<bool>(InputHookOf(*button).OnDblClick));
+    QTest::mouseDClick(widget, Qt::LeftButton);
+}
+
+TEST_F(ScriptEvents, KeyEventsReachEveryWindowedControl)
+{
+    Run("var clicks, downKey, upKey, downShift: Integer; typed: String;\r\n"
+        "procedure Clicked(Sender: TObject); begin clicks := clicks + 1 end;\r\n"
+        "procedure Down(Sender: TObject; var Key: Word; Shift: TShiftState);\r\n"
+        "begin downKey := Key; downShift := Shift; if Key = VK_SPACE then Key := 0 end;\r\n"
+        "procedure Up(Sender: TObject; var Key: Word; Shift: TShiftState); begin upKey := Key end;\r\n"
+        "procedure KeyTyped(Sender: TObject; var Key: Char); begin typed := typed + Key end;\r\n"
+        "begin clicks := 0; typed := '';\r\n"
+        "  Button1.OnClick := 'Clicked'; Button1.OnKeyDown := 'Down'; Button1.OnKeyUp := 'Up';\r\n"
+        "  Button1.OnKeyPress := 'KeyTyped'; Edit1.OnKeyUp := 'Up' end.");
+    QWidget* widget = WidgetOf(button);
+    // A space set to 0 on its way down never reaches the button.
+    QTest::keyClick(widget, Qt::Key_Space);
+    EXPECT_EQ(Value("downKey"), "32");
+    EXPECT_EQ(Value("clicks"), "0");
+    EXPECT_EQ(Value("typed"), "");
+    QTest::keyClick(widget, 'A', Qt::ShiftModifier);
+    EXPECT_EQ(Value("downKey"), "65");
+    EXPECT_EQ(Value("downShift"), "1");
+    EXPECT_EQ(Value("upKey"), "65");
+    EXPECT_EQ(Value("typed"), "A");
+    QTest::keyClick(widget, Qt::Key_F1);
+    EXPECT_EQ(Value("upKey"), "112") << "VK_F1";
+    // An edit keeps its own key-down and key-press events; key-up comes from
+    // its window like any other control's.
+    QTest::keyClick(WidgetOf(edit), Qt::Key_Z);
+    EXPECT_EQ(Value("upKey"), "90");
+    EXPECT_EQ(edit->GetText(), "z");
+}
+
+TEST_F(ScriptEvents, AFormPaintsOnItsCanvasInOnPaint)
+{
+    Run("var painted: Integer; refused: Boolean; failure: String;\r\n"
+        "procedure PaintForm(Sender: TObject);\r\n"
+        "begin painted := painted + 1;\r\n"
+        "  Form1.Canvas.Brush.Color := clRed; Form1.Canvas.Pen.Color := clBlue;\r\n"
+        "  try Form1.Canvas.Rectangle(200, 20, 290, 110) except failure := ExceptionMessage end end;\r\n"
+        "begin painted := 0; refused := False; Form1.OnPaint := 'PaintForm';\r\n"
+        "  try Form1.Canvas.Rectangle(0, 0, 5, 5) except refused := True end end.");
+    EXPECT_EQ(Value("refused"), "True") << "drawing outside a painting has no window to go to";
+    QImage image = WidgetOf(form.get())->grab().toImage();
+    EXPECT_GE(std::stoi(Value("painted")), 1);
+    EXPECT_EQ(Value("failure"), "");
+    EXPECT_EQ(image.pixelColor(250, 90), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(200, 90), QColor(Qt::blue)) << "the pen's outline";
+    EXPECT_NE(image.pixelColor(150, 100), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(215, 60), QColor(Qt::red)) << "beside the edit";
+    EXPECT_NE(image.pixelColor(205, 60), QColor(Qt::red)) << "the edit stays above what the form draws";
+    image.save(QString::fromStdString(testing::TempDir() + "script_form_paint.png"));
+}
+
+TEST_F(ScriptEvents, AFormHearsItBecomeActiveAndStopBeingIt)
+{
+    Run("var log: String;\r\n"
+        "procedure Active(Sender: TObject); begin log := log + '+' end;\r\n"
+        "procedure Inactive(Sender: TObject); begin log := log + '-' end;\r\n"
+        "begin log := ''; Form1.OnActivate := 'Active'; Form1.OnDeactivate := 'Inactive' end.");
+    TForm other(nullptr);
+    other.SetBounds(320, 0, 100, 60);
+    other.Show();
+    WidgetOf(&other)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(&other)));
+    script->SetVariables("log", TVariant(std::string()));
+    WidgetOf(form.get())->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(form.get())));
+    EXPECT_EQ(Value("log"), "+");
+    WidgetOf(&other)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(WidgetOf(&other)));
+    EXPECT_EQ(Value("log"), "+-");
+}
+
+TEST_F(ScriptEvents, AComboBoxDropsItsListAndClosesItUp)
+{
+    auto* combo = new TComboBox(form.get());
+    combo->SetParent(form.get());
+    combo->SetBounds(100, 10, 120, 24);
+    combo->GetItems().Add("один");
+    combo->GetItems().Add("два");
+    script->AddObject("Combo1", combo);
+    Run("var drops, closes: Integer; wasDown: Boolean;\r\n"
+        "procedure Dropped(Sender: TObject); begin drops := drops + 1 end;\r\n"
+        "procedure Closed(Sender: TObject); begin closes := closes + 1 end;\r\n"
+        "begin drops := 0; closes := 0; Combo1.OnDropDown := 'Dropped'; Combo1.OnCloseUp := 'Closed';\r\n"
+        "  Combo1.DroppedDown := True; wasDown := Combo1.DroppedDown; Combo1.DroppedDown := False end.");
+    EXPECT_EQ(Value("wasDown"), "True");
+    EXPECT_EQ(Value("drops") + "/" + Value("closes"), "1/1");
+    EXPECT_FALSE(combo->GetDroppedDown());
+    // The user opens it with F4 and closes it with Esc.
+    QTest::keyClick(WidgetOf(combo), Qt::Key_F4);
+    EXPECT_TRUE(combo->GetDroppedDown());
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    QTest::keyClick(popup, Qt::Key_Escape);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(Value("drops") + "/" + Value("closes"), "2/2");
+    // A box not shown has no list to drop.
+    combo->Hide();
+    combo->SetDroppedDown(true);
+    EXPECT_FALSE(combo->GetDroppedDown());
+    EXPECT_EQ(Value("drops"), "2");
 }
