@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 class TControlInputHook::TFilter final : public QObject {
 public:
@@ -48,6 +51,8 @@ public:
             return false;
         case QEvent::Paint:
             return Painted(*event);
+        case QEvent::Resize:
+            return Resized(static_cast<QResizeEvent&>(*event));
         default:
             return false;
         }
@@ -114,6 +119,27 @@ private:
         return true;
     }
 
+    // The window has its new size already: a size the handler changes or
+    // refuses is given to it at once, and the size it was first given never
+    // reaches the window's own handling.
+    bool Resized(QResizeEvent& event)
+    {
+        auto* widget = static_cast<QWidget*>(parent());
+        if (!FHook.OnCanResize || FResizing || !widget->isWindow() || !event.oldSize().isValid())
+            return false;
+        int width = event.size().width();
+        int height = event.size().height();
+        bool resize = true;
+        CallGuarded([&] { FHook.OnCanResize(&FControl, width, height, resize); });
+        QSize target = resize ? QSize(std::max(width, 0), std::max(height, 0)) : event.oldSize();
+        if (target == event.size())
+            return false;
+        FResizing = true;
+        widget->resize(target);
+        FResizing = false;
+        return true;
+    }
+
     void Mouse(QMouseEvent& event)
     {
         QPoint at = event.position().toPoint();
@@ -133,6 +159,7 @@ private:
     TControlInputHook& FHook;
     TControl& FControl;
     QEvent* FPassing { nullptr };
+    bool FResizing { false };
 };
 
 struct TControlInputHook::TState {

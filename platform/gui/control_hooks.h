@@ -34,6 +34,11 @@ public:
     TNotifyEvent OnDeactivate;
     // The window has painted itself; the handler draws over it on Canvas.
     TNotifyEvent OnPaint;
+    // A top-level window is about to take a new size, from the user or the
+    // program: the handler may change the size or refuse it. A control
+    // inside a window changes size only in code, where its bounds are
+    // already set: it does not ask.
+    TCanResizeEvent OnCanResize;
     // Draws on the window while OnPaint runs, starting in the control's
     // font and colour. At any other time drawing on it raises, as nothing
     // would show what was drawn; measuring text works always.

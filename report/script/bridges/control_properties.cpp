@@ -182,6 +182,7 @@ void PublishControlProperties()
         PublishHookEvent<TControl>("OnDblClick", "TNotifyEvent", &TControlInputHook::OnDblClick);
         PublishHookEvent<TControl>("OnMouseDown", "TMouseEvent", &TControlInputHook::OnMouseDown);
         PublishHookEvent<TControl>("OnMouseMove", "TMouseMoveEvent", &TControlInputHook::OnMouseMove);
+        PublishHookEvent<TControl>("OnCanResize", "TCanResizeEvent", &TControlInputHook::OnCanResize);
         // Edits and forms keep their own key events, which come after the
         // window's shortcuts; every other windowed control has the hook's.
         PublishHookEvent<TWinControl>("OnKeyDown", "TKeyEvent", &TControlInputHook::OnKeyDown);

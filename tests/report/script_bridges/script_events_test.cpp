@@ -340,3 +340,29 @@ TEST_F(ScriptEvents, AComboBoxDropsItsListAndClosesItUp)
     EXPECT_FALSE(combo->GetDroppedDown());
     EXPECT_EQ(Value("drops"), "2");
 }
+
+TEST_F(ScriptEvents, AFormAsksBeforeTakingANewSize)
+{
+    Run("var asked: Integer;\r\n"
+        "procedure Sizing(Sender: TObject; var NewWidth, NewHeight: Integer; var Resize: Boolean);\r\n"
+        "begin asked := asked + 1; if NewWidth > 400 then NewWidth := 400; if NewHeight < 50 then Resize := False end;\r\n"
+        "begin asked := 0; Form1.OnCanResize := 'Sizing'; Button1.OnCanResize := 'Sizing' end.");
+    form->SetBounds(0, 0, 500, 130);
+    EXPECT_EQ(form->GetWidth(), 400) << "narrowed";
+    EXPECT_EQ(form->GetHeight(), 130);
+    EXPECT_EQ(WidgetOf(form.get())->width(), 400);
+    form->SetHeight(30);
+    EXPECT_EQ(form->GetHeight(), 130) << "refused";
+    EXPECT_EQ(WidgetOf(form.get())->height(), 130);
+    // The window resized from outside, as the user drags its border.
+    WidgetOf(form.get())->resize(450, 90);
+    EXPECT_EQ(form->GetWidth(), 400);
+    EXPECT_EQ(form->GetHeight(), 90);
+    std::string asked = Value("asked");
+    EXPECT_GE(std::stoi(asked), 3);
+    // A control inside the form changes size in code only, and does not ask.
+    button->SetBounds(10, 10, 500, 25);
+    EXPECT_EQ(button->GetWidth(), 500);
+    EXPECT_EQ(WidgetOf(button)->width(), 500);
+    EXPECT_EQ(Value("asked"), asked);
+}
