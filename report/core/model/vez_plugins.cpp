@@ -3,6 +3,7 @@
 #include "platform/core/file_stream.h"
 #include "platform/core/stream.h"
 #include "platform/core/swap_file.h"
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/registry/design_registries.h"
@@ -43,6 +44,14 @@ bool TvezCustomEngine::GetDoublePass() const
 {
     const TvezEngineOptions* options = FReport ? FReport->GetEngineOptions() : nullptr;
     return options && options->GetDoublePass();
+}
+
+void TvezCustomEngine::ShowBandByName(const std::string& name)
+{
+    if (!FReport)
+        return;
+    if (auto* band = dynamic_cast<TvezBand*>(FReport->FindObject(name)))
+        ShowBand(band);
 }
 
 void TvezCustomEngine::StopReport()

@@ -72,6 +72,9 @@ public:
 
     // The report's EngineOptions.DoublePass.
     bool GetDoublePass() const;
+    // Shows the report's band of that name; a name of no band (another
+    // object's, or none at all) shows nothing.
+    void ShowBandByName(const std::string& name);
     // Asks the report to stop: the engine tests its terminated flag
     // between records and pages.
     void StopReport();

@@ -1,4 +1,5 @@
 #include "platform/core/stream.h"
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_plugins.h"
 #include "report/core/registry/design_registries.h"
@@ -59,6 +60,14 @@ public:
 class TBareEngine final : public TvezCustomEngine {
 public:
     using TvezCustomEngine::TvezCustomEngine;
+};
+
+// Records the bands it is asked to show.
+class TShowingEngine final : public TvezCustomEngine {
+public:
+    using TvezCustomEngine::TvezCustomEngine;
+    void ShowBand(TvezBand* band) override { Shown.push_back(band); }
+    std::vector<TvezBand*> Shown;
 };
 
 class TBarePages final : public TvezCustomPreviewPages {
@@ -382,4 +391,33 @@ TEST(PluginInterfaces, NoDesignerOrDotMatrixFilterIsPartOfTheSystem)
 {
     EXPECT_TRUE(vezDesignerClass.IsNull());
     EXPECT_EQ(vezDotMatrixExport, nullptr);
+}
+
+TEST(PluginInterfaces, ShowBandByNameShowsOnlyABand)
+{
+    TTestReport report;
+    auto* page = new TTestReportPage(&report);
+    auto* band = new TvezMasterData(page);
+    band->SetName("MasterData1");
+    auto* view = new TTestView(band);
+    view->SetName("Memo1");
+    TShowingEngine engine(&report);
+    const struct {
+        const char* Name;
+        std::vector<TvezBand*> Shown;
+    } rows[] = {
+        { "MasterData1", { band } },
+        { "masterdata1", { band } },
+        { "Memo1", {} },
+        { "Nothing", {} },
+        { "", {} },
+    };
+    for (const auto& row : rows) {
+        engine.Shown.clear();
+        engine.ShowBandByName(row.Name);
+        EXPECT_EQ(engine.Shown, row.Shown) << row.Name;
+    }
+    TShowingEngine reportless(nullptr);
+    reportless.ShowBandByName("MasterData1");
+    EXPECT_TRUE(reportless.Shown.empty());
 }

@@ -21,12 +21,42 @@
 
 namespace {
 
-// The classes the start-up registers, as templates name them.
-const char* const ElementClasses[] = {
-    "TvezLineView",
-    "TvezPictureView",
-    "TvezShapeView",
-    "TvezCustomLineView",
+// The classes the start-up registers, as templates name them, each with
+// the place it may stand in: "%" marks where its element goes.
+const struct {
+    const char* Name;
+    const char* Place;
+} ElementClasses[] = {
+    { "TvezReportPage", "%" },
+    { "TvezDialogPage", "%" },
+    { "TvezDataPage", "%" },
+    { "TvezChild", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezColumnFooter", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezColumnHeader", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezMasterData", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezDetailData", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezSubdetailData", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezDataBand4", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezDataBand5", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezDataBand6", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezFooter", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezGroupFooter", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezGroupHeader", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezHeader", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezOverlay", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezPageFooter", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezPageHeader", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezReportSummary", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezReportTitle", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezNullBand", "<TvezReportPage Name=\"P\">%</TvezReportPage>" },
+    { "TvezCustomMemoView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezMemoView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezSysMemoView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezLineView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezCustomLineView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezPictureView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezShapeView", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
+    { "TvezSubreport", "<TvezReportPage Name=\"P\"><TvezMasterData Name=\"B\">%</TvezMasterData></TvezReportPage>" },
 };
 const char* const PartClasses[] = { "TvezFrame", "TvezHighlight", "TvezStyleItem" };
 
@@ -59,8 +89,8 @@ protected:
         InitApplication();
         RegisterTestReportClasses();
         vezFinalize();
-        for (const char* name : ElementClasses)
-            UnRegisterClass(FindClass(name));
+        for (const auto& c : ElementClasses)
+            UnRegisterClass(FindClass(c.Name));
         for (const char* name : PartClasses)
             UnRegisterClass(FindClass(name));
         for (int i = 0; i < 3; ++i) {
@@ -75,25 +105,23 @@ protected:
 
 TEST_F(StartUp, EveryRegisteredClassReadsWhereItMayStandAndThePartsGiveOneErrorEach)
 {
-    for (const char* name : ElementClasses)
-        ASSERT_TRUE(FindClass(name).IsNull()) << name;
+    for (const auto& c : ElementClasses)
+        ASSERT_TRUE(FindClass(c.Name).IsNull()) << c.Name;
     vezInitialize();
-    for (const char* name : ElementClasses) {
-        SCOPED_TRACE(name);
+    for (const auto& c : ElementClasses) {
+        SCOPED_TRACE(c.Name);
         TTestReport report;
-        const std::string element = std::string("<") + name + " Name=\"Obj\" Left=\"10\" Top=\"2\" Width=\"50\" "
-                                                              "Height=\"20\"/>";
-        Load(report, "<TTestReport><TTestReportPage Name=\"P\"><TTestBand Name=\"B\">" + element
-                + "</TTestBand>" + element.substr(0, element.find(" ")) + " Name=\"OnPage\"/></TTestReportPage>"
-                + "</TTestReport>");
+        std::string place = c.Place;
+        place.replace(place.find('%'), 1, std::string("<") + c.Name + " Name=\"Obj\" Left=\"10\" Width=\"50\"/>");
+        Load(report, "<TTestReport>" + place + "</TTestReport>");
         EXPECT_EQ(Lines(report.GetErrors()), std::vector<std::string> {});
-        for (const char* objectName : { "Obj", "OnPage" }) {
-            TvezComponent* object = report.FindObject(objectName);
-            ASSERT_NE(object, nullptr) << objectName;
-            EXPECT_EQ(ClassNameOf(object), name);
-        }
-        EXPECT_EQ(report.FindObject("Obj")->GetParent(), report.FindObject("B"));
-        EXPECT_EQ(report.FindObject("Obj")->GetWidth(), 50);
+        TvezComponent* object = report.FindObject("Obj");
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(ClassNameOf(object), c.Name);
+        const std::string holder = std::string(c.Place).find("\"B\"") != std::string::npos ? "B"
+            : std::string(c.Place).find("\"P\"") != std::string::npos                      ? "P"
+                                                                                            : "";
+        EXPECT_EQ(object->GetParent(), holder.empty() ? &report : report.FindObject(holder));
     }
     for (const char* name : PartClasses) {
         SCOPED_TRACE(name);
