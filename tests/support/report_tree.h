@@ -3,6 +3,7 @@
 #include "platform/core/collection.h"
 #include "platform/core/property_reader.h"
 #include "platform/core/property_writer.h"
+#include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/rtti/class_ref.h"
 #include "platform/variant/variant.h"
@@ -313,6 +314,18 @@ inline void PublishView()
 
 #undef VEZ_TEST_ORD
 
+}
+
+// Reads template text into component, the XML declaration put in front
+// when the text has none.
+inline void LoadTemplateText(TvezComponent& component, const std::string& xml)
+{
+    const std::string text
+        = xml.rfind("<?xml", 0) == 0 ? xml : "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + xml;
+    TMemoryStream stream;
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    component.LoadFromStream(stream);
 }
 
 // Registers the test classes by name and publishes their properties, once.

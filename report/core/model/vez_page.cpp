@@ -133,16 +133,14 @@ void TvezReportPage::SetDefaults()
     FRightMargin = 10;
     FTopMargin = 10;
     FBottomMargin = 10;
-    // The virtual printer stands in when none is installed: A4 portrait.
+    // The print system offers the virtual printer when none is installed;
+    // without even that the sheet is A4 portrait.
     const TvezCustomPrinter* printer = vezPrinters().GetCurrentPrinter();
     FOrientation = printer ? printer->GetDefOrientation() : poPortrait;
     if (printer)
-        FPaperSize = printer->GetDefPaper();
+        StorePaper(printer->GetDefPaper(), printer->GetDefPaperWidth(), printer->GetDefPaperHeight());
     else
-        FPaperSize = vezDefaultPaper;
-    FPaperWidth = printer ? printer->GetDefPaperWidth() : 210;
-    FPaperHeight = printer ? printer->GetDefPaperHeight() : 297;
-    UpdateDimensions();
+        StorePaper(vezDefaultPaper, 210, 297);
 }
 
 void TvezReportPage::SetOrientation(TPrinterOrientation value)

@@ -1,6 +1,8 @@
 #include "platform/core/stream.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_page.h"
+#include "report/core/model/vez_plugins.h"
+#include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_subreport.h"
 #include "tests/support/report_tree.h"
 
@@ -9,6 +11,14 @@
 #include <memory>
 
 namespace {
+
+// An engine that records the bands it is asked to show.
+class TShowingEngine final : public TvezCustomEngine {
+public:
+    using TvezCustomEngine::TvezCustomEngine;
+    void ShowBand(TvezBand* band) override { Shown.push_back(band); }
+    std::vector<TvezBand*> Shown;
+};
 
 class Bands : public testing::Test {
 protected:
@@ -26,15 +36,6 @@ protected:
         auto* band = new T(parent ? parent : Page);
         band->SetName(name);
         return band;
-    }
-
-    static void Load(TvezComponent& component, const std::string& body)
-    {
-        const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + body;
-        TMemoryStream stream;
-        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-        stream.SetPosition(0);
-        component.LoadFromStream(stream);
     }
 
     std::vector<std::string> Errors()
@@ -112,7 +113,7 @@ TEST_F(Bands, ChildChainsNeverLoop)
 
 TEST_F(Bands, ChildChainsFromATemplate)
 {
-    Load(Report, "<TTestReport><TvezReportPage Name=\"Page1\">"
+    LoadTemplateText(Report, "<TTestReport><TvezReportPage Name=\"Page1\">"
                  "<TvezMasterData Name=\"M\" Child=\"A\" Height=\"20\"/>"
                  "<TvezChild Name=\"A\" Child=\"B\"/><TvezChild Name=\"B\" Child=\"C\"/><TvezChild Name=\"C\"/>"
                  "<TvezChild Name=\"X\" Child=\"Y\"/><TvezChild Name=\"Y\" Child=\"X\"/>"
@@ -212,7 +213,7 @@ TEST_F(Bands, PageAndSubreportFreedInAnyOrder)
 
 TEST_F(Bands, SubreportPageFromATemplate)
 {
-    Load(Report, "<TTestReport><TvezReportPage Name=\"Page1\"><TvezMasterData Name=\"M\">"
+    LoadTemplateText(Report, "<TTestReport><TvezReportPage Name=\"Page1\"><TvezMasterData Name=\"M\">"
                  "<TvezSubreport Name=\"Subreport1\" Page=\"Page2\" PrintOnParent=\"True\"/></TvezMasterData>"
                  "</TvezReportPage><TvezReportPage Name=\"Page2\"/></TTestReport>");
     auto* subreport = dynamic_cast<TvezSubreport*>(Report.FindObject("Subreport1"));
@@ -235,4 +236,18 @@ TEST_F(Bands, GroupThatDrillsDownCarriesItsCounter)
     EXPECT_EQ(group->Diff(&twin), " t=\"40\"");
     group->SetDrillDown(true);
     EXPECT_EQ(group->Diff(&twin), " t=\"40\" Tag=\"7\"");
+}
+
+TEST_F(Bands, ShowBandByNameShowsOnlyBands)
+{
+    auto* master = Make<TvezMasterData>("MasterData1");
+    auto* shape = new TvezShapeView(master);
+    shape->SetName("Shape1");
+    TShowingEngine engine(&Report);
+    for (const char* name : { "Shape1", "Page1", "Nobody", "", "masterdata1" })
+        engine.ShowBandByName(name);
+    EXPECT_EQ(engine.Shown, std::vector<TvezBand*> { master }) << "names compare without regard to case";
+    TShowingEngine detached(nullptr);
+    detached.ShowBandByName("MasterData1");
+    EXPECT_TRUE(detached.Shown.empty());
 }

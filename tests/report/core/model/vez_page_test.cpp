@@ -6,6 +6,7 @@
 #include "report/core/model/vez_serializer.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_subreport.h"
+#include "report/core/print/printers.h"
 #include "tests/support/report_tree.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,6 @@ protected:
         Page->SetName("Page1");
     }
 
-    static void Load(TvezComponent& component, const std::string& body)
-    {
-        const std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n" + body;
-        TMemoryStream stream;
-        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-        stream.SetPosition(0);
-        component.LoadFromStream(stream);
-    }
 
     static std::string Save(TvezComponent& component)
     {
@@ -186,7 +179,7 @@ TEST_F(ReportPages, ColumnsSplitThePrintableWidth)
 
 TEST_F(ReportPages, AbsurdValuesOfATemplateGiveOneErrorEach)
 {
-    Load(Report, "<TTestReport><TvezReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"1E400\""
+    LoadTemplateText(Report, "<TTestReport><TvezReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"1E400\""
                  " PaperSize=\"256\" LeftMargin=\"5\" Columns=\"2000000000\" Bin=\"3\"/></TTestReport>");
     auto* page = dynamic_cast<TvezReportPage*>(Report.FindObject("Page1"));
     ASSERT_NE(page, nullptr);
@@ -240,6 +233,13 @@ TEST_F(ReportPages, DefaultsComeFromThePrinter)
     EXPECT_EQ(Page->GetWidth(), std::nearbyint(Page->GetPaperWidth() * vez01cm));
     EXPECT_EQ(Page->GetHeight(), std::nearbyint(Page->GetPaperHeight() * vez01cm));
     EXPECT_NE(Page->GetPaperSize(), 256);
+    if (!vezPrinters().GetHasPhysicalPrinters()) {
+        // The virtual printer's sheet.
+        EXPECT_EQ(Page->GetPaperSize(), 9);
+        EXPECT_EQ(Page->GetPaperWidth(), 210);
+        EXPECT_EQ(Page->GetPaperHeight(), 297);
+        EXPECT_EQ(Page->GetOrientation(), poPortrait);
+    }
 }
 
 TEST_F(ReportPages, TemplateKeepsAWholePage)

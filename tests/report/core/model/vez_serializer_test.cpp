@@ -38,14 +38,7 @@ protected:
         return stream.Bytes();
     }
 
-    static void Load(TvezComponent& component, const std::string& xml)
-    {
-        TMemoryStream stream;
-        const std::string text = xml.rfind("<?xml", 0) == 0 ? xml : kHeader + xml;
-        stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
-        stream.SetPosition(0);
-        component.LoadFromStream(stream);
-    }
+    static void Load(TvezComponent& component, const std::string& xml) { LoadTemplateText(component, xml); }
 
     // A report with a page, a band and two views.
     TTestView* Sample(TTestReport& report)
