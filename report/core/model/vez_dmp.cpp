@@ -102,6 +102,78 @@ void TvezDMPPage::SetFontStyle(TvezDMPFontStyles value)
             object->SetParentFont(true);
 }
 
+TvezDMPMemoView::TvezDMPMemoView(TComponent* AOwner)
+    : TvezCustomMemoView(AOwner)
+{
+    vezRegisterDMPClasses();
+    ResetFontOptions();
+}
+
+TvezDMPMemoView::~TvezDMPMemoView() = default;
+
+void TvezDMPMemoView::ResetFontOptions()
+{
+    vezDMPResetFont(GetFont(), FFontStyle);
+    SetCharSpacing(0);
+    SetLineSpacing(1);
+    SetGapX(0);
+    SetGapY(0);
+}
+
+void TvezDMPMemoView::SetLeft(Extended value)
+{
+    TvezCustomMemoView::SetLeft(GetAlign() == TvezAlign::baRight ? TruncTo(value, vez1CharX)
+                                                                  : RoundTo(value, vez1CharX));
+}
+
+void TvezDMPMemoView::SetTop(Extended value) { TvezCustomMemoView::SetTop(RoundTo(value, vez1CharY)); }
+
+void TvezDMPMemoView::SetWidth(Extended value) { TvezCustomMemoView::SetWidth(RoundTo(value, vez1CharX)); }
+
+void TvezDMPMemoView::SetHeight(Extended value) { TvezCustomMemoView::SetHeight(RoundTo(value, vez1CharY)); }
+
+Extended TvezDMPMemoView::CalcHeight() { return RoundTo(TvezCustomMemoView::CalcHeight(), vez1CharY); }
+
+Extended TvezDMPMemoView::CalcWidth() { return RoundTo(TvezCustomMemoView::CalcWidth(), vez1CharX); }
+
+void TvezDMPMemoView::SetParentFont(bool value)
+{
+    TvezCustomMemoView::SetParentFont(value);
+    if (TvezDMPPage* page = vezDMPPageOf(*this); value && page) {
+        FFontStyle = page->GetFontStyle();
+        ResetFontOptions();
+    }
+}
+
+void TvezDMPMemoView::SetFontStyle(TvezDMPFontStyles value)
+{
+    FFontStyle = value & vezDMPFontStylesMask;
+    TvezCustomMemoView::SetParentFont(false);
+    ResetFontOptions();
+}
+
+void TvezDMPMemoView::DrawFrame()
+{
+    const Extended left = GetAbsLeft() - vez1CharX / 2;
+    const Extended top = GetAbsTop() - static_cast<Extended>(vez1CharY) / 2;
+    const Extended right = GetAbsLeft() + GetWidth() + vez1CharX / 2;
+    const Extended bottom = GetAbsTop() + GetHeight() + static_cast<Extended>(vez1CharY) / 2;
+    const Extended x = GetOffsetX();
+    const Extended y = GetOffsetY();
+    DrawFrameAround(Rect(vezDeviceRound(x + GetScaleX() * left), vezDeviceRound(y + GetScaleY() * top),
+                         vezDeviceRound(x + GetScaleX() * right), vezDeviceRound(y + GetScaleY() * bottom)));
+}
+
+std::string TvezDMPMemoView::Diff(const TvezComponent* other)
+{
+    std::string delta = TvezCustomMemoView::Diff(other);
+    if (auto* memo = dynamic_cast<const TvezDMPMemoView*>(other))
+        delta += vezDMPFontStyleDiff(FFontStyle, memo->FFontStyle);
+    return delta;
+}
+
+std::string TvezDMPMemoView::GetDescription() const { return vezResources().Get("obDMPText"); }
+
 TvezDMPLineView::TvezDMPLineView(TComponent* AOwner)
     : TvezCustomLineView(AOwner)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/model/vez_line.h"
+#include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_view.h"
 
@@ -55,6 +56,43 @@ public:
 private:
     void RoundPaperToGrid();
 
+    TvezDMPFontStyles FFontStyle { 0 };
+};
+
+// Text in the printer's own fixed-pitch font, its place and size whole
+// characters and lines, its look the printer's style flags.
+class TvezDMPMemoView final : public TvezCustomMemoView {
+public:
+    explicit TvezDMPMemoView(TComponent* AOwner);
+    ~TvezDMPMemoView() override;
+
+    // Courier New 12 with FontStyle's bold, italic and underline, no
+    // spacing and no gaps.
+    void ResetFontOptions();
+    void SetLeft(Extended value) override;
+    void SetTop(Extended value) override;
+    void SetWidth(Extended value) override;
+    void SetHeight(Extended value) override;
+    // Bounds as given, off the grid.
+    using TvezComponent::SetBoundsDirect;
+    // The text's size in whole lines and characters.
+    Extended CalcHeight() override;
+    Extended CalcWidth() override;
+    // On a character page, following the page's font takes its FontStyle.
+    void SetParentFont(bool value) override;
+    TvezDMPFontStyles GetFontStyle() const { return FFontStyle; }
+    void SetFontStyle(TvezDMPFontStyles value);
+    // The frame runs between character cells: half a cell outside the
+    // object on every side.
+    void DrawFrame() override;
+    std::string Diff(const TvezComponent* other) override;
+    std::string GetDescription() const override;
+
+protected:
+    // The font is the printer's, whatever is done to it.
+    void FontChanged() override { }
+
+private:
     TvezDMPFontStyles FFontStyle { 0 };
 };
 

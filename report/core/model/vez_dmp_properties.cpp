@@ -46,13 +46,20 @@ void vezRegisterDMPClasses()
     std::call_once(once, [] {
         vezRegisterPageClasses();
         FontStyle<TvezDMPPage>(TClassRef::Of<TvezDMPPage>());
+        vezRegisterMemoClasses();
+        const TClassRef memo = TClassRef::Of<TvezDMPMemoView>();
+        vezPublishMemoProperties(memo, { "AutoWidth", "AllowExpressions", "DataField", "DataSet", "DisplayFormat",
+                                         "ExpressionDelimiters", "FlowTo" });
+        FontStyle<TvezDMPMemoView>(memo);
+        vezPublishMemoProperties(memo, { "Frame", "HAlign", "HideZeros", "Memo", "ParentFont", "RTLReading",
+                                         "SuppressRepeated", "WordWrap", "VAlign" });
         const TClassRef line = TClassRef::Of<TvezDMPLineView>();
         FontStyle<TvezDMPLineView>(line);
         ParentFont(line);
         using C = TvezDMPCommand;
         PublishProperty(MakeProperty("Command", StringTypeInfo(), &C::GetCommand, &C::SetCommand));
         for (const TClassRef& c :
-             { TClassRef::Of<TvezDMPPage>(), line, TClassRef::Of<TvezDMPCommand>() })
+             { TClassRef::Of<TvezDMPPage>(), memo, line, TClassRef::Of<TvezDMPCommand>() })
             RegisterClass(c);
     });
 }
@@ -61,6 +68,7 @@ void vezRegisterDMPObjects()
 {
     vezRegisterDMPClasses();
     TvezObjectCollection& objects = vezObjects();
+    objects.RegisterObject1(TClassRef::Of<TvezDMPMemoView>(), nullptr, "", "", 0, 2, { ctDMP });
     objects.RegisterObject1(TClassRef::Of<TvezDMPLineView>(), nullptr, "", "", 0, 5, { ctDMP });
     objects.RegisterObject1(TClassRef::Of<TvezDMPCommand>(), nullptr, "", "", 0, 21, { ctDMP });
 }

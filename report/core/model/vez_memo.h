@@ -6,8 +6,11 @@
 #include "report/core/text/wide_strings.h"
 
 #include <memory>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
+class TClassRef;
 class TvezStyleItem;
 
 // A block of text that may hold bracketed expressions. While a report is
@@ -220,3 +223,7 @@ public:
 // Publishes the text objects' properties and enters their classes by name;
 // once, before the first is made.
 void vezRegisterMemoClasses();
+// Publishes for owner, a kind of text object, the text object's properties
+// of those names in that order (DataSet brings DataSetName along); a name
+// that is no such property is a logic_error.
+void vezPublishMemoProperties(const TClassRef& owner, std::initializer_list<std::string_view> names);

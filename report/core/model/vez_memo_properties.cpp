@@ -1,7 +1,11 @@
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_publish.h"
 
+#include <algorithm>
+#include <functional>
 #include <mutex>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -167,6 +171,35 @@ void PublishSysMemo()
     p.WordWrap();
 }
 
+}
+
+void vezPublishMemoProperties(const TClassRef& owner, std::initializer_list<std::string_view> names)
+{
+    const TMemoProperties p { owner };
+    const std::pair<std::string_view, std::function<void()>> table[] = {
+        { "AllowExpressions", [&] { p.AllowExpressions(); } },
+        { "AutoWidth", [&] { p.AutoWidth(); } },
+        { "DataField", [&] { vezPublish::DataField(owner); } },
+        { "DataSet", [&] { vezPublish::DataSet(owner); } },
+        { "DisplayFormat", [&] { p.DisplayFormat(); } },
+        { "ExpressionDelimiters", [&] { p.ExpressionDelimiters(); } },
+        { "FlowTo", [&] { p.FlowTo(); } },
+        { "Frame", [&] { vezPublish::Frame(owner); } },
+        { "HAlign", [&] { p.HAlign(); } },
+        { "HideZeros", [&] { p.HideZeros(); } },
+        { "Memo", [&] { p.Memo(); } },
+        { "ParentFont", [&] { vezPublish::ParentFont(owner); } },
+        { "RTLReading", [&] { p.RTLReading(); } },
+        { "SuppressRepeated", [&] { p.SuppressRepeated(); } },
+        { "VAlign", [&] { p.VAlign(); } },
+        { "WordWrap", [&] { p.WordWrap(); } },
+    };
+    for (std::string_view name : names) {
+        auto it = std::find_if(std::begin(table), std::end(table), [&](const auto& row) { return row.first == name; });
+        if (it == std::end(table))
+            throw std::logic_error("No text object property " + std::string(name) + " to publish");
+        it->second();
+    }
 }
 
 void vezRegisterMemoClasses()

@@ -217,6 +217,20 @@ void TvezView::DrawLine(int x, int y, int x1, int y1, int w)
     brush.SetColor(color);
 }
 
+void TvezView::DrawFrameAround(const TRect& rect)
+{
+    const TRect own = Rect(FX, FY, FX1, FY1);
+    FX = rect.Left;
+    FY = rect.Top;
+    FX1 = rect.Right;
+    FY1 = rect.Bottom;
+    TvezView::DrawFrame();
+    FX = own.Left;
+    FY = own.Top;
+    FX1 = own.Right;
+    FY1 = own.Bottom;
+}
+
 void TvezView::DrawFrame()
 {
     TCanvas& canvas = Canvas();

@@ -109,6 +109,9 @@ protected:
     // never more than the object's own size in pixels.
     void DrawLine(int x, int y, int x1, int y1, int w);
     TCanvas& Canvas() const { return *FCanvas; }
+    // The view's frame drawn around rect (device pixels) instead of the
+    // rectangle BeginDraw worked out, which stays as it was.
+    void DrawFrameAround(const TRect& rect);
 
 private:
     void DrawFrameSide(int x, int y, int x1, int y1, const TvezFrameLine& line, bool gap1, bool gap2, bool flip);

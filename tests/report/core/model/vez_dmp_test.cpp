@@ -1,5 +1,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/canvas.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_dmp.h"
 #include "report/core/registry/design_registries.h"
@@ -35,6 +37,7 @@ TEST_F(DotMatrix, ObjectsSnapToTheCharacterGrid)
 {
     auto* line = new TvezDMPLineView(Band);
     auto* command = new TvezDMPCommand(Band);
+    auto* text = new TvezDMPMemoView(Band);
     const struct {
         const char* Name;
         std::function<void()> Set;
@@ -62,6 +65,20 @@ TEST_F(DotMatrix, ObjectsSnapToTheCharacterGrid)
               line->SetLeft(10);
           },
           [&] { return line->GetLeft(); }, 4.8L },
+        { "text left 10", [&] { text->SetLeft(10); }, [&] { return text->GetLeft(); }, 9.6L },
+        { "text top 25", [&] { text->SetTop(25); }, [&] { return text->GetTop(); }, 17 },
+        { "text top 30", [&] { text->SetTop(30); }, [&] { return text->GetTop(); }, 34 },
+        { "text width 100", [&] { text->SetWidth(100); }, [&] { return text->GetWidth(); }, 96 },
+        { "text height 40", [&] { text->SetHeight(40); }, [&] { return text->GetHeight(); }, 34 },
+        { "text left 18, baRight",
+          [&] {
+              text->SetAlign(TvezAlign::baRight);
+              text->SetLeft(18);
+          },
+          [&] { return text->GetLeft(); }, 9.6L },
+        { "text off the grid",
+          [&] { text->SetBoundsDirect(10, 25, 100, 40); },
+          [&] { return text->GetLeft() + text->GetTop() + text->GetWidth() + text->GetHeight(); }, 175 },
         { "command left 10", [&] { command->SetLeft(10); }, [&] { return command->GetLeft(); }, 9.6L },
         { "command top 25", [&] { command->SetTop(25); }, [&] { return command->GetTop(); }, 17 },
     };
@@ -114,8 +131,53 @@ TEST_F(DotMatrix, CommandBytes)
     }
 }
 
+TEST_F(DotMatrix, TextInThePrintersFont)
+{
+    auto* text = new TvezDMPMemoView(Band);
+    EXPECT_EQ(text->GetFont().GetName(), "Courier New");
+    EXPECT_EQ(text->GetFont().GetSize(), 12);
+    EXPECT_EQ(text->GetCharSpacing(), 0);
+    EXPECT_EQ(text->GetLineSpacing(), 1);
+    EXPECT_EQ(text->GetGapX(), 0);
+    EXPECT_EQ(text->GetGapY(), 0);
+    EXPECT_TRUE(text->GetParentFont());
+    text->GetFont().SetName("Arial");
+    EXPECT_TRUE(text->GetParentFont()) << "a change of the font itself does not stop it following the page";
+    text->SetFontStyle(vezDMPStyle(fsxItalic) | vezDMPStyle(fsxUnderline) | vezDMPStyle(fsxWide));
+    EXPECT_FALSE(text->GetParentFont());
+    EXPECT_EQ(text->GetFont().GetStyle(), fsItalic | fsUnderline);
+    text->SetParentFont(true);
+    EXPECT_EQ(text->GetFontStyle(), Page->GetFontStyle());
+    EXPECT_EQ(text->GetFont().GetName(), "Courier New");
+    text->SetWidth(200);
+    text->SetText(u"Проход\r\nразрешён\r\n");
+    EXPECT_EQ(text->CalcHeight(), 34) << "two lines";
+    const Extended characters = text->CalcWidth() / vez1CharX;
+    EXPECT_NEAR(static_cast<double>(characters), std::nearbyint(static_cast<double>(characters)), 1e-9);
+    EXPECT_GE(characters, 8);
+}
+
+TEST_F(DotMatrix, FrameRunsBetweenCharacterCells)
+{
+    auto* text = new TvezDMPMemoView(Band);
+    text->SetBounds(96, 102, 96, 17);
+    text->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+    TBitmap bitmap;
+    bitmap.SetSize(300, 200);
+    bitmap.GetCanvas().GetBrush().SetColor(clWhite);
+    bitmap.GetCanvas().FillRect(Rect(0, 0, 300, 200));
+    text->Draw(bitmap.GetCanvas(), 1, 1, 0, 0);
+    // Half a cell out: 96 - 4.8 and 102 - 8.5 (a half, to the even 94).
+    EXPECT_EQ(bitmap.GetPixel(91, 110), clBlack);
+    EXPECT_EQ(bitmap.GetPixel(150, 94), clBlack);
+    EXPECT_EQ(bitmap.GetPixel(197, 110), clBlack);
+    EXPECT_EQ(bitmap.GetPixel(150, 128), clBlack);
+    EXPECT_EQ(bitmap.GetPixel(96, 110), clWhite) << "not on the object's own edge";
+}
+
 TEST_F(DotMatrix, PageStyleReachesObjectsThatFollowIt)
 {
+    auto* text = new TvezDMPMemoView(Band);
     auto* following = new TvezDMPLineView(Band);
     auto* own = new TvezDMPLineView(Band);
     own->SetFontStyle(vezDMPStyle(fsxItalic));
@@ -127,6 +189,9 @@ TEST_F(DotMatrix, PageStyleReachesObjectsThatFollowIt)
     EXPECT_EQ(Page->GetFont().GetSize(), 12);
     EXPECT_EQ(Page->GetFont().GetStyle(), fsBold);
     EXPECT_EQ(following->GetFont().GetStyle(), fsBold);
+    EXPECT_EQ(text->GetFontStyle(), vezDMPStyle(fsxBold) | vezDMPStyle(fsxCondensed));
+    EXPECT_EQ(text->GetFont().GetStyle(), fsBold);
+    EXPECT_TRUE(text->GetParentFont());
 
     TvezDMPLineView twin(nullptr);
     EXPECT_EQ(following->Diff(&twin), " FontStyle=\"33\"");
@@ -142,13 +207,16 @@ TEST_F(DotMatrix, ObjectsAreOfferedUnderTheirCategory)
     int found = 0;
     for (int i = 0; i < vezObjects().GetCount(); ++i) {
         TvezObjectItem* item = vezObjects().GetObjectItem(i);
-        if (item->ObjectClass == TClassRef::Of<TvezDMPLineView>() || item->ObjectClass == TClassRef::Of<TvezDMPCommand>()) {
-            EXPECT_TRUE(item->Categories.Contains(ctDMP));
-            EXPECT_EQ(item->ImageIndex, item->ObjectClass == TClassRef::Of<TvezDMPLineView>() ? 5 : 21);
-            ++found;
-        }
+        const std::pair<TClassRef, int> expected[] = { { TClassRef::Of<TvezDMPMemoView>(), 2 },
+            { TClassRef::Of<TvezDMPLineView>(), 5 }, { TClassRef::Of<TvezDMPCommand>(), 21 } };
+        for (const auto& [objectClass, imageIndex] : expected)
+            if (item->ObjectClass == objectClass) {
+                EXPECT_TRUE(item->Categories.Contains(ctDMP));
+                EXPECT_EQ(item->ImageIndex, imageIndex);
+                ++found;
+            }
     }
-    EXPECT_EQ(found, 2);
+    EXPECT_EQ(found, 3);
     EXPECT_FALSE(FindElementClass("TvezDMPPage").IsNull());
 }
 
@@ -160,6 +228,11 @@ TEST_F(DotMatrix, TemplateKeepsACharacterPage)
     line->SetName("Line1");
     line->SetFontStyle(vezDMPStyle(fsx15cpi));
     line->SetBounds(10, 20, 100, 0);
+    auto* text = new TvezDMPMemoView(Band);
+    text->SetName("Memo1");
+    text->SetBounds(9.6L, 17, 96, 17);
+    text->SetText(u"[Events.\"Card\"]");
+    text->SetFontStyle(vezDMPStyle(fsxBold));
     auto* command = new TvezDMPCommand(Band);
     command->SetName("Command1");
     command->SetCommand("#27#64");
