@@ -1,4 +1,6 @@
 #include "platform/core/stream.h"
+#include "platform/gui/application.h"
+#include "report/core/model/vez_startup.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_plugins.h"
@@ -250,4 +252,17 @@ TEST_F(Bands, ShowBandByNameShowsOnlyBands)
     TShowingEngine detached(nullptr);
     detached.ShowBandByName("MasterData1");
     EXPECT_TRUE(detached.Shown.empty());
+}
+
+// A process of its own (each test runs alone): nothing made a band or page
+// before the engine started.
+TEST(EngineStartUp, RegistersBandsPagesAndCharacterPrinterClasses)
+{
+    InitApplication();
+    vezInitialize();
+    for (const char* name : { "TvezReportTitle", "TvezMasterData", "TvezDataBand6", "TvezChild", "TvezOverlay",
+                              "TvezNullBand", "TvezSubreport", "TvezReportPage", "TvezDialogPage", "TvezDataPage",
+                              "TvezDMPPage", "TvezDMPMemoView", "TvezDMPLineView", "TvezDMPCommand" })
+        EXPECT_FALSE(FindElementClass(name).IsNull()) << name;
+    vezFinalize();
 }
