@@ -4,6 +4,7 @@
 #include "platform/gdi/canvas.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_dmp.h"
+#include "report/core/print/printers.h"
 #include "report/core/registry/design_registries.h"
 #include "tests/support/report_tree.h"
 
@@ -105,6 +106,7 @@ TEST_F(DotMatrix, PaperIsWholeCharactersAndLines)
     Page->SetPaperSize(9);
     EXPECT_NEAR(static_cast<double>(Page->GetPaperWidth()), 83 * 9.6 / 3.77953, 1e-9);
     EXPECT_NEAR(static_cast<double>(Page->GetPaperHeight()), 66 * 17 / 3.77953, 1e-9);
+    vezFreePrinters();
 }
 
 TEST_F(DotMatrix, CommandBytes)

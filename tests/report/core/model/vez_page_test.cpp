@@ -240,6 +240,9 @@ TEST_F(ReportPages, DefaultsComeFromThePrinter)
         EXPECT_EQ(Page->GetPaperHeight(), 297);
         EXPECT_EQ(Page->GetOrientation(), poPortrait);
     }
+    // The printer list goes with the engine's shut-down, before the
+    // program's static objects.
+    vezFreePrinters();
 }
 
 TEST_F(ReportPages, TemplateKeepsAWholePage)
