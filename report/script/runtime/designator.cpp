@@ -20,50 +20,49 @@ TvsLateBindingBuilder& LateBindingBuilder()
 }
 
 // The values a recursive call overwrites: every variable and parameter of
-// the procedure's local script, saved as (symbol, value) pairs and restored
-// to the same symbols, so entries that the call adds to the table do not
-// shift what is restored where. The pairs of all calls under way on a
-// thread share one stack, as the calls end in the reverse order they began.
+// the procedure's local script, saved in the order of the procedure's frame
+// layout and restored through the same layout, so entries that the call
+// adds to the table do not shift what is restored where. The values of all
+// calls under way on a thread share one stack, as the calls end in the
+// reverse order they began.
 class TRecursionSave final {
 public:
     explicit TRecursionSave(TvsProcVariable* proc)
     {
         if (!proc || !proc->GetExecuting())
             return;
-        std::vector<TSaved>& stack = Stack();
+        FLayout = &proc->GetFrameLayout();
+        std::vector<TVariant>& stack = Stack();
         FBase = stack.size();
-        for (TvsCustomVariable* variable : proc->GetStorage())
-            stack.emplace_back(variable, variable->GetPlainStorage() ? variable->GetPValue() : variable->GetValue());
-        FActive = true;
+        for (const TVariant* value : FLayout->Plain)
+            stack.push_back(*value);
+        for (TvsCustomVariable* variable : FLayout->Other)
+            stack.push_back(variable->GetValue());
     }
     ~TRecursionSave()
     {
-        if (!FActive)
+        if (!FLayout)
             return;
-        std::vector<TSaved>& stack = Stack();
-        while (stack.size() > FBase) {
-            TvsCustomVariable* variable = stack.back().first;
-            if (variable->GetPlainStorage() && !variable->GetReadOnly())
-                variable->GetPValue() = std::move(stack.back().second);
-            else
-                variable->SetValue(stack.back().second);
-            stack.pop_back();
-        }
+        std::vector<TVariant>& stack = Stack();
+        TVariant* saved = stack.data() + FBase;
+        for (TVariant* value : FLayout->Plain)
+            *value = std::move(*saved++);
+        for (TvsCustomVariable* variable : FLayout->Other)
+            variable->SetValue(*saved++);
+        stack.resize(FBase);
     }
     TRecursionSave(const TRecursionSave&) = delete;
     TRecursionSave& operator=(const TRecursionSave&) = delete;
 
 private:
-    using TSaved = std::pair<TvsCustomVariable*, TVariant>;
-
-    static std::vector<TSaved>& Stack()
+    static std::vector<TVariant>& Stack()
     {
-        thread_local std::vector<TSaved> stack;
+        thread_local std::vector<TVariant> stack;
         return stack;
     }
 
+    const TvsProcVariable::TFrameLayout* FLayout { nullptr };
     size_t FBase { 0 };
-    bool FActive { false };
 };
 
 } // namespace

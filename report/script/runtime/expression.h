@@ -123,36 +123,21 @@ private:
     bool FShortCircuit { false };
 };
 
-// The operator nodes by the text that makes each.
-#define VS_OPERATOR_NODE(Name, Op)                                                                                     \
+// The operator nodes by the text that makes each; the arithmetic has its
+// Integer path, and the comparisons also answer a condition without making
+// a variant.
+#define VS_OPERATOR_NODE_CLASS(Name, Op, ...)                                                                          \
     class Name final : public TvsOperatorNode {                                                                        \
     public:                                                                                                            \
         Name()                                                                                                         \
             : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
         {                                                                                                              \
         }                                                                                                              \
+        __VA_ARGS__                                                                                                    \
     };
-// The arithmetic and comparisons, with their Integer path.
-#define VS_BINARY_OPERATOR_NODE(Name, Op)                                                                              \
-    class Name final : public TvsOperatorNode {                                                                        \
-    public:                                                                                                            \
-        Name()                                                                                                         \
-            : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
-        {                                                                                                              \
-        }                                                                                                              \
-        TVariant GetValue() override;                                                                                  \
-    };
-// The comparisons also answer a condition without making a variant.
-#define VS_COMPARISON_NODE(Name, Op)                                                                                   \
-    class Name final : public TvsOperatorNode {                                                                        \
-    public:                                                                                                            \
-        Name()                                                                                                         \
-            : TvsOperatorNode(TvsOperatorType::Op)                                                                     \
-        {                                                                                                              \
-        }                                                                                                              \
-        TVariant GetValue() override;                                                                                  \
-        bool Test() override;                                                                                          \
-    };
+#define VS_OPERATOR_NODE(Name, Op) VS_OPERATOR_NODE_CLASS(Name, Op)
+#define VS_BINARY_OPERATOR_NODE(Name, Op) VS_OPERATOR_NODE_CLASS(Name, Op, TVariant GetValue() override;)
+#define VS_COMPARISON_NODE(Name, Op) VS_OPERATOR_NODE_CLASS(Name, Op, TVariant GetValue() override; bool Test() override;)
 VS_OPERATOR_NODE(TNoneNode, opNone)
 VS_COMPARISON_NODE(TGreatNode, opGreat)
 VS_COMPARISON_NODE(TLessNode, opLess)
@@ -180,6 +165,7 @@ VS_OPERATOR_NODE(TIsNode, opIs)
 #undef VS_OPERATOR_NODE
 #undef VS_BINARY_OPERATOR_NODE
 #undef VS_COMPARISON_NODE
+#undef VS_OPERATOR_NODE_CLASS
 
 class TStrCatNode final : public TvsOperatorNode {
 public:

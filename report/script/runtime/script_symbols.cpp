@@ -170,19 +170,25 @@ void TvsProcVariable::AddProcParam(std::unique_ptr<TvsParamItem> param)
     FLocalScript->AddUnowned(raw->GetName(), raw);
 }
 
-const std::vector<TvsCustomVariable*>& TvsProcVariable::GetStorage()
+const TvsProcVariable::TFrameLayout& TvsProcVariable::GetFrameLayout()
 {
     const TvsScript& local = *FLocalScript;
-    if (FStorageVersion != local.GetTableVersion()) {
-        FStorage.clear();
+    if (FLayoutVersion != local.GetTableVersion() || FLayouts.empty()) [[unlikely]] {
+        auto layout = std::make_unique<TFrameLayout>();
         for (int i = 0; i < local.Count(); ++i) {
             TObject* entry = local.GetItem(i);
-            if (dynamic_cast<TvsVariable*>(entry) || dynamic_cast<TvsParamItem*>(entry))
-                FStorage.push_back(static_cast<TvsCustomVariable*>(entry));
+            if (!dynamic_cast<TvsVariable*>(entry) && !dynamic_cast<TvsParamItem*>(entry))
+                continue;
+            auto* variable = static_cast<TvsCustomVariable*>(entry);
+            if (variable->GetPlainStorage() && !variable->GetReadOnly())
+                layout->Plain.push_back(&variable->GetPValue());
+            else
+                layout->Other.push_back(variable);
         }
-        FStorageVersion = local.GetTableVersion();
+        FLayouts.push_back(std::move(layout));
+        FLayoutVersion = local.GetTableVersion();
     }
-    return FStorage;
+    return *FLayouts.back();
 }
 
 TVariant TvsProcVariable::GetValue()

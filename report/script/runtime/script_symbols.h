@@ -235,16 +235,25 @@ public:
     // of its local script, where its statements find it.
     void AddProcParam(std::unique_ptr<TvsParamItem> param);
     // The variables and parameters of the local script: what a recursive
-    // call overwrites. Kept until the local table changes.
-    const std::vector<TvsCustomVariable*>& GetStorage();
+    // call overwrites. Plain is the storage of the plain writable ones,
+    // copied in and out directly; Other are read and written through
+    // GetValue and SetValue.
+    struct TFrameLayout {
+        std::vector<TVariant*> Plain;
+        std::vector<TvsCustomVariable*> Other;
+    };
+    // Made again when the local table changes. An earlier layout stays
+    // valid while the procedure lives: a call that began with it restores
+    // through it.
+    const TFrameLayout& GetFrameLayout();
 
 private:
     bool FExecuting { false };
     bool FIsFunction { true };
     bool FHasVarParams { false };
     std::unique_ptr<TvsScript> FLocalScript;
-    std::vector<TvsCustomVariable*> FStorage;
-    uint64_t FStorageVersion { ~uint64_t { 0 } };
+    std::vector<std::unique_ptr<TFrameLayout>> FLayouts;
+    uint64_t FLayoutVersion { ~uint64_t { 0 } };
 };
 
 // The base of compiled expressions (their own module derives from it).

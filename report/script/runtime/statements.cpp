@@ -31,6 +31,16 @@ void TvsStatement::Execute()
     }
 }
 
+void TvsStatement::ExecuteList()
+{
+    if (Count() == 1) {
+        if (!FProgram->GetTerminated())
+            GetItem(0)->Execute();
+        return;
+    }
+    TvsStatement::Execute();
+}
+
 void TvsStatement::RunLine()
 {
     FProgram->RunLine(FUnitName, FSourcePos);

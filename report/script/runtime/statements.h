@@ -67,7 +67,9 @@ public:
     void RunLine();
 
 protected:
-    void ExecuteList() { TvsStatement::Execute(); }
+    // Execute of the list; a loop body or branch of one statement runs it
+    // without the loop over the children.
+    void ExecuteList();
     // RunLine, then false when the program was terminated (from the hook).
     bool ReportLine();
 

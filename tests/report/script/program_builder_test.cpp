@@ -46,6 +46,8 @@ struct TRun {
 // A script whose parent holds what the system module registers: the types,
 // True and False, the string and array helpers, a few functions and two
 // classes. Units come from a table.
+struct TCase;
+
 class ProgramBuilder : public ::testing::Test {
 protected:
     ProgramBuilder()
@@ -128,6 +130,10 @@ protected:
 
     std::string Value(const std::string& name) { return VarToStr(holder->GetVariables(name)); }
 
+    // Runs each program in a fresh script: it compiles, runs without an
+    // error and leaves the expected value in r.
+    void ExpectResults(const std::vector<TCase>& cases);
+
     TvsScript system { nullptr };
     std::unique_ptr<TvsScript> holder;
     std::map<std::string, std::string> units;
@@ -140,6 +146,18 @@ struct TCase {
     std::string Text;
     std::string Expected; // the value of r after the run
 };
+
+void ProgramBuilder::ExpectResults(const std::vector<TCase>& cases)
+{
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Fresh();
+        TRun r = Run(c.Language, c.Text);
+        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
+        EXPECT_EQ(r.RunError, "");
+        EXPECT_EQ(Value("r"), c.Expected);
+    }
+}
 
 TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
 {
@@ -199,14 +217,7 @@ TEST_F(ProgramBuilder, ProgramsRunToTheirResults)
         { "BasicSet", "BasicScript", "Dim r\r\nSet r = 5", "5" },
         { "MacroArgumentText", "PascalScript", "var r: String;\r\nbegin r := Source(1 +  2) end.", "1 +  2" },
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Fresh();
-        TRun r = Run(c.Language, c.Text);
-        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
-        EXPECT_EQ(r.RunError, "");
-        EXPECT_EQ(Value("r"), c.Expected);
-    }
+    ExpectResults(cases);
 }
 
 // Calls and loops: each level of a recursion keeps its own locals and
@@ -252,14 +263,7 @@ TEST_F(ProgramBuilder, CallsAndLoopsKeepTheirMeaning)
           "var r: Integer;\r\nbegin r := 0; if 'b' > 'a' then r := r + 1; if 'a' = 'a' then r := r + 2 end.", "3" },
         { "BodyChangesTheCounter", "JScript", "r = 0; for (var i = 0; i < 10; i++) { i += 2; r++; }", "4" },
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Fresh();
-        TRun r = Run(c.Language, c.Text);
-        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
-        EXPECT_EQ(r.RunError, "");
-        EXPECT_EQ(Value("r"), c.Expected);
-    }
+    ExpectResults(cases);
 }
 
 TEST_F(ProgramBuilder, OneProgramInFourLanguagesGivesOneResult)
@@ -287,14 +291,7 @@ TEST_F(ProgramBuilder, OneProgramInFourLanguagesGivesOneResult)
           "  If a[i] Mod 2 = 0 Then\r\n    r = r + a[i]\r\n  Else\r\n    r = r - 1\r\n  End If\r\nNext",
           "18" },
     };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        Fresh();
-        TRun r = Run(c.Language, c.Text);
-        EXPECT_TRUE(r.Ok) << r.Message << " at " << r.Position;
-        EXPECT_EQ(r.RunError, "");
-        EXPECT_EQ(Value("r"), c.Expected);
-    }
+    ExpectResults(cases);
 }
 
 TEST_F(ProgramBuilder, FaultsAreReportedWithTheirPosition)
