@@ -104,10 +104,12 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 bool IsBlank(char16_t c) { return c == u' ' || c == 0xA0; }
 
+// Never destroyed: the printer list is a namespace-scope object built before
+// this one, so at exit its canvases unregister after function statics are gone.
 std::vector<const TCanvas*>& PrinterCanvases()
 {
-    static std::vector<const TCanvas*> canvases;
-    return canvases;
+    static auto* canvases = new std::vector<const TCanvas*>;
+    return *canvases;
 }
 
 }
