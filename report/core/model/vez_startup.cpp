@@ -35,11 +35,12 @@ void RegisterReportClasses()
 {
     // Their published properties first: a class is registered whole. The
     // units of dialog controls and of character-printer objects register
-    // their own classes here too.
+    // their own classes here too; the character-printer objects are also
+    // offered to the designer under their category.
     vezRegisterPageClasses();
     vezRegisterMemoClasses();
     vezRegisterDialogControlClasses();
-    vezRegisterDMPClasses();
+    vezRegisterDMPObjects();
     for (const TClassRef& c : {
              TClassRef::Of<TvezChild>(),
              TClassRef::Of<TvezColumnFooter>(),

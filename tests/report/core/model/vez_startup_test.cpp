@@ -13,6 +13,8 @@
 #include "report/core/model/vez_cursors.h"
 #include "report/core/model/vez_dialog_control.h"
 #include "report/core/model/vez_variables.h"
+#include "report/core/registry/design_registries.h"
+#include "report/core/registry/object_registry.h"
 #include "tests/support/report_tree.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,20 @@ TEST_F(StartUp, EveryRegisteredClassReadsWhereItMayStandAndThePartsGiveOneErrorE
         EXPECT_EQ(report.FindObject("X"), nullptr);
         EXPECT_NE(report.FindObject("P"), nullptr) << "the rest loads";
     }
+}
+
+TEST_F(StartUp, TheCharacterPrinterObjectsAreOfferedUnderTheirCategory)
+{
+    vezInitialize();
+    std::vector<std::pair<std::string, int>> offered;
+    for (int i = 0; i < vezObjects().GetCount(); ++i) {
+        const TvezObjectItem* item = vezObjects().GetObjectItem(i);
+        if (!item->ObjectClass.IsNull() && item->Categories.Contains(ctDMP))
+            offered.emplace_back(item->ObjectClass.GetName(), item->ImageIndex);
+    }
+    const std::vector<std::pair<std::string, int>> expected
+        = { { "TvezDMPMemoView", 2 }, { "TvezDMPLineView", 5 }, { "TvezDMPCommand", 21 } };
+    EXPECT_EQ(offered, expected);
 }
 
 TEST_F(StartUp, TheThreeCursorsAreOurPicturesUnderTheirNumbers)
