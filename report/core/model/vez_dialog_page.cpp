@@ -140,6 +140,8 @@ void TvezDialogPage::Initialize()
     FForm->OnKeyPress = [this](TObject*, char32_t& key) { vezScriptKeyPressEvent(*this, OnKeyPress, key); };
     FHook = std::make_unique<TControlInputHook>(*FForm);
     FHook->OnKeyUp = [this](TObject*, WORD& key, TShiftState shift) { vezScriptKeyEvent(*this, OnKeyUp, key, shift); };
+    FHook->OnActivate = [this](TObject*) { DoActivate(); };
+    FHook->OnDeactivate = [this](TObject*) { DoDeactivate(); };
 }
 
 TModalResult TvezDialogPage::ShowModal()

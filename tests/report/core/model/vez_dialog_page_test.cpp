@@ -1,4 +1,5 @@
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/make_control.h"
 #include "platform/gui/std_controls.h"
 #include "platform/gui/widget_access.h"
@@ -8,8 +9,10 @@
 #include "report/core/model/vez_dialog_page.h"
 #include "report/core/model/vez_shape.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/pump_loop.h"
 #include "tests/support/report_tree.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,6 +161,25 @@ TEST_F(DialogPages, ShowRunsTheProcedureAndFocusesTheActiveControl)
     Page->DoActivate();
     EXPECT_EQ(Report.Calls.back().Procedure, "DialogPage1OnActivate");
     EXPECT_EQ(Page->GetLeft(), 70) << "activation takes the form's bounds";
+}
+
+TEST_F(DialogPages, TheFormBecomingActiveOrNotRunsTheProcedures)
+{
+    Page->OnActivate = "DialogPage1OnActivate";
+    Page->OnDeactivate = "DialogPage1OnDeactivate";
+    Page->Initialize();
+    TForm other(nullptr);
+    other.SetBounds(400, 0, 100, 60);
+    other.Show();
+    WidgetOf(&other)->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return WidgetOf(&other)->isActiveWindow(); }, 2000));
+    const auto last = [&] { return Report.Calls.empty() ? std::string() : Report.Calls.back().Procedure; };
+    Page->GetForm().Show();
+    WidgetOf(&Page->GetForm())->activateWindow();
+    EXPECT_TRUE(PumpUntil([&] { return last() == "DialogPage1OnActivate"; }, 2000));
+    WidgetOf(&other)->activateWindow();
+    EXPECT_TRUE(PumpUntil([&] { return last() == "DialogPage1OnDeactivate"; }, 2000));
+    Page->GetForm().Hide();
 }
 
 TEST_F(DialogPages, ObjectsOnTheDialogPageCountFromIt)
