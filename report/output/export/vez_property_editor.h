@@ -2,6 +2,7 @@
 
 #include "platform/core/extended.h"
 #include "platform/core/string_list.h"
+#include "platform/gui/custom_list_box.h"
 #include "platform/rtti/class_ref.h"
 #include "platform/rtti/published.h"
 #include "platform/variant/variant.h"
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TCanvas;
 class TMenu;
 class TMenuItem;
 class TvezComponent;
@@ -56,6 +58,15 @@ public:
     virtual void GetValues();
     // Text that does not convert raises and changes nothing.
     virtual void SetValue(const std::string& value);
+    // Draws entry index of the drop-down list (a list box) into rect: the
+    // list's brush fills it and the text stands one row height (plus 4)
+    // in, leaving room for a picture of the value. A control that is no
+    // list box is left alone. The signature is the list box's draw-item
+    // handler's, so an inspector can hand the call straight on.
+    virtual void OnDrawLBItem(TWinControl* control, int index, TRect rect, TOwnerDrawState state);
+    // Draws the value's text into the inspector's row on canvas, one row
+    // height (less 2) in.
+    virtual void OnDrawItem(TCanvas& canvas, const TRect& rect);
 
     // An instance of the component list and the property's record for it.
     void AddInstance(TObject* component, const TPropInfo* propInfo);

@@ -101,6 +101,11 @@ public:
     std::string GetValue() override;
     void GetValues() override;
     void SetValue(const std::string& value) override;
+    // The entry's text as the base draws it, after a square of the colour
+    // it names.
+    void OnDrawLBItem(TWinControl* control, int index, TRect rect, TOwnerDrawState state) override;
+    // The value's text as the base draws it, after a square of the colour.
+    void OnDrawItem(TCanvas& canvas, const TRect& rect) override;
 };
 
 class TvezFontProperty final : public TvezClassProperty {
