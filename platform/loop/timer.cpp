@@ -1,25 +1,15 @@
 #include "platform/loop/timer.h"
 
 #include "platform/loop/event_loop.h"
-
-#include <QTimer>
-
-class TTimer::TImpl {
-public:
-    QTimer Timer;
-};
+#include "platform/loop/timer_service.h"
 
 TTimer::TTimer(TComponent* AOwner)
     : TComponent(AOwner)
-{
-    EnsureEventLoop();
-    FImpl = std::make_unique<TImpl>();
-    // The protocol's 55 ms ticks need the precise kind.
-    FImpl->Timer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&FImpl->Timer, &QTimer::timeout, [this] {
+    , FTicker(TimerService().NewTicker([this] {
         if (OnTimer)
             CallGuarded([this] { OnTimer(this); });
-    });
+    }))
+{
     Update();
 }
 
@@ -43,7 +33,7 @@ void TTimer::SetEnabled(bool enabled)
 
 void TTimer::Update()
 {
-    FImpl->Timer.stop();
+    FTicker->Stop();
     if (FEnabled && FInterval > 0)
-        FImpl->Timer.start(FInterval);
+        FTicker->Start(static_cast<unsigned>(FInterval));
 }

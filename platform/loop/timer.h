@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class ITimerTicker;
+
 // A window timer: OnTimer fires from the event loop every Interval
 // milliseconds while Enabled, with the timer as Sender. Changing Interval or
 // Enabled restarts the count. Interval 0 stops it.
@@ -20,10 +22,9 @@ public:
     TNotifyEvent OnTimer;
 
 private:
-    class TImpl;
     void Update();
 
     int FInterval { 1000 };
     bool FEnabled { true };
-    std::unique_ptr<TImpl> FImpl;
+    std::unique_ptr<ITimerTicker> FTicker;
 };

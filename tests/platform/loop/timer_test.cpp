@@ -1,5 +1,6 @@
 #include "platform/loop/event_loop.h"
 #include "platform/loop/timer.h"
+#include "tests/support/fake_timer_service.h"
 #include "tests/support/pump_loop.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +71,42 @@ TEST(EventLoop, PauseServiceStandsInForTheSleep)
     // Restoring gives back the stand-in; the real pause is the empty one.
     EXPECT_TRUE(SetPauseService(old));
     EXPECT_FALSE(SetPauseService(nullptr));
+}
+
+TEST(Timer, TicksThroughTheInjectedServiceWithoutWaiting)
+{
+    TFakeTimerService service;
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.SetInterval(50);
+    EXPECT_EQ(service.Advance(49), 0);
+    EXPECT_EQ(service.Advance(1), 1);
+    // Two more intervals give two more ticks.
+    EXPECT_EQ(service.Advance(100), 2);
+    EXPECT_EQ(ticks, 3);
+    // Interval 0 and a disabled timer stop it; enabling starts the count anew.
+    timer.SetEnabled(false);
+    EXPECT_EQ(service.ActiveCount(), 0);
+    EXPECT_EQ(service.Advance(500), 0);
+    timer.SetEnabled(true);
+    EXPECT_EQ(service.Advance(49), 0);
+    EXPECT_EQ(service.Advance(1), 1);
+    timer.SetInterval(0);
+    EXPECT_EQ(service.Advance(500), 0);
+    EXPECT_EQ(ticks, 4);
+}
+
+TEST(Timer, AHandlerStoppingItsTimerEndsTheTicksAtOnce)
+{
+    TFakeTimerService service;
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.SetInterval(10);
+    timer.OnTimer = [&](TObject*) {
+        ++ticks;
+        timer.SetEnabled(false);
+    };
+    EXPECT_EQ(service.Advance(1000), 1);
+    EXPECT_EQ(ticks, 1);
 }
