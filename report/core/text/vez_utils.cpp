@@ -145,6 +145,17 @@ void vezSetCommaText(std::string_view text, TStrings& list, char separator)
     }
 }
 
+std::string vezTrim(std::string_view text)
+{
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
 std::string vezRemoveQuotes(const std::string& text)
 {
     if (text.size() > 2 && text.front() == '"' && text.back() == '"')

@@ -50,6 +50,8 @@ void vezSetCommaText(std::string_view text, TStrings& list, char separator);
 // Text without its enclosing double quotes when it is longer than two
 // characters and begins and ends with one.
 std::string vezRemoveQuotes(const std::string& text);
+// Text without the control characters and blanks at either end.
+std::string vezTrim(std::string_view text);
 
 // The whole stream as hexadecimal text, two upper-case digits per byte.
 std::string vezStreamToString(TStream& stream);

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "platform/core/object.h"
+#include "platform/variant/variant.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TvezBand;
+class TvezComponent;
+class TvezCustomMemoView;
+class TvezReportLink;
+class TvezReportPage;
+
+enum TvezAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
+
+// An aggregate call as written in a text: SUM(<expr>, Band, Flags),
+// COUNT(Band, Flags).
+struct TvezAggregateCall {
+    TvezAggregateFunction Function { agCount };
+    // Flags bit 0: records count even while the data band is invisible.
+    bool CountInvisible { false };
+    // Flags bit 1: the footer does not reset a value once there is one.
+    bool RunningTotal { false };
+    TvezBand* DataBand { nullptr };
+    std::string Expression;
+};
+
+// One accumulator: the running value of one aggregate call found in a
+// footer, summary or vertical band, fed by the records of its data band and
+// read by the text that holds the call.
+class TvezAggregateItem final : public TObject {
+public:
+    TvezAggregateItem(TvezReportLink* report, const TvezAggregateCall& call, TvezBand* parentBand,
+                      const std::string& memoName, const std::string& callText);
+
+    // Adds the current record of the data band (in the vertical column
+    // set with SetVColumn, 0 without vertical bands).
+    void Calc();
+    // Undoes the most recent accumulation.
+    void DeleteValue();
+    // Starts over, unless a running total already holds a value.
+    void Reset();
+    // Starts over whatever the running-total flag says.
+    void ResetAll();
+    // A page-footer item accumulates apart while a kept block may still
+    // move to the next page, and adds what it kept when the keep ends.
+    void StartKeep();
+    void EndKeep();
+    // The result for column FVColumn: the average, count, sum, minimum or
+    // maximum; 0 while there is none.
+    TVariant Value() const;
+
+    TvezAggregateFunction GetFunction() const { return FFunction; }
+    TvezBand* GetDataBand() const { return FDataBand; }
+    bool GetCountInvisible() const { return FCountInvisible; }
+    bool GetRunningTotal() const { return FRunningTotal; }
+    const std::string& GetExpression() const { return FExpression; }
+    bool GetPageFooter() const { return FPageFooter; }
+    TvezBand* GetParentBand() const { return FParentBand; }
+    const std::string& GetMemoName() const { return FMemoName; }
+    const std::string& GetCallText() const { return FCallText; }
+    bool GetKeeping() const { return FKeeping; }
+    int GetCount() const { return FCount; }
+    int GetVColumn() const { return FVColumn; }
+    void SetVColumn(int column) { FVColumn = column < 0 ? 0 : column; }
+
+private:
+    // The value of the expression for the current record, as the function
+    // adds it up.
+    TVariant RecordValue();
+    void Accumulate(int& count, TVariant& value, const TVariant& v) const;
+
+    TvezAggregateFunction FFunction { agCount };
+    TvezBand* FDataBand { nullptr };
+    bool FCountInvisible { false };
+    bool FRunningTotal { false };
+    std::string FExpression;
+    bool FPageFooter { false };
+    // Per vertical column, made on first use and grown on demand; empty
+    // while no column above 0 has been fed.
+    std::vector<TVariant> FValueArray;
+    std::vector<int> FCountArray;
+    int FCount { 0 };
+    TVariant FValue { Null() };
+    bool FKeeping { false };
+    int FLastCount { 0 };
+    TVariant FLastValue { Null() };
+    std::string FMemoName;
+    std::string FCallText;
+    TvezBand* FParentBand { nullptr };
+    TvezReportLink* FReport { nullptr };
+    int FKeepCount { 0 };
+    TVariant FKeepValue { Null() };
+    // What the keep held before its latest accumulation, so that undoing
+    // the record a kept block ends with takes it out of the keep, where it
+    // went, and not out of the page's value.
+    int FLastKeepCount { 0 };
+    TVariant FLastKeepValue { Null() };
+    int FVColumn { 0 };
+    // A text that a SUM or AVG cannot add is reported once per item.
+    bool FReportedText { false };
+};
+
+// The accumulators of a build, registered from the report pages' texts
+// before the first pass and fed and read by the band engine.
+class TvezAggregateList final : public TObject {
+public:
+    explicit TvezAggregateList(TvezReportLink* report);
+    ~TvezAggregateList() override;
+    TvezAggregateList(const TvezAggregateList&) = delete;
+    TvezAggregateList& operator=(const TvezAggregateList&) = delete;
+
+    void Clear();
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TvezAggregateItem* GetItem(int index) const { return FItems[static_cast<size_t>(index)].get(); }
+
+    // The parts of a call text; bands are looked up by name in the report.
+    TvezAggregateCall ParseName(const std::string& callText) const;
+    // Registers every aggregate call of the text object's bracketed
+    // expressions, data band standing for calls that name none.
+    void FindAggregates(TvezCustomMemoView* memo, TvezBand* dataBand);
+    // Registers the calls of the page's footers, group footers, summaries
+    // and vertical bands.
+    void AddItems(TvezReportPage* page);
+    // Registers one call found in a text of parentBand.
+    TvezAggregateItem* AddItem(const std::string& callText, TvezBand* parentBand, const std::string& memoName,
+                               TvezBand* dataBand);
+
+    void AddValue(TvezBand* dataBand, int vColumn);
+    void DeleteValue(TvezBand* dataBand);
+    // The value of the first item of band answering the call; Null when
+    // there is none.
+    TVariant GetValue(TvezBand* band, int vColumn, const std::string& name, const std::string& expression,
+                      TvezBand* dataBand, int flags) const;
+    TVariant GetValue(TvezBand* band, const std::string& callText, int vColumn) const;
+    void Reset(TvezBand* band);
+    void StartKeep();
+    void EndKeep();
+    // Between the passes of a double-pass build.
+    void ClearValues();
+
+private:
+    // Walks an expression for aggregate calls; variables met are expanded,
+    // each at most once along one path, so that a variable naming itself
+    // ends the walk with an error line.
+    void ScanExpression(const std::string& text, TvezComponent* memo, TvezBand* dataBand,
+                        std::set<std::string>& variables);
+    void ScanBand(TvezBand* band, TvezBand* dataBand);
+    void ScanDataBand(TvezBand* band);
+
+    TvezReportLink* FReport { nullptr };
+    std::vector<std::unique_ptr<TvezAggregateItem>> FItems;
+};
