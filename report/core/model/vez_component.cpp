@@ -192,6 +192,19 @@ TvezReportLink* TvezComponent::GetReport() const
     return dynamic_cast<TvezReportLink*>(GetOwner());
 }
 
+void TvezComponent::SetIndex(int index)
+{
+    if (!FParent)
+        return;
+    std::vector<TvezComponent*>& siblings = FParent->FObjects;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it == siblings.end())
+        return;
+    siblings.erase(it);
+    const size_t at = index <= 0 ? 0 : std::min(static_cast<size_t>(index), siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 void TvezComponent::Clear()
 {
     size_t i = 0;
@@ -344,13 +357,21 @@ std::string TvezComponent::GetDescription() const { return ClassNameOf(this); }
 
 void TvezComponent::SaveToStream(TStream& stream, bool saveChildren, bool saveDefaultValues)
 {
-    TvezXMLSerializer serializer(&stream);
+    TvezXMLDocument document;
+    document.SetIndentOutput(true);
+    WriteDocument(document, saveChildren, saveDefaultValues);
+    document.SaveToStream(stream);
+}
+
+void TvezComponent::WriteDocument(TvezXMLDocument& document, bool saveChildren, bool saveDefaultValues)
+{
+    TvezXMLSerializer serializer(nullptr);
     TvezReportLink* report = GetReport();
     serializer.SetOwnerComponent(report);
     serializer.SetWriteDefaults(saveDefaultValues);
     if (report && report == this)
         serializer.SetAncestorLookup([report](const std::string& name) -> TObject* { return report->FindAncestor(name); });
-    serializer.WriteRootComponent(this, saveChildren);
+    serializer.WriteRootComponent(this, saveChildren, document.GetRoot());
 }
 
 void TvezComponent::LoadFromStream(TStream& stream) { LoadFromStream(stream, nullptr); }
@@ -361,13 +382,17 @@ void TvezComponent::LoadFromStream(TStream& stream, TStrings* errors)
     // and the tree stays as it was.
     TvezXMLDocument document;
     document.LoadFromStream(stream);
+    ReadDocument(document, errors);
+}
 
+void TvezComponent::ReadDocument(TvezXMLDocument& document, TStrings* errors)
+{
     TvezReportLink* report = GetReport();
     std::unique_ptr<TCriticalSectionLock> lock;
     if (report && report->GetThreadSafeLoading())
         lock = std::make_unique<TCriticalSectionLock>(vezCS());
 
-    TvezXMLSerializer serializer(&stream);
+    TvezXMLSerializer serializer(nullptr);
     serializer.SetOwnerComponent(report ? static_cast<TComponent*>(report) : this);
     // A nested read (a parent template read while this report is read)
     // hands the report back to the outer serializer when it ends.

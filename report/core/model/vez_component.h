@@ -20,6 +20,7 @@ class TvezPictureView;
 class TvezReportLink;
 class TvezEngineOptions;
 class TvezStyleItem;
+class TvezXMLDocument;
 class TvezXMLSerializer;
 class TvezDrawText;
 
@@ -129,6 +130,9 @@ public:
     // Frees every child except those of an ancestor report, which stay and
     // are cleared themselves.
     virtual void Clear();
+    // Moves the object to that place among its parent's children (clamped
+    // to the list).
+    void SetIndex(int index);
 
     // Bounds, relative to the parent.
     Extended GetLeft() const { return FLeft; }
@@ -240,6 +244,10 @@ public:
     }
 
 protected:
+    // The template document SaveToStream writes, and LoadFromStream's read
+    // of a document parsed already.
+    void WriteDocument(TvezXMLDocument& document, bool saveChildren, bool saveDefaultValues);
+    void ReadDocument(TvezXMLDocument& document, TStrings* errors);
     virtual void FontChanged();
     // Bounds set as they are, past the setters' snapping and restrictions.
     void SetLeftDirect(Extended value) { FLeft = value; }
@@ -394,7 +402,7 @@ public:
     void SetModified(bool value) { FModified = value; }
     // Set to stop a build; the engine tests it between records and pages.
     bool GetTerminated() const { return FTerminated; }
-    void SetTerminated(bool value) { FTerminated = value; }
+    virtual void SetTerminated(bool value) { FTerminated = value; }
 
 private:
     bool FModified { false };

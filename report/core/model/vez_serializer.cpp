@@ -634,6 +634,16 @@ void TvezXMLSerializer::Finish(const std::vector<TvezComponent*>& read)
     }
 }
 
+void TvezXMLSerializer::CollectOwned()
+{
+    FOwned.clear();
+    for (int i = 0; i < FOwnerComponent->GetComponentCount(); ++i) {
+        TComponent* owned = FOwnerComponent->GetComponent(i);
+        if (!owned->GetName().empty())
+            FOwned.emplace(AnsiUpperCase(owned->GetName()), owned);
+    }
+}
+
 void TvezXMLSerializer::ReadRootComponent(TvezComponent* component, TvezXMLItem* element)
 {
     if (!FOwnerComponent)
@@ -645,14 +655,7 @@ void TvezXMLSerializer::ReadRootComponent(TvezComponent* component, TvezXMLItem*
         document.LoadFromStream(*FSourceStream);
         element = document.GetRoot();
     }
-    // What the owner holds before the read: objects of an ancestor report,
-    // which elements of their name update instead of making new ones.
-    FOwned.clear();
-    for (int i = 0; i < FOwnerComponent->GetComponentCount(); ++i) {
-        TComponent* owned = FOwnerComponent->GetComponent(i);
-        if (!owned->GetName().empty())
-            FOwned.emplace(AnsiUpperCase(owned->GetName()), owned);
-    }
+    CollectOwned();
     std::vector<TvezComponent*> read;
     ReadElement(*element, nullptr, component, 0, read);
     FOwned.clear();

@@ -67,6 +67,12 @@ public:
     TvezComponent* ReadComponent(TComponent* owner);
     void ReadPersistentStr(TComponent* root, TObject* object, std::string_view text);
 
+    // Notes what the owner holds: objects of an ancestor report, which
+    // elements of their name update instead of making new ones. A read
+    // does it when it begins, and again when a parent template read in the
+    // middle of it has filled the owner.
+    void CollectOwned();
+
     // A reference property waiting for its target by name.
     void AddFixup(TObject* object, const TPropInfo* prop, std::string name);
     void FixupReferences();

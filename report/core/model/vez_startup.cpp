@@ -16,6 +16,7 @@
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_picture.h"
+#include "report/core/model/vez_report.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_styles.h"
 #include "report/core/model/vez_subreport.h"
@@ -94,6 +95,7 @@ void vezInitialize()
     vezRegisterCursorPictures();
     vezLoadCursors();
     RegisterReportClasses();
+    vezRegisterReportClass();
     vezResources().UpdateFSResources();
     Started = true;
 }
