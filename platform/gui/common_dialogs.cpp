@@ -23,7 +23,10 @@ bool TFontDialog::Execute()
 {
     TFont chosen;
     chosen.Assign(FFont);
-    if (!DialogService().ExecuteFontDialog(chosen))
+    TFontDialogRequest request;
+    request.Options = Options;
+    request.Device = Device;
+    if (!DialogService().ExecuteFontDialog(chosen, request))
         return false;
     FFont.Assign(chosen);
     return true;

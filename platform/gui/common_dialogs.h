@@ -26,7 +26,8 @@ public:
     bool Execute() override;
 
     TFont& GetFont() { return FFont; }
-    unsigned Options { 0 };
+    TFontDialogOptions Options { fdEffects };
+    TFontDialogDevice Device { fdScreen };
 
 private:
     TFont FFont;

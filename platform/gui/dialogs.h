@@ -158,6 +158,38 @@ struct TPrintDialogRequest {
     unsigned Options { 0 };
 };
 
+// The font dialog's options, bit n for the n-th of the class library's
+// list. The platform's dialog lists only installed fonts, so it always
+// behaves as with fdForceFontExist; it keeps to fixed-pitch fonts with
+// fdFixedPitchOnly and to scalable ones with fdScalableOnly.
+enum TFontDialogOption : unsigned {
+    fdAnsiOnly = 1u << 0,
+    fdTrueTypeOnly = 1u << 1,
+    fdEffects = 1u << 2,
+    fdFixedPitchOnly = 1u << 3,
+    fdForceFontExist = 1u << 4,
+    fdNoFaceSel = 1u << 5,
+    fdNoOEMFonts = 1u << 6,
+    fdNoSimulations = 1u << 7,
+    fdNoSizeSel = 1u << 8,
+    fdNoStyleSel = 1u << 9,
+    fdNoVectorFonts = 1u << 10,
+    fdShowHelp = 1u << 11,
+    fdWysiwyg = 1u << 12,
+    fdLimitSize = 1u << 13,
+    fdScalableOnly = 1u << 14,
+    fdApplyButton = 1u << 15,
+};
+using TFontDialogOptions = unsigned;
+// Whose fonts the font dialog lists; here screen and printer share theirs.
+enum TFontDialogDevice { fdScreen, fdPrinter, fdBoth };
+
+// What a font dialog is asked with besides the font it starts from.
+struct TFontDialogRequest {
+    TFontDialogOptions Options { fdEffects };
+    TFontDialogDevice Device { fdScreen };
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -204,9 +236,10 @@ public:
         (void)color;
         return false;
     }
-    virtual bool ExecuteFontDialog(TFont& font)
+    virtual bool ExecuteFontDialog(TFont& font, const TFontDialogRequest& request)
     {
         (void)font;
+        (void)request;
         return false;
     }
     virtual bool ExecutePrintDialog(TPrintDialogRequest& request)

@@ -272,10 +272,15 @@ bool TQtDialogService::ExecuteColorDialog(TColor& color)
     return true;
 }
 
-bool TQtDialogService::ExecuteFontDialog(TFont& font)
+bool TQtDialogService::ExecuteFontDialog(TFont& font, const TFontDialogRequest& request)
 {
+    QFontDialog::FontDialogOptions options;
+    if (request.Options & fdFixedPitchOnly)
+        options |= QFontDialog::MonospacedFonts;
+    if (request.Options & fdScalableOnly)
+        options |= QFontDialog::ScalableFonts;
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, TCanvas::ToQFont(font));
+    QFont chosen = QFontDialog::getFont(&ok, TCanvas::ToQFont(font), nullptr, QString(), options);
     if (!ok)
         return false;
     font.SetName(chosen.family().toStdString());

@@ -19,7 +19,7 @@ public:
     bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override;
     bool ExecuteFolderDialog(const std::string& title, std::string& folder) override;
     bool ExecuteColorDialog(TColor& color) override;
-    bool ExecuteFontDialog(TFont& font) override;
+    bool ExecuteFontDialog(TFont& font, const TFontDialogRequest& request) override;
     bool ExecutePrintDialog(TPrintDialogRequest& request) override;
 };
 

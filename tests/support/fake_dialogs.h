@@ -144,13 +144,16 @@ public:
 
     // The colour, font and print dialogs take these answers in turn;
     // with none queued a dialog is cancelled. Each is recorded: its kind
-    // ("color", "font", "print", "setup"), a print dialog's request as
-    // asked.
+    // ("color", "font", "print", "setup"), a print or font dialog's request
+    // as asked, and the colour or font name a dialog started from.
     struct TOtherDialog {
         std::string Kind;
         std::string Caption;
         std::string Prompt;
         TPrintDialogRequest Print;
+        TFontDialogRequest FontRequest;
+        TColor Color { clBlack };
+        std::string FontName;
     };
     std::vector<TOtherDialog> OtherDialogs;
     void ChooseColor(TColor color)
@@ -181,21 +184,21 @@ public:
 
     bool ExecuteColorDialog(TColor& color) override
     {
-        OtherDialogs.push_back({ "color", "", "", {} });
+        OtherDialogs.push_back({ "color", "", "", {}, {}, color, "" });
         TOtherAnswer answer;
         answer.Color = &color;
         return NextOther(answer);
     }
-    bool ExecuteFontDialog(TFont& font) override
+    bool ExecuteFontDialog(TFont& font, const TFontDialogRequest& request) override
     {
-        OtherDialogs.push_back({ "font", "", "", {} });
+        OtherDialogs.push_back({ "font", "", "", {}, request, clBlack, font.GetName() });
         TOtherAnswer answer;
         answer.Font = &font;
         return NextOther(answer);
     }
     bool ExecutePrintDialog(TPrintDialogRequest& request) override
     {
-        OtherDialogs.push_back({ request.SetupOnly ? "setup" : "print", "", "", request });
+        OtherDialogs.push_back({ request.SetupOnly ? "setup" : "print", "", "", request, {}, clBlack, "" });
         TOtherAnswer answer;
         answer.Print = &request;
         return NextOther(answer);

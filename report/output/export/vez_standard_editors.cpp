@@ -7,7 +7,7 @@
 #include "platform/core/text_codec.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/gdi/screen_fonts.h"
-#include "platform/gui/dialogs.h"
+#include "platform/gui/common_dialogs.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/registry/design_registries.h"
 #include "report/output/export/vez_editor_tables.h"
@@ -279,10 +279,11 @@ TvezPropertyAttributes TvezNameProperty::GetAttributes()
 
 bool TvezColorProperty::Edit()
 {
-    TColor color = static_cast<TColor>(GetOrdValue());
-    if (!DialogService().ExecuteColorDialog(color))
+    TColorDialog dialog(nullptr);
+    dialog.Color = static_cast<TColor>(GetOrdValue());
+    if (!dialog.Execute())
         return false;
-    SetOrdValue(color);
+    SetOrdValue(dialog.Color);
     return true;
 }
 
@@ -322,13 +323,16 @@ void TvezColorProperty::SetValue(const std::string& value)
 
 bool TvezFontProperty::Edit()
 {
-    auto* current = dynamic_cast<TFont*>(GetObjectValue());
-    TFont font;
-    if (current)
-        font.Assign(*current);
-    if (!DialogService().ExecuteFontDialog(font))
+    TFontDialog dialog(nullptr);
+    if (auto* current = dynamic_cast<TFont*>(GetObjectValue()))
+        dialog.GetFont().Assign(*current);
+    // A typed name must be a font the system has; the list holds the
+    // printer's fonts as well as the screen's, since reports are printed.
+    dialog.Options |= fdForceFontExist;
+    dialog.Device = fdBoth;
+    if (!dialog.Execute())
         return false;
-    SetObjectValue(&font);
+    SetObjectValue(&dialog.GetFont());
     return true;
 }
 

@@ -304,6 +304,10 @@ TEST(PropertyEditors, ColoursAreEditedThroughTheColourDialog)
     EXPECT_EQ(s.Color, 0x00FF00);
     EXPECT_FALSE(editor->Edit()); // no answer: cancelled
     EXPECT_EQ(s.Color, 0x00FF00);
+    ASSERT_EQ(dialogs.OtherDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.OtherDialogs[0].Kind, "color");
+    EXPECT_EQ(dialogs.OtherDialogs[0].Color, 255); // each starts from the value
+    EXPECT_EQ(dialogs.OtherDialogs[1].Color, 0x00FF00);
 }
 
 TEST(PropertyEditors, FontsAreEditedThroughTheFontDialog)
@@ -318,6 +322,16 @@ TEST(PropertyEditors, FontsAreEditedThroughTheFontDialog)
     EXPECT_EQ(s.Font.GetSize(), 14);
     EXPECT_FALSE(editor->Edit());
     EXPECT_EQ(s.Font.GetName(), "Courier New");
+    // Each dialog starts from the font and lists existing fonts only, the
+    // printer's with the screen's, its effects offered as by default.
+    ASSERT_EQ(dialogs.OtherDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.OtherDialogs[0].FontName, "Arial");
+    EXPECT_EQ(dialogs.OtherDialogs[1].FontName, "Courier New");
+    for (const auto& asked : dialogs.OtherDialogs) {
+        EXPECT_EQ(asked.Kind, "font");
+        EXPECT_EQ(asked.FontRequest.Options, fdEffects | fdForceFontExist);
+        EXPECT_EQ(asked.FontRequest.Device, fdBoth);
+    }
 }
 
 TEST(PropertyEditors, CharsetsAreTheEighteenIdentifiers)
