@@ -3,8 +3,8 @@
 #include "platform/core/object.h"
 #include "platform/variant/variant.h"
 
+#include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -142,14 +142,27 @@ public:
     // Between the passes of a double-pass build.
     void ClearValues();
 
+    // The horizontal band an object of a vertical band was moved from for
+    // the build (null when it was not moved); set by the band engine, which
+    // moves them. A call in a footer's, page footer's or summary's object
+    // moved so belongs to that band.
+    std::function<TvezBand*(TvezComponent* object)> OnGetMovedFrom;
+
 private:
-    // Walks an expression for aggregate calls; variables met are expanded,
-    // each at most once along one path, so that a variable naming itself
-    // ends the walk with an error line.
-    void ScanExpression(const std::string& text, TvezComponent* memo, TvezBand* dataBand,
-                        std::set<std::string>& variables);
+    struct TScan;
+    // Walks an expression for aggregate calls. Report variables met are
+    // expanded, each at most once along one path, so that a variable whose
+    // value leads back to itself ends the walk with an error line.
+    void ScanExpression(const std::string& text, TScan& scan);
+    // Scans the value of the report variable of that name; false when
+    // there is none.
+    bool ScanVariable(const std::string& name, TScan& scan);
+    // The band whose output reads the calls found in the object's texts.
+    TvezBand* ParentBandOf(TvezComponent* memo) const;
+    // The texts of the band and its child chain.
     void ScanBand(TvezBand* band, TvezBand* dataBand);
-    void ScanDataBand(TvezBand* band);
+    // The footers of a data band, its groups and its detail bands.
+    void ScanDataBand(TvezBand* band, int depth);
 
     TvezReportLink* FReport { nullptr };
     std::vector<std::unique_ptr<TvezAggregateItem>> FItems;

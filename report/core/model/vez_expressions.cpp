@@ -83,3 +83,8 @@ TVariant TvezExpressionCache::Calc(const std::string& expression, std::string& e
         return Null();
     }
 }
+
+std::string vezVariableLoopMessage(const std::string& name)
+{
+    return "Variable \"" + name + "\" refers to itself";
+}

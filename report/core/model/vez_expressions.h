@@ -56,3 +56,7 @@ private:
     std::unique_ptr<TvsScript> FCacheScript;
     std::string FScriptLanguage { "PascalScript" };
 };
+
+// The error line of a report variable whose value leads back to the
+// variable itself, directly or through others.
+std::string vezVariableLoopMessage(const std::string& name);
