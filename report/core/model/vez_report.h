@@ -4,10 +4,12 @@
 #include "platform/gui/forms.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_expressions.h"
 #include "report/core/model/vez_plugins.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@ class TvezStyles;
 class TvezStyleItem;
 class TvezVariables;
 class TvezView;
+class TvsMethodHelper;
 class TvsScript;
 class TWinControl;
 
@@ -201,6 +204,12 @@ public:
     // Registers the report's objects and functions with the script and
     // compiles ScriptText; false when it does not compile.
     bool PrepareScript();
+    // The compiled expressions of the current build.
+    TvezExpressionCache& GetExpressionCache();
+    // The script variable "Value", which text objects set before their
+    // highlight conditions are worked out.
+    TVariant GetLocalValue() const override;
+    void SetLocalValue(const TVariant& value) override;
 
     // --- properties
     const std::string& GetVersion() const { return FVersion; }
@@ -287,6 +296,17 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    // The script's functions Get and Set and its macro functions IIF, SUM,
+    // AVG, MIN, MAX and COUNT.
+    TVariant GetScriptValue(const std::string& name);
+    void SetScriptValue(const std::string& name, const TVariant& value);
+    TVariant CallMethod(const std::string& methodName, TvsMethodHelper& caller);
+    // The value of the system variable at that index of the list.
+    TVariant SystemVariable(int index) const;
+    // What PrepareScript registers: the objects, "Report", "Engine",
+    // "Outline" and "Value", then the functions.
+    void AddScriptObjects();
+    void AddScriptMethods();
     // Makes sure a data page exists, gathering the dialog components on it.
     void CheckDataPage();
     // Every object of the report and the report itself.
@@ -320,6 +340,11 @@ private:
     std::unique_ptr<TvezVariables> FVariables;
     std::unique_ptr<TvezStyles> FStyles;
     std::unique_ptr<TvsScript> FScript;
+    // Made on first use; goes before the script its functions refer to.
+    std::unique_ptr<TvezExpressionCache> FExpressionCache;
+    // The report variables being computed now, by upper-case name: a
+    // variable whose value leads back to itself stops at its second visit.
+    std::set<std::string> FValuesInProgress;
     std::unique_ptr<TTimer> FTimer;
     std::unique_ptr<TStringList> FSysVariables;
     std::unique_ptr<TvezCustomEngine> FEngine;

@@ -147,7 +147,7 @@ const char* vezBuiltInEngineTexts()
            "dbNotConn=Компонент %s не подключен к данным\r\n"
            "dbFldNotFound=Поле не найдено:\r\n"
            "clDSNotIncl=Набор данных не включен в отчет\r\n"
-           "clUnknownVar=Неизвестная переменная или поле:\r\n"
+           "clUnknownVar=Неизвестная переменная или поле БД:\r\n"
            "clScrError=Ошибка в скрипте %s: %s\r\n"
            "clDSNotExist=Набор данных \"%s\" не найден\r\n"
            "clErrors=Были обнаружены следующие ошибки:\r\n"

@@ -793,7 +793,9 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
         }
         for (int j = step->Count(); j < ref->ParamCount(); ++j)
             step->AddArgument(ConstExpression(script, ref->GetParam(j)->GetDefValue()));
-        for (int j = 0; j < step->Count(); ++j) {
+        // A macro receives its arguments as their source text: the types
+        // its declaration names describe them and bind nothing.
+        for (int j = 0; j < step->Count() && !ref->GetIsMacro(); ++j) {
             TvsCustomVariable* argument = step->GetItem(j);
             if (argument)
                 CheckTypeCompatibility(script, *ref->GetParam(j), *argument);

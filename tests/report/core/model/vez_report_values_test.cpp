@@ -1,0 +1,233 @@
+#include "report/core/model/vez_report.h"
+
+#include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_expressions.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_report_data_sets.h"
+#include "report/core/model/vez_startup.h"
+#include "report/core/model/vez_variables.h"
+#include "report/script/runtime/script.h"
+#include "report/script/system/sys_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A source of one record whose fields are all Null, each of its own type.
+class TNullFields final : public TvezUserDataSet {
+public:
+    using TvezUserDataSet::TvezUserDataSet;
+    TvezFieldType GetFieldType(const std::string& name) override
+    {
+        if (name == "Amount")
+            return fftNumeric;
+        if (name == "Paid")
+            return fftBoolean;
+        return fftString;
+    }
+    TVariant GetValue(const std::string&) override { return Null(); }
+};
+
+// Prepared pages that only know which page is being built.
+class TPageCounter final : public TvezCustomPreviewPages {
+public:
+    using TvezCustomPreviewPages::TvezCustomPreviewPages;
+    int GetLogicalPageNo() override { return GetCurrentPage() + 1; }
+    int GetLogicalTotalPages() override { return 5; }
+};
+
+class ReportValues : public testing::Test {
+protected:
+    ReportValues()
+    {
+        vsRegisterSysFunctions();
+        vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TPageCounter>(&report); });
+        report = std::make_unique<TvezReport>(nullptr);
+    }
+    ~ReportValues() override { vezSetPreviewPagesClass(nullptr); }
+
+    bool Prepare(const std::string& language = "PascalScript")
+    {
+        report->SetScriptLanguage(language);
+        return report->PrepareScript();
+    }
+    std::string Calc(const std::string& expression) { return VarToStr(report->Calc(expression)); }
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < report->GetErrors().Count(); ++i)
+            lines.push_back(report->GetErrors().Get(i));
+        return lines;
+    }
+
+    std::unique_ptr<TvezReport> report;
+};
+
+} // namespace
+
+TEST_F(ReportValues, ExpressionsAsOneTable)
+{
+    ASSERT_TRUE(Prepare());
+    report->GetVariables().SetVariable("Sum", TVariant(std::string("2+3")));
+    report->GetVariables().SetVariable("Address", TVariant(std::string("Main st. 1\r\nFloor 2")));
+    report->GetVariables().SetVariable("Number", TVariant(int32_t { 12 }));
+    TvezCustomPreviewPages* pages = report->GetPreviewPages();
+    ASSERT_NE(pages, nullptr);
+    pages->SetCurrentPage(2);
+
+    struct TRow {
+        const char* Expression;
+        const char* Value;
+        // Expressions compiled by the row: none for the names the report
+        // answers itself.
+        int Compiled;
+    };
+    const std::vector<TRow> rows = {
+        { "Page#", "3", 0 },
+        { "page", "3", 0 },
+        { "TotalPages", "5", 0 },
+        { "Sum", "5", 1 },
+        { "Address", "Main st. 1\r\nFloor 2", 0 },
+        { "Number", "12", 0 },
+        { "'abc'", "abc", 1 },
+        { "'ABC'", "ABC", 1 },
+        { "'abc'", "abc", 0 },
+        // The call, its condition and the branch taken; the other branch
+        // would raise a division by zero.
+        { "IIF(1, 'yes', 1 div 0)", "yes", 3 },
+        { "IIF(-1, 'yes', 1 div 0)", "yes", 2 },
+        { "IIF(0, 1 div 0, 'no')", "no", 3 },
+        { "IIF('True', 'yes', 1 div 0)", "yes", 2 },
+        { "IIF(<Number> > 10, 'big', 'small')", "big", 3 },
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Expression);
+        const int before = report->GetExpressionCache().Count();
+        EXPECT_EQ(Calc(row.Expression), row.Value);
+        EXPECT_EQ(report->GetExpressionCache().Count() - before, row.Compiled);
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string> {});
+}
+
+TEST_F(ReportValues, FunctionsAreNumberedPerBuildAndReusedWithinIt)
+{
+    ASSERT_TRUE(Prepare());
+    TvezExpressionCache& cache = report->GetExpressionCache();
+    EXPECT_EQ(Calc("1 + 1"), "2");
+    EXPECT_EQ(Calc("2 + 2"), "4");
+    EXPECT_EQ(Calc("1 + 1"), "2");
+    EXPECT_NE(cache.GetCacheScript().FindLocal("ru3f0"), nullptr);
+    EXPECT_NE(cache.GetCacheScript().FindLocal("ru3f1"), nullptr);
+    EXPECT_EQ(cache.Count(), 2);
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(cache.Count(), 0);
+    EXPECT_EQ(Calc("2 + 2"), "4");
+    EXPECT_NE(cache.GetCacheScript().FindLocal("ru3f0"), nullptr);
+    EXPECT_EQ(cache.GetCacheScript().FindLocal("ru3f1"), nullptr);
+}
+
+TEST_F(ReportValues, NullFieldsBecomeTheirTypesEmptyValueOnlyWithConvertNulls)
+{
+    auto* source = new TNullFields(nullptr);
+    source->SetUserName("Sales");
+    report->GetDataSets().Add(source);
+    ASSERT_TRUE(Prepare());
+    struct TRow {
+        const char* Name;
+        const char* Converted;
+    };
+    for (const TRow& row : std::vector<TRow> { { "Sales.\"Amount\"", "0" }, { "Sales.\"Paid\"", "False" },
+             { "Sales.\"Title\"", "" } }) {
+        SCOPED_TRACE(row.Name);
+        report->GetEngineOptionsObject().SetConvertNulls(true);
+        TVariant value = report->Calc(row.Name);
+        EXPECT_FALSE(VarIsNull(value));
+        EXPECT_EQ(VarToStr(value), row.Converted);
+        report->GetEngineOptionsObject().SetConvertNulls(false);
+        EXPECT_TRUE(VarIsNull(report->Calc(row.Name)));
+    }
+    EXPECT_EQ(report->GetExpressionCache().Count(), 0);
+    delete source;
+}
+
+TEST_F(ReportValues, AHandlerThatAssignsNothingDoesNotAnswerEveryName)
+{
+    report->GetVariables().SetVariable("Tax", TVariant(int32_t { 20 }));
+    std::vector<std::string> asked;
+    report->OnGetValue = [&asked](const std::string& name, TVariant& value) {
+        asked.push_back(name);
+        if (name == "Rate")
+            value = TVariant(int32_t { 3 });
+    };
+    ASSERT_TRUE(Prepare());
+    EXPECT_EQ(Calc("Rate"), "3");
+    EXPECT_EQ(Calc("Tax"), "20");
+    EXPECT_EQ(Calc("<Tax> * <Rate>"), "60");
+    EXPECT_EQ(asked, (std::vector<std::string> { "Rate", "Tax", "<Tax> * <Rate>", "Tax", "Rate" }));
+}
+
+TEST_F(ReportValues, VariablesLeadingBackToThemselvesGiveNullAndOneErrorLine)
+{
+    struct TCase {
+        std::map<std::string, std::string> Variables;
+        const char* Expression;
+        const char* Loop;
+    };
+    const std::vector<TCase> cases = {
+        { { { "A", "A" } }, "A", "A" },
+        { { { "A", "<B>" }, { "B", "<A>" } }, "A", "A" },
+        { { { "A", "<B>" }, { "B", "<A>" } }, "<B> + 1", "B" },
+        { { { "A", "B" }, { "B", "C" }, { "C", "a" } }, "C", "C" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Expression);
+        report->GetVariables().Clear();
+        report->GetErrors().Clear();
+        for (const auto& [name, value] : c.Variables)
+            report->GetVariables().SetVariable(name, TVariant(value));
+        ASSERT_TRUE(Prepare());
+        EXPECT_TRUE(VarIsNull(report->Calc(c.Expression)));
+        EXPECT_EQ(Errors(), std::vector<std::string> { vezVariableLoopMessage(c.Loop) });
+    }
+}
+
+TEST_F(ReportValues, AnUnknownNameAddsOneErrorLineAndGivesNull)
+{
+    ASSERT_TRUE(Prepare());
+    for (int row = 0; row < 3; ++row)
+        EXPECT_TRUE(VarIsNull(report->Calc("<Nothing1>")));
+    EXPECT_EQ(Errors(), std::vector<std::string> { "Неизвестная переменная или поле БД: Nothing1" });
+}
+
+TEST_F(ReportValues, AnExpressionErrorIsRecordedWithTheObjectNameAndRaised)
+{
+    ASSERT_TRUE(Prepare());
+    report->SetCurObject("Memo3");
+    EXPECT_THROW(report->Calc("1 +"), Exception);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].rfind("Memo3: Ошибка в выражении '1 +': ", 0), 0u) << Errors()[0];
+}
+
+TEST_F(ReportValues, AScriptThatDoesNotCompileAddsItsPositionAndMessage)
+{
+    report->GetScriptText().SetText("begin\r\n  x := ;\r\nend.");
+    EXPECT_FALSE(Prepare());
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0].rfind("Ошибка в скрипте 2:", 0), 0u) << Errors()[0];
+}
+
+TEST_F(ReportValues, ScriptsReadAndWriteReportVariablesAndTheLocalValue)
+{
+    report->GetScriptText().SetText("begin\r\n  Set('Total', <Base> * 2);\r\nend.");
+    report->GetVariables().SetVariable("Base", TVariant(int32_t { 21 }));
+    ASSERT_TRUE(Prepare());
+    report->GetScript().Execute();
+    EXPECT_EQ(VarToStr(report->GetVariables().GetVariable("Total")), "42");
+    report->SetLocalValue(TVariant(int32_t { 7 }));
+    EXPECT_EQ(Calc("Value * 3"), "21");
+    EXPECT_EQ(VarToStr(report->GetLocalValue()), "7");
+}
