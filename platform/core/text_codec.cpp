@@ -1,6 +1,7 @@
 #include "platform/core/text_codec.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/utf16.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -224,9 +225,11 @@ bool CharToCp1251(char32_t c, unsigned char& byte)
     return false;
 }
 
-std::string Utf8ToCodePage(std::string_view text, TCodePage page)
+namespace {
+
+std::string IconvEncode(std::string_view text, const char* iconvName)
 {
-    TIconv conv(IconvName(page), "UTF-8");
+    TIconv conv(iconvName, "UTF-8");
     std::string input(text);
     std::string out;
     char* in = input.data();
@@ -242,6 +245,38 @@ std::string Utf8ToCodePage(std::string_view text, TCodePage page)
             ++n;
         in += n;
         left -= n;
+    }
+    return out;
+}
+
+}
+
+std::string Utf8ToCodePage(std::string_view text, TCodePage page) { return IconvEncode(text, IconvName(page)); }
+
+std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
+{
+    if (codePage != 1251 && codePage != SymbolCodePage) {
+        const char* name = WindowsCodePageName(codePage);
+        if (!name)
+            throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
+        return IconvEncode(text, name);
+    }
+    // The two tables of our own: no converter is opened for each of the
+    // many short texts of a report.
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = DecodeUtf8Char(text, i);
+        unsigned char byte = '?';
+        if (codePage == SymbolCodePage) {
+            if (c < 0x100)
+                byte = static_cast<unsigned char>(c);
+            else if (c >= SymbolBase && c < SymbolBase + 0x100)
+                byte = static_cast<unsigned char>(c - SymbolBase);
+        } else if (!CharToCp1251(c, byte)) {
+            byte = '?';
+        }
+        out += static_cast<char>(byte);
     }
     return out;
 }

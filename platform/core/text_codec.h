@@ -23,6 +23,10 @@ inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(t
 // code page does not define becomes "?". Raises EConvertError naming the
 // number when it is no code page this system converts.
 std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage);
+// UTF-8 text as bytes of such a code page, a character it lacks (or an
+// invalid sequence) as "?"; the symbol page takes U+F000 + b and the
+// characters below 256 as byte b. Raises EConvertError as above.
+std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage);
 
 // The Windows code page whose bytes a font of that character set holds. The
 // default character set (1) is the system's: Windows-1251, as the Russian

@@ -11,6 +11,7 @@
 #include "report/output/pdf/vez_pdf_font.h"
 #include "report/output/pdf/vez_pdf_outline.h"
 #include "report/output/pdf/vez_pdf_page.h"
+#include "report/output/pdf/vez_pdf_toolkit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,6 +48,7 @@ std::string DateStamp()
 }
 
 TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
+    : FToolkit(std::make_unique<TvezPDFToolkit>())
 {
     if (useFileCache) {
         FTempFileName = vezCreateTempFile(tempDir);

@@ -15,6 +15,7 @@ class TvezCustomOutline;
 class TvezPDFFont;
 class TvezPDFOutline;
 class TvezPDFPage;
+class TvezPDFToolkit;
 class TvezReportPage;
 
 // A PDF 1.3 document assembled from the pages an export feeds it. Each
@@ -60,6 +61,8 @@ public:
     const std::vector<std::unique_ptr<TvezPDFPage>>& GetPages() const { return FPages; }
     const std::vector<std::unique_ptr<TvezPDFFont>>& GetFontList() const { return FFontList; }
     TStream& GetContentStream() { return *FContentStream; }
+    // The text measures and colour cache the pages share.
+    TvezPDFToolkit& GetToolkit() { return *FToolkit; }
     const std::string& GetTempFileName() const { return FTempFileName; }
     int GetFontBase() const { return FFontBase; }
     int GetPagesObject() const { return FPagesObject; }
@@ -130,4 +133,5 @@ private:
     bool FEmbeddedFonts { false };
     int FPageObjectOffset { 2 };
     std::vector<std::string> FErrors;
+    std::unique_ptr<TvezPDFToolkit> FToolkit;
 };

@@ -1,9 +1,105 @@
 #include "report/output/pdf/vez_pdf_page.h"
 
+#include "platform/core/exception.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/utf16.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/jpeg_encoder.h"
+#include "platform/rtti/class_ref.h"
+#include "report/core/model/vez_line.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_shape.h"
 #include "report/output/pages/vez_gzip.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_font.h"
+#include "report/output/pdf/vez_pdf_toolkit.h"
+
+#include <cmath>
+
+namespace {
+
+// Screen pixels (96 per inch) to points (72 per inch).
+constexpr Extended PointsPerPixel = 0.75;
+
+// A text object of this name drawn as the page's background is left out
+// unless the file asks for backgrounds.
+constexpr const char* PageBackgroundName = "_pagebackground";
+
+// JPEG quality of sharp-edged drawings (bar codes, figures) and of the rest.
+constexpr int SharpQuality = 85;
+constexpr int PictureQuality = 80;
+
+std::string Num(Extended value) { return vezPDFNumber(static_cast<double>(value)); }
+
+std::string Pair(Extended a, Extended b) { return Num(a) + " " + Num(b); }
+
+bool IsBarCode(const TvezView& view) { return ClassNameOf(&view) == "TvezBarCodeView"; }
+
+// Text objects whose text PDF cannot show as text: turned, hatched, or
+// with tags the file is to show.
+bool TextAsPicture(const TvezCustomMemoView& memo, bool htmlTags)
+{
+    if (memo.GetRotation() != 0)
+        return true;
+    if (memo.GetBrushStyle() != bsSolid && memo.GetBrushStyle() != bsClear)
+        return true;
+    if (!memo.GetAllowHTMLTags() || !htmlTags)
+        return false;
+    const std::u16string text = memo.GetText();
+    return text.find(u'<') != std::u16string::npos && text.find(u'>') != std::u16string::npos;
+}
+
+// Wrapped text split at its line breaks; no line for an empty text.
+std::vector<std::u16string> SplitLines(const std::u16string& text)
+{
+    std::vector<std::u16string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find(u"\r\n", start);
+        if (end == std::u16string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+bool IsBlank(const std::string& bytes)
+{
+    for (char c : bytes)
+        if (static_cast<unsigned char>(c) > ' ')
+            return false;
+    return true;
+}
+
+std::string EscapeText(const std::string& bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() + 8);
+    for (char c : bytes) {
+        if (c == '\\' || c == '(' || c == ')')
+            text += '\\';
+        text += c;
+    }
+    return text;
+}
+
+// The code page a font's text is written in: that of its character set,
+// the system's for a set without one.
+unsigned TextCodePage(int charset)
+{
+    try {
+        return CodePageOfCharset(charset);
+    } catch (const EConvertError&) {
+        return CodePageOfCharset(1);
+    }
+}
+
+}
 
 TvezPDFPage::TvezPDFPage(TvezPDFFile& file, Extended width, Extended height, Extended marginLeft,
                          Extended marginTop)
@@ -15,6 +111,374 @@ TvezPDFPage::TvezPDFPage(TvezPDFFile& file, Extended width, Extended height, Ext
     , FMarginTop(marginTop)
     , FStream(file.GetContentStream())
 {
+}
+
+Extended TvezPDFPage::X(Extended v) const { return v * PointsPerPixel + FMarginLeft; }
+
+Extended TvezPDFPage::Y(Extended v) const { return FHeight - (v * PointsPerPixel + FMarginTop); }
+
+void TvezPDFPage::AddObject(TvezView& view)
+{
+    auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
+    if (memo && !TextAsPicture(*memo, FFile.GetHTMLTags()))
+        AddMemo(*memo);
+    else if (auto* line = dynamic_cast<TvezCustomLineView*>(&view))
+        AddLine(*line);
+    else if (auto* shape = dynamic_cast<TvezShapeView*>(&view); shape
+             && (shape->GetShape() == TvezShapeKind::skRectangle || shape->GetShape() == TvezShapeKind::skDiagonal1
+                 || shape->GetShape() == TvezShapeKind::skDiagonal2))
+        AddShape(*shape);
+    else
+        AddPicture(view);
+    Flush(FStream);
+}
+
+void TvezPDFPage::AddLine(TvezCustomLineView& line)
+{
+    const TvezFrame& frame = line.GetFrame();
+    if (frame.GetColor() == clTransparent)
+        return;
+    const Extended left = line.GetAbsLeft();
+    const Extended top = line.GetAbsTop();
+    Extended x = X(left);
+    Extended y = Y(top);
+    Extended x2 = X(left + line.GetWidth());
+    Extended y2 = Y(top + line.GetHeight());
+    // A line that is not diagonal runs along the left or the top edge, as
+    // it is drawn on the screen.
+    if (!line.GetDiagonal()) {
+        if (line.GetWidth() <= line.GetHeight())
+            x2 = x;
+        else
+            y2 = y;
+    }
+    TvezPDFToolkit& kit = FFile.GetToolkit();
+    if (frame.GetWidth() > 0) {
+        WriteLn(kit.ColorText(frame.GetColor()) + " RG");
+        WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
+        WriteLn(Pair(x, y) + " m");
+        WriteLn(Pair(x2, y2) + " l");
+        WriteLn("S");
+    }
+    if (line.GetArrowStart())
+        AddArrow(x2, y2, x, y, line);
+    if (line.GetArrowEnd())
+        AddArrow(x, y, x2, y2, line);
+}
+
+void TvezPDFPage::AddArrow(Extended fromX, Extended fromY, Extended tipX, Extended tipY,
+                           const TvezCustomLineView& line)
+{
+    const Extended length = std::hypot(tipX - fromX, tipY - fromY);
+    if (!(length > 0))
+        return;
+    // Along the line towards the tip, and across it.
+    const Extended ux = (tipX - fromX) / length;
+    const Extended uy = (tipY - fromY) / length;
+    const Extended baseX = tipX - ux * line.GetArrowLength() * PointsPerPixel;
+    const Extended baseY = tipY - uy * line.GetArrowLength() * PointsPerPixel;
+    const Extended half = line.GetArrowWidth() * PointsPerPixel;
+    const std::string wing1 = Pair(baseX - uy * half, baseY + ux * half);
+    const std::string wing2 = Pair(baseX + uy * half, baseY - ux * half);
+    const std::string color = FFile.GetToolkit().ColorText(line.GetFrame().GetColor());
+    if (line.GetArrowSolid()) {
+        WriteLn(color + " rg");
+        WriteLn(Pair(tipX, tipY) + " m");
+        WriteLn(wing1 + " l");
+        WriteLn(wing2 + " l");
+        WriteLn("f");
+        return;
+    }
+    WriteLn(color + " RG");
+    WriteLn(Num(line.GetFrame().GetWidth() * PointsPerPixel) + " w");
+    WriteLn(wing1 + " m");
+    WriteLn(Pair(tipX, tipY) + " l");
+    WriteLn(wing2 + " l");
+    WriteLn("S");
+}
+
+void TvezPDFPage::AddShape(TvezShapeView& shape)
+{
+    const TvezFrame& frame = shape.GetFrame();
+    const Extended left = shape.GetAbsLeft();
+    const Extended top = shape.GetAbsTop();
+    const Extended x = X(left);
+    const Extended y = Y(top);
+    const Extended x2 = X(left + shape.GetWidth());
+    const Extended y2 = Y(top + shape.GetHeight());
+    const bool stroked = frame.GetColor() != clTransparent;
+    TvezPDFToolkit& kit = FFile.GetToolkit();
+    if (stroked) {
+        WriteLn(kit.ColorText(frame.GetColor()) + " RG");
+        WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
+    }
+    switch (shape.GetShape()) {
+    case TvezShapeKind::skRectangle: {
+        // A transparent rectangle leaves what lies beneath it showing.
+        const bool filled = shape.GetColor() != clTransparent;
+        if (!stroked && !filled)
+            return;
+        if (filled)
+            WriteLn(kit.ColorText(shape.GetColor()) + " rg");
+        WriteLn(Pair(x, y2) + " " + Pair(shape.GetWidth() * PointsPerPixel, shape.GetHeight() * PointsPerPixel)
+                + " re");
+        WriteLn(filled && stroked ? "B" : filled ? "f" : "S");
+        return;
+    }
+    case TvezShapeKind::skDiagonal1:
+        if (!stroked)
+            return;
+        WriteLn(Pair(x, y2) + " m");
+        WriteLn(Pair(x2, y) + " l");
+        WriteLn("S");
+        return;
+    default:
+        if (!stroked)
+            return;
+        WriteLn(Pair(x, y) + " m");
+        WriteLn(Pair(x2, y2) + " l");
+        WriteLn("S");
+        return;
+    }
+}
+
+void TvezPDFPage::AddPicture(TvezView& view)
+{
+    if (view.GetName() == PageBackgroundName && !FFile.GetBackground())
+        return;
+    if (!(view.GetWidth() > 0) || !(view.GetHeight() > 0))
+        return;
+    const Extended left = view.GetAbsLeft();
+    const Extended top = view.GetAbsTop();
+    const Extended width = view.GetWidth();
+    const Extended height = view.GetHeight();
+    const TvezReportComponent::TRealBounds r = view.GetRealBounds();
+    const Extended dx = r.Right - r.Left;
+    const Extended dy = r.Bottom - r.Top;
+    // An object that draws beyond its rectangle (turned text) is placed by
+    // its real bounds: centred on the rectangle, or reaching out on the
+    // side it does.
+    Extended offX = 0;
+    if (dx != width && left != r.Left)
+        offX = r.Right != left + width ? (dx - width) / 2 : dx - width;
+    Extended offY = 0;
+    if (dy != height && top != r.Top)
+        offY = r.Bottom != top + height ? (dy - height) / 2 : dy - height;
+
+    const bool barCode = IsBarCode(view);
+    auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
+    const bool plainBrush = view.GetBrushStyle() == bsSolid || view.GetBrushStyle() == bsClear;
+    int scale = (FFile.GetPrintOptimized() || memo) && plainBrush ? 3 : 1;
+    int extra = 0;
+    if (barCode && !FFile.GetPrintOptimized()) {
+        scale = 2;
+        extra = 2;
+    }
+    const int64_t pixelsX = vezDeviceRound(scale * dx) + scale;
+    const int64_t pixelsY = vezDeviceRound(scale * dy) + scale;
+    if (pixelsX <= 0 || pixelsY <= 0)
+        return;
+    if (pixelsX * pixelsY > vezPDFMaxImagePixels) {
+        FFile.AddError("The object " + view.GetName() + " is left out of the PDF file: drawn it takes "
+                       + std::to_string(pixelsX) + " x " + std::to_string(pixelsY) + " pixels, more than "
+                       + std::to_string(vezPDFMaxImagePixels));
+        return;
+    }
+
+    std::string jpeg;
+    {
+        // The frame is drawn as a path afterwards, sharper than pixels.
+        TvezFrame saved;
+        saved.Assign(&view.GetFrame());
+        TScopeExit restore([&] { view.GetFrame().Assign(&saved); });
+        if (view.GetFrame().GetWidth() > 0)
+            view.GetFrame().SetWidth(0);
+        TBitmap bitmap(static_cast<int>(pixelsX), static_cast<int>(pixelsY));
+        bitmap.SetPixelFormat(pf24bit);
+        view.Draw(bitmap.GetCanvas(), scale, scale, extra - vezDeviceRound((left - offX) * scale),
+                  -vezDeviceRound((top - offY) * scale));
+        const bool sharp = barCode || dynamic_cast<TvezCustomLineView*>(&view) || dynamic_cast<TvezShapeView*>(&view);
+        jpeg = EncodeJpeg(bitmap.Image(), sharp ? SharpQuality : PictureQuality);
+    }
+
+    WriteLn("q");
+    WriteLn((dx != 0 ? Num(dx * PointsPerPixel) : std::string("1")) + " 0 0 "
+            + (dy != 0 ? Num(dy * PointsPerPixel) : std::string("1")) + " " + Pair(X(left - offX), Y(top - offY + dy))
+            + " cm");
+    WriteLn("BI");
+    WriteLn("/W " + std::to_string(pixelsX));
+    WriteLn("/H " + std::to_string(pixelsY));
+    WriteLn("/CS /RGB");
+    WriteLn("/BPC 8");
+    WriteLn("/I true");
+    WriteLn("/F [/DCT]");
+    // One white-space character after ID: the data starts right after it.
+    Write("ID ");
+    Flush(FStream);
+    FStream.WriteBuffer(jpeg.data(), static_cast<int64_t>(jpeg.size()));
+    WriteLn("");
+    WriteLn("EI");
+    WriteLn("Q");
+    AddFrame(view, X(left), Y(top), X(left + width), Y(top + height));
+}
+
+void TvezPDFPage::AddFrame(const TvezView& view, Extended x, Extended y, Extended x2, Extended y2)
+{
+    const TvezFrame& frame = view.GetFrame();
+    const TvezFrameTypes typ = frame.GetTyp();
+    // A frame of no width shows nowhere else either.
+    if (typ == 0 || frame.GetColor() == clTransparent || !(frame.GetWidth() > 0))
+        return;
+    WriteLn(FFile.GetToolkit().ColorText(frame.GetColor()) + " RG");
+    WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
+    if (typ == (ftLeft | ftRight | ftTop | ftBottom)) {
+        WriteLn(Pair(x, y) + " m");
+        WriteLn(Pair(x2, y) + " l");
+        WriteLn(Pair(x2, y2) + " l");
+        WriteLn(Pair(x, y2) + " l");
+        WriteLn(Pair(x, y) + " l");
+        WriteLn("s");
+        return;
+    }
+    auto side = [&](Extended ax, Extended ay, Extended bx, Extended by) {
+        WriteLn(Pair(ax, ay) + " m");
+        WriteLn(Pair(bx, by) + " l");
+        WriteLn("S");
+    };
+    if (typ & ftTop)
+        side(x, y, x2, y);
+    if (typ & ftRight)
+        side(x2, y, x2, y2);
+    if (typ & ftBottom)
+        side(x, y2, x2, y2);
+    if (typ & ftLeft)
+        side(x, y, x, y2);
+}
+
+void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
+{
+    TvezPDFToolkit& kit = FFile.GetToolkit();
+    const TvezFrame& frame = memo.GetFrame();
+    const TvezHighlight& highlight = memo.GetHighlight();
+    const Extended left = memo.GetAbsLeft();
+    const Extended top = memo.GetAbsTop();
+    // The shadow takes its room off these for the drawing only: the object
+    // itself keeps its size.
+    Extended width = memo.GetWidth();
+    Extended height = memo.GetHeight();
+    const Extended fw = frame.GetWidth();
+
+    WriteLn("q");
+    WriteLn(Pair(X(left - fw), Y(top + height + fw)) + " "
+            + Pair((2 * fw + width) * PointsPerPixel, (2 * fw + height) * PointsPerPixel) + " re");
+    WriteLn("W");
+    WriteLn("n");
+    if (frame.GetDropShadow()) {
+        const Extended shadow = frame.GetShadowWidth();
+        width -= shadow;
+        height -= shadow;
+        const std::string color = kit.ColorText(frame.GetShadowColor());
+        WriteLn(color + " rg");
+        WriteLn(color + " RG");
+        WriteLn(Pair(X(left + width), Y(top + height + shadow)) + " "
+                + Pair(shadow * PointsPerPixel, height * PointsPerPixel) + " re");
+        WriteLn("B");
+        WriteLn(Pair(X(left + shadow), Y(top + height + shadow)) + " "
+                + Pair(width * PointsPerPixel, shadow * PointsPerPixel) + " re");
+        WriteLn("B");
+    }
+    const Extended x = X(left);
+    const Extended y = Y(top);
+    const Extended x2 = X(left + width);
+    const Extended y2 = Y(top + height);
+    const TColor fill = highlight.GetActive() ? highlight.GetColor() : memo.GetColor();
+    if (fill != clTransparent) {
+        WriteLn(kit.ColorText(fill) + " rg");
+        WriteLn(Pair(x, y2) + " " + Pair(width * PointsPerPixel, height * PointsPerPixel) + " re");
+        WriteLn("f");
+    }
+    AddFrame(memo, x, y, x2, y2);
+    AddTextLines(memo, width, height, x, x2);
+    WriteLn("Q");
+}
+
+void TvezPDFPage::AddUnderlines(const TvezCustomMemoView& memo, Extended height, Extended x, Extended x2)
+{
+    TvezPDFToolkit& kit = FFile.GetToolkit();
+    const Extended lineHeight = kit.GetLineHeight();
+    if (!(lineHeight > 0) || !std::isfinite(lineHeight) || !(height > 0) || !std::isfinite(height))
+        return;
+    // Lines closer than a pixel would draw the same pixels again: never
+    // more lines than the object has pixel rows.
+    const auto count = static_cast<int>(std::min(std::trunc(height / lineHeight), std::trunc(height)));
+    const TvezFrame& frame = memo.GetFrame();
+    const std::string color = kit.ColorText(frame.GetColor()) + " RG";
+    const std::string width = Num(frame.GetWidth() * PointsPerPixel) + " w";
+    for (int i = 0; i <= count; ++i) {
+        const Extended yu = Y(kit.GetVTextPos(memo.GetAbsTop() + memo.GetGapY() + 1, height - 2 * memo.GetGapY(),
+                                              memo.GetVAlign(), i, count));
+        WriteLn(color);
+        WriteLn(width);
+        WriteLn(Pair(x, yu) + " m");
+        WriteLn(Pair(x2, yu) + " l");
+        WriteLn("S");
+    }
+}
+
+void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2)
+{
+    const std::vector<std::u16string> lines = SplitLines(memo.WrapText(true));
+    if (lines.empty())
+        return;
+    TvezPDFToolkit& kit = FFile.GetToolkit();
+    const TvezHighlight& highlight = memo.GetHighlight();
+    const TFont& font = highlight.GetActive() ? highlight.GetFont() : memo.GetFont();
+    const int index = FFile.AddFont(font);
+    // The bytes are those of the character set the font is entered with,
+    // which its encoding follows.
+    const unsigned codePage = TextCodePage(FFile.GetFontList()[static_cast<size_t>(index)]->GetFont().GetCharset());
+    const int size = font.GetSize();
+    const TColor fontColor = font.GetColor() == clTransparent ? clBlack : font.GetColor();
+    const Extended spacing = memo.GetCharSpacing();
+    WriteLn("/F" + std::to_string(index) + " " + std::to_string(size) + " Tf");
+    WriteLn(kit.ColorText(fontColor) + " rg");
+    if (spacing != 0)
+        WriteLn(Num(spacing * PointsPerPixel) + " Tc");
+    kit.SetMemo(memo);
+    if (memo.GetUnderlines())
+        AddUnderlines(memo, height, x, x2);
+
+    const Extended gapX = memo.GetGapX();
+    const Extended gapY = memo.GetGapY();
+    const int count = static_cast<int>(lines.size());
+    for (int i = 0; i < count; ++i) {
+        std::u16string raw = lines[static_cast<size_t>(i)];
+        std::erase(raw, u'\x01');
+        std::string bytes = Utf8ToWindowsCodePage(Utf16ToUtf8(raw), codePage);
+        if (IsBlank(bytes))
+            continue;
+        if (memo.GetRTLReading())
+            bytes = vezPDFReverseRTL(bytes);
+        const Extended gap = i == 0 ? memo.GetParagraphGap() : 0;
+        Extended xt = X(kit.GetHTextPos(memo.GetAbsLeft() + gapX + gap, width - 2 * gapX - gap, spacing, raw,
+                                        memo.GetHAlign()));
+        if (memo.GetHAlign() == haRight)
+            xt += spacing * PointsPerPixel;
+        const Extended yt
+            = Y(kit.GetVTextPos(memo.GetAbsTop() + gapY - 1, height - 2 * gapY, memo.GetVAlign(), i, count));
+        WriteLn("BT");
+        WriteLn(Pair(xt, yt) + " Td");
+        WriteLn("(" + EscapeText(bytes) + ") Tj");
+        WriteLn("ET");
+        if (font.GetStyle() & fsUnderline) {
+            const Extended yl = yt - size * 0.12;
+            WriteLn(kit.ColorText(fontColor) + " RG");
+            WriteLn(Num(size * 0.08) + " w");
+            WriteLn(Pair(xt, yl) + " m");
+            WriteLn(Pair(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl) + " l");
+            WriteLn("S");
+        }
+    }
 }
 
 std::string TvezPDFPage::Content(std::string& dictionary) const

@@ -6,7 +6,16 @@
 #include <cstdint>
 
 class TStream;
+class TvezCustomLineView;
+class TvezCustomMemoView;
 class TvezPDFFile;
+class TvezShapeView;
+class TvezView;
+
+// The most pixels an object drawn as a picture into a page may take, at
+// the scale it is drawn with: an A3 sheet drawn at three times its pixels
+// is 16 million. A larger object is left out with a line in the errors.
+constexpr int64_t vezPDFMaxImagePixels = 25'000'000;
 
 // One page of a PDF document: its content goes to the file's scratch
 // stream while the export runs; SaveToStream writes the page dictionary and
@@ -17,6 +26,13 @@ public:
     // to every x and taken from every y.
     TvezPDFPage(TvezPDFFile& file, Extended width, Extended height, Extended marginLeft, Extended marginTop);
 
+    // The operators that draw one object of the report page onto this
+    // page, appended to the file's scratch stream. Text objects become
+    // text in the file's fonts; lines, rectangles, diagonals, fills, frames
+    // and shadows paths; anything else (pictures, rotated, hatched or
+    // tagged text, other shapes) a JPEG picture of the object drawn at two
+    // or three times its pixels. The object is as it was afterwards.
+    void AddObject(TvezView& view);
     void SaveToStream(TStream& stream) override;
 
     TvezPDFFile& GetFile() const { return FFile; }
@@ -31,6 +47,22 @@ public:
     void SetContentLength(int64_t length) { FContentLength = length; }
 
 private:
+    // Report pixels to points: positions from the page's top left corner,
+    // with the margins, to PDF's from the bottom left one.
+    Extended X(Extended v) const;
+    Extended Y(Extended v) const;
+
+    void AddLine(TvezCustomLineView& line);
+    void AddArrow(Extended fromX, Extended fromY, Extended tipX, Extended tipY, const TvezCustomLineView& line);
+    void AddShape(TvezShapeView& shape);
+    void AddPicture(TvezView& view);
+    void AddMemo(TvezCustomMemoView& memo);
+    // The frame of view around the rectangle (points) from (x, y) to
+    // (x2, y2).
+    void AddFrame(const TvezView& view, Extended x, Extended y, Extended x2, Extended y2);
+    void AddUnderlines(const TvezCustomMemoView& memo, Extended height, Extended x, Extended x2);
+    void AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2);
+
     // The page's content, deflated when the file is compressed, with the
     // stream dictionary's entries that describe it.
     std::string Content(std::string& dictionary) const;

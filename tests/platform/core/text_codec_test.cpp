@@ -107,3 +107,27 @@ TEST(TextCodec, OneCharacterToItsWindows1251Byte)
     EXPECT_EQ(byte, 'A');
     EXPECT_FALSE(CharToCp1251(U'é', byte));
 }
+
+TEST(TextCodec, TextIsWrittenInTheCodePageOfAFontsCharacterSet)
+{
+    const struct {
+        unsigned CodePage;
+        const char* Utf8;
+        std::string Bytes;
+    } rows[] = {
+        { 1251, "Привет, мир", "\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0" },
+        { 1251, "a日b€", "a?b\x88" },
+        { 1252, "Café €5", "Caf\xE9 \x80" "5" },
+        { 1250, "Łódź", "\xA3\xF3" "d\x9F" },
+        { 1253, "Ωμέγα", "\xD9\xEC\xDD\xE3\xE1" },
+        { 932, "日本", "\x93\xFA\x96\x7B" },
+        // Symbol fonts: the private-use glyph or the byte itself.
+        { 42, "\xEF\x80\xA8" "A", "\x28" "A" },
+        { 42, "Ж", "?" },
+        // A broken sequence is one stand-in.
+        { 1251, "x\xC3y", "x?y" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Utf8ToWindowsCodePage(row.Utf8, row.CodePage), row.Bytes) << row.CodePage << " " << row.Utf8;
+    EXPECT_THROW(Utf8ToWindowsCodePage("a", 12345), EConvertError);
+}
