@@ -246,3 +246,32 @@ TEST_F(ScriptRegistrations, AFormOrDataModuleIsReachedWithItsComponentsByName)
     UnRegisterClass(TClassRef::Of<TScriptReportModule>());
     UnRegisterClass(TClassRef::Of<TComponent>());
 }
+
+TEST_F(ScriptRegistrations, AMacroFunctionTakesAnyArgumentsAsTheirTextWhateverItsDeclaredTypes)
+{
+    std::vector<std::string> seen;
+    auto pick = [&seen](TObject*, const TClassRef&, const std::string&, TvsMethodHelper& caller) {
+        seen.push_back(VarToStr(caller.GetVParam(0)) + " | " + VarToStr(caller.GetVParam(1)));
+        return TVariant(int32_t { 1 });
+    };
+    struct TCase {
+        const char* Language;
+        const char* Text;
+        const char* Seen;
+    };
+    for (const TCase& c : std::vector<TCase> { { "PascalScript", "begin Pick(1, 'many') end.", "1 | 'many'" },
+             { "C++Script", "{ Pick(1, \"many\"); }", "1 | \"many\"" },
+             { "JScript", "Pick(1, \"many\");", "1 | \"many\"" },
+             { "BasicScript", "Pick(1, \"many\")", "1 | \"many\"" } }) {
+        SCOPED_TRACE(c.Language);
+        seen.clear();
+        script.Clear();
+        script.AddMethod("macrofunction Pick(Expr: Boolean; Count: Integer): Variant", pick);
+        script.SetSyntaxType(c.Language);
+        script.GetLines().SetText(c.Text);
+        ASSERT_TRUE(script.Compile()) << script.GetErrorMsg();
+        script.Execute();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0], c.Seen);
+    }
+}

@@ -78,6 +78,12 @@ TEST_F(ReportValues, ExpressionsAsOneTable)
     TvezCustomPreviewPages* pages = report->GetPreviewPages();
     ASSERT_NE(pages, nullptr);
     pages->SetCurrentPage(2);
+    TvezCustomEngine& engine = report->GetEngine();
+    engine.SetCurLine(2);
+    engine.SetCurLineThrough(7);
+    engine.SetTotalPages(4);
+    engine.SetStartDate(46000);
+    vezGlobalVariables().SetVariable("CopyName0", TVariant(std::string("Copy 1")));
 
     struct TRow {
         const char* Expression;
@@ -90,6 +96,11 @@ TEST_F(ReportValues, ExpressionsAsOneTable)
         { "Page#", "3", 0 },
         { "page", "3", 0 },
         { "TotalPages", "5", 0 },
+        { "TotalPages#", "4", 0 },
+        { "Line", "2", 0 },
+        { "Line#", "7", 0 },
+        { "CopyName#", "Copy 1", 0 },
+        { "Date", "09.12.2025", 0 },
         { "Sum", "5", 1 },
         { "Address", "Main st. 1\r\nFloor 2", 0 },
         { "Number", "12", 0 },
@@ -111,6 +122,7 @@ TEST_F(ReportValues, ExpressionsAsOneTable)
         EXPECT_EQ(report->GetExpressionCache().Count() - before, row.Compiled);
     }
     EXPECT_EQ(Errors(), std::vector<std::string> {});
+    vezGlobalVariables().DeleteVariable("CopyName0");
 }
 
 TEST_F(ReportValues, FunctionsAreNumberedPerBuildAndReusedWithinIt)
