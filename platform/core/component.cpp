@@ -90,6 +90,7 @@ TComponent::~TComponent()
         TComponent* other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
         std::erase(other->FFreeNotifies, this);
+        std::erase(other->FWatchers, this);
         other->Notification(this, TOperation::opRemove);
     }
     while (!FComponents.empty()) {
@@ -187,6 +188,8 @@ void TComponent::FreeNotification(TComponent* component)
 {
     if (!component || component == this)
         return;
+    if (std::find(FWatchers.begin(), FWatchers.end(), component) == FWatchers.end())
+        FWatchers.push_back(component);
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), component) == FFreeNotifies.end())
         FFreeNotifies.push_back(component);
     if (std::find(component->FFreeNotifies.begin(), component->FFreeNotifies.end(), this) == component->FFreeNotifies.end())
@@ -196,6 +199,10 @@ void TComponent::FreeNotification(TComponent* component)
 void TComponent::RemoveFreeNotification(TComponent* component)
 {
     if (!component)
+        return;
+    std::erase(FWatchers, component);
+    // The link stays while this component still asks about the other one.
+    if (std::find(component->FWatchers.begin(), component->FWatchers.end(), this) != component->FWatchers.end())
         return;
     std::erase(FFreeNotifies, component);
     std::erase(component->FFreeNotifies, this);

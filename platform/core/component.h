@@ -100,7 +100,11 @@ public:
     virtual void Loaded();
 
     // component will get Notification(this, opRemove) when this component is
-    // freed, and this one when component is freed.
+    // freed, and this one when component is freed. RemoveFreeNotification
+    // withdraws component's request only: two components that refer to each
+    // other (a text flowing into one that flows back) stay linked while
+    // either still asks, so dropping one reference never leaves the other
+    // pointing at a freed component.
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
 
@@ -123,7 +127,10 @@ private:
     std::vector<TComponent*> FComponents;
     // Counts insertions into and removals from FComponents.
     uint64_t FListChanges { 0 };
+    // Everyone linked to this component by a free notification, told when
+    // it is freed; and, of them, those that asked to be told.
     std::vector<TComponent*> FFreeNotifies;
+    std::vector<TComponent*> FWatchers;
     TComponentState FComponentState { 0 };
     uint16_t FDesignFlags { 0 };
 };

@@ -67,6 +67,36 @@ TEST(Component, AFreedComponentLeavesItsReferrersNotified)
     EXPECT_TRUE(quiet->Heard.empty());
 }
 
+TEST(Component, TwoComponentsReferringToEachOtherStayLinkedUntilBothLetGo)
+{
+    // Each points at the other; the first to be freed drops its own
+    // reference first, which must not stop the other hearing of the free.
+    // (Owners apart, so that nobody hears of it as a sibling.)
+    TComponent formA(nullptr);
+    TComponent formB(nullptr);
+    auto* first = new TReferrer(&formA);
+    auto* second = new TReferrer(&formB);
+    first->SetName("Memo1");
+    second->SetName("Memo2");
+    first->SetTarget(second);
+    second->SetTarget(first);
+    first->SetTarget(nullptr);
+    delete first;
+    EXPECT_EQ(second->GetTarget(), nullptr);
+    EXPECT_EQ(second->Heard, (std::vector<std::string> { "-Memo1" }));
+
+    // Once both have let go, a free tells nothing.
+    auto* third = new TReferrer(&formA);
+    third->SetName("Memo3");
+    second->Heard.clear();
+    second->SetTarget(third);
+    third->SetTarget(second);
+    third->SetTarget(nullptr);
+    second->SetTarget(nullptr);
+    delete third;
+    EXPECT_TRUE(second->Heard.empty());
+}
+
 TEST(Component, OwnerAndSiblingsHearOfInsertAndRemove)
 {
     TComponent owner(nullptr);

@@ -269,6 +269,23 @@ TEST_F(Memos, FlowToReceivesExactlyWhatDidNotFitUnexpanded)
     EXPECT_EQ(first->GetFlowTo(), nullptr);
 }
 
+TEST_F(Memos, TextsFlowingIntoEachOtherAreFreedInEitherOrder)
+{
+    // A template may chain two texts both ways; freeing one drops its own
+    // link and must still clear the other's.
+    for (bool firstGoesFirst : { true, false }) {
+        TvezMemoView* first = Memo(u"a");
+        TvezMemoView* second = Memo(u"b", 0, 50);
+        first->SetFlowTo(second);
+        second->SetFlowTo(first);
+        TvezMemoView* freed = firstGoesFirst ? first : second;
+        TvezMemoView* kept = firstGoesFirst ? second : first;
+        delete freed;
+        EXPECT_EQ(kept->GetFlowTo(), nullptr) << firstGoesFirst;
+        delete kept;
+    }
+}
+
 TEST_F(Memos, AutoWidthFollowsTheTextAndKeepsTheAlignedEdge)
 {
     TBitmap page(400, 40);
