@@ -88,7 +88,7 @@ TvezCustomPreviewPages::TvezCustomPreviewPages(TvezReportLink* report)
 TvezCustomPreviewPages::~TvezCustomPreviewPages() = default;
 
 int TvezCustomPreviewPages::GetCount() { Abstract(); }
-TvezReportPage* TvezCustomPreviewPages::GetPage(int) { Abstract(); }
+std::shared_ptr<TvezReportPage> TvezCustomPreviewPages::GetPage(int) { Abstract(); }
 TPoint TvezCustomPreviewPages::GetPageSize(int) { Abstract(); }
 void TvezCustomPreviewPages::Clear() { Abstract(); }
 void TvezCustomPreviewPages::Initialize() { Abstract(); }

@@ -180,8 +180,11 @@ public:
     TvezCustomPreviewPages& operator=(const TvezCustomPreviewPages&) = delete;
 
     virtual int GetCount();
-    // The page rebuilt as an object tree, owned by the prepared pages.
-    virtual TvezReportPage* GetPage(int index);
+    // The page rebuilt as an object tree. Ownership is shared with the
+    // prepared pages' page cache: the cache may evict or replace the page
+    // (another page built, the page edited) while a caller such as a
+    // repainting dialog or a click script still holds it.
+    virtual std::shared_ptr<TvezReportPage> GetPage(int index);
     // Width and height in whole pixels.
     virtual TPoint GetPageSize(int index);
     virtual void Clear();
