@@ -125,8 +125,11 @@ void TvezPDFFile::OpenObject(TvezPDFElement& element, TStream& stream, int numbe
 void TvezPDFFile::SaveToStream(TStream& stream)
 {
     if (FPages.empty())
-        throw Exception("The PDF file has no pages: the page range \"" + FPageNumbers + "\" selects none of the "
-                        + std::to_string(FTotalPages) + " pages");
+        throw Exception(FPageNumbers.empty()
+                            ? "The PDF file has no pages: none of the report's " + std::to_string(FTotalPages)
+                                + " pages was exported"
+                            : "The PDF file has no pages: the page range \"" + FPageNumbers
+                                + "\" selects none of the " + std::to_string(FTotalPages) + " pages");
     TvezPDFElement::SaveToStream(stream);
     FXRef.clear();
     FObjectCount = 0;

@@ -36,7 +36,8 @@ std::vector<int> TvezPDFOutline::ExportedPages() const
     vezParsePageNumbers(FFile.GetPageNumbers(), list, total);
     std::set<int> selected;
     for (int i = 0; i < list.Count(); ++i)
-        selected.insert(std::stoi(list.Get(i)) - 1);
+        if (const long long page = std::stoll(list.Get(i)); page >= 1 && page <= total)
+            selected.insert(static_cast<int>(page - 1));
     int position = 0;
     for (int page : selected)
         if (page >= 0 && page < total && position < pages)

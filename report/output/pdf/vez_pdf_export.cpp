@@ -1,0 +1,322 @@
+#include "report/output/pdf/vez_pdf_export.h"
+
+#include "platform/core/file_stream.h"
+#include "platform/core/string_list.h"
+#include "platform/core/utf16.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/list_controls.h"
+#include "platform/gui/std_controls.h"
+#include "platform/rtti/class_ref.h"
+#include "platform/rtti/published.h"
+#include "platform/shell/shell.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_options.h"
+#include "report/core/model/vez_view.h"
+#include "report/core/text/engine_resources.h"
+#include "report/core/text/vez_utils.h"
+#include "report/output/pdf/vez_pdf_file.h"
+#include "report/output/pdf/vez_pdf_page.h"
+
+#include <mutex>
+
+namespace {
+
+std::string Text(const char* key) { return vezResources().Get(key); }
+
+// More prepared pages than this keep their content in a scratch file
+// rather than in memory while the document is made.
+constexpr int MemoryCachePages = 200;
+
+TvezReport* ReportOf(const TvezCustomExportFilter& filter) { return dynamic_cast<TvezReport*>(filter.GetReport()); }
+
+TvezCustomPreviewPages* PreparedPagesOf(const TvezCustomExportFilter& filter)
+{
+    TvezReport* report = ReportOf(filter);
+    return report ? report->GetPreviewPages() : nullptr;
+}
+
+bool HasFolder(const std::string& fileName) { return fileName.find_first_of("/\\") != std::string::npos; }
+
+}
+
+// Dialog
+
+TvezPDFExportDialog::TvezPDFExportDialog()
+    : TvezExportDialog("vezPDFExportDialog")
+{
+    CompressedCB = AddCheckBox("CompressedCB");
+    EmbeddedCB = AddCheckBox("EmbeddedCB");
+    PrintOptCB = AddCheckBox("PrintOptCB");
+    OutlineCB = AddCheckBox("OutlineCB");
+    BackgrCB = AddCheckBox("BackgrCB");
+    OpenCB = FinishLayout("OpenCB");
+    FinishCreate();
+}
+
+void TvezPDFExportDialog::SetOwnTexts()
+{
+    SetCaption(Text("8700"));
+    GroupQuality->SetCaption(vezGet(8));
+    CompressedCB->SetCaption(Text("8701"));
+    EmbeddedCB->SetCaption(Text("8702"));
+    PrintOptCB->SetCaption(Text("8703"));
+    OutlineCB->SetCaption(Text("8704"));
+    BackgrCB->SetCaption(Text("8705"));
+    OpenCB->SetCaption(Text("8706"));
+    SetSaveDialogTexts("8707", "8708");
+}
+
+int TvezPDFExportDialog::Execute(TvezPDFExport& filter)
+{
+    bool open = filter.GetOpenAfterExport();
+    const int result = Run(
+        filter, open,
+        [&] {
+            CompressedCB->SetChecked(filter.GetCompressed());
+            EmbeddedCB->SetChecked(filter.GetEmbeddedFonts());
+            PrintOptCB->SetChecked(filter.GetPrintOptimized());
+            OutlineCB->SetChecked(filter.GetOutline());
+            // Only a report with an outline to show offers one.
+            OutlineCB->SetEnabled(filter.GetOutline());
+            BackgrCB->SetChecked(filter.GetBackground());
+        },
+        [&] {
+            filter.SetCompressed(CompressedCB->GetChecked());
+            filter.SetEmbeddedFonts(EmbeddedCB->GetChecked());
+            filter.SetPrintOptimized(PrintOptCB->GetChecked());
+            filter.SetOutline(OutlineCB->GetChecked());
+            filter.SetBackground(BackgrCB->GetChecked());
+        });
+    filter.SetOpenAfterExport(open);
+    return result;
+}
+
+// Filter
+
+TvezPDFExport::TvezPDFExport(TComponent* AOwner)
+    : TvezCustomExportFilter(AOwner)
+{
+    Initialize();
+}
+
+TvezPDFExport::TvezPDFExport()
+{
+    Initialize();
+}
+
+TvezPDFExport::~TvezPDFExport() = default;
+
+void TvezPDFExport::Initialize()
+{
+    vezRegisterPDFExport();
+    FAuthor = u"ZazoZavodo";
+    FSubject = u"ZazoZavodo PDF export";
+    FCreator = u"ZazoZavodo";
+    SetFilterDesc(Text("8707"));
+    SetDefaultExt(Text("8708"));
+}
+
+std::string TvezPDFExport::GetDescription() { return Text("PDFexport"); }
+
+int TvezPDFExport::ShowModal()
+{
+    if (GetStream())
+        return mrOk;
+    TvezReport* report = ReportOf(*this);
+    FOutline = report ? report->GetPreviewOptions().GetOutlineVisible() : true;
+    TvezPDFExportDialog dialog;
+    return dialog.Execute(*this);
+}
+
+bool TvezPDFExport::Start()
+{
+    FFile.reset();
+    FPage = nullptr;
+    FWritten = false;
+    if (GetFileName().empty() && !GetStream())
+        return false;
+    if (!GetStream() && !HasFolder(GetFileName()) && !GetDefaultPath().empty()) {
+        std::string path = GetDefaultPath();
+        if (path.back() != '/' && path.back() != '\\')
+            path += '/';
+        SetFileName(path + GetFileName());
+    }
+
+    TvezCustomPreviewPages* pages = PreparedPagesOf(*this);
+    const int total = pages ? pages->GetCount() : 0;
+    std::string pageNumbers = GetPageNumbers();
+    // The current page alone: the outline's entries aim at it by number.
+    if (GetCurPage() && pages && pages->GetPreviewPageNo() > 0)
+        pageNumbers = std::to_string(pages->GetPreviewPageNo());
+    if (!pageNumbers.empty() && !GetCurPage()) {
+        TStringList selected;
+        std::string problem;
+        try {
+            vezParsePageNumbers(pageNumbers, selected, total);
+        } catch (const EConvertError& e) {
+            problem = e.what();
+        }
+        bool any = false;
+        for (int i = 0; i < selected.Count() && !any; ++i) {
+            const std::string number = selected.Get(i);
+            const long long page = std::stoll(number);
+            any = page >= 1 && page <= total;
+        }
+        if (!problem.empty() || !any) {
+            ReportError("The PDF file \"" + GetFileName() + "\" is not written: the page range \"" + pageNumbers
+                        + "\" selects none of the report's " + std::to_string(total) + " pages"
+                        + (problem.empty() ? "" : " (" + problem + ")"));
+            return false;
+        }
+    }
+
+    TvezReport* report = ReportOf(*this);
+    const std::string tempDir = report ? report->GetEngineOptionsObject().GetTempDir() : std::string();
+    try {
+        FFile = std::make_unique<TvezPDFFile>(GetUseFileCache() && total > MemoryCachePages, tempDir);
+    } catch (const Exception& e) {
+        ReportError(std::string("The PDF export cannot start: ") + e.what());
+        return false;
+    }
+    FFile->SetCompressed(FCompressed);
+    FFile->SetEmbeddedFonts(FEmbeddedFonts);
+    FFile->SetPrintOptimized(FPrintOptimized);
+    FFile->SetOutline(FOutline);
+    FFile->SetBackground(FBackground);
+    FFile->SetAuthor(Utf16ToUtf8(FAuthor));
+    FFile->SetSubject(Utf16ToUtf8(FSubject));
+    FFile->SetCreator(Utf16ToUtf8(FCreator));
+    FFile->SetHTMLTags(FHTMLTags);
+    FFile->SetPageNumbers(pageNumbers);
+    FFile->SetTotalPages(total);
+    if (FOutline && pages)
+        FFile->SetOutlineSource(pages->GetOutline());
+    return true;
+}
+
+void TvezPDFExport::StartPage(TvezReportPage* page, int index)
+{
+    (void)index;
+    if (FFile && page)
+        FPage = FFile->AddPage(*page);
+}
+
+void TvezPDFExport::ExportObject(TvezComponent* object)
+{
+    auto* view = dynamic_cast<TvezView*>(object);
+    if (!FPage || !view)
+        return;
+    if (GetExportNotPrintable() || view->GetPrintable())
+        FPage->AddObject(*view);
+}
+
+void TvezPDFExport::Finish()
+{
+    // The document and its scratch file go whatever happens here.
+    std::unique_ptr<TvezPDFFile> file = std::move(FFile);
+    FPage = nullptr;
+    FWritten = false;
+    if (!file)
+        return;
+    TvezReport* report = ReportOf(*this);
+    file->SetTitle(report ? report->GetReportOptions().GetName() : std::string());
+    std::string failure;
+    try {
+        if (TStream* stream = GetStream()) {
+            const int64_t start = stream->GetPosition();
+            try {
+                file->SaveToStream(*stream);
+            } catch (...) {
+                // Leave no half document behind in the caller's stream.
+                try {
+                    stream->SetSize(start);
+                    stream->SetPosition(start);
+                } catch (const std::exception&) {
+                }
+                throw;
+            }
+        } else {
+            // Written aside and put in place whole: a failure keeps the
+            // file that was there.
+            TFileStream out(GetFileName(), fmCreate);
+            file->SaveToStream(out);
+            out.Commit();
+        }
+        FWritten = true;
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    const std::vector<std::string> omissions = file->GetErrors();
+    file.reset();
+    if (!omissions.empty())
+        ReportOmissions(omissions);
+    if (FWritten && FOpenAfterExport && !GetStream())
+        ShellOpen(GetFileName());
+    if (!failure.empty())
+        ReportError((GetStream() ? std::string("The PDF document") : "The PDF file \"" + GetFileName() + "\"")
+                    + " could not be written: " + failure);
+}
+
+void TvezPDFExport::ReportError(const std::string& message)
+{
+    TvezReportLink* report = GetReport();
+    switch (report ? report->GetNewSilentMode() : TvezSilentMode::simMessageBoxes) {
+    case TvezSilentMode::simSilent:
+        report->GetErrors().Add(message);
+        return;
+    case TvezSilentMode::simReThrow:
+        throw Exception(message);
+    case TvezSilentMode::simMessageBoxes:
+    default:
+        vezErrorMsg(message);
+        return;
+    }
+}
+
+void TvezPDFExport::ReportOmissions(const std::vector<std::string>& lines)
+{
+    TvezReportLink* report = GetReport();
+    if (report)
+        for (const std::string& line : lines)
+            report->GetErrors().Add(line);
+    if (!report || report->GetNewSilentMode() == TvezSilentMode::simMessageBoxes) {
+        std::string text;
+        for (const std::string& line : lines)
+            text += (text.empty() ? "" : "\n") + line;
+        vezErrorMsg(text);
+    }
+}
+
+namespace {
+
+void Flag(const std::string& name, bool (TvezPDFExport::*get)() const, void (TvezPDFExport::*set)(bool),
+          int byDefault = -1)
+{
+    TPropInfo info = MakeProperty(name, BooleanTypeInfo(), get, set);
+    if (byDefault >= 0)
+        info.Default = byDefault;
+    PublishProperty(std::move(info));
+}
+
+}
+
+void vezRegisterPDFExport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using P = TvezPDFExport;
+        Flag("Compressed", &P::GetCompressed, &P::SetCompressed, 1);
+        Flag("EmbeddedFonts", &P::GetEmbeddedFonts, &P::SetEmbeddedFonts, 0);
+        Flag("OpenAfterExport", &P::GetOpenAfterExport, &P::SetOpenAfterExport, 0);
+        Flag("PrintOptimized", &P::GetPrintOptimized, &P::SetPrintOptimized);
+        Flag("Outline", &P::GetOutline, &P::SetOutline);
+        PublishProperty(MakeProperty("Author", WideStringTypeInfo(), &P::GetAuthor, &P::SetAuthor));
+        PublishProperty(MakeProperty("Subject", WideStringTypeInfo(), &P::GetSubject, &P::SetSubject));
+        Flag("Background", &P::GetBackground, &P::SetBackground);
+        PublishProperty(MakeProperty("Creator", WideStringTypeInfo(), &P::GetCreator, &P::SetCreator));
+        Flag("HTMLTags", &P::GetHTMLTags, &P::SetHTMLTags);
+        RegisterClass(TClassRef::Of<TvezPDFExport>());
+    });
+}
