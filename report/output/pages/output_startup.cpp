@@ -1,7 +1,9 @@
 #include "report/output/pages/output_startup.h"
 
+#include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_gzip.h"
+#include "report/output/pages/vez_preview_pages.h"
 
 void vezOutputInitialize()
 {
@@ -15,6 +17,11 @@ void vezOutputInitialize()
             return {};
         }
     });
+    vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TvezPreviewPages>(&report); });
 }
 
-void vezOutputFinalize() { vezSetResourceDecompressor(nullptr); }
+void vezOutputFinalize()
+{
+    vezSetPreviewPagesClass(nullptr);
+    vezSetResourceDecompressor(nullptr);
+}
