@@ -1,0 +1,99 @@
+// Arbitrary bytes as a prepared-report file, loaded whole and partially:
+// a file that is no prepared report raises and leaves no pages; whatever
+// loads has every page rebuilt (missing templates and objects become error
+// lines), is saved, and what was saved loads again with the same pages.
+#include "platform/core/stream.h"
+#include "platform/gui/application.h"
+#include "report/core/model/vez_dmp.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_serializer.h"
+#include "report/core/model/vez_startup.h"
+#include "report/output/pages/output_startup.h"
+#include "report/output/pages/vez_preview_pages.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<TMemoryStream> StreamOf(const uint8_t* data, size_t size)
+{
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->WriteBuffer(data, static_cast<int64_t>(size));
+    stream->SetPosition(0);
+    return stream;
+}
+
+std::string PageText(TvezReportPage* page)
+{
+    if (!page)
+        return "(none)";
+    TMemoryStream stream;
+    TvezXMLSerializer serializer(&stream);
+    serializer.WriteRootComponent(page, true);
+    return stream.Bytes();
+}
+
+std::vector<std::string> AllPages(TvezPreviewPages& pages)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < pages.GetCount(); ++i) {
+        texts.push_back(PageText(pages.GetPage(i).get()));
+        pages.GetPageSize(i);
+    }
+    return texts;
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz_vp3: %s\n", what);
+    std::abort();
+}
+
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static TvezReport* report = [] {
+        // Dialog controls a forged page might name host a window.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        InitApplication();
+        vezInitialize();
+        vezOutputInitialize();
+        vezRegisterDMPClasses();
+        auto* made = new TvezReport(nullptr);
+        made->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        return made;
+    }();
+    auto& pages = dynamic_cast<TvezPreviewPages&>(*report->GetPreviewPages());
+    for (bool partial : { false, true }) {
+        try {
+            pages.LoadFromStream(StreamOf(data, size), partial);
+        } catch (const Exception&) {
+            if (pages.GetCount() != 0 || pages.GetSourcePageCount() != 0)
+                Fail("a failed load left pages behind");
+            continue;
+        }
+        const std::vector<std::string> before = AllPages(pages);
+        TMemoryStream saved;
+        pages.SaveToStream(saved);
+        saved.SetPosition(0);
+        try {
+            pages.LoadFromStream(saved);
+        } catch (const Exception& e) {
+            std::fprintf(stderr, "%s\n", e.Message().c_str());
+            Fail("a saved prepared report does not load again");
+        }
+        if (AllPages(pages) != before)
+            Fail("a page changed through saving and loading");
+        report->GetErrors().Clear();
+    }
+    pages.Clear();
+    return 0;
+}
