@@ -12,6 +12,7 @@
 #include "platform/variant/variant_object.h"
 #include "report/core/model/vez_component_utils.h"
 #include "report/core/model/vez_dialog_component.h"
+#include "report/core/model/vez_engine.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report_data_sets.h"
@@ -112,7 +113,7 @@ TvezReport::TvezReport(TComponent* AOwner)
     FScriptText = std::make_unique<TStringList>();
     FStyles = std::make_unique<TvezStyles>(this);
     FSysVariables = std::make_unique<TStringList>();
-    FEngine = EngineClass() ? EngineClass()(*this) : std::make_unique<TvezCustomEngine>(this);
+    FEngine = EngineClass() ? EngineClass()(*this) : std::make_unique<TvezEngine>(this);
     if (PreviewPagesClass())
         FPreviewPages = PreviewPagesClass()(*this);
     FEngine->SetPreviewPages(FPreviewPages.get());

@@ -1,0 +1,887 @@
+// The run of a build, its passes and the page machinery of the band engine:
+// page and column starts and ends, repeated headers, free space, keeping
+// blocks together and the outline.
+#include "report/core/model/vez_engine.h"
+
+#include "platform/core/date_time.h"
+#include "platform/core/format.h"
+#include "platform/core/scope_exit.h"
+#include "platform/core/services.h"
+#include "platform/core/string_list.h"
+#include "platform/gui/application.h"
+#include "platform/variant/variant_object.h"
+#include "report/core/model/vez_aggregates.h"
+#include "report/core/model/vez_band.h"
+#include "report/core/model/vez_dialog_forms.h"
+#include "report/core/model/vez_dialog_page.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_data_sets.h"
+#include "report/core/text/engine_resources.h"
+#include "report/core/text/vez_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// Band kinds by their place in the band class table.
+enum TBandKind {
+    bkReportTitle = 0,
+    bkReportSummary,
+    bkPageHeader,
+    bkPageFooter,
+    bkHeader,
+    bkFooter,
+    bkMasterData,
+    bkDetailData,
+    bkSubdetailData,
+    bkDataBand4,
+    bkDataBand5,
+    bkDataBand6,
+    bkGroupHeader,
+    bkGroupFooter,
+    bkChild,
+    bkColumnHeader,
+    bkColumnFooter,
+    bkOverlay,
+};
+
+int KindOf(const TvezBand* band) { return band ? band->BandNumber() : -1; }
+
+bool IsDataKind(int kind) { return kind >= bkMasterData && kind <= bkDataBand6; }
+
+// A layout error naming the band: the text table's text with the name in
+// its place.
+std::string BandError(const char* key, const char* builtin, const std::string& name)
+{
+    return FormatChecked(vezResources().Get(key), builtin, { name });
+}
+
+// The position a band's top or left is ordered by: rounded to hundredths
+// as "%9.2f" does, so that two bands at one such position are one place.
+long long PositionKey(Extended value)
+{
+    const Extended rounded = std::nearbyint(value * 100);
+    return std::isfinite(rounded) ? static_cast<long long>(rounded) : 0;
+}
+
+}
+
+TvezEngine::TvezEngine(TvezReportLink* report)
+    : TvezCustomEngine(report)
+    , FReport(dynamic_cast<TvezReport*>(report))
+    , FAggregates(std::make_unique<TvezAggregateList>(report))
+{
+    FAggregates->OnGetMovedFrom = [this](TvezComponent* object) -> TvezBand* {
+        auto it = FMovedFrom.find(object);
+        return it == FMovedFrom.end() ? nullptr : it->second;
+    };
+}
+
+TvezEngine::~TvezEngine() = default;
+
+// --- run and passes
+
+bool TvezEngine::Run()
+{
+    TvezReportLink* link = GetReport();
+    if (!FReport || !GetPreviewPages()) {
+        if (link)
+            link->GetErrors().Add("The report cannot be built: the band engine has no prepared pages to build into");
+        return false;
+    }
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    bool dataSetsStarted = false;
+    bool finalized = false;
+    auto finish = [&] {
+        if (finalized)
+            return;
+        finalized = true;
+        if (dataSetsStarted)
+            FReport->DoNotifyEvent(FReport, FReport->OnStopReport);
+        try {
+            if (dataSetsStarted)
+                FReport->GetDataSets().Finalize();
+        } catch (...) {
+            Finalize();
+            throw;
+        }
+        Finalize();
+    };
+    try {
+        if (!Initialize()) {
+            finish();
+            return false;
+        }
+        FReport->GetDataSets().Initialize();
+        dataSetsStarted = true;
+        FReport->DoNotifyEvent(FReport, FReport->OnStartReport);
+        bool result = false;
+        if (RunDialogs()) {
+            for (int i = 0; i < FReport->GetPagesCount(); ++i)
+                if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
+                    pages.AddSourcePage(page);
+                    FAggregates->AddItems(page);
+                }
+            SetFinalPass(!GetDoublePass());
+            SetTotalPages(0);
+            pages.BeginPass();
+            RunReportPages();
+            if (GetDoublePass()) {
+                SetTotalPages(pages.GetCount());
+                pages.ClearFirstPassPages();
+                FAggregates->ClearValues();
+                SetFinalPass(true);
+                RunReportPages();
+            }
+            result = true;
+        }
+        finish();
+        return result;
+    } catch (...) {
+        finish();
+        throw;
+    }
+}
+
+bool TvezEngine::Initialize()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    pages.Initialize();
+    const TDateTime now = Now();
+    SetStartDate(DateOf(now));
+    SetStartTime(TimeOf(now));
+    SetRunning(true);
+    FKeeping = false;
+    FKeepBand = nullptr;
+    SetCurVColumn(0);
+    FCollector = nullptr;
+    FCrossBand = nullptr;
+    FAggregates->Clear();
+    FShiftRoots.clear();
+    FMovedFrom.clear();
+    TStringList& errors = FReport->GetErrors();
+    for (int i = 0; i < FReport->GetPagesCount(); ++i)
+        if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
+            PreparePage(page, false);
+            PreparePage(page, true);
+        }
+    TvezDataSet* reportSource = FReport->GetDataSet();
+    for (int i = 0; i < FReport->GetPagesCount(); ++i) {
+        auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+        if (!page)
+            continue;
+        if (reportSource && reportSource == page->GetDataSet()) {
+            errors.Add("Cannot use the same dataset for Report.DataSet and Page.DataSet");
+            break;
+        }
+        for (TvezBand* band : page->MasterBands) {
+            auto* data = dynamic_cast<TvezDataBand*>(band);
+            if (!data || !data->GetDataSet())
+                continue;
+            if (reportSource && data->GetDataSet() == reportSource) {
+                errors.Add("Cannot use the same dataset for Report.DataSet and Band.DataSet");
+                break;
+            }
+            if (page->GetDataSet() && data->GetDataSet() == page->GetDataSet()) {
+                errors.Add("Cannot use the same dataset for Page.DataSet and Band.DataSet");
+                break;
+            }
+        }
+    }
+    return errors.Count() == 0;
+}
+
+void TvezEngine::Finalize()
+{
+    TScopeExit done([this] {
+        SetRunning(false);
+        FPage = nullptr;
+    });
+    if (GetPreviewPages())
+        GetPreviewPages()->Finish();
+}
+
+bool TvezEngine::RunDialogs()
+{
+    const std::string procedure = vezTrim(FReport->OnRunDialogs);
+    if (!procedure.empty()) {
+        std::vector<TVariant> arguments { TVariant(true) };
+        FReport->DoParamEvent(procedure, arguments);
+        return arguments[0].AsBoolean();
+    }
+    for (int i = 0; i < FReport->GetPagesCount(); ++i) {
+        auto* page = dynamic_cast<TvezDialogPage*>(FReport->GetPages(i));
+        if (!page || !page->GetVisible() || page->GetForm().GetControlCount() == 0)
+            continue;
+        page->GetForm().SetBorderStyle(page->GetBorderStyle());
+        TModalResult result;
+        if (OnRunDialog) {
+            page->Initialize();
+            OnRunDialog(page);
+            result = page->GetModalResult();
+        } else {
+            result = page->ShowModal();
+        }
+        if (result == mrCancel)
+            return false;
+    }
+    return true;
+}
+
+void TvezEngine::RunReportPages()
+{
+    FFirstReportPage = true;
+    auto runAll = [this] {
+        for (int i = 0; i < FReport->GetPagesCount(); ++i) {
+            auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+            if (!page || page->IsSubReport() || !page->GetVisible())
+                continue;
+            RunPage(page);
+            FFirstReportPage = false;
+            if (FReport->GetTerminated())
+                break;
+        }
+    };
+    if (TvezDataSet* source = FReport->GetDataSet()) {
+        source->First();
+        while (!source->Eof() && !FReport->GetTerminated()) {
+            runAll();
+            source->Next();
+        }
+    } else {
+        runAll();
+    }
+}
+
+void TvezEngine::RunPage(TvezReportPage* page)
+{
+    if (page->IsSubReport()) {
+        RunDataBands(page->MasterBands, false);
+        return;
+    }
+    FPage = page;
+    FKeepSuppressed = true;
+    FReport->DoNotifyEvent(page, page->OnBeforePrint);
+    if (TvezDataSet* source = page->GetDataSet()) {
+        source->First();
+        while (!source->Eof() && !FReport->GetTerminated()) {
+            RunPageOnce(page);
+            source->Next();
+        }
+    } else {
+        RunPageOnce(page);
+    }
+    FReport->DoNotifyEvent(page, page->OnAfterPrint);
+}
+
+void TvezEngine::RunPageOnce(TvezReportPage* page)
+{
+    FPage = page;
+    if (!CanShow(page, FReport->GetEngineOptionsObject().GetPrintIfEmpty()))
+        return;
+    InitPage();
+    ShowPageObjects(page);
+    if (FReport->OnManualBuild)
+        FReport->OnManualBuild(page);
+    else if (!page->OnManualBuild.empty())
+        FReport->DoNotifyEvent(page, page->OnManualBuild);
+    else
+        RunDataBands(page->MasterBands, false);
+    FLastPage = true;
+    if (page->GetEndlessWidth() || page->GetEndlessHeight()) {
+        const Extended width = page->GetEndlessWidth()
+            ? page->GetLeftMargin() * vez01cm + GetPageWidth() + page->GetRightMargin() * vez01cm
+            : page->GetPaperWidth() * vez01cm;
+        if (page->GetEndlessHeight())
+            SetPageHeight(GetCurY() + FooterHeight());
+        const Extended height = page->GetEndlessHeight()
+            ? page->GetTopMargin() * vez01cm + GetPageHeight() + page->GetBottomMargin() * vez01cm
+            : page->GetPaperHeight() * vez01cm;
+        GetPreviewPages()->UpdatePageDimensions(page, width, height);
+    }
+    EndPage();
+    FLastPage = false;
+}
+
+void TvezEngine::ShowPageObjects(TvezReportPage* page)
+{
+    std::vector<std::pair<TvezComponent*, int>> objects;
+    const std::vector<TvezComponent*> children = page->GetObjects();
+    for (size_t i = 0; i < children.size(); ++i)
+        if (!dynamic_cast<TvezBand*>(children[i]) && dynamic_cast<TvezReportComponent*>(children[i]))
+            objects.emplace_back(children[i], static_cast<int>(i));
+    if (objects.empty())
+        return;
+    auto band = std::make_unique<TvezNullBand>(nullptr);
+    band->SetBounds(0, GetCurY(), GetPageWidth(), GetPageHeight());
+    for (auto& [object, index] : objects)
+        object->SetParent(band.get());
+    const Extended y = GetCurY();
+    TScopeExit restore([&] {
+        for (auto& [object, index] : objects) {
+            object->SetParent(page);
+            object->SetIndex(index);
+        }
+        SetCurY(y);
+    });
+    ShowBand(band.get());
+}
+
+void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
+{
+    page->AlignChildren();
+    std::vector<TvezBand*>& masters = vertical ? page->VerticalMasterBands : page->MasterBands;
+    masters.clear();
+    TStringList& errors = FReport->GetErrors();
+    std::vector<TvezBand*> bands;
+    std::vector<TvezBand*> verticalBands;
+    for (TvezComponent* child : page->GetObjects())
+        if (auto* band = dynamic_cast<TvezBand*>(child))
+            (band->GetVertical() ? verticalBands : bands).push_back(band);
+    std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
+    for (TvezBand* band : own) {
+        PrepareShiftTree(band);
+        band->GetSubBandList().clear();
+        band->HeaderLink = nullptr;
+        band->FooterLink = nullptr;
+        band->GroupLink = nullptr;
+        band->IsVerticalBand = false;
+        if (auto* data = dynamic_cast<TvezDataBand*>(band))
+            if (!data->GetDataSet() && data->GetRowCount() > 0) {
+                data->SetDataSet(&data->GetVirtualDataSet());
+                data->GetVirtualDataSet().Initialize();
+            }
+    }
+    // The bands that take part, ordered by their position; the first band
+    // at a position stands for it.
+    std::vector<TvezBand*> list;
+    {
+        std::map<long long, TvezBand*> sorted;
+        for (TvezBand* band : own) {
+            const int kind = KindOf(band);
+            if (kind < bkHeader || kind > bkGroupFooter)
+                continue;
+            sorted.emplace(PositionKey(vertical ? band->GetLeft() : band->GetTop()), band);
+        }
+        for (auto& [key, band] : sorted)
+            list.push_back(band);
+    }
+    auto nameOf = [](TvezBand* band) { return band->GetName(); };
+
+    // Groups.
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (KindOf(list[i]) != bkGroupHeader)
+            continue;
+        TvezBand* first = list[i];
+        size_t j = i;
+        while (j < list.size() && KindOf(list[j]) == bkGroupHeader) {
+            first->GetSubBandList().push_back(list[j]);
+            ++j;
+        }
+        size_t k = j;
+        while (k < list.size() && !IsDataKind(KindOf(list[k])))
+            ++k;
+        if (k < list.size()) {
+            list[k]->GroupLink = first;
+            i = k;
+        } else {
+            first->GetSubBandList().clear();
+            errors.Add(BandError("enUnconnGroup", "Нет дата-бэнда для группы %s", nameOf(first)));
+            i = list.size();
+        }
+    }
+    {
+        std::vector<TvezBand*> rest;
+        std::vector<TvezBand*> openHeaders;
+        for (TvezBand* band : list) {
+            const int kind = KindOf(band);
+            if (kind == bkGroupHeader) {
+                openHeaders.push_back(band);
+            } else if (kind == bkGroupFooter) {
+                if (openHeaders.empty()) {
+                    errors.Add(BandError("enUnconnGFooter", "Нет заголовка группы %s", nameOf(band)));
+                } else {
+                    openHeaders.back()->FooterLink = band;
+                    openHeaders.pop_back();
+                }
+            } else {
+                rest.push_back(band);
+            }
+        }
+        list = std::move(rest);
+    }
+
+    // Headers and footers.
+    {
+        std::vector<TvezBand*> rest;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const int kind = KindOf(list[i]);
+            if (kind == bkHeader) {
+                if (i + 1 < list.size() && IsDataKind(KindOf(list[i + 1])))
+                    list[i + 1]->HeaderLink = list[i];
+                else
+                    errors.Add(BandError("enUnconnHeader", "Не подключенный header/footer %s", nameOf(list[i])));
+            } else if (kind == bkFooter) {
+                if (i > 0 && IsDataKind(KindOf(list[i - 1])))
+                    list[i - 1]->FooterLink = list[i];
+                else
+                    errors.Add(BandError("enUnconnHeader", "Не подключенный header/footer %s", nameOf(list[i])));
+            } else {
+                rest.push_back(list[i]);
+            }
+        }
+        list = std::move(rest);
+    }
+
+    // Nesting of masters and details.
+    std::vector<bool> taken(list.size(), false);
+    auto hasSource = [](TvezBand* band) {
+        auto* data = dynamic_cast<TvezDataBand*>(band);
+        return data && data->GetDataSet();
+    };
+    auto gather = [&](auto&& self, size_t from, TvezBand* owner, int kind) -> void {
+        for (size_t i = from; i < list.size(); ++i) {
+            if (taken[i])
+                continue;
+            const int k = KindOf(list[i]);
+            if (k <= kind)
+                return;
+            if (k != kind + 1)
+                continue;
+            taken[i] = true;
+            if (hasSource(list[i]))
+                owner->GetSubBandList().push_back(list[i]);
+            if (k != bkDataBand6)
+                self(self, i + 1, list[i], k);
+        }
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (taken[i] || KindOf(list[i]) != bkMasterData)
+            continue;
+        taken[i] = true;
+        if (hasSource(list[i]))
+            masters.push_back(list[i]);
+        gather(gather, i + 1, list[i], bkMasterData);
+    }
+    for (size_t i = 0; i < list.size(); ++i)
+        if (!taken[i])
+            errors.Add(BandError("enBandPos", "Неправильно расположен бэнд: %s", nameOf(list[i])));
+}
+
+// --- pages and columns
+
+void TvezEngine::InitPage()
+{
+    TvezReportPage* page = FPage;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    FHeaderList.clear();
+    TvezBand* title = page->FindBand(TClassRef::Of<TvezReportTitle>());
+    TvezBand* header = page->FindBand(TClassRef::Of<TvezPageHeader>());
+    if (page->GetTitleBeforeHeader()) {
+        FHeaderList.push_back({ title, 0, false });
+        FHeaderList.push_back({ header, 0, false });
+    } else {
+        FHeaderList.push_back({ header, 0, false });
+        FHeaderList.push_back({ title, 0, false });
+    }
+    SetPageHeight((page->GetPaperHeight() - page->GetTopMargin() - page->GetBottomMargin()) * vez01cm);
+    SetPageWidth((page->GetPaperWidth() - page->GetLeftMargin() - page->GetRightMargin()) * vez01cm);
+    SetCurX(0);
+    FLeftOrigin = 0;
+    SetCurY(0);
+    SetCurColumn(1);
+    FCrossBand = nullptr;
+    FFirstPage = true;
+    FLastPage = false;
+    if (page->GetResetPageNumbers())
+        pages.ResetLogicalPageNumber();
+    auto removeTitle = [&] {
+        for (THeaderItem& item : FHeaderList)
+            if (item.Band && item.Band == title)
+                item.Band = nullptr;
+    };
+    if (pages.GetCount() > 0 && page->GetPrintOnPreviousPage()) {
+        SetCurY(pages.GetLastY());
+        removeTitle();
+        FFreshColumn = false;
+        ShowBand(title);
+    } else {
+        AddPage();
+    }
+    if (FFirstReportPage)
+        pages.SetFirstPage(pages.GetCurrentPage());
+    FColumnTop = GetCurY();
+    TvezBand* columnHeader = page->FindBand(TClassRef::Of<TvezColumnHeader>());
+    if (columnHeader) {
+        ShowBand(columnHeader);
+        FHeaderList.push_back({ columnHeader, FLeftOrigin, false });
+    }
+    removeTitle();
+    if (TvezCustomOutline* outline = pages.GetOutline())
+        outline->LevelRoot();
+    AddPageOutline();
+}
+
+void TvezEngine::AddPage()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    pages.AddPage(FPage);
+    SetCurY(0);
+    if (auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
+        if (!overlay->GetPrintOnTop()) {
+            OutputFooterBand(overlay, 0);
+            SetCurY(0);
+        }
+    FColumnTop = 0;
+    const Extended savedX = GetCurX();
+    for (size_t i = 0; i < FHeaderList.size(); ++i) {
+        THeaderItem item = FHeaderList[i];
+        SetCurX(item.Left);
+        TvezBand* band = item.Band;
+        if (!band || band == FForcedBand)
+            continue;
+        if (FFirstPage)
+            if (auto* header = dynamic_cast<TvezPageHeader*>(band))
+                if (!header->GetPrintOnFirstPage()) {
+                    if (!header->GetPrintChildIfInvisible())
+                        continue;
+                    band = header->GetChild();
+                    if (!band)
+                        continue;
+                }
+        if (item.IsKeeping && FKeeping)
+            continue;
+        if (FVContinuation && KindOf(band) == bkHeader)
+            continue;
+        band->SetOverflow(true);
+        const int line = GetCurLine();
+        const int lineThrough = GetCurLineThrough();
+        SetCurLine(band->GroupLineNo);
+        SetCurLineThrough(band->RunningLineNo);
+        FReprinting = true;
+        if (KindOf(band) == bkReportTitle)
+            FHeaderList[i].Band = nullptr;
+        if (KindOf(band) == bkPageHeader)
+            FColumnTop = band->GetHeight();
+        TScopeExit restore([&] {
+            FReprinting = false;
+            band->SetOverflow(false);
+            SetCurLine(line);
+            SetCurLineThrough(lineThrough);
+        });
+        ShowBand(band);
+    }
+    SetCurX(savedX);
+    FFreshColumn = true;
+}
+
+void TvezEngine::EndPage()
+{
+    if (!FPage)
+        return;
+    EndColumn();
+    if (!FLastPage) {
+        SetCurX(FLeftOrigin);
+        SetCurColumn(1);
+    }
+    if (FLastPage && !FShowingSummary) {
+        FShowingSummary = true;
+        TScopeExit done([this] { FShowingSummary = false; });
+        ShowBand(FPage->FindBand(TClassRef::Of<TvezReportSummary>()));
+    }
+    if (auto* footer = dynamic_cast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()))) {
+        SetCurY(GetPageHeight() - footer->GetHeight());
+        Stretch(footer);
+        bool output = false;
+        {
+            TScopeExit unstretch([&] { UnStretch(footer); });
+            if (footer->GetVisible()) {
+                footer->SetLeft(0);
+                footer->SetTop(GetCurY());
+                const bool suppressed = (FFirstPage && !footer->GetPrintOnFirstPage())
+                    || (FLastPage && !footer->GetPrintOnLastPage());
+                if (!suppressed) {
+                    if (!GetPreviewPages()->BandExists(footer))
+                        OutputBand(footer);
+                    SetCurY(GetCurY() + footer->GetHeight());
+                    output = true;
+                }
+            } else {
+                output = true;
+            }
+        }
+        if (output)
+            FAggregates->Reset(footer);
+    }
+    if (auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
+        if (overlay->GetPrintOnTop()) {
+            const Extended y = GetCurY();
+            SetCurY(0);
+            OutputFooterBand(overlay, 0);
+            SetCurY(y);
+        }
+    FFirstPage = false;
+}
+
+// An overlay or a column footer: stretched, placed at x and the current Y,
+// output and un-stretched, its aggregates reset.
+void TvezEngine::OutputFooterBand(TvezBand* band, Extended x)
+{
+    Stretch(band);
+    {
+        TScopeExit unstretch([&] { UnStretch(band); });
+        if (band->GetVisible()) {
+            band->SetLeft(x);
+            band->SetTop(GetCurY());
+            OutputBand(band);
+            SetCurY(GetCurY() + band->GetHeight());
+        }
+    }
+    FAggregates->Reset(band);
+}
+
+void TvezEngine::EndColumn()
+{
+    if (TvezBand* footer = FPage->FindBand(TClassRef::Of<TvezColumnFooter>()))
+        OutputFooterBand(footer, GetCurX() - FLeftOrigin);
+}
+
+void TvezEngine::NewPage()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const bool keeping = FKeeping;
+    if (keeping) {
+        if (FShowingDataFooter && FKeepBand) {
+            // A footer's keep starts after the last record was counted, yet
+            // that record moves with the footer: it leaves this page's
+            // totals (the keep itself holds nothing of it) and is counted
+            // again on the next page below.
+            FAggregates->EndKeep();
+            FAggregates->DeleteValue(FKeepBand);
+        }
+        pages.CutObjects(FKeepPosition);
+        SetCurY(pages.GetLastY());
+    }
+    EndPage();
+    AddPage();
+    if (keeping) {
+        FAggregates->EndKeep();
+        pages.PasteObjects(0, GetCurY());
+        if (TvezCustomOutline* outline = pages.GetOutline())
+            outline->ShiftItems(FKeepOutline, static_cast<int>(std::nearbyint(GetCurY())));
+        pages.ShiftAnchors(FKeepAnchor, static_cast<int>(std::nearbyint(GetCurY())));
+        SetCurY(pages.GetLastY());
+        if (FShowingDataFooter && FKeepBand)
+            FAggregates->AddValue(FKeepBand, 0);
+        // What was pasted belongs to this page now.
+        FFreshColumn = false;
+    }
+    FKeeping = false;
+    FKeepBand = nullptr;
+    AddPageOutline();
+}
+
+void TvezEngine::NewColumn()
+{
+    if (GetCurColumn() >= FPage->GetColumns()) {
+        NewPage();
+    } else {
+        EndColumn();
+        AddColumn();
+    }
+}
+
+Extended TvezEngine::ColumnOffset(int column) const
+{
+    TStringList& positions = FPage->GetColumnPositions();
+    const int index = column - 1;
+    if (index >= 0 && index < positions.Count())
+        return vezStrToFloat(positions.Get(index)) * vez01cm;
+    // A list shorter than the columns leaves the rest evenly spaced.
+    return index * FPage->GetColumnWidth() * vez01cm;
+}
+
+void TvezEngine::AddColumn()
+{
+    SetCurColumn(GetCurColumn() + 1);
+    const Extended offset = ColumnOffset(GetCurColumn());
+    SetCurY(FColumnTop);
+    for (const THeaderItem& item : FHeaderList) {
+        if (!item.Band || KindOf(item.Band) == bkPageHeader)
+            continue;
+        SetCurX(item.Left + offset);
+        TvezBand* band = item.Band;
+        bool previousShows = true;
+        while (band && previousShows) {
+            band->SetOverflow(true);
+            Stretch(band);
+            {
+                TScopeExit restore([&] {
+                    UnStretch(band);
+                    band->SetOverflow(false);
+                });
+                if (band->GetVisible()) {
+                    band->SetLeft(GetCurX());
+                    band->SetTop(GetCurY());
+                    OutputBand(band);
+                    SetCurY(GetCurY() + band->GetHeight());
+                }
+            }
+            previousShows = band->GetVisible() || band->GetPrintChildIfInvisible();
+            band = band->GetChild();
+        }
+    }
+    SetCurX(FLeftOrigin + offset);
+    FFreshColumn = true;
+}
+
+Extended TvezEngine::FreeSpace()
+{
+    if (FPage && FPage->GetEndlessHeight())
+        return 1000000;
+    return GetPageHeight() - FooterHeight() - GetCurY();
+}
+
+Extended TvezEngine::FooterHeight()
+{
+    if (!FPage)
+        return 0;
+    Extended height = 0;
+    if (TvezBand* band = FPage->FindBand(TClassRef::Of<TvezColumnFooter>()))
+        height += band->GetHeight();
+    if (TvezBand* band = FPage->FindBand(TClassRef::Of<TvezPageFooter>()))
+        height += band->GetHeight();
+    return height;
+}
+
+Extended TvezEngine::HeaderHeight()
+{
+    if (!FPage)
+        return 0;
+    Extended height = 0;
+    for (TvezBand* band : { FPage->FindBand(TClassRef::Of<TvezColumnHeader>()),
+                            FPage->FindBand(TClassRef::Of<TvezPageHeader>()) }) {
+        // A chain of children is never a loop (SetChild refuses one).
+        for (TvezBand* b = band; b; b = b->GetChild())
+            height += b->GetHeight();
+    }
+    return height;
+}
+
+void TvezEngine::ShowBand(const TClassRef& bandClass)
+{
+    if (FPage)
+        ShowBand(FPage->FindBand(bandClass));
+}
+
+TVariant TvezEngine::GetAggregateValue(const std::string& name, const std::string& expression, TvezBand* band,
+                                       int flags)
+{
+    return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band, flags);
+}
+
+void TvezEngine::AddAnchor(const std::string& text)
+{
+    if (GetPreviewPages())
+        GetPreviewPages()->AddAnchor(text);
+}
+
+int TvezEngine::GetAnchorPage(const std::string& text)
+{
+    return GetPreviewPages() ? GetPreviewPages()->GetAnchorPage(text) : 0;
+}
+
+// --- header lists, keeps and outline
+
+void TvezEngine::AddToHeaderList(TvezBand* band)
+{
+    bool repeats = false;
+    if (auto* header = dynamic_cast<TvezHeader*>(band))
+        repeats = header->GetReprintOnNewPage();
+    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+        repeats = group->GetReprintOnNewPage();
+    if (repeats)
+        FHeaderList.push_back({ band, FLeftOrigin, FKeeping });
+}
+
+void TvezEngine::RemoveFromHeaderList(TvezBand* band)
+{
+    if (!band)
+        return;
+    auto it = std::find_if(FHeaderList.begin(), FHeaderList.end(),
+                           [band](const THeaderItem& item) { return item.Band == band; });
+    if (it != FHeaderList.end())
+        FHeaderList.erase(it);
+}
+
+void TvezEngine::AddToVHeaderList(TvezBand* band)
+{
+    bool repeats = false;
+    if (auto* header = dynamic_cast<TvezHeader*>(band))
+        repeats = header->GetReprintOnNewPage();
+    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+        repeats = group->GetReprintOnNewPage();
+    if (repeats)
+        FVHeaderList.push_back(band);
+}
+
+void TvezEngine::RemoveFromVHeaderList(TvezBand* band)
+{
+    auto it = std::find(FVHeaderList.begin(), FVHeaderList.end(), band);
+    if (band && it != FVHeaderList.end())
+        FVHeaderList.erase(it);
+}
+
+void TvezEngine::StartKeep(TvezBand* band, int position)
+{
+    if (FKeeping || FKeepSuppressed)
+        return;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    FKeeping = true;
+    FKeepBand = band;
+    FKeepPosition = position != 0 ? position : pages.GetCurPosition();
+    FKeepOutline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
+    FKeepAnchor = pages.GetAnchorCurPosition();
+    FAggregates->StartKeep();
+}
+
+void TvezEngine::EndKeep(TvezBand* band)
+{
+    if (!FKeeping || FKeepBand != band)
+        return;
+    FKeeping = false;
+    FKeepBand = nullptr;
+    FAggregates->EndKeep();
+}
+
+void TvezEngine::AddBandOutline(TvezBand* band)
+{
+    TvezCustomOutline* outline = GetPreviewPages()->GetOutline();
+    if (!outline || band->GetOutlineText().empty() || !band->GetVisible())
+        return;
+    FReport->SetCurObject(band->GetName());
+    const std::string text = VarToStr(FReport->Calc(band->GetOutlineText()));
+    const Extended top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
+    outline->AddItem(text, static_cast<int>(std::nearbyint(top)));
+}
+
+void TvezEngine::AddPageOutline()
+{
+    TvezCustomOutline* outline = GetPreviewPages()->GetOutline();
+    if (!outline || !FPage || FPage->GetOutlineText().empty())
+        return;
+    outline->LevelRoot();
+    FReport->SetCurObject(FPage->GetName());
+    outline->AddItem(VarToStr(FReport->Calc(FPage->GetOutlineText())), 0);
+}
+
+void TvezEngine::OutlineUp(TvezBand* band)
+{
+    TvezCustomOutline* outline = GetPreviewPages()->GetOutline();
+    if (outline && !band->GetOutlineText().empty())
+        outline->LevelUp();
+}

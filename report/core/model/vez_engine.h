@@ -1,0 +1,151 @@
+#pragma once
+
+#include "report/core/model/vez_plugins.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class TvezAggregateList;
+class TvezBand;
+class TvezDataBand;
+class TvezGroupHeader;
+class TvezNullBand;
+class TvezReport;
+class TvezReportComponent;
+class TvezReportPage;
+class TvezXMLItem;
+
+// The band engine: builds prepared pages from the report pages of a report,
+// in one or two passes. It walks each page's bands, runs the data bands
+// over their sources with their groups, headers and footers, starts pages
+// and columns when a band does not fit, repeats the headers that ask for
+// it, stretches bands to their contents, splits those that may be split,
+// keeps blocks together by moving what was output to the next page, and
+// runs subreports in place. Every band it outputs goes to the report's
+// prepared pages.
+class TvezEngine : public TvezCustomEngine {
+public:
+    explicit TvezEngine(TvezReportLink* report);
+    ~TvezEngine() override;
+
+    void EndPage() override;
+    void NewColumn() override;
+    void NewPage() override;
+    void ShowBand(TvezBand* band) override;
+    void ShowBand(const TClassRef& bandClass) override;
+    Extended HeaderHeight() override;
+    Extended FooterHeight() override;
+    Extended FreeSpace() override;
+    TVariant GetAggregateValue(const std::string& name, const std::string& expression, TvezBand* band,
+                               int flags) override;
+    bool Run() override;
+
+    // Anchor services of the prepared pages, for scripts.
+    void AddAnchor(const std::string& text);
+    int GetAnchorPage(const std::string& text);
+
+    TvezAggregateList& GetAggregates() const { return *FAggregates; }
+
+private:
+    struct THeaderItem {
+        TvezBand* Band { nullptr };
+        Extended Left { 0 };
+        bool IsKeeping { false };
+    };
+
+    // --- run and passes
+    bool Initialize();
+    void Finalize();
+    bool RunDialogs();
+    void RunReportPages();
+    void RunPage(TvezReportPage* page);
+    void RunPageOnce(TvezReportPage* page);
+    void ShowPageObjects(TvezReportPage* page);
+    void PreparePage(TvezReportPage* page, bool vertical);
+
+    // --- pages and columns
+    void InitPage();
+    void AddPage();
+    void AddColumn();
+    void EndColumn();
+    // The X offset of page column n (from 1).
+    Extended ColumnOffset(int column) const;
+    void OutputFooterBand(TvezBand* band, Extended x);
+    void AddToHeaderList(TvezBand* band);
+    void RemoveFromHeaderList(TvezBand* band);
+    void AddToVHeaderList(TvezBand* band);
+    void RemoveFromVHeaderList(TvezBand* band);
+    void StartKeep(TvezBand* band, int position = 0);
+    void EndKeep(TvezBand* band);
+    void AddBandOutline(TvezBand* band);
+    void AddPageOutline();
+    void OutlineUp(TvezBand* band);
+
+    // --- placing bands
+    void DoShow(TvezBand* band);
+    void OutputBand(TvezBand* band);
+    // The band at CurX/CurY (its own left added for a band in columns).
+    void PlaceBand(TvezBand* band);
+    void Stretch(TvezBand* band);
+    void UnStretch(TvezBand* band);
+    void PrepareShiftTree(TvezBand* band);
+    void ShiftObjects(TvezBand* band);
+    void CheckSuppress(TvezBand* band);
+    void ResetSuppressValues(TvezBand* band);
+    void DrawSplit(TvezBand* band);
+    void CheckSubReports(TvezBand* band);
+
+    // --- data bands and groups
+    void RunDataBands(const std::vector<TvezBand*>& bands, bool vertical);
+    bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
+    void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
+                    bool vertical);
+    void CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, int columnKeepPosition,
+                     Extended startY, bool vertical);
+    void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band, bool vertical);
+    void CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group);
+    void CheckBandColumns(TvezDataBand* band, int columnKeepPosition, Extended startY);
+    void NotifyObjects(TvezBand* band);
+
+    TvezReport* FReport { nullptr };
+    std::unique_ptr<TvezAggregateList> FAggregates;
+    std::vector<THeaderItem> FHeaderList;
+    std::vector<TvezBand*> FVHeaderList;
+    std::vector<int> FVPageList;
+    TvezReportPage* FPage { nullptr };
+    Extended FLeftOrigin { 0 };
+    Extended FColumnTop { 0 };
+    bool FFirstPage { false };
+    bool FLastPage { false };
+    bool FReprinting { false };
+    bool FShowingSummary { false };
+    bool FFirstReportPage { false };
+    bool FKeepSuppressed { false };
+    bool FKeeping { false };
+    bool FShowingDataFooter { false };
+    // Nothing but repeated headers has been output in the current column:
+    // a band that does not fit here fits nowhere, so it is output clipped
+    // instead of starting column after column.
+    bool FFreshColumn { false };
+    bool FVContinuation { false };
+    bool FShowingVHeaders { false };
+    TvezBand* FKeepBand { nullptr };
+    int FKeepPosition { 0 };
+    TvezXMLItem* FKeepOutline { nullptr };
+    int FKeepAnchor { 0 };
+    TvezBand* FForcedBand { nullptr };
+    TvezBand* FAggregateBand { nullptr };
+    TvezNullBand* FCollector { nullptr };
+    TvezBand* FCrossBand { nullptr };
+    // The band an object of a vertical band was moved from.
+    std::map<TvezComponent*, TvezBand*> FMovedFrom;
+    // The pages of the subreports being run, so that a subreport showing
+    // a page it is itself on stops instead of running for ever.
+    std::set<TvezReportPage*> FSubreportPages;
+    // Per band, the objects directly below its top edge that move when
+    // something above them grows.
+    std::map<TvezBand*, std::vector<TvezReportComponent*>> FShiftRoots;
+};

@@ -1,0 +1,739 @@
+// Inside a page: placing one band, data bands over their records with their
+// groups, columns of data bands, stretching and shifting, splitting a band
+// over pages and subreports.
+#include "report/core/model/vez_engine.h"
+
+#include "platform/core/scope_exit.h"
+#include "platform/core/string_list.h"
+#include "platform/gui/application.h"
+#include "platform/variant/variant_compare.h"
+#include "report/core/model/vez_aggregates.h"
+#include "report/core/model/vez_band.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_subreport.h"
+#include "report/core/model/vez_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+bool IsDataBand(const TvezBand* band) { return dynamic_cast<const TvezDataBand*>(band) != nullptr; }
+
+// A band that does not fit is one whose height exceeds the space by more
+// than rounding.
+constexpr Extended kFitSlack = 1e-6;
+
+std::vector<TvezReportComponent*> ReportObjects(const TvezComponent* parent)
+{
+    std::vector<TvezReportComponent*> result;
+    for (TvezComponent* child : parent->GetObjects())
+        if (auto* object = dynamic_cast<TvezReportComponent*>(child))
+            result.push_back(object);
+    return result;
+}
+
+TvezShiftMode ShiftModeOf(const TvezReportComponent* object)
+{
+    auto* view = dynamic_cast<const TvezView*>(object);
+    return view ? view->GetShiftMode() : TvezShiftMode::smAlways;
+}
+
+bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
+{
+    return a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth();
+}
+
+}
+
+// --- one band
+
+void TvezEngine::ShowBand(TvezBand* band)
+{
+    if (!band)
+        return;
+    const bool keepsChild = band->GetKeepChild();
+    if (keepsChild)
+        StartKeep(band);
+    DoShow(band);
+    if (band->GetChild() && (band->GetVisible() || band->GetPrintChildIfInvisible()))
+        ShowBand(band->GetChild());
+    if (keepsChild)
+        EndKeep(band);
+    if (IsDataBand(band))
+        FAggregates->AddValue(band, 0);
+}
+
+void TvezEngine::DoShow(TvezBand* band)
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const bool isNull = dynamic_cast<TvezNullBand*>(band) != nullptr;
+    auto* data = dynamic_cast<TvezDataBand*>(band);
+    auto* groupHeader = dynamic_cast<TvezGroupHeader*>(band);
+
+    if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
+        && (!(data || groupHeader) || band->GroupLineNo != 1)) {
+        FForcedBand = band;
+        TScopeExit forget([this] { FForcedBand = nullptr; });
+        if (groupHeader && groupHeader->GetResetPageNumbers())
+            pages.ResetLogicalPageNumber();
+        NewPage();
+    }
+
+    Stretch(band);
+    band->PrintedHeight = band->GetHeight();
+    {
+        TScopeExit unstretch([&] { UnStretch(band); });
+        if (band->GetVisible()) {
+            const bool inColumns = data && data->GetColumns() > 1;
+            bool split = false;
+            if (!inColumns && !isNull && !dynamic_cast<TvezOverlay*>(band) && !FCollector
+                && FreeSpace() < band->GetHeight() - kFitSlack) {
+                if (band->GetAllowSplit() && !FReprinting) {
+                    DrawSplit(band);
+                    split = true;
+                } else if (!FReprinting && !FFreshColumn) {
+                    // Repeated headers and a band at the top of a fresh column
+                    // would not fit anywhere else either: they stay, clipped.
+                    CheckSuppress(band);
+                    NewColumn();
+                }
+            }
+            if (!split) {
+                if (!isNull) {
+                    band->SetLeft(inColumns ? band->GetLeft() + GetCurX() : GetCurX());
+                    band->SetTop(GetCurY());
+                }
+                if (!(FReprinting && pages.BandExists(band)))
+                    OutputBand(band);
+                SetCurY(GetCurY() + band->GetHeight());
+                if (!FReprinting)
+                    FFreshColumn = false;
+            }
+        }
+    }
+    FAggregates->Reset(band);
+    if (band->GetVisible())
+        CheckSubReports(band);
+}
+
+void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band); }
+
+void TvezEngine::Stretch(TvezBand* band)
+{
+    if (FShiftRoots.find(band) == FShiftRoots.end())
+        PrepareShiftTree(band);
+    FAggregateBand = band;
+    FReport->SetCurObject(band->GetName());
+    band->BeforePrint();
+    FReport->DoBeforePrint(band);
+    bool grew = false;
+    const std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    for (TvezReportComponent* object : objects) {
+        FReport->SetCurObject(object->GetName());
+        object->BeforePrint();
+        if (band->GetVisible())
+            FReport->DoBeforePrint(object);
+        if (object->GetVisible()) {
+            object->GetData();
+            FReport->DoNotifyEvent(object, object->OnAfterData);
+        }
+        auto* stretchable = dynamic_cast<TvezStretcheable*>(object);
+        if (stretchable && stretchable->GetVisible() && band->GetVisible()
+            && stretchable->GetStretchMode() != TvezStretchMode::smDontStretch) {
+            const Extended height = stretchable->CalcHeight();
+            if (height > stretchable->GetHeight()) {
+                stretchable->ShiftOffset = height - stretchable->GetHeight();
+                stretchable->SetHeight(height);
+                grew = true;
+            } else {
+                stretchable->ShiftOffset = 0;
+            }
+        }
+    }
+    if (!band->GetVisible())
+        return;
+    if (grew)
+        ShiftObjects(band);
+    Extended bottom = 0;
+    for (TvezReportComponent* object : ReportObjects(band))
+        bottom = std::max(bottom, object->GetTop() + object->GetHeight());
+    if (band->GetStretched())
+        band->SetHeight(bottom);
+    FReport->SetCurObject(band->GetName());
+    FReport->DoNotifyEvent(band, band->OnAfterCalcHeight);
+    for (TvezReportComponent* object : ReportObjects(band))
+        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(object))
+            if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
+                stretchable->SetHeight(bottom - stretchable->GetTop());
+}
+
+void TvezEngine::UnStretch(TvezBand* band)
+{
+    const std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    if (band->GetVisible())
+        for (TvezReportComponent* object : objects) {
+            FReport->SetCurObject(object->GetName());
+            FReport->DoAfterPrint(object);
+        }
+    for (TvezReportComponent* object : objects)
+        object->AfterPrint();
+    FReport->SetCurObject(band->GetName());
+    FReport->DoAfterPrint(band);
+    band->AfterPrint();
+    if (band->OwnObjectCount >= 0) {
+        while (static_cast<int>(band->GetObjects().size()) > band->OwnObjectCount)
+            delete band->GetObjects().back();
+        band->OwnObjectCount = -1;
+    }
+}
+
+void TvezEngine::PrepareShiftTree(TvezBand* band)
+{
+    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
+        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
+    });
+    struct TBox {
+        Extended Left, Top, Right, Bottom;
+    };
+    std::vector<TBox> boxes;
+    boxes.push_back({ 0, -2, band->GetWidth(), -1 });
+    for (TvezReportComponent* object : objects)
+        boxes.push_back({ object->GetLeft(), object->GetTop(), object->GetLeft() + object->GetWidth(),
+                          object->GetTop() + object->GetHeight() });
+    auto overlapsVertically = [](const TBox& a, const TBox& b) { return a.Top < b.Bottom && b.Top < a.Bottom; };
+    const size_t n = boxes.size();
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<TvezReportComponent*>& list = i == 0 ? FShiftRoots[band] : objects[i - 1]->GetShiftList();
+        list.clear();
+        const TBox& a = boxes[i];
+        for (size_t j = i + 1; j < n; ++j) {
+            const TBox& b = boxes[j];
+            if (overlapsVertically(a, b) || !(a.Top < b.Top))
+                continue;
+            const Extended spanLeft = std::max(a.Left, b.Left);
+            const Extended spanRight = std::min(a.Right, b.Right);
+            if (!(spanLeft < spanRight))
+                continue;
+            bool blocked = false;
+            for (size_t k = i + 1; k < j && !blocked; ++k) {
+                const TBox& c = boxes[k];
+                blocked = !overlapsVertically(c, a) && !overlapsVertically(c, b) && c.Left < spanRight
+                    && spanLeft < c.Right;
+            }
+            if (!blocked)
+                list.push_back(objects[j - 1]);
+        }
+    }
+}
+
+// Objects below a grown one move down by its growth, as their ShiftMode
+// says. An object below two others takes the larger move.
+void TvezEngine::ShiftObjects(TvezBand* band)
+{
+    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
+        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
+    });
+    struct TEdge {
+        bool FromBand { false };
+        Extended Shift { 0 };
+        Extended ParentBottom { 0 };
+    };
+    std::map<TvezReportComponent*, std::vector<TEdge>> incoming;
+    for (TvezReportComponent* object : FShiftRoots[band])
+        incoming[object].push_back({ true, 0, 0 });
+    for (TvezReportComponent* object : objects) {
+        auto it = incoming.find(object);
+        if (it == incoming.end()) {
+            object->ShiftOffset = 0;
+            continue;
+        }
+        const Extended top = object->GetTop();
+        Extended received = 0;
+        for (const TEdge& edge : it->second)
+            received = std::max(received, edge.Shift);
+        Extended newTop = top;
+        Extended passed = 0;
+        switch (ShiftModeOf(object)) {
+        case TvezShiftMode::smAlways:
+            newTop = top + received;
+            passed = received + object->ShiftOffset;
+            break;
+        case TvezShiftMode::smDontShift:
+            passed = received + object->ShiftOffset;
+            break;
+        case TvezShiftMode::smWhenOverlapped:
+            for (const TEdge& edge : it->second)
+                if (!edge.FromBand && top < edge.ParentBottom)
+                    newTop = std::max(newTop, edge.ParentBottom);
+            passed = newTop - top + object->ShiftOffset;
+            break;
+        }
+        if (newTop != top)
+            object->SetTop(newTop);
+        const Extended bottom = newTop + object->GetHeight();
+        for (TvezReportComponent* below : object->GetShiftList())
+            incoming[below].push_back({ false, passed, bottom });
+        object->ShiftOffset = 0;
+    }
+}
+
+void TvezEngine::CheckSuppress(TvezBand* band)
+{
+    bool any = false;
+    for (TvezReportComponent* object : ReportObjects(band))
+        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object))
+            if (memo->GetSuppressRepeated()) {
+                memo->ResetSuppress();
+                any = true;
+            }
+    if (any) {
+        UnStretch(band);
+        Stretch(band);
+    }
+}
+
+void TvezEngine::ResetSuppressValues(TvezBand* band)
+{
+    for (TvezReportComponent* object : ReportObjects(band))
+        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object))
+            memo->ResetSuppress();
+}
+
+void TvezEngine::DrawSplit(TvezBand* band)
+{
+    const std::vector<TvezComponent*> all = band->GetObjects();
+    std::vector<TvezReportComponent*> work;
+    std::map<TvezReportComponent*, Extended> remembered;
+    for (TvezComponent* child : all) {
+        child->SetParent(nullptr);
+        auto* object = dynamic_cast<TvezReportComponent*>(child);
+        if (!object || dynamic_cast<TvezSubreport*>(object))
+            continue;
+        work.push_back(object);
+        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(object)) {
+            stretchable->InitPart();
+            remembered[object] = object->GetHeight();
+        }
+    }
+    TScopeExit restore([&] {
+        for (TvezComponent* child : band->GetObjects())
+            child->SetParent(nullptr);
+        for (TvezComponent* child : all)
+            child->SetParent(band);
+    });
+    while (!work.empty()) {
+        const bool fresh = FFreshColumn;
+        const Extended free = FreeSpace();
+        std::set<TvezReportComponent*> moved;
+        bool placed = false;
+        auto moveBelow = [&](TvezReportComponent* from, Extended limit, Extended by) {
+            for (TvezReportComponent* other : work)
+                if (other != from && other->GetTop() >= limit - kFitSlack && OverlapsHorizontally(other, from)
+                    && moved.insert(other).second)
+                    other->SetTop(other->GetTop() + by);
+        };
+        for (size_t i = 0; i < work.size();) {
+            TvezReportComponent* object = work[i];
+            auto* stretchable = dynamic_cast<TvezStretcheable*>(object);
+            if (object->GetTop() + object->GetHeight() <= free + kFitSlack) {
+                object->SetParent(band);
+                if (stretchable)
+                    stretchable->DrawPart();
+                work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
+                placed = true;
+                continue;
+            }
+            if (stretchable && object->GetTop() < free) {
+                const Extended piece = free - object->GetTop();
+                object->SetHeight(piece);
+                const Extended left = stretchable->DrawPart();
+                moveBelow(object, free, left);
+                if (std::fabs(left - piece) <= vezSameValueDelta) {
+                    object->SetTop(free);
+                    object->SetHeight(remembered[object]);
+                } else {
+                    object->SetParent(band);
+                    remembered[object] -= piece - left;
+                    placed = true;
+                }
+            } else if (object->GetTop() < free) {
+                moveBelow(object, object->GetTop() + object->GetHeight(), free - object->GetTop());
+                object->SetTop(free);
+            }
+            ++i;
+        }
+        if (!placed && (fresh || free <= 0)) {
+            // Nothing fits even a fresh column (or the footers leave no
+            // room): the highest object goes in whole, clipped by the page,
+            // so that every pass makes progress.
+            auto highest = std::min_element(work.begin(), work.end(),
+                [](TvezReportComponent* a, TvezReportComponent* b) { return a->GetTop() < b->GetTop(); });
+            TvezReportComponent* object = *highest;
+            if (object->GetTop() > 0)
+                object->SetTop(0);
+            if (remembered.count(object))
+                object->SetHeight(remembered[object]);
+            object->SetParent(band);
+            work.erase(highest);
+        }
+        Extended bottom = 0;
+        for (TvezComponent* child : band->GetObjects())
+            bottom = std::max(bottom, child->GetTop() + child->GetHeight());
+        band->SetHeight(bottom);
+        if (work.empty())
+            for (TvezComponent* child : band->GetObjects()) {
+                if (child->GetAlign() == TvezAlign::baBottom)
+                    child->SetTop(bottom - child->GetHeight());
+                if (auto* stretchable = dynamic_cast<TvezStretcheable*>(child))
+                    if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
+                        stretchable->SetHeight(bottom - stretchable->GetTop());
+            }
+        band->SetLeft(GetCurX());
+        band->SetTop(GetCurY());
+        OutputBand(band);
+        FFreshColumn = false;
+        if (!work.empty())
+            NewColumn();
+        else
+            SetCurY(GetCurY() + band->GetHeight());
+        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
+            child->SetParent(nullptr);
+        const Extended shift = std::max<Extended>(free, 0);
+        for (TvezReportComponent* object : work) {
+            object->SetTop(object->GetTop() - shift);
+            if (remembered.count(object)) {
+                if (object->GetTop() < 0)
+                    object->SetTop(0);
+                object->SetHeight(remembered[object]);
+            }
+        }
+    }
+}
+
+// --- subreports
+
+void TvezEngine::CheckSubReports(TvezBand* band)
+{
+    std::vector<TvezSubreport*> subreports;
+    for (TvezComponent* child : band->GetObjects())
+        if (auto* subreport = dynamic_cast<TvezSubreport*>(child))
+            if (subreport->GetVisible() && !subreport->GetPrintOnParent() && subreport->GetPage())
+                subreports.push_back(subreport);
+    if (subreports.empty())
+        return;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const int page = pages.GetCurrentPage();
+    const int column = GetCurColumn();
+    const Extended x = GetCurX();
+    const Extended y = GetCurY();
+    const Extended origin = FLeftOrigin;
+    int bestPage = page;
+    int bestColumn = column;
+    Extended bestY = y;
+    for (TvezSubreport* subreport : subreports) {
+        TvezReportPage* subPage = subreport->GetPage();
+        if (!FSubreportPages.insert(subPage).second) {
+            FReport->GetErrors().Add("Subreport " + subreport->GetName() + " shows a page that is being printed already ("
+                                     + subPage->GetName() + ")");
+            continue;
+        }
+        TScopeExit done([&] { FSubreportPages.erase(subPage); });
+        pages.SetCurrentPage(page);
+        SetCurColumn(column);
+        FLeftOrigin = origin + subreport->GetLeft();
+        SetCurX(x + subreport->GetLeft());
+        SetCurY(y - band->PrintedHeight + subreport->GetTop());
+        RunPage(subPage);
+        const int reachedPage = pages.GetCurrentPage();
+        if (reachedPage > bestPage || (reachedPage == bestPage && GetCurColumn() > bestColumn)
+            || (reachedPage == bestPage && GetCurColumn() == bestColumn && GetCurY() > bestY)) {
+            bestPage = reachedPage;
+            bestColumn = GetCurColumn();
+            bestY = GetCurY();
+        }
+    }
+    pages.SetCurrentPage(bestPage);
+    SetCurColumn(bestColumn);
+    SetCurX(origin + (bestColumn > 1 ? ColumnOffset(bestColumn) : 0));
+    SetCurY(bestY);
+    FLeftOrigin = origin;
+}
+
+// --- data bands
+
+void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical)
+{
+    (void)vertical;
+    if (Application)
+        Application->ProcessMessages();
+    if (FReport->GetTerminated())
+        return;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const std::vector<TvezBand*> list = bands;
+    for (TvezBand* item : list) {
+        auto* band = dynamic_cast<TvezDataBand*>(item);
+        if (!band || !band->GetDataSet())
+            continue;
+        TvezDataSet* source = band->GetDataSet();
+        source->First();
+        band->GroupLineNo = 1;
+        band->RunningLineNo = 1;
+        band->SetCurColumn(1);
+        ResetSuppressValues(band);
+        std::vector<TvezBand*> group;
+        if (band->GroupLink)
+            group = band->GroupLink->GetSubBandList();
+        bool first = true;
+        int footerKeepPosition = 0;
+        int columnKeepPosition = 0;
+        Extended startY = GetCurY();
+        while (!source->Eof()) {
+            if (CanShow(band, band->GetPrintIfDetailEmpty())) {
+                if (first) {
+                    if (band->GetKeepTogether())
+                        StartKeep(band);
+                    if (band->GetKeepHeader() && band->HeaderLink)
+                        StartKeep(band);
+                    ShowBand(band->HeaderLink);
+                    AddToHeaderList(band->HeaderLink);
+                } else if (band->GetKeepTogether() && !band->GroupLink) {
+                    StartKeep(band);
+                }
+                if (!group.empty()) {
+                    if (first)
+                        InitGroups(band, group, 0, true, false);
+                    else
+                        CheckGroups(band, group, columnKeepPosition, startY, false);
+                }
+                if (band->GetKeepFooter())
+                    footerKeepPosition = pages.GetCurPosition();
+                if (band->GetColumns() > 1 && band->GetCurColumn() == 1)
+                    columnKeepPosition = pages.GetCurPosition();
+                startY = GetCurY();
+                SetCurLine(band->GroupLineNo);
+                SetCurLineThrough(band->RunningLineNo);
+                ShowBand(band);
+                NotifyObjects(band);
+                if (first && band->GetKeepHeader())
+                    EndKeep(band);
+                ++band->GroupLineNo;
+                ++band->RunningLineNo;
+                CheckBandColumns(band, columnKeepPosition, startY);
+                AddBandOutline(band);
+                RunDataBands(band->GetSubBandList(), false);
+                OutlineUp(band);
+                first = false;
+            }
+            FKeepSuppressed = false;
+            if (band->GetFooterAfterEach())
+                ShowBand(band->FooterLink);
+            if (!band->GroupLink)
+                EndKeep(band);
+            source->Next();
+            if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
+                break;
+        }
+        if (band->GetColumns() > 1) {
+            band->SetCurColumn(band->GetColumns());
+            CheckBandColumns(band, columnKeepPosition, startY);
+        }
+        if (!first) {
+            if (!group.empty())
+                ShowGroupFooters(group, 0, band, false);
+            if (!band->GetFooterAfterEach() && band->FooterLink) {
+                if (band->GetKeepFooter())
+                    StartKeep(band, footerKeepPosition);
+                FShowingDataFooter = true;
+                TScopeExit done([this] { FShowingDataFooter = false; });
+                ShowBand(band->FooterLink);
+                if (band->GetKeepFooter())
+                    EndKeep(band);
+            }
+            RemoveFromHeaderList(band->HeaderLink);
+            if (!group.empty() && band->GetKeepTogether())
+                EndKeep(band);
+        }
+        if (FReport->GetTerminated())
+            break;
+        FKeepSuppressed = false;
+    }
+}
+
+bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
+{
+    if (printIfDetailEmpty)
+        return true;
+    std::vector<TvezBand*> details;
+    bool result = false;
+    if (auto* page = dynamic_cast<TvezReportPage*>(object)) {
+        details = page->MasterBands;
+    } else if (auto* band = dynamic_cast<TvezBand*>(object)) {
+        details = band->GetSubBandList();
+        result = details.empty();
+    }
+    for (TvezBand* item : details) {
+        auto* detail = dynamic_cast<TvezDataBand*>(item);
+        if (!detail || !detail->GetDataSet())
+            continue;
+        FReport->DoNotifyEvent(detail, detail->OnMasterDetail);
+        TvezDataSet* source = detail->GetDataSet();
+        source->First();
+        while (!source->Eof()) {
+            if (CanShow(detail, detail->GetPrintIfDetailEmpty()))
+                return true;
+            source->Next();
+        }
+    }
+    return result;
+}
+
+void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
+                            bool vertical)
+{
+    for (size_t i = index; i < group.size(); ++i) {
+        TvezBand* header = group[i];
+        if (reset) {
+            header->GroupLineNo = 1;
+            header->RunningLineNo = 1;
+            ResetSuppressValues(header);
+        } else {
+            ++header->GroupLineNo;
+            if (i + 1 < group.size())
+                group[i + 1]->GroupLineNo = 0;
+            ++header->RunningLineNo;
+        }
+    }
+    CheckDrill(band, group);
+    for (size_t i = index; i < group.size(); ++i) {
+        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        if (!header)
+            continue;
+        SetCurLine(header->GroupLineNo);
+        SetCurLineThrough(header->RunningLineNo);
+        header->GroupCounter = header->RunningLineNo;
+        FReport->SetCurObject(header->GetName());
+        header->LastValue = header->GetCondition().empty() ? Null() : FReport->Calc(header->GetCondition());
+        if (header->GetKeepTogether())
+            StartKeep(header);
+        ShowBand(header);
+        AddBandOutline(header);
+        if (vertical)
+            AddToVHeaderList(header);
+        else
+            AddToHeaderList(header);
+    }
+}
+
+void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, int columnKeepPosition,
+                             Extended startY, bool vertical)
+{
+    CheckDrill(band, group);
+    for (size_t i = 0; i < group.size(); ++i) {
+        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        if (!header)
+            continue;
+        FReport->SetCurObject(header->GetName());
+        const TVariant value = header->GetCondition().empty() ? Null() : FReport->Calc(header->GetCondition());
+        if (VarCompare(value, header->LastValue) == TVariantRelationship::vrEqual)
+            continue;
+        if (!vertical && band->GetColumns() > 1) {
+            band->SetCurColumn(band->GetColumns());
+            CheckBandColumns(band, columnKeepPosition, startY);
+        }
+        TvezDataSet* source = band->GetDataSet();
+        bool stepped = true;
+        try {
+            source->Prior();
+        } catch (const Exception&) {
+            stepped = false;
+        }
+        ShowGroupFooters(group, i, band, vertical);
+        if (stepped)
+            source->Next();
+        InitGroups(band, group, i, false, vertical);
+        band->GroupLineNo = 1;
+        ResetSuppressValues(band);
+        return;
+    }
+}
+
+void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band,
+                                  bool vertical)
+{
+    for (size_t i = group.size(); i-- > index;) {
+        TvezBand* header = group[i];
+        if (auto* footer = dynamic_cast<TvezGroupFooter*>(header->FooterLink)) {
+            if (footer->GetHideIfSingleDataRecord() && band->GroupLineNo < 3)
+                FAggregates->Reset(footer);
+            else
+                ShowBand(footer);
+        }
+        OutlineUp(header);
+        if (vertical)
+            RemoveFromVHeaderList(header);
+        else
+            RemoveFromHeaderList(header);
+        EndKeep(header);
+    }
+}
+
+void TvezEngine::CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group)
+{
+    for (size_t i = 0; i < group.size(); ++i) {
+        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        if (!header || !header->GetDrillDown())
+            continue;
+        const std::string entry = header->GetName() + "." + std::to_string(header->RunningLineNo);
+        const bool toggled = FReport->GetDrillState().IndexOf(entry) >= 0;
+        const bool expanded = header->GetExpandDrillDown() != toggled;
+        for (size_t j = i + 1; j < group.size(); ++j) {
+            group[j]->SetVisible(expanded);
+            if (group[j]->FooterLink)
+                group[j]->FooterLink->SetVisible(expanded);
+        }
+        band->SetVisible(expanded);
+        if (header->FooterLink && !header->GetShowFooterIfDrillDown())
+            header->FooterLink->SetVisible(expanded);
+        if (!expanded)
+            break;
+    }
+}
+
+void TvezEngine::CheckBandColumns(TvezDataBand* band, int columnKeepPosition, Extended startY)
+{
+    if (band->GetColumns() < 2)
+        return;
+    if (band->GetColumnMaxY() < GetCurY())
+        band->SetColumnMaxY(GetCurY());
+    const Extended lowest = band->GetColumnMaxY();
+    if (band->GetCurColumn() < band->GetColumns()) {
+        SetCurY(startY);
+    } else if (lowest <= GetPageHeight() - FooterHeight() || FPage->GetEndlessHeight()) {
+        SetCurY(lowest);
+    } else if (FKeeping) {
+        NewColumn();
+    } else {
+        TvezCustomPreviewPages& pages = *GetPreviewPages();
+        pages.CutObjects(columnKeepPosition);
+        NewColumn();
+        pages.PasteObjects(GetCurX(), GetCurY());
+        SetCurY(GetCurY() + lowest - startY);
+        FFreshColumn = false;
+    }
+    if (band->GetVisible())
+        band->SetCurColumn(band->GetCurColumn() + 1);
+}
+
+void TvezEngine::NotifyObjects(TvezBand* band)
+{
+    const std::vector<TvezComponent*> list = GetNotifyList();
+    for (TvezComponent* object : list)
+        object->OnNotify(band);
+}

@@ -1,0 +1,661 @@
+// Builds of small reports laid out by hand: each test states the bands it
+// expects on each page, at which position, and the texts their objects show.
+#include "report/core/model/vez_engine.h"
+
+#include "platform/core/string_list.h"
+#include "platform/core/text_codec.h"
+#include "platform/gui/application.h"
+#include "report/core/model/vez_aggregates.h"
+#include "report/core/model/vez_band.h"
+#include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_data_sets.h"
+#include "report/core/model/vez_shape.h"
+#include "report/core/model/vez_startup.h"
+#include "report/core/model/vez_subreport.h"
+#include "report/script/system/sys_functions.h"
+#include "tests/support/recording_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A stretchable object whose content is as high as the test says, laid out
+// in rows of RowHeight when it is split over pages.
+class TTallView final : public TvezStretcheable {
+public:
+    using TvezStretcheable::TvezStretcheable;
+    Extended Content { 0 };
+    Extended RowHeight { 10 };
+    Extended CalcHeight() override { return Content; }
+    void Draw(TCanvas&, Extended, Extended, Extended, Extended) override { }
+    void InitPart() override { FRemaining = Content; }
+    Extended DrawPart() override
+    {
+        Extended fits = std::floor(GetHeight() / RowHeight + 1e-9) * RowHeight;
+        if (fits > FRemaining)
+            fits = FRemaining;
+        FRemaining -= fits;
+        return GetHeight() - fits;
+    }
+
+private:
+    Extended FRemaining { 0 };
+};
+
+// Makes the recording pages the prepared pages of every report of a test.
+class TRecordingClasses final {
+public:
+    TRecordingClasses()
+    {
+        vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TRecordingPages>(&report); });
+    }
+    ~TRecordingClasses() { vezSetPreviewPagesClass(nullptr); }
+    TRecordingClasses(const TRecordingClasses&) = delete;
+    TRecordingClasses& operator=(const TRecordingClasses&) = delete;
+};
+
+// Page measures: 100 by 80 millimetres without margins.
+const Extended kPageWidth = 100 * vez01cm;
+const Extended kPageHeight = 80 * vez01cm;
+
+class EngineTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        InitApplication();
+        vezInitialize();
+        vsRegisterSysFunctions();
+        Classes = std::make_unique<TRecordingClasses>();
+        Report = std::make_unique<TvezReport>(nullptr);
+        Report->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        Report->GetEngineOptionsObject().SetReloadAfterPrepare(false);
+        Page = NewPage("Page1");
+    }
+    void TearDown() override
+    {
+        Report.reset();
+        Sources.clear();
+        Classes.reset();
+        vezFinalize();
+    }
+
+    TvezReportPage* NewPage(const std::string& name)
+    {
+        auto* page = new TvezReportPage(Report.get());
+        page->SetName(name);
+        page->SetPaperWidth(100);
+        page->SetPaperHeight(80);
+        page->SetLeftMargin(0);
+        page->SetRightMargin(0);
+        page->SetTopMargin(0);
+        page->SetBottomMargin(0);
+        return page;
+    }
+
+    template<typename T>
+    T* Band(const std::string& name, Extended top, Extended height, TvezReportPage* page = nullptr)
+    {
+        auto* band = new T(page ? page : Page);
+        band->SetName(name);
+        band->SetBounds(0, top, 300, height);
+        return band;
+    }
+
+    TvezMemoView* Memo(TvezBand* band, const std::string& name, const std::u16string& text, Extended left = 0)
+    {
+        auto* memo = new TvezMemoView(band);
+        memo->SetName(name);
+        memo->SetBounds(left, 0, 50, band->GetHeight());
+        memo->SetText(text);
+        return memo;
+    }
+
+    // A source of count records whose field "N" is the record number from
+    // 1 and whose other fields take their values from the table given.
+    TvezUserDataSet* Source(const std::string& name, int count,
+                            std::map<std::string, std::vector<std::string>> fields = {})
+    {
+        auto source = std::make_unique<TvezUserDataSet>(nullptr);
+        TvezUserDataSet* ds = source.get();
+        ds->SetName(name);
+        ds->SetUserName(name);
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(count);
+        ds->GetFields().Add("N");
+        for (auto& [field, values] : fields)
+            ds->GetFields().Add(field);
+        ds->OnGetValue = [ds, fields](const std::string& field, TVariant& value) {
+            if (field == "N") {
+                value = int32_t { ds->GetRecNo() + 1 };
+                return;
+            }
+            auto it = fields.find(field);
+            if (it != fields.end() && ds->GetRecNo() < static_cast<int>(it->second.size()))
+                value = it->second[static_cast<size_t>(ds->GetRecNo())];
+        };
+        Report->GetDataSets().Add(ds);
+        Sources.push_back(std::move(source));
+        return ds;
+    }
+
+    bool Build()
+    {
+        const bool built = Report->PrepareReport();
+        Pages = dynamic_cast<TRecordingPages*>(Report->GetPreviewPages());
+        return built;
+    }
+
+    // "Name@top" for each band of a page, tops rounded to hundredths.
+    std::vector<std::string> Layout(int page) const
+    {
+        std::vector<std::string> result;
+        for (const TRecordedBand& band : Pages->Pages.at(static_cast<size_t>(page)).Bands)
+            result.push_back(band.Name + "@" + Number(band.Top));
+        return result;
+    }
+    // The text of the object of that name on each band of a page that has
+    // one.
+    std::vector<std::string> Texts(int page, const std::string& object) const
+    {
+        std::vector<std::string> result;
+        for (const TRecordedBand& band : Pages->Pages.at(static_cast<size_t>(page)).Bands)
+            for (const TRecordedObject& o : band.Objects)
+                if (o.Name == object) {
+                    std::string text = o.Text;
+                    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                        text.pop_back();
+                    result.push_back(text);
+                }
+        return result;
+    }
+    static std::string Number(Extended value)
+    {
+        const Extended rounded = std::nearbyint(value * 100) / 100;
+        std::string text = std::to_string(rounded);
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+        return text == "-0" ? "0" : text;
+    }
+
+    std::unique_ptr<TRecordingClasses> Classes;
+    std::unique_ptr<TvezReport> Report;
+    std::vector<std::unique_ptr<TvezUserDataSet>> Sources;
+    TvezReportPage* Page { nullptr };
+    TRecordingPages* Pages { nullptr };
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(EngineTest, TitleHeaderMasterAndFooterShareOnePage)
+{
+    Band<TvezReportTitle>("Title", 0, 30);
+    Band<TvezPageHeader>("PageHeader", 40, 20);
+    auto* master = Band<TvezMasterData>("Master", 100, 25);
+    master->SetDataSet(Source("DS", 3));
+    Memo(master, "Line", u"[Line]");
+    Band<TvezFooter>("Footer", 140, 15);
+    Band<TvezPageFooter>("PageFooter", 200, 20);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 1u);
+    // The title comes first and never again, the page header below it; the
+    // records follow the header, the footer the last record, and the page
+    // footer sits on the bottom edge.
+    EXPECT_EQ(Layout(0), (Strings { "Title@0", "PageHeader@30", "Master@50", "Master@75", "Master@100", "Footer@125",
+                                    "PageFooter@" + Number(kPageHeight - 20) }));
+    EXPECT_EQ(Texts(0, "Line"), (Strings { "1", "2", "3" }));
+    EXPECT_TRUE(Pages->Finished);
+    EXPECT_FALSE(Report->GetEngine().GetRunning());
+}
+
+TEST_F(EngineTest, ManyRecordsRunOverPagesWithPageNumbersKnownInTheSecondPass)
+{
+    Report->GetEngineOptionsObject().SetDoublePass(true);
+    Band<TvezPageHeader>("PageHeader", 0, 20);
+    auto* master = Band<TvezMasterData>("Master", 40, 40);
+    master->SetDataSet(Source("DS", 14));
+    Memo(master, "N", u"[Line#]");
+    auto* footer = Band<TvezPageFooter>("PageFooter", 200, 20);
+    Memo(footer, "Number", u"[Page#]");
+    // What the page footers see of the page count, pass by pass.
+    std::vector<std::string> totals;
+    Report->OnBeforePrint = [&](TvezReportComponent* component) {
+        if (component == footer)
+            totals.push_back(std::string(Report->GetEngine().GetFinalPass() ? "final " : "first ")
+                             + VarToStr(Report->Calc("TotalPages#")));
+    };
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Pages->Passes, 2);
+    // 302.36 pixels a page: the header (20) and footer (20) leave room for
+    // six records of 40, the seventh would end at 300 > 282.36.
+    ASSERT_EQ(Pages->Pages.size(), 3u);
+    const std::string bottom = "PageFooter@" + Number(kPageHeight - 20);
+    EXPECT_EQ(Layout(0), (Strings { "PageHeader@0", "Master@20", "Master@60", "Master@100", "Master@140", "Master@180",
+                                    "Master@220", bottom }));
+    EXPECT_EQ(Layout(2), (Strings { "PageHeader@0", "Master@20", "Master@60", bottom }));
+    EXPECT_EQ(Texts(1, "N"), (Strings { "7", "8", "9", "10", "11", "12" }));
+    EXPECT_EQ(Texts(0, "Number"), (Strings { "1" }));
+    EXPECT_EQ(Texts(1, "Number"), (Strings { "2" }));
+    EXPECT_EQ(Texts(2, "Number"), (Strings { "3" }));
+    EXPECT_EQ(totals, (Strings { "first 0", "first 0", "first 0", "final 3", "final 3", "final 3" }));
+    EXPECT_EQ(Report->GetEngine().GetTotalPages(), 3);
+}
+
+TEST_F(EngineTest, AGrownObjectMovesTheObjectsBelowItByTheirShiftMode)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 40);
+    master->SetStretched(true);
+    master->SetDataSet(Source("DS", 1));
+    auto tall = [&](const std::string& name, Extended left, Extended top, Extended width, Extended height,
+                    TvezShiftMode mode) {
+        auto* view = new TTallView(master);
+        view->SetName(name);
+        view->SetBounds(left, top, width, height);
+        view->SetShiftMode(mode);
+        return view;
+    };
+    TTallView* grows = tall("Grows", 0, 0, 300, 20, TvezShiftMode::smAlways);
+    grows->SetStretchMode(TvezStretchMode::smActualHeight);
+    grows->Content = 50;
+    tall("Always", 0, 30, 50, 10, TvezShiftMode::smAlways);
+    tall("DontShift", 100, 30, 50, 10, TvezShiftMode::smDontShift);
+    tall("Overlapped", 200, 40, 50, 10, TvezShiftMode::smWhenOverlapped);
+    tall("Clear", 260, 60, 30, 10, TvezShiftMode::smWhenOverlapped);
+    Band<TvezFooter>("Footer", 100, 10);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    const TRecordedBand& band = Pages->Pages.at(0).Bands.at(0);
+    std::map<std::string, std::string> tops;
+    for (const TRecordedObject& o : band.Objects)
+        tops[o.Name] = Number(o.Top) + "+" + Number(o.Height);
+    // "Grows" grows by 30: smAlways follows it by 30, smDontShift stays,
+    // smWhenOverlapped moves only as far as the grown bottom (50), and one
+    // already below that stays; the stretched band ends at the lowest
+    // bottom.
+    EXPECT_EQ(tops, (std::map<std::string, std::string> { { "Grows", "0+50" }, { "Always", "60+10" },
+                                                          { "DontShift", "30+10" }, { "Overlapped", "50+10" },
+                                                          { "Clear", "60+10" } }));
+    EXPECT_EQ(Number(band.Height), "70");
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Footer@70" }));
+    EXPECT_EQ(Number(master->GetHeight()), "40") << "the template keeps its own height";
+}
+
+TEST_F(EngineTest, AGroupChangeShowsTheFooterOnTheLastRecordOfTheGroupAndRestartsTheLines)
+{
+    auto* header = Band<TvezGroupHeader>("GroupHeader", 0, 10);
+    header->SetCondition("DS.\"G\"");
+    Memo(header, "Group", u"[Line]");
+    auto* master = Band<TvezMasterData>("Master", 20, 20);
+    master->SetDataSet(Source("DS", 3, { { "G", { "a", "a", "b" } } }));
+    Memo(master, "Line", u"[Line]/[Line#]");
+    auto* footer = Band<TvezGroupFooter>("GroupFooter", 50, 10);
+    Memo(footer, "Last", u"[DS.\"G\"]");
+    footer->SetHideIfSingleDataRecord(true);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    // The group of two records ends with its footer, which sees the
+    // group's last record; the group of one hides its footer.
+    EXPECT_EQ(Layout(0),
+              (Strings { "GroupHeader@0", "Master@10", "Master@30", "GroupFooter@50", "GroupHeader@60", "Master@70" }));
+    EXPECT_EQ(Texts(0, "Line"), (Strings { "1/1", "2/2", "1/3" }));
+    EXPECT_EQ(Texts(0, "Group"), (Strings { "1", "2" }));
+    EXPECT_EQ(Texts(0, "Last"), (Strings { "a" }));
+
+    footer->SetHideIfSingleDataRecord(false);
+    ASSERT_TRUE(Build());
+    EXPECT_EQ(Texts(0, "Last"), (Strings { "a", "b" }));
+    EXPECT_EQ(Layout(0).back(), "GroupFooter@90");
+}
+
+TEST_F(EngineTest, ThreeColumnsOfFiveRecordsMakeTwoRowsWithTheFooterBelowThem)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetColumns(3);
+    master->SetColumnWidth(60);
+    master->SetColumnGap(5);
+    master->SetDataSet(Source("DS", 5));
+    Memo(master, "N", u"[Line]");
+    Band<TvezFooter>("Footer", 40, 10);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    std::vector<std::string> placed;
+    for (const TRecordedBand& band : Pages->Pages.at(0).Bands)
+        placed.push_back(band.Name + "@" + Number(band.Left) + "," + Number(band.Top));
+    EXPECT_EQ(placed, (Strings { "Master@0,0", "Master@65,0", "Master@130,0", "Master@0,20", "Master@65,20",
+                                 "Footer@0,40" }));
+}
+
+TEST_F(EngineTest, AKeptBlockMovesWholeToTheNextPageWithItsOutlineEntries)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 40);
+    master->SetDataSet(Source("DS", 2));
+    master->SetKeepTogether(true);
+    master->SetOutlineText("Line");
+    auto* detail = Band<TvezDetailData>("Detail", 60, 40);
+    detail->SetDataSet(Source("Details", 3));
+    detail->SetOutlineText("Line");
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    // The first master (kept blocks never start on the first record of a
+    // page) fills 160 pixels; the second block would need 320 > 302.36, so
+    // it moves whole to the top of the next page.
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Detail@40", "Detail@80", "Detail@120" }));
+    EXPECT_EQ(Layout(1), (Strings { "Master@0", "Detail@40", "Detail@80", "Detail@120" }));
+    std::vector<std::string> outline;
+    for (const auto& entry : Pages->Outline().Entries())
+        outline.push_back(std::string(static_cast<size_t>(entry.Level), ' ') + entry.Text + " p"
+                          + std::to_string(entry.Page) + " " + std::to_string(entry.Top));
+    EXPECT_EQ(outline, (Strings { "1 p0 0", " 1 p0 40", " 2 p0 80", " 3 p0 120", "2 p1 0", " 1 p1 40", " 2 p1 80",
+                                  " 3 p1 120" }));
+}
+
+TEST_F(EngineTest, AnEndlessPageIsAsHighAsItsContentAndFooters)
+{
+    Page->SetEndlessHeight(true);
+    Page->SetTopMargin(10);
+    auto* master = Band<TvezMasterData>("Master", 0, 40);
+    master->SetDataSet(Source("DS", 20));
+    Band<TvezPageFooter>("PageFooter", 100, 20);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 1u);
+    EXPECT_EQ(Pages->Pages[0].Bands.size(), 21u);
+    EXPECT_EQ(Layout(0).back(), "PageFooter@800");
+    EXPECT_EQ(Number(Pages->Pages[0].Height), Number(10 * vez01cm + 820));
+}
+
+TEST_F(EngineTest, LayoutFaultsStopTheBuildWithOneLineEach)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void(EngineTest&)> Make;
+        bool Built;
+        Strings Errors;
+        Strings Layout;
+    };
+    const std::vector<TCase> cases {
+        { "a header above no data band",
+          [](EngineTest& t) {
+              t.Band<TvezHeader>("Header", 0, 10);
+              t.Band<TvezPageFooter>("PageFooter", 20, 10);
+          },
+          false, { "Заголовок данных Header не связан с данными" }, {} },
+        { "two bands at one top: the first takes part, the other is left alone",
+          [](EngineTest& t) {
+              t.Band<TvezMasterData>("First", 10, 10)->SetDataSet(t.Source("A", 1));
+              t.Band<TvezMasterData>("Second", 10.001, 10)->SetDataSet(t.Source("B", 1));
+          },
+          true, {}, { "First@0" } },
+        { "a group header without a data band",
+          [](EngineTest& t) { t.Band<TvezGroupHeader>("Group", 0, 10); }, false,
+          { "Группа Group не связана с данными" }, {} },
+        { "a group footer without a header",
+          [](EngineTest& t) { t.Band<TvezGroupFooter>("GroupFooter", 0, 10); }, false,
+          { "Подвал группы GroupFooter не связан с группой" }, {} },
+        { "a detail band without its master",
+          [](EngineTest& t) { t.Band<TvezDetailData>("Detail", 0, 10)->SetDataSet(t.Source("A", 1)); }, false,
+          { "Бэнд Detail расположен неверно" }, {} },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Make(*this);
+        EXPECT_EQ(Build(), c.Built);
+        Strings errors;
+        for (int i = 0; i < Report->GetErrors().Count(); ++i)
+            errors.push_back(Report->GetErrors().Get(i));
+        EXPECT_EQ(errors, c.Errors);
+        if (c.Built)
+            EXPECT_EQ(Layout(0), c.Layout);
+        else
+            EXPECT_EQ(Pages->Pages.size(), 0u);
+    }
+}
+
+TEST_F(EngineTest, SubreportsSideBySideRunFromOneStartAndTheReportGoesOnBelowTheLonger)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 30);
+    master->SetDataSet(Source("DS", 1));
+    Band<TvezFooter>("Footer", 40, 10);
+    auto subreport = [&](const std::string& name, Extended left, int records) {
+        TvezReportPage* page = NewPage(name + "Page");
+        auto* data = Band<TvezMasterData>(name + "Data", 0, 20, page);
+        data->SetWidth(80);
+        data->SetDataSet(Source(name + "DS", records));
+        auto* box = new TvezSubreport(master);
+        box->SetName(name);
+        box->SetBounds(left, 5, 80, 20);
+        box->SetPage(page);
+    };
+    subreport("Short", 0, 2);
+    subreport("Long", 100, 4);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 1u);
+    std::vector<std::string> placed;
+    for (const TRecordedBand& band : Pages->Pages[0].Bands)
+        placed.push_back(band.Name + "@" + Number(band.Left) + "," + Number(band.Top));
+    EXPECT_EQ(placed, (Strings { "Master@0,0", "ShortData@0,5", "ShortData@0,25", "LongData@100,5", "LongData@100,25",
+                                 "LongData@100,45", "LongData@100,65", "Footer@0,85" }));
+}
+
+TEST_F(EngineTest, ARowCountPrintsABandWithoutSourceThatManyTimes)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 10);
+    master->SetRowCount(3);
+    Memo(master, "N", u"[Line]");
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Master@10", "Master@20" }));
+    EXPECT_EQ(Texts(0, "N"), (Strings { "1", "2", "3" }));
+}
+
+TEST_F(EngineTest, ADataBandBeyondTheLastColumnStartsANewPageWithTheHeadersRepeated)
+{
+    Page->SetColumns(2);
+    Band<TvezColumnHeader>("ColumnHeader", 0, 10);
+    auto* header = Band<TvezHeader>("Header", 20, 10);
+    header->SetReprintOnNewPage(true);
+    auto* master = Band<TvezMasterData>("Master", 40, 100);
+    master->SetDataSet(Source("DS", 7));
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    // Each column takes the column header, the repeated header and two
+    // records (20 + 200 of 302.36); the fifth record opens the second page.
+    const std::string second = Number(50 * vez01cm);
+    std::vector<std::string> placed;
+    for (const TRecordedBand& band : Pages->Pages.at(0).Bands)
+        placed.push_back(band.Name + "@" + Number(band.Left) + "," + Number(band.Top));
+    EXPECT_EQ(placed, (Strings { "ColumnHeader@0,0", "Header@0,10", "Master@0,20", "Master@0,120",
+                                 "ColumnHeader@" + second + ",0", "Header@" + second + ",10",
+                                 "Master@" + second + ",20", "Master@" + second + ",120" }));
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    EXPECT_EQ(Layout(1), (Strings { "ColumnHeader@0", "Header@10", "Master@20", "Master@120", "ColumnHeader@0",
+                                    "Header@10", "Master@20" }));
+}
+
+TEST_F(EngineTest, APageFooterAfterTheFirstPageCountsTheRecordsOfTheFirstPageToo)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 100);
+    master->SetDataSet(Source("DS", 4));
+    auto* footer = Band<TvezPageFooter>("PageFooter", 200, 20);
+    footer->SetPrintOnFirstPage(false);
+    Memo(footer, "Count", u"[COUNT(Master)]");
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Master@100" }));
+    EXPECT_EQ(Texts(1, "Count"), (Strings { "4" }));
+}
+
+// Layouts that would start page after page without end: each build ends,
+// with its output.
+TEST_F(EngineTest, HeadersTallerThanThePageAreOutputClippedInsteadOfBreakingForEver)
+{
+    struct TCase {
+        const char* Name;
+        bool PageHeader;
+        std::vector<Strings> Layouts;
+    };
+    const std::vector<TCase> cases {
+        { "a page header", true, { { "Tall@0", "Master@400" }, { "Tall@0", "Master@400" } } },
+        { "a header repeated on every page", false, { { "Tall@0" }, { "Tall@0", "Master@400" }, { "Tall@0", "Master@400" } } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        if (c.PageHeader)
+            Band<TvezPageHeader>("Tall", 0, 400);
+        else
+            Band<TvezHeader>("Tall", 0, 400)->SetReprintOnNewPage(true);
+        Band<TvezMasterData>("Master", 500, 40)->SetDataSet(Source("DS", 2));
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), c.Layouts.size());
+        for (size_t i = 0; i < c.Layouts.size(); ++i)
+            EXPECT_EQ(Layout(static_cast<int>(i)), c.Layouts[i]) << "page " << i;
+    }
+}
+
+TEST_F(EngineTest, ASplitBandGoesOnInPiecesAndAPieceThatFitsNowhereIsForcedIn)
+{
+    struct TCase {
+        const char* Name;
+        // Content of the one object, its row height, and whether it
+        // stretches at all.
+        Extended Content;
+        Extended Row;
+        bool Stretches;
+        Extended PageFooter;
+        int Records;
+        std::vector<Strings> Layouts;
+    };
+    const std::string footer = "PageFooter@" + Number(kPageHeight - 310);
+    const std::vector<TCase> cases {
+        { "a text three pages long", 700, 10, true, 0, 1,
+          { { "Master@0+" + Number(kPageHeight) }, { "Master@0+" + Number(kPageHeight) }, { "Master@0+100" } } },
+        { "a line taller than the page", 500, 400, true, 0, 1, { { "Master@0+500" } } },
+        { "an object taller than the page", 500, 10, false, 0, 1, { { "Master@0+500" } } },
+        { "footers filling the page", 10, 10, true, 310, 2, { { "Master@0+10", "Master@10+10", footer + "+310" } } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        auto* master = Band<TvezMasterData>("Master", 0, 10);
+        master->SetAllowSplit(true);
+        master->SetStretched(true);
+        master->SetDataSet(Source("DS", c.Records));
+        if (c.Stretches) {
+            auto* view = new TTallView(master);
+            view->SetName("Text");
+            view->SetBounds(0, 0, 100, 10);
+            view->SetStretchMode(TvezStretchMode::smActualHeight);
+            view->Content = c.Content;
+            view->RowHeight = c.Row;
+        } else {
+            auto* shape = new TvezShapeView(master);
+            shape->SetName("Shape");
+            shape->SetBounds(0, 0, 100, c.Content);
+        }
+        if (c.PageFooter > 0)
+            Band<TvezPageFooter>("PageFooter", 100, c.PageFooter);
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), c.Layouts.size());
+        for (size_t i = 0; i < c.Layouts.size(); ++i) {
+            Strings placed;
+            for (const TRecordedBand& band : Pages->Pages[i].Bands)
+                placed.push_back(band.Name + "@" + Number(band.Top) + "+" + Number(band.Height));
+            EXPECT_EQ(placed, c.Layouts[i]) << "page " << i;
+        }
+        if (c.Stretches) {
+            EXPECT_EQ(Number(master->FindObject("Text")->GetHeight()), "10") << "the template keeps its object";
+        }
+    }
+}
+
+TEST_F(EngineTest, ABandThatDoesNotFitWhereFootersFillThePageGoesOnePerPage)
+{
+    Band<TvezMasterData>("Master", 0, 10)->SetDataSet(Source("DS", 2));
+    Band<TvezPageFooter>("PageFooter", 100, 310);
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    EXPECT_EQ(Pages->Names(0), (Strings { "Master", "PageFooter" }));
+    EXPECT_EQ(Pages->Names(1), (Strings { "Master", "PageFooter" }));
+}
+
+TEST_F(EngineTest, ColumnsWithoutAPositionOfTheirOwnAreEvenlySpaced)
+{
+    Page->SetColumns(3);
+    TStringList positions;
+    positions.Add("0");
+    Page->SetColumnPositions(positions);
+    Band<TvezMasterData>("Master", 0, 100)->SetDataSet(Source("DS", 7));
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 1u);
+    Strings lefts;
+    for (const TRecordedBand& band : Pages->Pages[0].Bands)
+        lefts.push_back(Number(band.Left));
+    const std::string second = Number(Page->GetColumnWidth() * vez01cm);
+    const std::string third = Number(2 * Page->GetColumnWidth() * vez01cm);
+    EXPECT_EQ(lefts, (Strings { "0", "0", "0", second, second, second, third }));
+}
+
+TEST_F(EngineTest, ARecordKeptWithItsFooterCountsOnThePageItMovesTo)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 100);
+    master->SetKeepFooter(true);
+    master->SetDataSet(Source("DS", 2));
+    Band<TvezFooter>("Footer", 120, 100);
+    auto* pageFooter = Band<TvezPageFooter>("PageFooter", 300, 20);
+    Memo(pageFooter, "Count", u"[COUNT(Master)]");
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    // The footer does not fit below the second record, which moves with
+    // it: each page counts the one record it shows.
+    const std::string bottom = "PageFooter@" + Number(kPageHeight - 20);
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", bottom }));
+    EXPECT_EQ(Layout(1), (Strings { "Master@0", "Footer@100", bottom }));
+    EXPECT_EQ(Texts(0, "Count"), (Strings { "1" }));
+    EXPECT_EQ(Texts(1, "Count"), (Strings { "1" }));
+}
+
+TEST_F(EngineTest, ASubreportShowingThePageItIsOnIsRunOnceWithOneErrorLine)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 30);
+    master->SetDataSet(Source("DS", 1));
+    TvezReportPage* inner = NewPage("Inner");
+    auto* data = Band<TvezMasterData>("InnerData", 0, 20, inner);
+    data->SetDataSet(Source("InnerDS", 2));
+    auto* outer = new TvezSubreport(master);
+    outer->SetName("Outer");
+    outer->SetBounds(0, 0, 80, 20);
+    outer->SetPage(inner);
+    auto* again = new TvezSubreport(data);
+    again->SetName("Again");
+    again->SetBounds(0, 0, 80, 20);
+    again->SetPage(inner);
+
+    EXPECT_FALSE(Build());
+    ASSERT_EQ(Report->GetErrors().Count(), 1);
+    EXPECT_NE(Report->GetErrors().Get(0).find("Again"), std::string::npos) << Report->GetErrors().Get(0);
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "InnerData@0", "InnerData@20" }));
+}
+
+}
