@@ -16,7 +16,6 @@ namespace {
 
 // The button's glyph: an open folder with an arrow, 14 × 12, on magenta
 // (the see-through colour, taken from the bottom-left pixel).
-constexpr int GlyphWidth = 14;
 constexpr int GlyphHeight = 12;
 constexpr const char* FolderGlyph[GlyphHeight] = {
     "..............",

@@ -231,7 +231,7 @@ TEST_F(ExportDialogs, PageListTakesDigitsCommasAndDashesOnlyAndTypingChoosesIt)
 
 TEST_F(ExportDialogs, AHugeRangeIsTakenWholeAndExportsThePagesThatExist)
 {
-    dialogs.AnswerForm([this](TForm& form) {
+    dialogs.AnswerForm([](TForm& form) {
         auto& dialog = As<TvezCSVExportDialog>(form);
         form.Show();
         Type(dialog.PageNumbersE, "1-999999999");
