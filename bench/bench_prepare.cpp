@@ -1,0 +1,196 @@
+// Building the events report: the 10,000 events of a long download walked
+// by the band engine, one master band of six fields bound to the table and
+// a page footer with the page number, on A4 pages. Built into recording
+// prepared pages (the engine's own share: data walk, text objects, layout
+// and the handing over of every band) and into the real prepared pages,
+// beside the floor of the same table drawn with a plain QPainter onto Qt's
+// PDF writer, no engine, in the same run.
+//
+// Counters: per_record the time a record; pages the pages built;
+// peak_rss_mib the process's peak resident memory during the iterations
+// (the peak is reset before them) and above_baseline_mib that peak less the
+// memory held before the first iteration.
+#include "bench/events_log.h"
+#include "config/file_data.h"
+#include "platform/data/data_source.h"
+#include "platform/gui/application.h"
+#include "report/core/model/vez_band.h"
+#include "report/core/model/vez_db_data_set.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_data_sets.h"
+#include "report/core/model/vez_startup.h"
+#include "report/output/pages/output_startup.h"
+#include "report/script/system/sys_functions.h"
+#include "tests/support/recording_pages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+TFileData& Events() { return TenThousandEvents(); }
+
+// "VmHWM" or "VmRSS" of this process in MiB.
+double MemoryMiB(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
+    return 0;
+}
+
+void ResetPeakMemory()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+void StartEngine()
+{
+    static const bool started = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        InitApplication();
+        vezInitialize();
+        vsRegisterSysFunctions();
+        return true;
+    }();
+    (void)started;
+}
+
+// One cell of the band: its field, width and display format.
+struct TCell {
+    const char* Field;
+    int Width;
+    TvezFormatKind Kind;
+    const char* Pattern;
+};
+
+const TCell EventCells[] = {
+    { "DateTime", 110, TvezFormatKind::fkDateTime, "dd.mm.yyyy hh:nn:ss" },
+    { "EventString", 170, TvezFormatKind::fkText, "" },
+    { "DeviceString", 120, TvezFormatKind::fkText, "" },
+    { "Card", 70, TvezFormatKind::fkNumeric, "#,##0" },
+    { "User", 150, TvezFormatKind::fkText, "" },
+    { "Event", 60, TvezFormatKind::fkNumeric, "%d" },
+};
+
+// The events report over the events table, made after the prepared pages'
+// class is chosen.
+class TEventsReport final {
+public:
+    TEventsReport()
+    {
+        FTable.SetDataSet(Events().cdsEvents);
+        FSource.SetName("EventsDS");
+        FSource.SetUserName("Events");
+        FSource.SetDataSource(&FTable);
+        Report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        Report.GetEngineOptionsObject().SetReloadAfterPrepare(false);
+        Report.GetDataSets().Add(&FSource);
+        auto* page = new TvezReportPage(&Report);
+        page->SetName("Page1");
+        page->SetPaperWidth(210);
+        page->SetPaperHeight(297);
+        page->SetLeftMargin(10);
+        page->SetRightMargin(10);
+        page->SetTopMargin(10);
+        page->SetBottomMargin(10);
+        TFont font;
+        font.SetName("Arial");
+        font.SetSize(8);
+        auto* master = new TvezMasterData(page);
+        master->SetName("MasterData1");
+        master->SetBounds(0, 40, 700, 18);
+        master->SetDataSet(&FSource);
+        Extended left = 0;
+        int n = 0;
+        for (const TCell& cell : EventCells) {
+            auto* memo = new TvezMemoView(master);
+            memo->SetName("Memo" + std::to_string(++n));
+            memo->SetBounds(left, 0, cell.Width, 18);
+            left += cell.Width;
+            memo->SetFont(font);
+            memo->SetDataSet(&FSource);
+            memo->SetDataField(cell.Field);
+            memo->GetDisplayFormat().SetKind(cell.Kind);
+            memo->GetDisplayFormat().SetFormatStr(cell.Pattern);
+        }
+        auto* footer = new TvezPageFooter(page);
+        footer->SetName("PageFooter1");
+        footer->SetBounds(0, 100, 700, 20);
+        auto* number = new TvezMemoView(footer);
+        number->SetName("PageNumber");
+        number->SetBounds(600, 0, 100, 18);
+        number->SetFont(font);
+        number->SetText(u"[Page#]");
+    }
+
+    // Declared first, so that the report (which lists it) goes first.
+    TDataSource FTable { nullptr };
+    TvezDBDataset FSource { nullptr };
+    TvezReport Report { nullptr };
+};
+
+void MeasurePrepare(benchmark::State& state, TEventsReport& events)
+{
+    int64_t records = 0;
+    int pages = 0;
+    const double baseline = MemoryMiB("VmRSS");
+    ResetPeakMemory();
+    for (auto _ : state) {
+        if (!events.Report.PrepareReport()) {
+            state.SkipWithError(events.Report.GetErrors().GetText().c_str());
+            return;
+        }
+        records += 10000;
+        pages = events.Report.GetPreviewPages()->GetCount();
+    }
+    const double peak = MemoryMiB("VmHWM");
+    state.counters["per_record"] = benchmark::Counter(static_cast<double>(records),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["pages"] = pages;
+    state.counters["peak_rss_mib"] = peak;
+    state.counters["above_baseline_mib"] = peak - baseline;
+}
+
+void BM_PrepareEventsIntoRecordingPages(benchmark::State& state)
+{
+    StartEngine();
+    vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TRecordingPages>(&report); });
+    {
+        TEventsReport events;
+        MeasurePrepare(state, events);
+    }
+    vezSetPreviewPagesClass(nullptr);
+}
+BENCHMARK(BM_PrepareEventsIntoRecordingPages)->Unit(benchmark::kMillisecond);
+
+void BM_PrepareEventsIntoPreparedPages(benchmark::State& state)
+{
+    StartEngine();
+    vezOutputInitialize();
+    {
+        TEventsReport events;
+        MeasurePrepare(state, events);
+    }
+    vezOutputFinalize();
+}
+BENCHMARK(BM_PrepareEventsIntoPreparedPages)->Unit(benchmark::kMillisecond);
+
+void BM_PlainPainterPdfFloor(benchmark::State& state)
+{
+    StartEngine();
+    MeasurePlainPdfFloor(state, *Events().cdsEvents);
+}
+BENCHMARK(BM_PlainPainterPdfFloor)->Unit(benchmark::kMillisecond);
+
+}
