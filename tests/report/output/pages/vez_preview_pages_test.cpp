@@ -9,6 +9,7 @@
 #include "report/core/model/vez_report_options.h"
 #include "report/core/xml/xml_document.h"
 #include "report/core/xml/xml_item.h"
+#include "report/output/pages/vez_gzip_compressor.h"
 #include "report/output/pages/vez_picture_cache.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/temp_folder.h"
@@ -780,6 +781,143 @@ TEST_F(PreviewPagesTest, OtherXMLReadersAcceptASavedFile)
                            + file + "'")
                               .c_str()),
         0);
+}
+
+}
+
+namespace {
+
+TEST_F(PreviewPagesTest, EachAppendedPageReportsTheNewCount)
+{
+    std::vector<int> progress;
+    Report.OnProgress = [&](TvezReport*, TvezProgressType type, int n) {
+        if (type == TvezProgressType::ptRunning)
+            progress.push_back(n);
+    };
+    RunRows(25);
+    EXPECT_EQ(progress, (std::vector<int> { 1, 2, 3 }));
+}
+
+TEST_F(PreviewPagesTest, ObjectsMadeDuringTheBuildJoinTheLastSourcePage)
+{
+    TPagesRun run(Report);
+    run.Start();
+    run.NewPage(Page);
+    TvezMemoView made(nullptr);
+    made.SetBounds(5, 6, 70, 18);
+    SetMemo(&made, "made by a script");
+    Pages().AddToSourcePage(&made);
+    EXPECT_EQ(made.GetShortName(), "m5");
+    ASSERT_NE(made.GetSourceObject(), nullptr);
+    EXPECT_EQ(made.GetSourceObject()->GetParent(), Pages().GetSourcePage(0));
+    EXPECT_EQ(Pages().GetDictionary().GetSourceName("m5"), "Page0." + made.GetSourceObject()->GetName());
+    SetMemo(&made, "shown");
+    Pages().AddObject(&made);
+    run.End();
+    auto page = Pages().GetPage(0);
+    ASSERT_EQ(page->GetObjects().size(), 1u);
+    EXPECT_EQ(MemoText(page->GetObjects()[0]), "shown");
+    EXPECT_DOUBLE_EQ(page->GetObjects()[0]->GetLeft(), 5);
+}
+
+TEST_F(PreviewPagesTest, ABandIsKnownOnItsPageAndFootersByTheirKind)
+{
+    TPagesRun run(Report);
+    run.Start();
+    run.NewPage(Page);
+    run.Show(Data, 40);
+    EXPECT_TRUE(Pages().BandExists(Data));
+    EXPECT_FALSE(Pages().BandExists(Title));
+    EXPECT_FALSE(Pages().BandExists(Footer));
+    run.Show(Footer, 1000);
+    TvezPageFooter otherFooter(nullptr);
+    EXPECT_TRUE(Pages().BandExists(&otherFooter));
+    EXPECT_DOUBLE_EQ(Pages().GetLastY(), 60);
+    run.NewPage(Page);
+    EXPECT_FALSE(Pages().BandExists(Data));
+    EXPECT_DOUBLE_EQ(Pages().GetLastY(), 0);
+    run.End();
+}
+
+TEST_F(PreviewPagesTest, APageOfANewSizeChangesItsSourcePage)
+{
+    TPagesRun run(Report);
+    run.Start();
+    run.NewPage(Page);
+    Pages().UpdatePageDimensions(Page, 400, 300);
+    TvezReportPage* source = Pages().GetSourcePage(0);
+    EXPECT_EQ(source->GetPaperSize(), 256);
+    EXPECT_NEAR(source->GetPaperWidth(), 400 / vez01cm, 1e-6);
+    EXPECT_NEAR(source->GetPaperHeight(), 300 / vez01cm, 1e-6);
+    EXPECT_EQ(Pages().GetPageSize(0).X, 400);
+    EXPECT_EQ(Pages().GetPageSize(0).Y, 300);
+    // Another template page changes nothing.
+    TvezReportPage other(nullptr);
+    Pages().UpdatePageDimensions(&other, 100, 100);
+    EXPECT_EQ(Pages().GetPageSize(0).X, 400);
+    run.End();
+}
+
+TEST_F(PreviewPagesTest, ACompressedReportLoadsBackAndADamagedOneLoadsNothing)
+{
+    TvezGZipCompressor compressor(nullptr);
+    Report.GetReportOptions().SetCompressed(true);
+    RunRows(25);
+    const std::vector<std::string> before = AllPageTexts();
+    const std::string saved = Saved();
+    ASSERT_EQ(saved.substr(0, 2), "\x1f\x8b");
+    TMemoryStream stream;
+    stream.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+    stream.SetPosition(0);
+    Pages().LoadFromStream(stream, true);
+    EXPECT_EQ(AllPageTexts(), before);
+
+    std::string damaged = saved;
+    damaged[damaged.size() / 2] ^= 0x55;
+    damaged[damaged.size() / 2 + 1] ^= 0x55;
+    TMemoryStream bad;
+    bad.WriteBuffer(damaged.data(), static_cast<int64_t>(damaged.size()));
+    bad.SetPosition(0);
+    Report.GetErrors().Clear();
+    Pages().LoadFromStream(bad);
+    EXPECT_EQ(Pages().GetCount(), 0);
+    EXPECT_EQ(Report.GetErrors().Count(), 1);
+}
+
+TEST_F(PreviewPagesTest, APartialLoadFromTheCallersStreamOutlivesThatStream)
+{
+    Report.GetEngineOptionsObject().SetUseFileCache(true);
+    Report.GetPreviewOptions().SetPagesInCache(2);
+    RunRows(60);
+    const std::vector<std::string> before = AllPageTexts();
+    {
+        const std::string saved = Saved();
+        TMemoryStream stream;
+        stream.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+        stream.SetPosition(0);
+        Pages().LoadFromStream(stream, true);
+    }
+    EXPECT_FALSE(Pages().RootChild("previewpages")->GetItems(5)->GetLoaded());
+    EXPECT_EQ(AllPageTexts(), before);
+}
+
+TEST_F(PreviewPagesTest, DictionaryNamesAreReadAsAttributeValues)
+{
+    RunRows(2);
+    std::string saved = Saved();
+    // An entity in the name reads as its character.
+    const std::string plain = "<m2 name=\"Page0.Memo1\"/>";
+    const size_t at = saved.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    saved.replace(at, plain.size(), "<m2 name=\"Page0.Memo&#49;\"/>");
+    TMemoryStream stream;
+    stream.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
+    stream.SetPosition(0);
+    Report.GetErrors().Clear();
+    Pages().LoadFromStream(stream);
+    EXPECT_EQ(Report.GetErrors().Count(), 0) << Report.GetErrors().GetText();
+    EXPECT_EQ(Pages().GetDictionary().GetSourceName("m2"), "Page0.Memo1");
+    EXPECT_EQ(MemoText(Pages().GetPage(0)->GetObjects()[1]->GetObjects()[0]), "Event 1");
 }
 
 }
