@@ -7,8 +7,9 @@
 //
 // Counters: peak_rss_mib is the process's peak resident memory during the
 // iterations (the peak is reset before them), rss_mib the memory held
-// afterwards, page_xml_mib the page elements' estimated size, file_mib the
-// saved file.
+// afterwards, heap_added_mib the heap the prepared pages (or the cache of
+// built pages) hold beyond what was in use before, page_xml_mib the page
+// elements' estimated size, file_mib the saved file.
 #include "bench/events_log.h"
 #include "platform/core/file_stream.h"
 #include "platform/gui/application.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <cstdlib>
 #include <string>
@@ -39,6 +41,8 @@ double MemoryMiB(const char* key)
             return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
     return 0;
 }
+
+double HeapInUseMiB() { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; }
 
 void ResetPeakMemory()
 {
@@ -149,13 +153,20 @@ void BM_PrepareEventsIntoPages(benchmark::State& state)
     events.Report.GetEngineOptionsObject().SetMaxMemSize(1);
     TDataSet& table = *TenThousandEvents().cdsEvents;
     double xml = 0;
+    double added = 0;
     ResetPeakMemory();
     for (auto _ : state) {
+        state.PauseTiming();
+        events.Pages().Clear();
+        const double baseline = HeapInUseMiB();
+        state.ResumeTiming();
         events.Prepare(table);
         state.PauseTiming();
+        added = HeapInUseMiB() - baseline;
         xml = events.PageXmlMiB();
         state.ResumeTiming();
     }
+    state.counters["heap_added_mib"] = added;
     state.counters["pages"] = events.Pages().GetCount();
     state.counters["page_xml_mib"] = xml;
     state.counters["peak_rss_mib"] = MemoryMiB("VmHWM");
@@ -173,10 +184,12 @@ void BM_BuildEveryPage(benchmark::State& state)
     events.Report.GetEngineOptionsObject().SetUseFileCache(state.range(0) != 0);
     events.Report.GetEngineOptionsObject().SetMaxMemSize(1);
     events.Prepare(*TenThousandEvents().cdsEvents);
+    const double baseline = HeapInUseMiB();
     ResetPeakMemory();
     for (auto _ : state)
         for (int i = 0; i < events.Pages().GetCount(); ++i)
             benchmark::DoNotOptimize(events.Pages().GetPage(i));
+    state.counters["heap_added_mib"] = HeapInUseMiB() - baseline;
     state.counters["peak_rss_mib"] = MemoryMiB("VmHWM");
     state.counters["cached"] = events.Pages().GetPagesInCache();
 }
