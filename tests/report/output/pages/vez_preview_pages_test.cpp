@@ -921,3 +921,25 @@ TEST_F(PreviewPagesTest, DictionaryNamesAreReadAsAttributeValues)
 }
 
 }
+
+namespace {
+
+TEST_F(PreviewPagesTest, AForeignFileLoadsNothingAndNamesTheFile)
+{
+    RunRows(3);
+    TTempFolder folder("vez-pages");
+    const std::string file = folder.File("foreign.vp3");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\"?><TvezReport><TvezReportPage Name=\"Page1\"/></TvezReport>";
+    }
+    const std::string bytes = ReadFile(file);
+    Report.GetErrors().Clear();
+    EXPECT_THROW(Pages().LoadFromFile(file), Exception);
+    EXPECT_EQ(Pages().GetCount(), 0);
+    ASSERT_EQ(Report.GetErrors().Count(), 1);
+    EXPECT_NE(Report.GetErrors().Get(0).find(file), std::string::npos);
+    EXPECT_EQ(ReadFile(file), bytes);
+}
+
+}
