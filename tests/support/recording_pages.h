@@ -192,7 +192,14 @@ public:
     void Initialize() override { Finished = false; }
     void Finish() override { Finished = true; }
     void BeginPass() override { ++Passes; }
-    void AddSourcePage(TvezReportPage*) override { }
+    // Every object of the page stands for itself as its source copy, so
+    // that copies made during the build are recorded under its name.
+    void AddSourcePage(TvezReportPage* page) override
+    {
+        for (TvezComponent* object : page->GetAllObjects())
+            if (!object->GetSourceObject())
+                object->SetSourceObject(object);
+    }
     void ClearFirstPassPages() override
     {
         Pages.clear();
@@ -366,6 +373,8 @@ private:
         for (TvezComponent* child : object->GetObjects()) {
             TRecordedObject recorded;
             recorded.Name = child->GetName();
+            if (recorded.Name.empty() && child->GetSourceObject())
+                recorded.Name = child->GetSourceObject()->GetName();
             recorded.Left = child->GetLeft();
             recorded.Top = child->GetTop();
             recorded.Width = child->GetWidth();

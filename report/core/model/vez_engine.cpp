@@ -162,7 +162,7 @@ bool TvezEngine::Initialize()
     FCrossBand = nullptr;
     FAggregates->Clear();
     FShiftRoots.clear();
-    FMovedFrom.clear();
+    RestoreMovedObjects();
     TStringList& errors = FReport->GetErrors();
     for (int i = 0; i < FReport->GetPagesCount(); ++i)
         if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
@@ -200,6 +200,10 @@ void TvezEngine::Finalize()
     TScopeExit done([this] {
         SetRunning(false);
         FPage = nullptr;
+        FCrossBand = nullptr;
+        if (GetPreviewPages())
+            GetPreviewPages()->SetPageAddMode(TvezAddPageAction::apWriteOver);
+        RestoreMovedObjects();
     });
     if (GetPreviewPages())
         GetPreviewPages()->Finish();
@@ -356,6 +360,30 @@ void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
                 data->GetVirtualDataSet().Initialize();
             }
     }
+    if (!vertical && !verticalBands.empty()) {
+        for (TvezBand* band : bands) {
+            if (KindOf(band) == bkOverlay)
+                continue;
+            const std::vector<TvezComponent*> objects = band->GetObjects();
+            for (size_t index = 0; index < objects.size(); ++index) {
+                TvezComponent* object = objects[index];
+                const Extended left = object->GetLeft();
+                const Extended right = left + object->GetWidth();
+                for (TvezBand* v : verticalBands) {
+                    if (left >= v->GetLeft() - vezSameValueDelta
+                        && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
+                        object->SetParent(v);
+                        object->SetLeft(left - v->GetLeft());
+                        FMovedFrom[object] = band;
+                        FMovedPlace[object] = { left, static_cast<int>(index) };
+                        band->IsVerticalBand = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
     // The bands that take part, ordered by their position; the first band
     // at a position stands for it.
     std::vector<TvezBand*> list;
@@ -637,7 +665,8 @@ void TvezEngine::OutputFooterBand(TvezBand* band, Extended x)
         if (band->GetVisible()) {
             band->SetLeft(x);
             band->SetTop(GetCurY());
-            OutputBand(band);
+            if (!(FVContinuation && GetPreviewPages()->BandExists(band)))
+                OutputBand(band);
             SetCurY(GetCurY() + band->GetHeight());
         }
     }
@@ -782,6 +811,31 @@ TVariant TvezEngine::GetAggregateValue(const std::string& name, const std::strin
                                        int flags)
 {
     return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band, flags);
+}
+
+void TvezEngine::RestoreMovedObjects()
+{
+    struct TPlace {
+        TvezBand* Band;
+        int Index;
+        Extended Left;
+        TvezComponent* Object;
+    };
+    std::vector<TPlace> places;
+    for (auto& [object, band] : FMovedFrom) {
+        const TMovedPlace& place = FMovedPlace[object];
+        places.push_back({ band, place.Index, place.Left, object });
+    }
+    std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
+        return a.Band != b.Band ? std::less<TvezBand*>()(a.Band, b.Band) : a.Index < b.Index;
+    });
+    for (const TPlace& place : places) {
+        place.Object->SetParent(place.Band);
+        place.Object->SetIndex(place.Index);
+        place.Object->SetLeft(place.Left);
+    }
+    FMovedFrom.clear();
+    FMovedPlace.clear();
 }
 
 void TvezEngine::AddAnchor(const std::string& text)

@@ -98,6 +98,13 @@ private:
     void DrawSplit(TvezBand* band);
     void CheckSubReports(TvezBand* band);
 
+    // --- vertical bands
+    void ShowVBands(TvezBand* band);
+    void ShowVerticalBand(TvezBand* band);
+    void OutputCrossingBand(TvezBand* band);
+    // Puts the objects moved into vertical bands back where they came from.
+    void RestoreMovedObjects();
+
     // --- data bands and groups
     void RunDataBands(const std::vector<TvezBand*>& bands, bool vertical);
     bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
@@ -130,8 +137,14 @@ private:
     // a band that does not fit here fits nowhere, so it is output clipped
     // instead of starting column after column.
     bool FFreshColumn { false };
+    // Set while a crossing band goes on to the pages to its right: plain
+    // headers are not repeated there, and footers a page holds already are
+    // not output again.
     bool FVContinuation { false };
+    // Set while the vertical headers are shown again at the left of a new
+    // page; nothing placed in the current page's vertical columns yet.
     bool FShowingVHeaders { false };
+    bool FVFresh { false };
     TvezBand* FKeepBand { nullptr };
     int FKeepPosition { 0 };
     TvezXMLItem* FKeepOutline { nullptr };
@@ -140,8 +153,14 @@ private:
     TvezBand* FAggregateBand { nullptr };
     TvezNullBand* FCollector { nullptr };
     TvezBand* FCrossBand { nullptr };
-    // The band an object of a vertical band was moved from.
+    // The band an object of a vertical band was moved from, and its left
+    // there.
     std::map<TvezComponent*, TvezBand*> FMovedFrom;
+    struct TMovedPlace {
+        Extended Left { 0 };
+        int Index { 0 };
+    };
+    std::map<TvezComponent*, TMovedPlace> FMovedPlace;
     // The pages of the subreports being run, so that a subreport showing
     // a page it is itself on stops instead of running for ever.
     std::set<TvezReportPage*> FSubreportPages;

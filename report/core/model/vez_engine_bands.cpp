@@ -6,6 +6,7 @@
 #include "platform/core/scope_exit.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
+#include "platform/rtti/class_ref.h"
 #include "platform/variant/variant_compare.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
@@ -71,6 +72,26 @@ void TvezEngine::ShowBand(TvezBand* band)
 void TvezEngine::DoShow(TvezBand* band)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
+    if (band->GetVertical()) {
+        ShowVerticalBand(band);
+        return;
+    }
+    const bool crossing = band->IsVerticalBand && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
+    const bool allowSplit = band->GetAllowSplit();
+    TScopeExit endCrossing([&] {
+        if (crossing) {
+            FCrossBand = nullptr;
+            band->SetAllowSplit(allowSplit);
+        }
+    });
+    if (crossing) {
+        FReport->SetCurObject(band->GetName());
+        band->BeforePrint();
+        FReport->DoBeforePrint(band);
+        ShowVBands(band);
+        SetCurX(0);
+        pages.SetPageAddMode(TvezAddPageAction::apAdd);
+    }
     const bool isNull = dynamic_cast<TvezNullBand*>(band) != nullptr;
     auto* data = dynamic_cast<TvezDataBand*>(band);
     auto* groupHeader = dynamic_cast<TvezGroupHeader*>(band);
@@ -108,7 +129,9 @@ void TvezEngine::DoShow(TvezBand* band)
                     band->SetLeft(inColumns ? band->GetLeft() + GetCurX() : GetCurX());
                     band->SetTop(GetCurY());
                 }
-                if (!(FReprinting && pages.BandExists(band)))
+                if (crossing)
+                    OutputCrossingBand(band);
+                else if (!(FReprinting && pages.BandExists(band)))
                     OutputBand(band);
                 SetCurY(GetCurY() + band->GetHeight());
                 if (!FReprinting)
@@ -128,11 +151,18 @@ void TvezEngine::Stretch(TvezBand* band)
     if (FShiftRoots.find(band) == FShiftRoots.end())
         PrepareShiftTree(band);
     FAggregateBand = band;
-    FReport->SetCurObject(band->GetName());
-    band->BeforePrint();
-    FReport->DoBeforePrint(band);
+    // A crossing band has had its events already; the copies its vertical
+    // bands added to it are computed.
+    const bool crossing = band == FCrossBand;
+    if (!crossing) {
+        FReport->SetCurObject(band->GetName());
+        band->BeforePrint();
+        FReport->DoBeforePrint(band);
+    }
     bool grew = false;
-    const std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    if (crossing && band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
+        objects.resize(static_cast<size_t>(band->OwnObjectCount));
     for (TvezReportComponent* object : objects) {
         FReport->SetCurObject(object->GetName());
         object->BeforePrint();
@@ -174,7 +204,9 @@ void TvezEngine::Stretch(TvezBand* band)
 
 void TvezEngine::UnStretch(TvezBand* band)
 {
-    const std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    if (band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
+        objects.resize(static_cast<size_t>(band->OwnObjectCount));
     if (band->GetVisible())
         for (TvezReportComponent* object : objects) {
             FReport->SetCurObject(object->GetName());
@@ -417,6 +449,133 @@ void TvezEngine::DrawSplit(TvezBand* band)
     }
 }
 
+// --- vertical bands
+
+void TvezEngine::ShowVBands(TvezBand* band)
+{
+    FCrossBand = band;
+    band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    band->SetAllowSplit(false);
+    FVHeaderList.clear();
+    FVPageList.assign(1, 0);
+    SetCurVColumn(0);
+    FVFresh = true;
+    const int line = GetCurLine();
+    const int lineThrough = GetCurLineThrough();
+    RunDataBands(FPage->VerticalMasterBands, true);
+    SetCurLine(line);
+    SetCurLineThrough(lineThrough);
+    FVPageList.push_back(static_cast<int>(band->GetObjects().size()));
+}
+
+void TvezEngine::ShowVerticalBand(TvezBand* band)
+{
+    const bool footer = dynamic_cast<TvezFooter*>(band) || dynamic_cast<TvezGroupFooter*>(band);
+    const bool data = IsDataBand(band);
+    if (data)
+        SetCurVColumn(GetCurVColumn() + 1);
+    FAggregateBand = footer ? band : FCrossBand;
+    FReport->SetCurObject(band->GetName());
+    band->BeforePrint();
+    FReport->DoBeforePrint(band);
+    if (band->GetVisible() && FCrossBand) {
+        if (!FShowingVHeaders && !FVFresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
+            if (FPage->GetEndlessWidth()) {
+                SetPageWidth(GetPageWidth() + band->GetWidth());
+            } else {
+                // The next page to the right starts with the vertical
+                // headers, shown as they are: headers wider than the page
+                // are clipped, never checked again.
+                SetCurX(0);
+                FVPageList.push_back(static_cast<int>(FCrossBand->GetObjects().size()));
+                FShowingVHeaders = true;
+                TScopeExit done([this] { FShowingVHeaders = false; });
+                const std::vector<TvezBand*> headers = FVHeaderList;
+                for (TvezBand* header : headers)
+                    ShowBand(header);
+                FVFresh = true;
+            }
+        }
+        const std::vector<TvezComponent*> objects = band->GetObjects();
+        for (TvezComponent* child : objects) {
+            auto moved = FMovedFrom.find(child);
+            auto* object = dynamic_cast<TvezReportComponent*>(child);
+            if (!object || moved == FMovedFrom.end() || moved->second != FCrossBand)
+                continue;
+            FReport->SetCurObject(object->GetName());
+            object->BeforePrint();
+            FReport->DoBeforePrint(object);
+            object->GetData();
+            FReport->DoNotifyEvent(object, object->OnAfterData);
+            const TClassRef kind = FindElementClass(ClassNameOf(object));
+            if (auto* copy = dynamic_cast<TvezComponent*>(kind.Create(FCrossBand))) {
+                copy->Assign(object);
+                copy->SetShortName(object->GetShortName());
+                copy->SetSourceObject(object->GetSourceObject());
+                copy->SetBounds(object->GetLeft() + GetCurX(), object->GetTop(), object->GetWidth(),
+                                object->GetHeight());
+            }
+            object->AfterPrint();
+        }
+        SetCurX(GetCurX() + band->GetWidth());
+        if (!FShowingVHeaders)
+            FVFresh = false;
+    }
+    FReport->SetCurObject(band->GetName());
+    FReport->DoAfterPrint(band);
+    band->AfterPrint();
+    if (data && FCrossBand)
+        FAggregates->AddValue(FCrossBand, GetCurVColumn());
+    if (footer)
+        FAggregates->Reset(band);
+}
+
+void TvezEngine::OutputCrossingBand(TvezBand* band)
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const std::vector<TvezComponent*> all = band->GetObjects();
+    std::vector<int> breaks = FVPageList;
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    if (breaks.size() <= 2) {
+        OutputBand(band);
+        return;
+    }
+    const int startPage = pages.GetCurrentPage();
+    const Extended startY = GetCurY();
+    const Extended startX = GetCurX();
+    for (TvezComponent* child : all)
+        child->SetParent(nullptr);
+    TScopeExit restore([&] {
+        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
+            child->SetParent(nullptr);
+        for (TvezComponent* child : all)
+            child->SetParent(band);
+        pages.SetCurrentPage(startPage);
+        SetCurY(startY);
+        SetCurX(startX);
+        pages.SetPageAddMode(TvezAddPageAction::apAdd);
+        FVContinuation = false;
+    });
+    pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
+    for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
+        for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
+            all[static_cast<size_t>(i)]->SetParent(band);
+        band->SetLeft(0);
+        band->SetTop(startY);
+        OutputBand(band);
+        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
+            child->SetParent(nullptr);
+        FVContinuation = true;
+        if (piece + 2 < breaks.size()) {
+            NewPage();
+            pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
+        } else {
+            EndPage();
+        }
+    }
+}
+
 // --- subreports
 
 void TvezEngine::CheckSubReports(TvezBand* band)
@@ -470,7 +629,6 @@ void TvezEngine::CheckSubReports(TvezBand* band)
 
 void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical)
 {
-    (void)vertical;
     if (Application)
         Application->ProcessMessages();
     if (FReport->GetTerminated())
@@ -495,7 +653,27 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         int columnKeepPosition = 0;
         Extended startY = GetCurY();
         while (!source->Eof()) {
-            if (CanShow(band, band->GetPrintIfDetailEmpty())) {
+            if (vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
+                // Vertical bands keep nothing together, have no columns
+                // and no outline.
+                if (first) {
+                    ShowBand(band->HeaderLink);
+                    AddToVHeaderList(band->HeaderLink);
+                }
+                if (!group.empty()) {
+                    if (first)
+                        InitGroups(band, group, 0, true, true);
+                    else
+                        CheckGroups(band, group, 0, 0, true);
+                }
+                SetCurLine(band->GroupLineNo);
+                SetCurLineThrough(band->RunningLineNo);
+                ShowBand(band);
+                ++band->GroupLineNo;
+                ++band->RunningLineNo;
+                RunDataBands(band->GetSubBandList(), true);
+                first = false;
+            } else if (!vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
                 if (first) {
                     if (band->GetKeepTogether())
                         StartKeep(band);
@@ -531,7 +709,8 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 OutlineUp(band);
                 first = false;
             }
-            FKeepSuppressed = false;
+            if (!vertical)
+                FKeepSuppressed = false;
             if (band->GetFooterAfterEach())
                 ShowBand(band->FooterLink);
             if (!band->GroupLink)
@@ -540,11 +719,17 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
                 break;
         }
-        if (band->GetColumns() > 1) {
+        if (band->GetColumns() > 1 && !vertical) {
             band->SetCurColumn(band->GetColumns());
             CheckBandColumns(band, columnKeepPosition, startY);
         }
-        if (!first) {
+        if (!first && vertical) {
+            if (!group.empty())
+                ShowGroupFooters(group, 0, band, true);
+            if (!band->GetFooterAfterEach())
+                ShowBand(band->FooterLink);
+            RemoveFromVHeaderList(band->HeaderLink);
+        } else if (!first) {
             if (!group.empty())
                 ShowGroupFooters(group, 0, band, false);
             if (!band->GetFooterAfterEach() && band->FooterLink) {
@@ -562,7 +747,8 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         }
         if (FReport->GetTerminated())
             break;
-        FKeepSuppressed = false;
+        if (!vertical)
+            FKeepSuppressed = false;
     }
 }
 

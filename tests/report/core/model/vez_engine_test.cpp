@@ -658,4 +658,64 @@ TEST_F(EngineTest, ASubreportShowingThePageItIsOnIsRunOnceWithOneErrorLine)
     EXPECT_EQ(Layout(0), (Strings { "Master@0", "InnerData@0", "InnerData@20" }));
 }
 
+// Rows of a horizontal band crossed by a vertical band of six columns, 80
+// pixels each, on pages 377.95 pixels wide: four columns fit a page, the
+// other two go on the page to its right at the same heights.
+TEST_F(EngineTest, VerticalColumnsCrossingRowsGoOnToThePageToTheRight)
+{
+    auto* rows = Band<TvezMasterData>("Rows", 0, 20);
+    rows->SetWidth(kPageWidth);
+    rows->SetDataSet(Source("DS", 2));
+    Memo(rows, "Name", u"[Line]");
+    Memo(rows, "Cell", u"[Line]", 100);
+    auto* columns = Band<TvezMasterData>("Columns", 0, 20);
+    columns->SetVertical(true);
+    columns->SetBounds(100, 0, 80, 200);
+    columns->SetRowCount(6);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    auto cells = [&](int page) {
+        Strings result;
+        for (const TRecordedBand& band : Pages->Pages.at(static_cast<size_t>(page)).Bands) {
+            std::string row = band.Name + "@" + Number(band.Top) + ":";
+            for (const TRecordedObject& o : band.Objects)
+                row += " " + o.Name + "@" + Number(o.Left) + "=" + o.Text.substr(0, o.Text.find('\r'));
+            result.push_back(row);
+        }
+        return result;
+    };
+    EXPECT_EQ(cells(0), (Strings { "Rows@0: Name@0=1 Cell@0=1 Cell@80=2 Cell@160=3 Cell@240=4",
+                                   "Rows@20: Name@0=2 Cell@0=1 Cell@80=2 Cell@160=3 Cell@240=4" }));
+    EXPECT_EQ(cells(1), (Strings { "Rows@0: Cell@0=5 Cell@80=6", "Rows@20: Cell@0=5 Cell@80=6" }));
+    ASSERT_EQ(rows->GetObjects().size(), 2u) << "the moved object is back in its band";
+    EXPECT_EQ(rows->GetObjects()[1]->GetName(), "Cell");
+    EXPECT_EQ(Number(rows->GetObjects()[1]->GetLeft()), "100");
+}
+
+TEST_F(EngineTest, VerticalHeadersWiderThanThePageAreShownAgainWithoutAnotherBreak)
+{
+    auto* rows = Band<TvezMasterData>("Rows", 0, 20);
+    rows->SetWidth(kPageWidth);
+    rows->SetDataSet(Source("DS", 1));
+    Memo(rows, "Cell", u"[Line]", 600);
+    auto* columns = Band<TvezMasterData>("Columns", 0, 20);
+    columns->SetVertical(true);
+    columns->SetBounds(600, 0, 80, 200);
+    columns->SetRowCount(3);
+    auto* header = Band<TvezHeader>("Wide", 0, 20);
+    header->SetVertical(true);
+    header->SetBounds(20, 0, 500, 200);
+    header->SetReprintOnNewPage(true);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    // The header fills a page by itself: each column starts a page of its
+    // own, right of the header shown again there.
+    ASSERT_EQ(Pages->Pages.size(), 3u);
+    for (size_t page = 0; page < 3; ++page) {
+        ASSERT_EQ(Pages->Pages[page].Bands.at(0).Objects.size(), 1u);
+        EXPECT_EQ(Number(Pages->Pages[page].Bands[0].Objects[0].Left), "500");
+    }
+}
+
 }
