@@ -37,14 +37,14 @@ TLiveFiles& LiveFiles()
 
 }
 
-std::string CreateSwapFile(const std::string& folder, const std::string& prefix)
+std::string CreateSwapFile(const std::string& folder, const std::string& prefix, const std::string& suffix)
 {
     std::string base = folder.empty() ? TempFolder() : folder;
     if (!base.empty() && base.back() != '/')
         base += '/';
-    std::string path = base + prefix + "XXXXXX";
+    std::string path = base + prefix + "XXXXXX" + suffix;
     TLiveFiles& live = LiveFiles();
-    int handle = mkstemp(path.data());
+    int handle = mkstemps(path.data(), static_cast<int>(suffix.size()));
     if (handle < 0)
         throw EFCreateError("Cannot create a swap file in \"" + base + "\". " + std::strerror(errno));
     close(handle);

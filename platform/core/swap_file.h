@@ -9,7 +9,8 @@
 // normally.
 
 // Creates the file in folder ("" is the temporary folder) and returns its
-// path. Throws EFCreateError naming the folder and the reason.
-std::string CreateSwapFile(const std::string& folder, const std::string& prefix);
+// path, which ends in suffix (an extension a program reading the file
+// expects). Throws EFCreateError naming the folder and the reason.
+std::string CreateSwapFile(const std::string& folder, const std::string& prefix, const std::string& suffix = "");
 // Deletes the file and forgets it; false when it could not be deleted.
 bool RemoveSwapFile(const std::string& path);

@@ -315,8 +315,10 @@ public:
     TvezCustomExportFilter();
     ~TvezCustomExportFilter() override;
 
-    // The text of the filter's export menu entry; the base has none.
-    static std::string GetDescription() { return {}; }
+    // The text of the filter's export menu entry; the base has none. Asked
+    // of the filter itself, since the menus and the e-mail export list the
+    // registered filters without knowing their classes.
+    virtual std::string GetDescription() const { return {}; }
     // The modal result of the filter's options dialog: the base says OK.
     virtual int ShowModal();
     // False ends the export before any page.

@@ -118,7 +118,7 @@ void TvezPDFExport::Initialize()
     SetDefaultExt(Text("8708"));
 }
 
-std::string TvezPDFExport::GetDescription() { return Text("PDFexport"); }
+std::string TvezPDFExport::GetDescription() const { return Text("PDFexport"); }
 
 int TvezPDFExport::ShowModal()
 {

@@ -45,7 +45,7 @@ public:
     ~TvezPDFExport() override;
 
     // "PDF document" in the engine's language.
-    static std::string GetDescription();
+    std::string GetDescription() const override;
     // The options dialog; none when the filter writes into a stream. The
     // outline box is offered only when the report shows an outline.
     int ShowModal() override;

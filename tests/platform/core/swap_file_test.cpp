@@ -25,3 +25,20 @@ TEST(SwapFile, UniquePrivateFilesRemovedOnRequest)
     EXPECT_TRUE(RemoveSwapFile(b));
     EXPECT_THROW(CreateSwapFile(folder.File("missing"), "vez"), EFCreateError);
 }
+
+TEST(SwapFile, ASuffixEndsTheNameAndNeverMeetsAnExistingFile)
+{
+    TTempFolder folder("veskcfg-swap");
+    std::string a = CreateSwapFile(folder.Path(), "vez", ".pdf");
+    std::string b = CreateSwapFile(folder.Path(), "vez", ".pdf");
+    EXPECT_NE(a, b);
+    ASSERT_GE(a.size(), 4u);
+    EXPECT_EQ(a.substr(a.size() - 4), ".pdf");
+    EXPECT_EQ(a.substr(folder.Path().size() + 1, 3), "vez");
+    struct stat info {};
+    ASSERT_EQ(stat(a.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(info.st_size, 0);
+    EXPECT_TRUE(RemoveSwapFile(a));
+    EXPECT_TRUE(RemoveSwapFile(b));
+}

@@ -1,12 +1,15 @@
 #include "platform/core/exception.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/string_list.h"
 #include "platform/gui/gui.h"
+#include "platform/gui/memo.h"
 #include "tests/support/gui_support.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QCursor>
 #include <QDateTimeEdit>
 #include <QImage>
@@ -606,4 +609,33 @@ TEST(Edit, AMouseClickInTheBoxRunsOnClick)
     QTest::keyClicks(WidgetOf(edit), "12");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(edit->GetText(), "12");
+}
+
+TEST(Memo, LinesGoInAndOutWithCrLfAndTypingRunsOnChange)
+{
+    TForm form(nullptr);
+    auto* memo = new TMemo(&form);
+    memo->SetParent(&form);
+    int changes = 0;
+    memo->OnChange = [&](TObject*) { ++changes; };
+    TStringList lines;
+    lines.SetText("first\r\nsecond\r\n");
+    memo->SetLines(lines);
+    EXPECT_EQ(memo->GetText(), "first\r\nsecond");
+    EXPECT_EQ(memo->Editor()->toPlainText().toStdString(), "first\nsecond");
+    EXPECT_EQ(changes, 1);
+
+    memo->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo->Editor(), "!");
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(memo->GetText(), "first\r\nsecond!");
+    TStringList back;
+    memo->GetLines(back);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.Get(1), "second!");
+
+    memo->SetReadOnly(true);
+    EXPECT_TRUE(memo->GetReadOnly());
+    memo->SetText("a\rb\nc");
+    EXPECT_EQ(memo->Editor()->toPlainText().toStdString(), "a\nb\nc");
 }

@@ -114,6 +114,20 @@ TEST(PluginExportFilter, RegisteringConstructorListsTheFilterForItsLifeAndTheOth
     EXPECT_EQ(vezExportFilters().GetCount(), count - 1);
 }
 
+TEST(PluginExportFilter, ARegisteredFilterTellsItsOwnDescriptionThroughTheRegistry)
+{
+    class TDescribedFilter final : public TvezCustomExportFilter {
+    public:
+        using TvezCustomExportFilter::TvezCustomExportFilter;
+        std::string GetDescription() const override { return "Described"; }
+    };
+    TDescribedFilter filter(nullptr);
+    TvezExportFilterCollection& filters = vezExportFilters();
+    TvezCustomExportFilter* listed = filters.GetExportFilterItem(filters.GetCount() - 1)->Filter;
+    ASSERT_EQ(listed, &filter);
+    EXPECT_EQ(listed->GetDescription(), "Described");
+}
+
 TEST(PluginExportFilter, AFilterWithOnlyExportObjectExportsWithTheBaseDefaults)
 {
     TObjectOnlyFilter filter;
@@ -124,7 +138,7 @@ TEST(PluginExportFilter, AFilterWithOnlyExportObjectExportsWithTheBaseDefaults)
     EXPECT_FALSE(filter.GetExportNotPrintable());
     EXPECT_FALSE(filter.GetSuppressPageHeadersFooters());
     EXPECT_TRUE(filter.GetDefaultPath().empty());
-    EXPECT_TRUE(TObjectOnlyFilter::GetDescription().empty());
+    EXPECT_TRUE(filter.GetDescription().empty());
 
     EXPECT_EQ(filter.ShowModal(), mrOk);
     EXPECT_EQ(mrOk, 1);

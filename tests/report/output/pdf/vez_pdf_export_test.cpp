@@ -164,7 +164,7 @@ TEST_F(PdfExport, ANewFilterHasItsDefaultsTextsAndPlaceAmongTheFilters)
     EXPECT_EQ(listed.GetCreator(), u"ZazoZavodo") << "the producer names no web address";
     EXPECT_TRUE(listed.GetShowDialog());
     EXPECT_TRUE(listed.GetUseFileCache());
-    EXPECT_EQ(TvezPDFExport::GetDescription(), "Документ PDF");
+    EXPECT_EQ(static_cast<TvezCustomExportFilter&>(listed).GetDescription(), "Документ PDF");
     EXPECT_EQ(listed.GetFilterDesc(), "Файл Adobe PDF (*.pdf)|*.pdf");
     EXPECT_EQ(listed.GetDefaultExt(), ".pdf");
     EXPECT_EQ(ClassNameOf(&listed), "TvezPDFExport");

@@ -1,0 +1,96 @@
+#include "report/output/export/vez_mail_settings.h"
+
+#include "platform/ini/ini_file.h"
+#include "platform/registry/registry.h"
+#include "platform/registry/registry_store.h"
+
+namespace {
+
+bool NamesRegistryKey(const std::string& iniFile)
+{
+    static const std::string Software = "\\software\\";
+    if (iniFile.size() < Software.size())
+        return false;
+    for (size_t i = 0; i < Software.size(); ++i) {
+        char c = iniFile[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != Software[i])
+            return false;
+    }
+    return true;
+}
+
+// An ini file holds one "name=value" per line, so a recipient or subject
+// used as a name, or a signature of several lines, would break it; they are
+// percent-encoded as the registry store encodes them, which leaves plain
+// names and texts as they are.
+std::string FileName(const std::string& ident) { return TRegistryStore::EncodeName(ident); }
+std::string FileText(const std::string& value) { return TRegistryStore::EncodeText(value); }
+std::string Plain(const std::string& stored) { return TRegistryStore::DecodeName(stored); }
+
+}
+
+TvezMailSettings::TvezMailSettings(const std::string& iniFile)
+    : FIniFile(iniFile)
+    , FInRegistry(NamesRegistryKey(iniFile))
+{
+    if (!FInRegistry)
+        FFile = std::make_unique<TIniFile>(iniFile);
+}
+
+TvezMailSettings::~TvezMailSettings() = default;
+
+TRegIniFile& TvezMailSettings::Registry()
+{
+    if (!FRegistry)
+        FRegistry = std::make_unique<TRegIniFile>(FIniFile);
+    return *FRegistry;
+}
+
+bool TvezMailSettings::SectionExists(const std::string& section)
+{
+    if (!FInRegistry)
+        return FFile->SectionExists(section);
+    TRegistry registry;
+    return registry.KeyExists(FIniFile + "\\" + section);
+}
+
+std::string TvezMailSettings::ReadString(const std::string& section, const std::string& ident,
+    const std::string& deflt)
+{
+    if (FInRegistry)
+        return Registry().ReadString(section, ident, deflt);
+    if (!FFile->ValueExists(section, FileName(ident)))
+        return deflt;
+    return Plain(FFile->ReadString(section, FileName(ident), deflt));
+}
+
+void TvezMailSettings::WriteString(const std::string& section, const std::string& ident, const std::string& value)
+{
+    if (FInRegistry)
+        Registry().WriteString(section, ident, value);
+    else
+        FFile->WriteString(section, FileName(ident), FileText(value));
+}
+
+int TvezMailSettings::ReadInteger(const std::string& section, const std::string& ident, int deflt)
+{
+    int value = deflt;
+    return TryReadIntText(ReadString(section, ident, std::to_string(deflt)), value) ? value : deflt;
+}
+
+void TvezMailSettings::WriteInteger(const std::string& section, const std::string& ident, int value)
+{
+    WriteString(section, ident, std::to_string(value));
+}
+
+std::vector<std::string> TvezMailSettings::ReadSection(const std::string& section)
+{
+    if (FInRegistry)
+        return SectionExists(section) ? Registry().ReadSection(section) : std::vector<std::string> {};
+    std::vector<std::string> names = FFile->ReadSection(section);
+    for (std::string& name : names)
+        name = Plain(name);
+    return names;
+}
