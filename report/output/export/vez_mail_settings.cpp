@@ -1,5 +1,6 @@
 #include "report/output/export/vez_mail_settings.h"
 
+#include "platform/core/file_io.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
@@ -28,6 +29,9 @@ bool NamesRegistryKey(const std::string& iniFile)
 std::string FileName(const std::string& ident) { return TRegistryStore::EncodeName(ident); }
 std::string FileText(const std::string& value) { return TRegistryStore::EncodeText(value); }
 std::string Plain(const std::string& stored) { return TRegistryStore::DecodeName(stored); }
+
+// Far beyond any settings file; a larger one is no store of ours.
+constexpr size_t MaxSettingsFile = size_t(16) << 20;
 
 }
 
@@ -68,10 +72,12 @@ std::string TvezMailSettings::ReadString(const std::string& section, const std::
 
 void TvezMailSettings::WriteString(const std::string& section, const std::string& ident, const std::string& value)
 {
-    if (FInRegistry)
+    if (FInRegistry) {
         Registry().WriteString(section, ident, value);
-    else
-        FFile->WriteString(section, FileName(ident), FileText(value));
+        return;
+    }
+    MakeFilePrivate();
+    FFile->WriteString(section, FileName(ident), FileText(value));
 }
 
 int TvezMailSettings::ReadInteger(const std::string& section, const std::string& ident, int deflt)
@@ -83,6 +89,16 @@ int TvezMailSettings::ReadInteger(const std::string& section, const std::string&
 void TvezMailSettings::WriteInteger(const std::string& section, const std::string& ident, int value)
 {
     WriteString(section, ident, std::to_string(value));
+}
+
+void TvezMailSettings::MakeFilePrivate()
+{
+    if (FFilePrivate)
+        return;
+    const std::string& path = FFile->GetFileName();
+    WriteFileAtomic(path, FileExists(path) ? ReadFileBytes(path, MaxSettingsFile) : std::string(),
+        TFilePrivacy::Private);
+    FFilePrivate = true;
 }
 
 std::vector<std::string> TvezMailSettings::ReadSection(const std::string& section)

@@ -10,8 +10,8 @@ class TRegIniFile;
 // The settings store the e-mail export remembers its account and its recent
 // recipients and subjects in: the registry key a report's IniFile names
 // when it begins with "\Software\", an ini file of that name otherwise.
-// Opening the store touches nothing; the registry key is made at the first
-// write.
+// Opening the store touches nothing; the registry key or the file is made
+// at the first write.
 class TvezMailSettings final {
 public:
     explicit TvezMailSettings(const std::string& iniFile);
@@ -30,9 +30,14 @@ public:
 
 private:
     TRegIniFile& Registry();
+    // The store holds the mail password (Base64 is only an encoding): an
+    // ini file is made private to the user, as the registry's file is,
+    // before the first value goes in.
+    void MakeFilePrivate();
 
     std::string FIniFile;
     bool FInRegistry;
     std::unique_ptr<TRegIniFile> FRegistry;
     std::unique_ptr<TIniFile> FFile;
+    bool FFilePrivate { false };
 };

@@ -570,3 +570,45 @@ TEST_F(MailExport, WithTheRealPdfFilterTheFormatListOffersItAndTheMailCarriesIts
     EXPECT_EQ(parsed.Attachment.rfind("%PDF-", 0), 0u);
     EXPECT_NE(parsed.Attachment.find("%%EOF"), std::string::npos);
 }
+
+TEST_F(MailExport, WorkingForAnotherFilterTheAttachmentGroupIsHidden)
+{
+    for (bool slave : { false, true }) {
+        mail.SetSlaveExport(slave);
+        bool visible = slave;
+        dialogs.AnswerForm([&](TForm& form) {
+            visible = Dialog(form).AttachGroup->GetVisible();
+            return mrCancel;
+        });
+        mail.ShowModal();
+        EXPECT_EQ(visible, !slave);
+    }
+}
+
+TEST_F(MailExport, AnIniFileStoreIsPrivateAndKeepsNamesAndLinesThatWouldBreakItsLines)
+{
+    TTempFolder folder("mailini");
+    const std::string path = folder.File("report.ini");
+    std::ofstream(path) << "[Other]\nKept=yes\n";
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    report->SetIniFileName(path);
+    mail.SetUseIniFile(true);
+    const std::string subject = "a=b\n[c]";
+    dialogs.AnswerForm([&](TForm& form) {
+        TvezMailExportDialog& dialog = Dialog(form);
+        FillRequired(dialog);
+        dialog.SubjectE->SetText(subject);
+        dialog.SignatureM->SetText("--\r\nИван");
+        dialog.PasswordE->SetText("secret");
+        dialog.RememberCB->SetChecked(true);
+        return mrOk;
+    });
+    ASSERT_EQ(mail.ShowModal(), mrOk);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+    TvezMailSettings store(path);
+    EXPECT_EQ(store.ReadString("Other", "Kept", ""), "yes");
+    EXPECT_EQ(store.ReadString("EmailExport.Properties", "Signature", ""), "--\r\nИван");
+    EXPECT_EQ(store.ReadString("EmailExport.Properties", "Password", ""), "c2VjcmV0");
+    EXPECT_EQ(store.ReadSection("EmailExport.RecentSubjects"), std::vector<std::string> { subject });
+    EXPECT_EQ(store.ReadSection("EmailExport.RecentAddresses"), std::vector<std::string> { "chief@example.org" });
+}
