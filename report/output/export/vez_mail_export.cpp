@@ -327,6 +327,20 @@ std::string TvezMailExport::Mail(const std::string& server, int port, const std:
     client.SetAttachName(attachName);
     client.SetShowProgress(GetShowProgress());
     client.SetLogFile(FLogFile);
+    // The session can take long on a slow link: the report's progress
+    // window tells whom the mail goes to, and its cancel button ends the
+    // session.
+    auto* report = dynamic_cast<TvezReport*>(GetReport());
+    std::unique_ptr<TvezCustomProgress> progress;
+    if (GetShowProgress() && report && vezProgressFactory())
+        progress = vezProgressFactory()(*report);
+    if (progress) {
+        progress->SetMessage(vezResources().Get("8924") + " " + to);
+        client.OnWait = [&progress](TvezSMTPClient& session) {
+            if (progress->GetTerminated())
+                session.Close();
+        };
+    }
     client.Open();
     return WithoutLastBreak(client.Errors().GetText());
 }

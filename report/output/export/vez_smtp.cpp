@@ -113,6 +113,8 @@ void TvezSMTPClient::Connect()
     FSocket->Open();
     while (FActive && !FClosing) {
         WaitForEvents(WaitSliceMs);
+        if (FActive && !FClosing && OnWait)
+            OnWait(*this);
         if (FActive && MillisecondsNow() - FLastSend > int64_t(FTimeOut) * 1000) {
             FErrors.Add("Timeout expired (" + std::to_string(FTimeOut) + ")");
             break;

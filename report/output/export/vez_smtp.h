@@ -5,6 +5,7 @@
 #include "report/output/export/smtp_reply.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,11 @@ public:
     // The dialogue, received lines after "<", sent ones after ">";
     // credentials and the message are logged as placeholders.
     const TStringList& Log() const { return FLog; }
+    // Called after each pass of the session's waiting loop, between socket
+    // notifications: a progress window is ticked there, and may Close the
+    // session when the user cancels it.
+    std::function<void(TvezSMTPClient& client)> OnWait;
+
     // A named log file collects the logs of every session.
     const std::string& GetLogFile() const { return FLogFile; }
     void SetLogFile(const std::string& value) { FLogFile = value; }

@@ -612,3 +612,31 @@ TEST_F(MailExport, AnIniFileStoreIsPrivateAndKeepsNamesAndLinesThatWouldBreakIts
     EXPECT_EQ(store.ReadSection("EmailExport.RecentSubjects"), std::vector<std::string> { subject });
     EXPECT_EQ(store.ReadSection("EmailExport.RecentAddresses"), std::vector<std::string> { "chief@example.org" });
 }
+
+TEST_F(MailExport, TheProgressWindowNamesTheRecipientAndItsCancelEndsTheSession)
+{
+    struct TProgress final : TvezCustomProgress {
+        void SetMessage(const std::string& text) override { Messages->push_back(text); }
+        bool GetTerminated() const override { return true; }
+        std::vector<std::string>* Messages { nullptr };
+    };
+    std::vector<std::string> messages;
+    vezSetProgressFactory([&](TvezReport&) {
+        auto progress = std::make_unique<TProgress>();
+        progress->Messages = &messages;
+        return progress;
+    });
+    TSmtpScript silent;
+    silent.Greeting.clear();
+    TSmtpServerDouble server(silent);
+    mail.SetShowProgress(true);
+    auto start = std::chrono::steady_clock::now();
+    std::string errors = mail.Mail("127.0.0.1", server.Port(), "", "", "events@example.org", "chief@example.org",
+        "Report", "text", "", "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    vezSetProgressFactory(nullptr);
+    server.Join();
+    EXPECT_EQ(messages, std::vector<std::string> { "Отправка письма на chief@example.org" });
+    EXPECT_EQ(errors, "Session closed before the mail was sent");
+    EXPECT_TRUE(server.Messages.empty());
+}
