@@ -97,6 +97,8 @@ private:
     void ResetSuppressValues(TvezBand* band);
     void DrawSplit(TvezBand* band);
     void CheckSubReports(TvezBand* band);
+    void RunPrintOnParent(TvezBand* band);
+    void CollectBand(TvezBand* band);
 
     // --- vertical bands
     void ShowVBands(TvezBand* band);
@@ -151,7 +153,9 @@ private:
     int FKeepAnchor { 0 };
     TvezBand* FForcedBand { nullptr };
     TvezBand* FAggregateBand { nullptr };
-    TvezNullBand* FCollector { nullptr };
+    // While subreports print on their parent band: that band, which takes
+    // a copy of every object output meanwhile instead of the pages.
+    TvezBand* FCollector { nullptr };
     TvezBand* FCrossBand { nullptr };
     // The band an object of a vertical band was moved from, and its left
     // there.

@@ -10,6 +10,8 @@
 #include "platform/variant/variant_compare.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_dmp.h"
+#include "report/core/model/vez_frame.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
@@ -129,7 +131,9 @@ void TvezEngine::DoShow(TvezBand* band)
                     band->SetLeft(inColumns ? band->GetLeft() + GetCurX() : GetCurX());
                     band->SetTop(GetCurY());
                 }
-                if (crossing)
+                if (FCollector)
+                    CollectBand(band);
+                else if (crossing)
                     OutputCrossingBand(band);
                 else if (!(FReprinting && pages.BandExists(band)))
                     OutputBand(band);
@@ -189,9 +193,22 @@ void TvezEngine::Stretch(TvezBand* band)
         return;
     if (grew)
         ShiftObjects(band);
+    RunPrintOnParent(band);
+    // A character-printer text framed at the bottom draws its line on the
+    // text row below itself.
+    auto framedBelow = [](const TvezReportComponent* object) {
+        auto* text = dynamic_cast<const TvezDMPMemoView*>(object);
+        return text && (text->GetFrame().GetTyp() & ftBottom) != 0;
+    };
     Extended bottom = 0;
+    const TvezReportComponent* lowest = nullptr;
     for (TvezReportComponent* object : ReportObjects(band))
-        bottom = std::max(bottom, object->GetTop() + object->GetHeight());
+        if (object->GetTop() + object->GetHeight() > bottom || !lowest) {
+            bottom = std::max(bottom, object->GetTop() + object->GetHeight());
+            lowest = object;
+        }
+    if (lowest && framedBelow(lowest))
+        bottom += vez1CharY;
     if (band->GetStretched())
         band->SetHeight(bottom);
     FReport->SetCurObject(band->GetName());
@@ -199,7 +216,7 @@ void TvezEngine::Stretch(TvezBand* band)
     for (TvezReportComponent* object : ReportObjects(band))
         if (auto* stretchable = dynamic_cast<TvezStretcheable*>(object))
             if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
-                stretchable->SetHeight(bottom - stretchable->GetTop());
+                stretchable->SetHeight(bottom - stretchable->GetTop() - (framedBelow(object) ? vez1CharY : 0));
 }
 
 void TvezEngine::UnStretch(TvezBand* band)
@@ -623,6 +640,71 @@ void TvezEngine::CheckSubReports(TvezBand* band)
     SetCurX(origin + (bestColumn > 1 ? ColumnOffset(bestColumn) : 0));
     SetCurY(bestY);
     FLeftOrigin = origin;
+}
+
+void TvezEngine::RunPrintOnParent(TvezBand* band)
+{
+    if (FCollector)
+        return;
+    std::vector<TvezSubreport*> subreports;
+    for (TvezComponent* child : band->GetObjects())
+        if (auto* subreport = dynamic_cast<TvezSubreport*>(child))
+            if (subreport->GetVisible() && subreport->GetPrintOnParent() && subreport->GetPage())
+                subreports.push_back(subreport);
+    if (subreports.empty())
+        return;
+    if (band->OwnObjectCount < 0)
+        band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    const Extended x = GetCurX();
+    const Extended y = GetCurY();
+    const Extended origin = FLeftOrigin;
+    TvezBand* aggregateBand = FAggregateBand;
+    const bool fresh = FFreshColumn;
+    FCollector = band;
+    TScopeExit restore([&] {
+        FCollector = nullptr;
+        FFreshColumn = fresh;
+        SetCurX(x);
+        SetCurY(y);
+        FLeftOrigin = origin;
+        FAggregateBand = aggregateBand;
+    });
+    for (TvezSubreport* subreport : subreports) {
+        TvezReportPage* subPage = subreport->GetPage();
+        if (!FSubreportPages.insert(subPage).second) {
+            FReport->GetErrors().Add("Subreport " + subreport->GetName() + " shows a page that is being printed already ("
+                                     + subPage->GetName() + ")");
+            continue;
+        }
+        TScopeExit done([&] { FSubreportPages.erase(subPage); });
+        FLeftOrigin = origin + subreport->GetLeft();
+        SetCurX(subreport->GetLeft());
+        SetCurY(subreport->GetTop());
+        RunPage(subPage);
+    }
+}
+
+// A band output while subreports print on their parent: its objects are
+// copied into the parent band where they were placed, fixed in size.
+void TvezEngine::CollectBand(TvezBand* band)
+{
+    for (TvezComponent* child : band->GetObjects()) {
+        auto* view = dynamic_cast<TvezView*>(child);
+        if (!view || dynamic_cast<TvezSubreport*>(view))
+            continue;
+        const TClassRef kind = FindElementClass(ClassNameOf(view));
+        auto* copy = dynamic_cast<TvezComponent*>(kind.Create(FCollector));
+        if (!copy)
+            continue;
+        copy->Assign(view);
+        copy->SetSourceObject(view->GetSourceObject());
+        copy->SetShortName(view->GetShortName());
+        copy->SetParentFont(false);
+        copy->SetBounds(band->GetLeft() + view->GetLeft(), band->GetTop() + view->GetTop(), view->GetWidth(),
+                        view->GetHeight());
+        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(copy))
+            stretchable->SetStretchMode(TvezStretchMode::smDontStretch);
+    }
 }
 
 // --- data bands

@@ -8,6 +8,8 @@
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_dmp.h"
+#include "report/core/model/vez_frame.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
@@ -716,6 +718,101 @@ TEST_F(EngineTest, VerticalHeadersWiderThanThePageAreShownAgainWithoutAnotherBre
         ASSERT_EQ(Pages->Pages[page].Bands.at(0).Objects.size(), 1u);
         EXPECT_EQ(Number(Pages->Pages[page].Bands[0].Objects[0].Left), "500");
     }
+}
+
+TEST_F(EngineTest, SubreportsPrintedOnTheirBandGrowItByWhatTheyOutput)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 30);
+    master->SetStretched(true);
+    master->SetDataSet(Source("DS", 1));
+    Band<TvezFooter>("Footer", 40, 10);
+    TvezReportPage* page = NewPage("Inner");
+    auto* data = Band<TvezMasterData>("InnerData", 0, 20, page);
+    data->SetWidth(80);
+    data->SetRowCount(3);
+    Memo(data, "Line", u"[Line]");
+    auto* box = new TvezSubreport(master);
+    box->SetName("Box");
+    box->SetBounds(10, 5, 80, 20);
+    box->SetPrintOnParent(true);
+    box->SetPage(page);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    // The three rows of the subreport become objects of the band, below
+    // one another from the box's place; the band ends below the last.
+    ASSERT_EQ(Layout(0), (Strings { "Master@0", "Footer@65" }));
+    Strings objects;
+    for (const TRecordedObject& o : Pages->Pages[0].Bands[0].Objects)
+        if (o.Name == "Line")
+            objects.push_back(Number(o.Left) + "," + Number(o.Top) + "=" + o.Text.substr(0, o.Text.find('\r')));
+    EXPECT_EQ(objects, (Strings { "10,5=1", "10,25=2", "10,45=3" }));
+    EXPECT_EQ(master->GetObjects().size(), 1u) << "the copies go with the build";
+}
+
+TEST_F(EngineTest, APageHeaderBeforeTheTitleStartsTheFirstPageAndTheTitleNeverRepeats)
+{
+    Page->SetTitleBeforeHeader(false);
+    Band<TvezReportTitle>("Title", 0, 30);
+    Band<TvezPageHeader>("PageHeader", 40, 20);
+    Band<TvezMasterData>("Master", 80, 100)->SetDataSet(Source("DS", 4));
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    EXPECT_EQ(Layout(0), (Strings { "PageHeader@0", "Title@20", "Master@50", "Master@150" }));
+    EXPECT_EQ(Layout(1), (Strings { "PageHeader@0", "Master@20", "Master@120" }));
+}
+
+TEST_F(EngineTest, ABandStartingNewPagesBreaksBeforeEveryRecordButTheFirst)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetStartNewPage(true);
+    master->SetDataSet(Source("DS", 3));
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 3u);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(Layout(page), (Strings { "Master@0" }));
+}
+
+TEST_F(EngineTest, AMasterRecordWithoutDetailsIsLeftOutUnlessItAsksToBePrinted)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetDataSet(Source("DS", 2));
+    auto* detail = Band<TvezDetailData>("Detail", 30, 10);
+    detail->SetDataSet(Source("Details", 0));
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_TRUE(Pages->Pages.empty() || Pages->Pages[0].Bands.empty());
+
+    master->SetPrintIfDetailEmpty(true);
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Master@20" }));
+}
+
+TEST_F(EngineTest, ACharacterPrinterTextFramedBelowTakesTheRowUnderIt)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 17);
+    master->SetStretched(true);
+    master->SetRowCount(1);
+    auto* text = new TvezDMPMemoView(master);
+    text->SetName("Text");
+    text->SetBounds(0, 0, 96, 17);
+    text->GetFrame().SetTyp(ftBottom);
+    Band<TvezFooter>("Footer", 30, 17);
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Footer@34" }));
+}
+
+TEST_F(EngineTest, AScriptAnsweringTheDialogsWithFalseBuildsNothing)
+{
+    TStringList script;
+    for (const char* line : { "procedure Dialogs(var Go: Boolean);", "begin", "  Go := False;", "end;", "",
+                              "begin", "end." })
+        script.Add(line);
+    Report->SetScriptText(script);
+    Report->OnRunDialogs = "Dialogs";
+    Band<TvezMasterData>("Master", 0, 20)->SetRowCount(2);
+    EXPECT_FALSE(Build());
+    EXPECT_EQ(Report->GetErrors().Count(), 0) << Report->GetErrors().GetText();
+    EXPECT_TRUE(Pages->Pages.empty());
+    EXPECT_FALSE(Report->GetEngine().GetRunning());
 }
 
 }
