@@ -5,6 +5,7 @@
 // subreports showing their own page), reporting its faults as error lines,
 // and free cleanly. The template's script is replaced by an empty one and
 // its dialog pages are answered at once, so that only the layout runs.
+// One report reads every input, as a report reads template after template.
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_data_set.h"
@@ -69,8 +70,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
-    std::unique_ptr<TvezUserDataSet> source = MakeSource();
-    TvezReport report(nullptr);
+    // One source and one report serve every input: a report is costly to
+    // make (its script registers the whole class library), and reading a
+    // template clears it first.
+    static const std::unique_ptr<TvezUserDataSet> source = MakeSource();
+    static TvezReport& report = *new TvezReport(nullptr);
+    report.GetDataSets().Clear();
     report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
     TMemoryStream stream;
     stream.WriteBuffer(data, static_cast<int64_t>(size));
