@@ -1,5 +1,7 @@
 #include "platform/gdi/bitmap.h"
 
+#include "platform/core/stream.h"
+#include "platform/gdi/dib_pixels.h"
 #include "platform/gdi/image_bytes.h"
 
 #include <QImage>
@@ -117,6 +119,14 @@ void TBitmap::SaveToFile(const std::string& fileName)
 {
     if (!Image().save(QString::fromStdString(fileName)))
         throw EInvalidOperation("Cannot save the picture \"" + fileName + "\"");
+}
+
+void TBitmap::SaveToStream(TStream& stream)
+{
+    if (Empty())
+        return;
+    const std::string bytes = EncodeBmp(GetDibPixels(*this));
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void TBitmap::LoadFromFile(const std::string& fileName)

@@ -7,6 +7,7 @@
 #include <string>
 
 class QImage;
+class TStream;
 
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 
@@ -43,6 +44,9 @@ public:
     // The format follows the name's extension (".png", ".bmp", ".jpg").
     // Throws EInvalidOperation with the file's name on failure.
     void SaveToFile(const std::string& fileName);
+    // A ".bmp" file of the pixels at the colour depth of the pixel format
+    // (pfDevice as 32 bits); nothing for an empty picture.
+    void SaveToStream(TStream& stream);
     // A PNG, bitmap, JPEG or icon file, whatever its name, through the
     // checked decoders (image_bytes.h). Throws EInvalidOperation with the
     // file's name and the reason; the picture is then unchanged.

@@ -117,8 +117,12 @@ TCheckBox* TvezExportDialog::FinishLayout(const std::string& openBoxName)
 {
     GroupQuality->SetHeight(FNextRow + 6);
     int top = GroupQuality->GetTop() + GroupQuality->GetHeight() + 8;
-    FOpenBox = MakeControl<TCheckBox>(this, this, openBoxName, Margin + Indent, top, RowWidth, 17);
-    top += 17 + 12;
+    if (!openBoxName.empty()) {
+        FOpenBox = MakeControl<TCheckBox>(this, this, openBoxName, Margin + Indent, top, RowWidth, 17);
+        top += 17 + 12;
+    } else {
+        top += 4;
+    }
     OkB = MakeControl<TButton>(this, this, "OkB", FormWidth - Margin - 2 * ButtonWidth - 8, top, ButtonWidth,
         ButtonHeight);
     OkB->SetDefault(true);
@@ -177,7 +181,8 @@ int TvezExportDialog::Run(TvezCustomExportFilter& filter, bool& openAfterExport,
 {
     bool slave = filter.GetSlaveExport();
     if (slave) {
-        FOpenBox->SetVisible(false);
+        if (FOpenBox)
+            FOpenBox->SetVisible(false);
         openAfterExport = false;
     }
     if (!filter.GetFileName().empty() || slave)
@@ -185,7 +190,8 @@ int TvezExportDialog::Run(TvezCustomExportFilter& filter, bool& openAfterExport,
     else if (auto* report = dynamic_cast<TvezReport*>(filter.GetReport()))
         SaveDialog1->FileName = OfferedName(report->GetFileName(), SaveDialog1->DefaultExt);
     load();
-    FOpenBox->SetChecked(openAfterExport);
+    if (FOpenBox)
+        FOpenBox->SetChecked(openAfterExport);
     if (!filter.GetPageNumbers().empty()) {
         PageNumbersE->SetText(filter.GetPageNumbers());
         PageNumbersRB->SetChecked(true);
@@ -201,7 +207,7 @@ int TvezExportDialog::Run(TvezCustomExportFilter& filter, bool& openAfterExport,
     else if (PageNumbersRB->GetChecked())
         filter.SetPageNumbers(PageNumbersE->GetText());
     store();
-    openAfterExport = !slave && FOpenBox->GetChecked();
+    openAfterExport = !slave && FOpenBox && FOpenBox->GetChecked();
     // Working for another filter (the e-mail export), the output goes to
     // the file that filter made for it and removes when done.
     if (slave)

@@ -101,7 +101,7 @@ public:
     void FormKeyDown(TObject* sender, WORD& key, TShiftState shift);
 
     // The box that opens the result when the export is done (OpenCB,
-    // OpenExcelCB or OpenAfterCB, after the dialog).
+    // OpenExcelCB or OpenAfterCB, after the dialog); null without one.
     TCheckBox* GetOpenBox() const { return FOpenBox; }
 
     TButton* OkB { nullptr };
@@ -126,7 +126,8 @@ protected:
     TComboBox* AddListBeside(const std::string& name);
     // Makes the open box below the options group, the buttons below it and
     // sizes the form around them all; gives the open box. Every dialog's
-    // constructor ends with it and FinishCreate, which sets the texts.
+    // constructor ends with it and FinishCreate, which sets the texts. An
+    // empty name makes a dialog without an open box.
     TCheckBox* FinishLayout(const std::string& openBoxName);
 
     // The caption, the texts of the own controls and the save dialog's
