@@ -380,6 +380,20 @@ TEST_F(MailExport, TheFormatListHoldsTheRegisteredFiltersButMailAndDotMatrixAndT
     });
     EXPECT_EQ(mail.ShowModal(), mrCancel);
     EXPECT_EQ(shown, (std::vector<std::string> { "Test PDF", "ZazoZavodo файл" }));
+
+    // Without stored settings the list starts at the chosen filter; a chosen
+    // filter freed meanwhile is forgotten.
+    auto second = std::make_unique<TTestFilter>(nullptr);
+    mail.SetExportFilter(second.get());
+    int index = -1;
+    dialogs.AnswerForm([&](TForm& form) {
+        index = Dialog(form).ExportsCombo->GetItemIndex();
+        return mrCancel;
+    });
+    mail.ShowModal();
+    EXPECT_EQ(index, 1);
+    second.reset();
+    EXPECT_EQ(mail.GetExportFilter(), nullptr);
 }
 
 TEST_F(MailExport, OkKeepsTheDialogOpenWithBoldLabelsUntilTheRequiredFieldsAreFilled)
@@ -469,6 +483,10 @@ TEST_F(MailExport, SettingsAreRememberedAndReadBackWithTheRecentRecipientsAndSub
         dialog.RememberCB->SetChecked(true);
         dialog.ExportsCombo->SetItemIndex(1);
         dialog.SettingCB->SetChecked(false);
+        form.Show();
+        dialog.PageControl1->SetActivePage(dialog.AccountSheet);
+        GrabToPng(form, testing::TempDir() + "mail_export_remember.png");
+        form.Hide();
         return mrOk;
     });
     ASSERT_EQ(mail.ShowModal(), mrOk);
