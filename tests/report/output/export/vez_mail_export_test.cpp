@@ -16,6 +16,7 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/model/vez_startup.h"
+#include "report/output/export/vez_export_image.h"
 #include "report/output/export/vez_export_texts.h"
 #include "report/output/export/vez_mail_export_dialog.h"
 #include "report/output/export/vez_mail_settings.h"
@@ -657,4 +658,31 @@ TEST_F(MailExport, TheProgressWindowNamesTheRecipientAndItsCancelEndsTheSession)
     EXPECT_EQ(messages, std::vector<std::string> { "Отправка письма на chief@example.org" });
     EXPECT_EQ(errors, "Session closed before the mail was sent");
     EXPECT_TRUE(server.Messages.empty());
+}
+
+TEST_F(MailExport, ThroughARealPictureFilterTheMailCarriesOnePicture)
+{
+    auto* page = new TvezReportPage(report.get());
+    page->SetName("Page1");
+    page->SetDefaults();
+    auto* memo = new TvezMemoView(page);
+    memo->SetName("Memo1");
+    memo->SetBounds(40, 40, 400, 30);
+    memo->SetText(u"Журнал событий");
+    TvezBMPExport bmp(nullptr);
+    bmp.SetResolution(24);
+    mail.SetExportFilter(&bmp);
+    mail.SetShowExportDialog(false);
+    TSmtpServerDouble server({});
+    Account(server.Port());
+    mail.Start();
+    server.Join();
+    EXPECT_EQ(Errors(), std::vector<std::string> {});
+    ASSERT_EQ(server.Messages.size(), 1u);
+    EXPECT_EQ(bmp.GetFileName(), "");
+    if (!HavePython())
+        GTEST_SKIP() << "python3 is needed to read the mail back";
+    TParsedMail parsed = ParseMail(server.Messages[0]);
+    EXPECT_EQ(parsed.AttachName, "Отчет Журнал событий.bmp");
+    EXPECT_EQ(parsed.Attachment.rfind("BM", 0), 0u);
 }
