@@ -4,6 +4,9 @@
 #include "platform/core/utf16.h"
 #include "report/core/text/vez_utils.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 void TvezPDFElement::SaveToStream(TStream& stream) { FOffset = stream.GetPosition(); }
@@ -38,4 +41,24 @@ std::string vezPDFString(const std::string& value)
     return text + ">";
 }
 
-std::string vezPDFNumber(double value) { return vezFloat2Str(value, 2); }
+void vezPDFAppendNumber(std::string& text, double value)
+{
+    // Fixed notation of the largest double takes 309 digits and two
+    // decimals.
+    char digits[320];
+    std::to_chars_result end;
+    if (!std::isfinite(value))
+        end = std::to_chars(digits, digits + sizeof digits, 0);
+    else if (value == std::floor(value) && std::fabs(value) < 1e18)
+        end = std::to_chars(digits, digits + sizeof digits, static_cast<int64_t>(value));
+    else
+        end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 2);
+    text.append(digits, end.ptr);
+}
+
+std::string vezPDFNumber(double value)
+{
+    std::string text;
+    vezPDFAppendNumber(text, value);
+    return text;
+}

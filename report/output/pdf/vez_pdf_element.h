@@ -43,5 +43,8 @@ protected:
 std::string vezPDFString(const std::string& value);
 
 // A number as the content and dictionaries write it: a whole value as its
-// integer, any other with two decimals and a point.
+// integer, any other with two decimals and a point, whatever the locale;
+// a value that is no number (NaN, infinite) as 0, which a reader can
+// parse. Pages write tens of numbers per object, so it allocates nothing.
+void vezPDFAppendNumber(std::string& text, double value);
 std::string vezPDFNumber(double value);

@@ -45,6 +45,65 @@ std::string DateStamp()
     return text;
 }
 
+// The scratch file, written in large pieces: content comes an object at a
+// time, and a write to the file for each would cost a system call per
+// object. Whatever is pending goes to the file before anything reads,
+// seeks or sizes it.
+class TScratchFile final : public TStream {
+public:
+    explicit TScratchFile(const std::string& path)
+        : FFile(path, fmOpenReadWrite)
+    {
+    }
+
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        Drain();
+        return FFile.Read(buffer, count);
+    }
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        if (count <= 0)
+            return 0;
+        FPending.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+        if (FPending.size() >= Piece)
+            Drain();
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        if (origin == TSeekOrigin::soCurrent && offset == 0)
+            return FFile.Seek(0, TSeekOrigin::soCurrent) + static_cast<int64_t>(FPending.size());
+        Drain();
+        return FFile.Seek(offset, origin);
+    }
+    int64_t GetSize() override
+    {
+        Drain();
+        return FFile.GetSize();
+    }
+    void SetSize(int64_t size) override
+    {
+        Drain();
+        FFile.SetSize(size);
+    }
+
+private:
+    static constexpr size_t Piece = 256 * 1024;
+
+    void Drain()
+    {
+        if (FPending.empty())
+            return;
+        std::string pending;
+        pending.swap(FPending);
+        FFile.WriteBuffer(pending.data(), static_cast<int64_t>(pending.size()));
+    }
+
+    TFileStream FFile;
+    std::string FPending;
+};
+
 }
 
 TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
@@ -52,7 +111,7 @@ TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
 {
     if (useFileCache) {
         FTempFileName = vezCreateTempFile(tempDir);
-        FContentStream = std::make_unique<TFileStream>(FTempFileName, fmOpenReadWrite);
+        FContentStream = std::make_unique<TScratchFile>(FTempFileName);
     } else {
         FContentStream = std::make_unique<TMemoryStream>();
     }

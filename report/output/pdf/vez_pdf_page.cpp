@@ -117,6 +117,30 @@ Extended TvezPDFPage::X(Extended v) const { return v * PointsPerPixel + FMarginL
 
 Extended TvezPDFPage::Y(Extended v) const { return FHeight - (v * PointsPerPixel + FMarginTop); }
 
+void TvezPDFPage::Op(Extended a, const char* op)
+{
+    vezPDFAppendNumber(FBuffer, static_cast<double>(a));
+    FBuffer += ' ';
+    FBuffer += op;
+    FBuffer += "\r\n";
+}
+
+void TvezPDFPage::Op(Extended a, Extended b, const char* op)
+{
+    vezPDFAppendNumber(FBuffer, static_cast<double>(a));
+    FBuffer += ' ';
+    Op(b, op);
+}
+
+void TvezPDFPage::Op(Extended a, Extended b, Extended c, Extended d, const char* op)
+{
+    vezPDFAppendNumber(FBuffer, static_cast<double>(a));
+    FBuffer += ' ';
+    vezPDFAppendNumber(FBuffer, static_cast<double>(b));
+    FBuffer += ' ';
+    Op(c, d, op);
+}
+
 void TvezPDFPage::AddObject(TvezView& view)
 {
     auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
@@ -155,9 +179,9 @@ void TvezPDFPage::AddLine(TvezCustomLineView& line)
     TvezPDFToolkit& kit = FFile.GetToolkit();
     if (frame.GetWidth() > 0) {
         WriteLn(kit.ColorText(frame.GetColor()) + " RG");
-        WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
-        WriteLn(Pair(x, y) + " m");
-        WriteLn(Pair(x2, y2) + " l");
+        Op(frame.GetWidth() * PointsPerPixel, "w");
+        Op(x, y, "m");
+        Op(x2, y2, "l");
         WriteLn("S");
     }
     if (line.GetArrowStart())
@@ -183,16 +207,16 @@ void TvezPDFPage::AddArrow(Extended fromX, Extended fromY, Extended tipX, Extend
     const std::string color = FFile.GetToolkit().ColorText(line.GetFrame().GetColor());
     if (line.GetArrowSolid()) {
         WriteLn(color + " rg");
-        WriteLn(Pair(tipX, tipY) + " m");
+        Op(tipX, tipY, "m");
         WriteLn(wing1 + " l");
         WriteLn(wing2 + " l");
         WriteLn("f");
         return;
     }
     WriteLn(color + " RG");
-    WriteLn(Num(line.GetFrame().GetWidth() * PointsPerPixel) + " w");
+    Op(line.GetFrame().GetWidth() * PointsPerPixel, "w");
     WriteLn(wing1 + " m");
-    WriteLn(Pair(tipX, tipY) + " l");
+    Op(tipX, tipY, "l");
     WriteLn(wing2 + " l");
     WriteLn("S");
 }
@@ -210,7 +234,7 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
     TvezPDFToolkit& kit = FFile.GetToolkit();
     if (stroked) {
         WriteLn(kit.ColorText(frame.GetColor()) + " RG");
-        WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
+        Op(frame.GetWidth() * PointsPerPixel, "w");
     }
     switch (shape.GetShape()) {
     case TvezShapeKind::skRectangle: {
@@ -228,15 +252,15 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
     case TvezShapeKind::skDiagonal1:
         if (!stroked)
             return;
-        WriteLn(Pair(x, y2) + " m");
-        WriteLn(Pair(x2, y) + " l");
+        Op(x, y2, "m");
+        Op(x2, y, "l");
         WriteLn("S");
         return;
     default:
         if (!stroked)
             return;
-        WriteLn(Pair(x, y) + " m");
-        WriteLn(Pair(x2, y2) + " l");
+        Op(x, y, "m");
+        Op(x2, y2, "l");
         WriteLn("S");
         return;
     }
@@ -330,19 +354,19 @@ void TvezPDFPage::AddFrame(const TvezView& view, Extended x, Extended y, Extende
     if (typ == 0 || frame.GetColor() == clTransparent || !(frame.GetWidth() > 0))
         return;
     WriteLn(FFile.GetToolkit().ColorText(frame.GetColor()) + " RG");
-    WriteLn(Num(frame.GetWidth() * PointsPerPixel) + " w");
+    Op(frame.GetWidth() * PointsPerPixel, "w");
     if (typ == (ftLeft | ftRight | ftTop | ftBottom)) {
-        WriteLn(Pair(x, y) + " m");
-        WriteLn(Pair(x2, y) + " l");
-        WriteLn(Pair(x2, y2) + " l");
-        WriteLn(Pair(x, y2) + " l");
-        WriteLn(Pair(x, y) + " l");
+        Op(x, y, "m");
+        Op(x2, y, "l");
+        Op(x2, y2, "l");
+        Op(x, y2, "l");
+        Op(x, y, "l");
         WriteLn("s");
         return;
     }
     auto side = [&](Extended ax, Extended ay, Extended bx, Extended by) {
-        WriteLn(Pair(ax, ay) + " m");
-        WriteLn(Pair(bx, by) + " l");
+        Op(ax, ay, "m");
+        Op(bx, by, "l");
         WriteLn("S");
     };
     if (typ & ftTop)
@@ -369,8 +393,7 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
     const Extended fw = frame.GetWidth();
 
     WriteLn("q");
-    WriteLn(Pair(X(left - fw), Y(top + height + fw)) + " "
-            + Pair((2 * fw + width) * PointsPerPixel, (2 * fw + height) * PointsPerPixel) + " re");
+    Op(X(left - fw), Y(top + height + fw), (2 * fw + width) * PointsPerPixel, (2 * fw + height) * PointsPerPixel, "re");
     WriteLn("W");
     WriteLn("n");
     if (frame.GetDropShadow()) {
@@ -380,11 +403,9 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
         const std::string color = kit.ColorText(frame.GetShadowColor());
         WriteLn(color + " rg");
         WriteLn(color + " RG");
-        WriteLn(Pair(X(left + width), Y(top + height + shadow)) + " "
-                + Pair(shadow * PointsPerPixel, height * PointsPerPixel) + " re");
+        Op(X(left + width), Y(top + height + shadow), shadow * PointsPerPixel, height * PointsPerPixel, "re");
         WriteLn("B");
-        WriteLn(Pair(X(left + shadow), Y(top + height + shadow)) + " "
-                + Pair(width * PointsPerPixel, shadow * PointsPerPixel) + " re");
+        Op(X(left + shadow), Y(top + height + shadow), width * PointsPerPixel, shadow * PointsPerPixel, "re");
         WriteLn("B");
     }
     const Extended x = X(left);
@@ -394,7 +415,7 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
     const TColor fill = highlight.GetActive() ? highlight.GetColor() : memo.GetColor();
     if (fill != clTransparent) {
         WriteLn(kit.ColorText(fill) + " rg");
-        WriteLn(Pair(x, y2) + " " + Pair(width * PointsPerPixel, height * PointsPerPixel) + " re");
+        Op(x, y2, width * PointsPerPixel, height * PointsPerPixel, "re");
         WriteLn("f");
     }
     AddFrame(memo, x, y, x2, y2);
@@ -419,8 +440,8 @@ void TvezPDFPage::AddUnderlines(const TvezCustomMemoView& memo, Extended height,
                                               memo.GetVAlign(), i, count));
         WriteLn(color);
         WriteLn(width);
-        WriteLn(Pair(x, yu) + " m");
-        WriteLn(Pair(x2, yu) + " l");
+        Op(x, yu, "m");
+        Op(x2, yu, "l");
         WriteLn("S");
     }
 }
@@ -443,7 +464,7 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
     WriteLn("/F" + std::to_string(index) + " " + std::to_string(size) + " Tf");
     WriteLn(kit.ColorText(fontColor) + " rg");
     if (spacing != 0)
-        WriteLn(Num(spacing * PointsPerPixel) + " Tc");
+        Op(spacing * PointsPerPixel, "Tc");
     kit.SetMemo(memo);
     if (memo.GetUnderlines())
         AddUnderlines(memo, height, x, x2);
@@ -467,15 +488,15 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
         const Extended yt
             = Y(kit.GetVTextPos(memo.GetAbsTop() + gapY - 1, height - 2 * gapY, memo.GetVAlign(), i, count));
         WriteLn("BT");
-        WriteLn(Pair(xt, yt) + " Td");
+        Op(xt, yt, "Td");
         WriteLn("(" + EscapeText(bytes) + ") Tj");
         WriteLn("ET");
         if (font.GetStyle() & fsUnderline) {
             const Extended yl = yt - size * 0.12;
             WriteLn(kit.ColorText(fontColor) + " RG");
-            WriteLn(Num(size * 0.08) + " w");
-            WriteLn(Pair(xt, yl) + " m");
-            WriteLn(Pair(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl) + " l");
+            Op(size * 0.08, "w");
+            Op(xt, yl, "m");
+            Op(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl, "l");
             WriteLn("S");
         }
     }

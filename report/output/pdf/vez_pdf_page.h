@@ -52,6 +52,11 @@ private:
     Extended X(Extended v) const;
     Extended Y(Extended v) const;
 
+    // One line of content: the numbers, then the operator.
+    void Op(Extended a, const char* op);
+    void Op(Extended a, Extended b, const char* op);
+    void Op(Extended a, Extended b, Extended c, Extended d, const char* op);
+
     void AddLine(TvezCustomLineView& line);
     void AddArrow(Extended fromX, Extended fromY, Extended tipX, Extended tipY, const TvezCustomLineView& line);
     void AddShape(TvezShapeView& shape);

@@ -3,6 +3,7 @@
 #include "platform/core/date_time.h"
 #include "platform/core/text_codec.h"
 #include "report/core/model/vez_page.h"
+#include "report/core/text/vez_utils.h"
 #include "report/output/pdf/vez_pdf_font.h"
 #include "tests/report/output/pdf/pdf_support.h"
 #include "tests/support/fake_services.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -150,6 +152,38 @@ TEST(PdfFile, TextStringsAreLiteralOrUnicode)
     EXPECT_NE(ObjectText(pdf, 1).find("/ViewerPreferences << /DisplayDocTitle true >>"), std::string::npos);
     EXPECT_NE(ObjectText(pdf, 2).find("/Author (\\(me\\))\r\n"), std::string::npos);
     EXPECT_NE(ObjectText(pdf, 2).find("/Title <FEFF0421043E0431044B04420438044F>\r\n"), std::string::npos);
+}
+
+TEST(PdfFile, NumbersAreWholeOrHaveTwoDecimalsAndAPoint)
+{
+    const struct {
+        double Value;
+        const char* Written;
+    } rows[] = {
+        { 0, "0" },
+        { 12, "12" },
+        { -3, "-3" },
+        { 0.5, "0.50" },
+        { 595.275, "595.27" }, // just below the half in binary
+        { 0.125, "0.12" },     // a true half goes to the even digit
+        { 0.375, "0.38" },
+        { -0.004, "-0.00" },
+        { 1e20, "100000000000000000000.00" },
+        { std::numeric_limits<double>::quiet_NaN(), "0" },
+        { std::numeric_limits<double>::infinity(), "0" },
+        { -std::numeric_limits<double>::infinity(), "0" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(vezPDFNumber(row.Value), row.Written) << row.Value;
+    // Every finite value as the engine's general formatter writes it.
+    std::string appended;
+    for (int i = 0; i < 200000; ++i) {
+        const double value = i * 0.0037 - 300;
+        ASSERT_EQ(vezPDFNumber(value), vezFloat2Str(value, 2)) << value;
+        vezPDFAppendNumber(appended, value);
+        appended += ' ';
+    }
+    EXPECT_EQ(appended.substr(0, 20), "-300 -300.00 -299.99");
 }
 
 TEST(PdfFile, ScratchFileLivesAsLongAsTheFileObjectEvenAfterAFailure)
