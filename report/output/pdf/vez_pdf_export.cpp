@@ -208,8 +208,15 @@ void TvezPDFExport::ExportObject(TvezComponent* object)
     auto* view = dynamic_cast<TvezView*>(object);
     if (!FPage || !view)
         return;
-    if (GetExportNotPrintable() || view->GetPrintable())
+    if (!GetExportNotPrintable() && !view->GetPrintable())
+        return;
+    try {
         FPage->AddObject(*view);
+    } catch (const Exception& e) {
+        // One object that cannot be drawn costs that object, not the
+        // document.
+        FFile->AddError("The object " + view->GetName() + " is left out of the PDF file: " + e.what());
+    }
 }
 
 void TvezPDFExport::Finish()

@@ -54,7 +54,8 @@ public:
     bool Start() override;
     void StartPage(TvezReportPage* page, int index) override;
     // Views are drawn into the current page; a view that is not printable
-    // only with ExportNotPrintable; anything else is ignored.
+    // only with ExportNotPrintable; anything else is ignored. A view that
+    // fails to draw is left out with a line among the omissions.
     void ExportObject(TvezComponent* object) override;
     // Writes the document. A file is written whole or not at all (an old
     // one is then kept), and opened afterwards (OpenAfterExport) only

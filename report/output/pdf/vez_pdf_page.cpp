@@ -143,17 +143,25 @@ void TvezPDFPage::Op(Extended a, Extended b, Extended c, Extended d, const char*
 
 void TvezPDFPage::AddObject(TvezView& view)
 {
-    auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
-    if (memo && !TextAsPicture(*memo, FFile.GetHTMLTags()))
-        AddMemo(*memo);
-    else if (auto* line = dynamic_cast<TvezCustomLineView*>(&view))
-        AddLine(*line);
-    else if (auto* shape = dynamic_cast<TvezShapeView*>(&view); shape
-             && (shape->GetShape() == TvezShapeKind::skRectangle || shape->GetShape() == TvezShapeKind::skDiagonal1
-                 || shape->GetShape() == TvezShapeKind::skDiagonal2))
-        AddShape(*shape);
-    else
-        AddPicture(view);
+    try {
+        auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
+        if (memo && !TextAsPicture(*memo, FFile.GetHTMLTags()))
+            AddMemo(*memo);
+        else if (auto* line = dynamic_cast<TvezCustomLineView*>(&view))
+            AddLine(*line);
+        else if (auto* shape = dynamic_cast<TvezShapeView*>(&view); shape
+                 && (shape->GetShape() == TvezShapeKind::skRectangle
+                     || shape->GetShape() == TvezShapeKind::skDiagonal1
+                     || shape->GetShape() == TvezShapeKind::skDiagonal2))
+            AddShape(*shape);
+        else
+            AddPicture(view);
+    } catch (...) {
+        // Half an object's operators (a "q" without its "Q") would spoil
+        // the page: the object is left out whole.
+        FBuffer.clear();
+        throw;
+    }
     Flush(FStream);
 }
 

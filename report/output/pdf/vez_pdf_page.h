@@ -31,7 +31,8 @@ public:
     // text in the file's fonts; lines, rectangles, diagonals, fills, frames
     // and shadows paths; anything else (pictures, rotated, hatched or
     // tagged text, other shapes) a JPEG picture of the object drawn at two
-    // or three times its pixels. The object is as it was afterwards.
+    // or three times its pixels. The object is as it was afterwards. An
+    // object that fails leaves nothing of it on the page and raises.
     void AddObject(TvezView& view);
     void SaveToStream(TStream& stream) override;
 

@@ -413,22 +413,36 @@ TEST_F(PdfExport, OnlyPrintableViewsAreDrawnUnlessAskedAndOtherObjectsAreIgnored
     }
 }
 
+// A view whose drawing fails, as a picture that cannot be decoded would.
+class TFailingView final : public TvezView {
+public:
+    using TvezView::TvezView;
+    void Draw(TCanvas&, Extended, Extended, Extended, Extended) override { throw Exception("no ink"); }
+};
+
 TEST_F(PdfExport, ObjectsLeftOutAreListedOnce)
 {
+    auto* failing = new TFailingView(FPages[1]);
+    failing->SetName("Failing");
+    failing->SetBounds(40, 200, 100, 100);
     auto* huge = new TvezPictureView(FPages[0]);
     huge->SetName("Huge");
     huge->SetBounds(0, 0, 6000, 6000);
     auto filter = Filter();
     ASSERT_TRUE(Run(*filter));
     Checked(filter->GetFileName());
+    EXPECT_EQ(Squeezed(Output("pdftotext '" + filter->GetFileName() + "' -")), "Страница1Страница2Страница3")
+        << "the rest of the page is there";
     const std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find("Huge"), std::string::npos) << errors[0];
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "The object Failing is left out of the PDF file: no ink");
+    EXPECT_NE(errors[1].find("Huge"), std::string::npos) << errors[1];
 
     FReport->GetErrors().Clear();
     FReport->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simMessageBoxes);
     ASSERT_TRUE(Run(*filter));
-    ASSERT_EQ(FDialogs.Boxes.size(), 1u);
+    ASSERT_EQ(FDialogs.Boxes.size(), 1u) << "one box for all";
+    EXPECT_NE(FDialogs.Boxes[0].Text.find("Failing"), std::string::npos);
     EXPECT_NE(FDialogs.Boxes[0].Text.find("Huge"), std::string::npos);
 }
 
