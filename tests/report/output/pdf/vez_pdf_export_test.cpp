@@ -370,6 +370,9 @@ TEST_F(PdfExport, IntoAStreamThereIsNoDialogNoOpeningAndNoHalfDocument)
     ASSERT_TRUE(Run(*filter));
     EXPECT_EQ(stream.Bytes().substr(0, 13), "head%PDF-1.3\r");
     EXPECT_EQ(stream.Bytes().substr(stream.GetSize() - 7), "%%EOF\r\n");
+    WriteFileAtomic(FFolder.File("streamed.pdf"), stream.Bytes().substr(4));
+    Checked(FFolder.File("streamed.pdf"));
+    RemoveFile(FFolder.File("streamed.pdf"));
     EXPECT_TRUE(FShell.Opened.empty());
     EXPECT_FALSE(std::filesystem::exists(filter->GetFileName()));
 
@@ -408,6 +411,7 @@ TEST_F(PdfExport, OnlyPrintableViewsAreDrawnUnlessAskedAndOtherObjectsAreIgnored
         filter->SetExportNotPrintable(all);
         filter->SetPageNumbers("1");
         ASSERT_TRUE(Run(*filter));
+        Checked(filter->GetFileName());
         EXPECT_EQ(Squeezed(Output("pdftotext '" + filter->GetFileName() + "' -")),
                   all ? "Страница1Hidden" : "Страница1");
     }
