@@ -331,6 +331,7 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
             object->SetIndex(index);
         }
         SetCurY(y);
+        FShiftRoots.erase(band.get());
     });
     ShowBand(band.get());
 }
@@ -609,7 +610,7 @@ void TvezEngine::AddPage()
 
 void TvezEngine::EndPage()
 {
-    if (!FPage)
+    if (!FPage || !GetRunning())
         return;
     EndColumn();
     if (!FLastPage) {
@@ -681,6 +682,9 @@ void TvezEngine::EndColumn()
 
 void TvezEngine::NewPage()
 {
+    // Outside a build (a script calling in) there is no page to end.
+    if (!FPage || !GetRunning())
+        return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const bool keeping = FKeeping;
     if (keeping) {
@@ -716,6 +720,8 @@ void TvezEngine::NewPage()
 
 void TvezEngine::NewColumn()
 {
+    if (!FPage || !GetRunning())
+        return;
     if (GetCurColumn() >= FPage->GetColumns()) {
         NewPage();
     } else {

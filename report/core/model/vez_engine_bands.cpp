@@ -57,7 +57,8 @@ bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
 
 void TvezEngine::ShowBand(TvezBand* band)
 {
-    if (!band)
+    // Bands are shown into a page of a running build only.
+    if (!band || !FPage || !GetRunning())
         return;
     const bool keepsChild = band->GetKeepChild();
     if (keepsChild)
@@ -335,6 +336,10 @@ void TvezEngine::ShiftObjects(TvezBand* band)
 
 void TvezEngine::CheckSuppress(TvezBand* band)
 {
+    // A crossing band's cells were worked out by its vertical bands; doing
+    // it again would drop them.
+    if (band == FCrossBand)
+        return;
     bool any = false;
     for (TvezReportComponent* object : ReportObjects(band))
         if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object))

@@ -815,4 +815,23 @@ TEST_F(EngineTest, AScriptAnsweringTheDialogsWithFalseBuildsNothing)
     EXPECT_FALSE(Report->GetEngine().GetRunning());
 }
 
+// A group that drills down shows only its header until the preview user
+// opens it; a group opened shows its records and footer.
+TEST_F(EngineTest, AGroupThatDrillsDownShowsItsRecordsOnlyWhenOpened)
+{
+    auto* header = Band<TvezGroupHeader>("Group", 0, 10);
+    header->SetCondition("DS.\"G\"");
+    header->SetDrillDown(true);
+    auto* master = Band<TvezMasterData>("Master", 20, 20);
+    master->SetDataSet(Source("DS", 3, { { "G", { "a", "a", "b" } } }));
+    Band<TvezGroupFooter>("GroupFooter", 50, 10);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Layout(0), (Strings { "Group@0", "Group@10" }));
+
+    Report->GetDrillState().Add("Group.2");
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Layout(0), (Strings { "Group@0", "Group@10", "Master@20", "GroupFooter@40" }));
+}
+
 }
