@@ -1,0 +1,233 @@
+// Small reports built by the band engine into real prepared pages, the
+// page elements compared with what the engine output and the pages read
+// back as object trees, before and after a prepared-report file.
+#include "platform/core/stream.h"
+#include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_report_data_sets.h"
+#include "report/core/xml/xml_item.h"
+#include "report/script/system/sys_functions.h"
+#include "tests/report/output/pages/pages_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class EnginePagesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        vsRegisterSysFunctions();
+        Report = std::make_unique<TvezReport>(nullptr);
+        Report->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        Report->GetEngineOptionsObject().SetReloadAfterPrepare(false);
+        Page = new TvezReportPage(Report.get());
+        Page->SetName("Page1");
+        Page->SetPaperWidth(100);
+        Page->SetPaperHeight(80);
+        Page->SetLeftMargin(0);
+        Page->SetRightMargin(0);
+        Page->SetTopMargin(0);
+        Page->SetBottomMargin(0);
+    }
+    void TearDown() override
+    {
+        Report.reset();
+        Sources.clear();
+    }
+
+    template<typename T>
+    T* Band(const std::string& name, Extended top, Extended height)
+    {
+        auto* band = new T(Page);
+        band->SetName(name);
+        band->SetBounds(0, top, 300, height);
+        return band;
+    }
+    TvezMemoView* Memo(TvezComponent* parent, const std::string& name, const std::string& text, Extended height = 18)
+    {
+        auto* memo = new TvezMemoView(parent);
+        memo->SetName(name);
+        memo->SetBounds(0, 0, 50, height);
+        SetMemo(memo, text);
+        return memo;
+    }
+    // count records; field "G" takes its values from groups.
+    TvezUserDataSet* Source(const std::string& name, int count, std::vector<std::string> groups = {})
+    {
+        auto source = std::make_unique<TvezUserDataSet>(nullptr);
+        TvezUserDataSet* ds = source.get();
+        ds->SetName(name);
+        ds->SetUserName(name);
+        ds->SetRangeEnd(reCount);
+        ds->SetRangeEndCount(count);
+        ds->GetFields().Add("G");
+        ds->OnGetValue = [ds, groups](const std::string& field, TVariant& value) {
+            if (field == "G" && ds->GetRecNo() < static_cast<int>(groups.size()))
+                value = groups[static_cast<size_t>(ds->GetRecNo())];
+        };
+        Report->GetDataSets().Add(ds);
+        Sources.push_back(std::move(source));
+        return ds;
+    }
+    TvezPreviewPages& Pages() { return dynamic_cast<TvezPreviewPages&>(*Report->GetPreviewPages()); }
+    TvezXMLItem* PageElement(int index) { return Pages().RootChild("previewpages")->GetItems(index); }
+    // "element name:text" of a page element's children.
+    std::vector<std::string> Children(TvezXMLItem* element)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < element->GetCount(); ++i)
+            names.push_back(element->GetItems(i)->GetName());
+        return names;
+    }
+    std::vector<std::string> TextsOn(int page, const std::string& object)
+    {
+        std::vector<std::string> texts;
+        auto built = Pages().GetPage(page);
+        for (TvezComponent* o : built->GetAllObjects())
+            if (o->GetName() == object)
+                texts.push_back(MemoText(o));
+        return texts;
+    }
+
+    TStartedEngine Engine;
+    std::unique_ptr<TvezReport> Report;
+    std::vector<std::unique_ptr<TvezUserDataSet>> Sources;
+    TvezReportPage* Page {};
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(EnginePagesTest, OnePageHoldsItsBandsAndTextsAsShortNames)
+{
+    Memo(Band<TvezReportTitle>("Title", 0, 20), "TitleText", "Events");
+    auto* master = Band<TvezMasterData>("Master", 30, 20);
+    master->SetDataSet(Source("Src", 3));
+    Memo(master, "Line", "[Line]");
+    Memo(Band<TvezPageFooter>("Footer", 250, 20), "Number", "[Page#] of [TotalPages#]");
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages().GetCount(), 1);
+    TvezXMLItem* page = PageElement(0);
+    EXPECT_EQ(page->GetName(), "page0");
+    EXPECT_EQ(Children(page), (Strings { "b1", "b2", "b2", "b2", "b3" }));
+    EXPECT_EQ(page->GetItems(1)->GetItems(0)->GetName(), "m2");
+    EXPECT_EQ(page->GetItems(3)->GetItems(0)->GetProp("u", TvezXMLCodePage::Utf8), "3");
+    EXPECT_EQ(TextsOn(0, "Line"), (Strings { "1", "2", "3" }));
+    EXPECT_EQ(TextsOn(0, "TitleText"), (Strings { "Events" }));
+    EXPECT_EQ(Pages().GetDictionary().GetSourceName("b2"), "Page0.Master");
+    EXPECT_EQ(Pages().GetDictionary().GetSourceName("m3"), "Page0.Number");
+}
+
+TEST_F(EnginePagesTest, ADoublePassReportKeepsItsNumbersAndReadsBackTheSame)
+{
+    Report->GetEngineOptionsObject().SetDoublePass(true);
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetDataSet(Source("Src", 40));
+    Memo(master, "Line", "[Line]");
+    Memo(Band<TvezPageFooter>("Footer", 250, 20), "Number", "[Page#] of [TotalPages#]");
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    const int count = Pages().GetCount();
+    ASSERT_GT(count, 2);
+    TvezXMLItem* numbers = Pages().RootChild("logicalpagenumbers");
+    ASSERT_EQ(numbers->GetCount(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(numbers->GetItems(i)->GetProp("n", TvezXMLCodePage::Cp1251), std::to_string(i + 1));
+        EXPECT_EQ(numbers->GetItems(i)->GetProp("t", TvezXMLCodePage::Cp1251), std::to_string(count));
+    }
+    // The total stays a macro in the stored text, worked out when the page
+    // is drawn.
+    EXPECT_EQ(TextsOn(count - 1, "Number"), (Strings { std::to_string(count) + " of [TotalPages#]" }));
+    for (int i = 2; i < count; ++i)
+        EXPECT_TRUE(PageElement(i)->GetUnloadable());
+
+    std::vector<std::string> before;
+    for (int i = 0; i < count; ++i)
+        before.push_back(PageText(Pages().GetPage(i).get()));
+    TMemoryStream stream;
+    Pages().SaveToStream(stream);
+    stream.SetPosition(0);
+    TvezReport other(nullptr);
+    auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
+    loaded.LoadFromStream(stream, true);
+    ASSERT_EQ(loaded.GetCount(), count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(PageText(loaded.GetPage(i).get()), before[static_cast<size_t>(i)]) << "page " << i;
+}
+
+// "Name@left,top" of each band of a built page.
+std::vector<std::string> Placed(TvezReportPage* page)
+{
+    std::vector<std::string> placed;
+    for (TvezComponent* band : page->GetObjects())
+        placed.push_back(band->GetName() + "@" + std::to_string(static_cast<int>(std::lround(band->GetLeft()))) + ","
+            + std::to_string(static_cast<int>(std::lround(band->GetTop()))));
+    return placed;
+}
+
+TEST_F(EnginePagesTest, GroupsComeBackAsTheEngineLaidThemOut)
+{
+    auto* header = Band<TvezGroupHeader>("GroupHeader", 0, 10);
+    header->SetCondition("DS.\"G\"");
+    Memo(header, "Group", "[Line]", 10);
+    auto* master = Band<TvezMasterData>("Master", 20, 20);
+    master->SetDataSet(Source("DS", 3, { "a", "a", "b" }));
+    Memo(master, "Line", "[Line]/[Line#]");
+    Band<TvezGroupFooter>("GroupFooter", 50, 10);
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Placed(Pages().GetPage(0).get()), (Strings { "GroupHeader@0,0", "Master@0,10", "Master@0,30",
+                                                    "GroupFooter@0,50", "GroupHeader@0,60", "Master@0,70",
+                                                    "GroupFooter@0,90" }));
+    EXPECT_EQ(TextsOn(0, "Line"), (Strings { "1/1", "2/2", "1/3" }));
+    EXPECT_EQ(TextsOn(0, "Group"), (Strings { "1", "2" }));
+}
+
+TEST_F(EnginePagesTest, ColumnsComeBackWhereTheEnginePutThem)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetColumns(3);
+    master->SetColumnWidth(60);
+    master->SetColumnGap(5);
+    master->SetDataSet(Source("DS", 5));
+    Memo(master, "N", "[Line]");
+    Band<TvezFooter>("Footer", 40, 10);
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    EXPECT_EQ(Placed(Pages().GetPage(0).get()), (Strings { "Master@0,0", "Master@65,0", "Master@130,0",
+                                                    "Master@0,20", "Master@65,20", "Footer@0,40" }));
+    EXPECT_EQ(TextsOn(0, "N"), (Strings { "1", "2", "3", "4", "5" }));
+}
+
+TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)
+{
+    auto* free = Memo(Page, "Free", "On the page");
+    free->SetBounds(10, 200, 80, 18);
+    auto* master = Band<TvezMasterData>("Master", 0, 20);
+    master->SetDataSet(Source("DS", 1));
+    master->SetStretched(true);
+    auto* text = Memo(master, "Long", "one\ntwo\nthree\nfour");
+    text->SetStretchMode(TvezStretchMode::smMaxHeight);
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    auto page = Pages().GetPage(0);
+    TvezXMLItem* element = PageElement(0);
+    ASSERT_EQ(Children(element).size(), 2u);
+    // The stretched band is taller than in the template; the free object
+    // is held by a band of its own.
+    TvezComponent* band = nullptr;
+    TvezComponent* holder = nullptr;
+    for (TvezComponent* o : page->GetObjects()) {
+        if (o->GetName() == "Master")
+            band = o;
+        else
+            holder = o;
+    }
+    ASSERT_NE(band, nullptr);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_GT(band->GetHeight(), 20);
+    EXPECT_EQ(TextsOn(0, "Free"), (Strings { "On the page" }));
+    EXPECT_EQ(TextsOn(0, "Long"), (Strings { "one\r\ntwo\r\nthree\r\nfour" }));
+}
+
+}
