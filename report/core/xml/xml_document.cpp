@@ -153,12 +153,17 @@ void TvezXMLDocument::LoadItem(TvezXMLItem* item)
     item->SetName(std::move(name));
     item->SetText(std::move(text));
     item->SetLoaded(true);
+    item->FBacked = true;
 }
 
-void TvezXMLDocument::UnloadItem(TvezXMLItem* item)
+void TvezXMLDocument::UnloadItem(TvezXMLItem* item, bool unchanged)
 {
     if (!item->GetLoaded() || !item->GetUnloadable())
         return;
+    if (unchanged && item->FBacked && (item->FInSwapFile ? FSwap != nullptr : FSource != nullptr)) {
+        item->Clear();
+        return;
+    }
     CreateTempFile();
     int64_t offset = FSwap->Seek(0, TSeekOrigin::soEnd);
     TvezXMLWriter writer(*FSwap);

@@ -45,8 +45,13 @@ public:
     void DeleteTempFile();
     // Brings an unloaded element's children back (Text as it is now).
     void LoadItem(TvezXMLItem* item);
-    // Moves a loaded, unloadable element's children to the swap file.
-    void UnloadItem(TvezXMLItem* item);
+    // Moves a loaded, unloadable element's children to the swap file. With
+    // unchanged the caller states that it has not changed the element since
+    // LoadItem read it: it is then only cleared and reads back from where
+    // it was read (the stream partially loaded from, which is never written
+    // into, or the swap file), so that evicting it again and again neither
+    // writes nor grows the swap file.
+    void UnloadItem(TvezXMLItem* item, bool unchanged = false);
 
     TvezXMLItem* GetRoot() const { return FRoot.get(); }
     bool GetIndentOutput() const { return FIndentOutput; }

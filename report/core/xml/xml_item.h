@@ -57,9 +57,19 @@ public:
     int64_t GetOffset() const { return FOffset; }
     void SetOffset(int64_t offset) { FOffset = offset; }
     bool GetLoaded() const { return FLoaded; }
-    void SetLoaded(bool loaded) { FLoaded = loaded; }
+    // Either setter ends the element's tie to a copy of its children in a
+    // backing stream (see TvezXMLDocument::UnloadItem).
+    void SetLoaded(bool loaded)
+    {
+        FLoaded = loaded;
+        FBacked = false;
+    }
     bool GetUnloadable() const { return FUnloadable; }
-    void SetUnloadable(bool unloadable) { FUnloadable = unloadable; }
+    void SetUnloadable(bool unloadable)
+    {
+        FUnloadable = unloadable;
+        FBacked = false;
+    }
 
 private:
     friend class TvezXMLDocument;
@@ -77,6 +87,8 @@ private:
     // Where an unloaded element's children are: the document's swap file,
     // or the stream it was partially loaded from.
     bool FInSwapFile { false };
+    // The children in memory were read from Offset in that stream.
+    bool FBacked { false };
 };
 
 // Where attribute name begins in an attribute text (after a blank or at

@@ -341,6 +341,7 @@ TvezXMLItem* TvezPreviewPages::CurXMLPage()
     // The engine writes into this page: whatever was moved to the swap file
     // must be back first, or new objects would land beside an empty list.
     FPagesDocument->LoadItem(item);
+    FWrittenPages.insert(item);
     return item;
 }
 
@@ -360,6 +361,7 @@ void TvezPreviewPages::Clear()
     FPagesDocument->Clear();
     FPagesDocument->GetRoot()->SetName(RootName);
     FPagesElement = nullptr;
+    FWrittenPages.clear();
     // The outline's current item was an element of the tree just freed.
     GetOutline()->SetCurItem(nullptr);
     FNameDictionary->Clear();
@@ -548,7 +550,7 @@ void TvezPreviewPages::AddPage(TvezReportPage* page)
             // The page the engine is writing stays in memory.
             if (running && i == GetCurrentPage())
                 continue;
-            FPagesDocument->UnloadItem(item);
+            FPagesDocument->UnloadItem(item, FWrittenPages.count(item) == 0);
         }
         FAddedXMLBytes = 0;
     }
@@ -600,6 +602,7 @@ void TvezPreviewPages::ClearFirstPassPages()
         if (FPassStartPage < FPagesElement->GetCount()) {
             TvezXMLItem* page = FPagesElement->GetItems(FPassStartPage);
             FPagesDocument->LoadItem(page);
+            FWrittenPages.insert(page);
             while (page->GetCount() > FPassStartObjects)
                 delete page->GetItems(page->GetCount() - 1);
         }
@@ -894,7 +897,7 @@ void TvezPreviewPages::CachePage(int index, std::shared_ptr<TvezReportPage> page
             continue;
         TvezXMLItem* item = FPagesElement->GetItems(evicted);
         if (item->GetUnloadable())
-            FPagesDocument->UnloadItem(item);
+            FPagesDocument->UnloadItem(item, FWrittenPages.count(item) == 0);
     }
 }
 
@@ -955,6 +958,7 @@ void TvezPreviewPages::DeletePage(int index)
 {
     if (GetCount() < 2 || index < 0 || index >= GetCount())
         return;
+    FWrittenPages.erase(FPagesElement->GetItems(index));
     delete FPagesElement->GetItems(index);
     ClearPageCache();
 }

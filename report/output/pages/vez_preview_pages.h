@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
@@ -196,4 +197,8 @@ private:
     TStream* FWorkStream { nullptr };
     std::unique_ptr<TvezXMLDocument> FPagesDocument;
     int64_t FAddedXMLBytes { 0 };
+    // Page elements the engine wrote into since the last Clear: only they
+    // must be written out again when evicted; any other one still reads
+    // back from where it was read.
+    std::set<const TvezXMLItem*> FWrittenPages;
 };

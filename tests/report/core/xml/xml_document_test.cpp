@@ -87,6 +87,39 @@ TEST_F(XmlDocumentTest, UnloadThenLoadRestoresChildrenAndAttributes)
     EXPECT_FALSE(FileExists(swap));
 }
 
+TEST_F(XmlDocumentTest, AnUnchangedElementIsOnlyLetGoAndReadsBackFromItsCopy)
+{
+    TvezXMLDocument document;
+    document.SetSwapFolder(Folder.Path());
+    FillPages(document, 2);
+    const std::string before = SavedText(document);
+    TvezXMLItem* page = document.GetRoot()->GetItems(0);
+    document.UnloadItem(page);
+    const auto swapSize = std::filesystem::file_size(document.GetSwapFileName());
+
+    // Read back and let go unchanged, again and again: nothing is written.
+    for (int round = 0; round < 3; ++round) {
+        document.LoadItem(page);
+        ASSERT_EQ(page->GetCount(), 3);
+        document.UnloadItem(page, true);
+        EXPECT_FALSE(page->GetLoaded());
+    }
+    EXPECT_EQ(std::filesystem::file_size(document.GetSwapFileName()), swapSize);
+    EXPECT_EQ(SavedText(document), before);
+
+    // An element never written out has no copy to go back to; one marked
+    // loaded or unloadable anew has lost its tie to its copy.
+    TvezXMLItem* other = document.GetRoot()->GetItems(1);
+    document.UnloadItem(other, true);
+    EXPECT_GT(std::filesystem::file_size(document.GetSwapFileName()), swapSize);
+    document.LoadItem(other);
+    other->Add()->SetName("added");
+    other->SetUnloadable(true);
+    document.UnloadItem(other, true);
+    document.LoadItem(other);
+    EXPECT_EQ(other->GetCount(), 4);
+}
+
 TEST_F(XmlDocumentTest, SwapFileGoesWithTheDocumentAndAtExit)
 {
     std::string swap;

@@ -505,6 +505,13 @@ TEST_F(PreviewPagesTest, WritingOverAnUnloadedPageAddsToItsObjects)
     run.Show(Data, 300);
     EXPECT_EQ(Pages().GetCurPosition(), 11);
     run.End();
+    // Browsing with a cache of one evicts the page written over, which
+    // keeps what the engine added.
+    Report.GetPreviewOptions().SetPagesInCache(1);
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Pages().GetCount(); ++i)
+            Pages().GetPage(i);
+    EXPECT_FALSE(pages->GetItems(2)->GetLoaded());
     auto page = Pages().GetPage(2);
     ASSERT_EQ(page->GetObjects().size(), 11u);
     const std::string first = MemoText(page->GetObjects()[0]->GetObjects()[0]);
@@ -543,6 +550,10 @@ TEST_F(PreviewPagesTest, APartiallyLoadedFileIsNeverWrittenInto)
         for (int i = Pages().GetCount() - 1; i >= 0; --i)
             EXPECT_EQ(PageText(Pages().GetPage(i).get()), before[static_cast<size_t>(i)]);
     EXPECT_EQ(ReadFile(file), bytes);
+    // The evicted pages were only let go: they read back from the file,
+    // and no swap file was needed.
+    EXPECT_FALSE(Pages().RootChild("previewpages")->GetItems(5)->GetLoaded());
+    EXPECT_TRUE(Pages().GetDocument().GetSwapFileName().empty());
 
     // Saving over the file the pages came from leaves a whole file.
     Pages().SaveToFile(file);
