@@ -88,6 +88,20 @@ std::string EscapeText(const std::string& bytes)
     return text;
 }
 
+// A line's bytes in the code page. Every Windows code page keeps the ASCII
+// characters as they are, and most cells of a report (dates, numbers)
+// hold nothing else.
+std::string ToCodePage(const std::u16string& line, unsigned codePage)
+{
+    std::string bytes(line.size(), '\0');
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] >= 0x80)
+            return Utf8ToWindowsCodePage(Utf16ToUtf8(line), codePage);
+        bytes[i] = static_cast<char>(line[i]);
+    }
+    return bytes;
+}
+
 // The code page a font's text is written in: that of its character set,
 // the system's for a set without one.
 unsigned TextCodePage(int charset)
@@ -483,7 +497,7 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
     for (int i = 0; i < count; ++i) {
         std::u16string raw = lines[static_cast<size_t>(i)];
         std::erase(raw, u'\x01');
-        std::string bytes = Utf8ToWindowsCodePage(Utf16ToUtf8(raw), codePage);
+        std::string bytes = ToCodePage(raw, codePage);
         if (IsBlank(bytes))
             continue;
         if (memo.GetRTLReading())
