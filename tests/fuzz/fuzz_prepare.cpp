@@ -26,8 +26,10 @@
 
 namespace {
 
-// Builds stop after this many pages, as a user stops a long build.
+// Builds stop after this many pages or bands, as a user stops a long build
+// (an endless page never breaks).
 constexpr int kPageCap = 40;
+constexpr int kBandCap = 4000;
 
 // "N" is the record number from 1, "G" changes every fifth record and "T"
 // has one to three lines.
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vezSetPreviewPagesClass([](TvezReport& report) {
             auto pages = std::make_unique<TRecordingPages>(&report);
             pages->PageCap = kPageCap;
+            pages->BandCap = kBandCap;
             return pages;
         });
         return true;

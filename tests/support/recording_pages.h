@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ public:
         if (index + 1 >= parent->GetCount())
             return;
         TvezXMLItem* sibling = parent->GetItems(index + 1);
-        const int d = newTop - std::stoi(sibling->GetProp("top", TvezXMLCodePage::Utf8));
+        const long long d = static_cast<long long>(newTop) - std::stoll(sibling->GetProp("top", TvezXMLCodePage::Utf8));
         Shift(sibling, d);
     }
     TvezXMLItem* GetCurPosition() override
@@ -136,12 +137,13 @@ private:
             SetCurItem(&FRoot);
         return GetCurItem();
     }
-    static void Shift(TvezXMLItem* item, int d)
+    static void Shift(TvezXMLItem* item, long long d)
     {
-        item->SetProp("page", std::to_string(std::stoi(item->GetProp("page", TvezXMLCodePage::Utf8)) + 1),
+        item->SetProp("page", std::to_string(std::stoll(item->GetProp("page", TvezXMLCodePage::Utf8)) + 1),
                       TvezXMLCodePage::Utf8);
-        item->SetProp("top", std::to_string(std::stoi(item->GetProp("top", TvezXMLCodePage::Utf8)) + d),
-                      TvezXMLCodePage::Utf8);
+        const long long top = std::clamp<long long>(std::stoll(item->GetProp("top", TvezXMLCodePage::Utf8)) + d,
+                                                    std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+        item->SetProp("top", std::to_string(top), TvezXMLCodePage::Utf8);
         for (int i = 0; i < item->GetCount(); ++i)
             Shift(item->GetItems(i), d);
     }
@@ -174,8 +176,11 @@ public:
     int PagesStarted { 0 };
     int Passes { 0 };
     bool Finished { false };
-    // After this many pages a build is stopped as a user would stop it.
+    // After this many pages, or bands, a build is stopped as a user would
+    // stop it.
     int PageCap { 0 };
+    int BandCap { 0 };
+    int BandsAdded { 0 };
 
     TRecordingOutline& Outline() const { return static_cast<TRecordingOutline&>(*GetOutline()); }
 
@@ -189,7 +194,11 @@ public:
         SetCurrentPage(-1);
         FCounter = 0;
     }
-    void Initialize() override { Finished = false; }
+    void Initialize() override
+    {
+        Finished = false;
+        BandsAdded = 0;
+    }
     void Finish() override { Finished = true; }
     void BeginPass() override { ++Passes; }
     // Every object of the page stands for itself as its source copy, so
@@ -230,6 +239,8 @@ public:
         if (GetCurrentPage() < 0 || GetCurrentPage() >= GetCount())
             return;
         Current().Bands.push_back(Record(object));
+        if (BandCap > 0 && ++BandsAdded >= BandCap && GetReport())
+            GetReport()->SetTerminated(true);
     }
     int GetCurPosition() override { return GetCurrentPage() >= 0 && GetCurrentPage() < GetCount() ? static_cast<int>(Current().Bands.size()) : 0; }
     void CutObjects(int from) override
@@ -310,8 +321,8 @@ public:
     }
     void AddAnchor(const std::string& text) override
     {
-        FAnchors.push_back({ text, GetCurrentPage(),
-                             static_cast<int>(std::nearbyint(GetEngine() ? GetEngine()->GetCurY() : 0)) });
+        const Extended y = GetEngine() ? std::nearbyint(GetEngine()->GetCurY()) : 0;
+        FAnchors.push_back({ text, GetCurrentPage(), std::isfinite(y) && std::fabs(y) < 1e9 ? static_cast<int>(y) : 0 });
     }
     int GetAnchorPage(const std::string& text) override
     {
@@ -325,10 +336,11 @@ public:
     {
         if (from + 1 < 0 || from + 1 >= static_cast<int>(FAnchors.size()))
             return;
-        const int d = newTop - FAnchors[static_cast<size_t>(from + 1)].Top;
+        const long long d = static_cast<long long>(newTop) - FAnchors[static_cast<size_t>(from + 1)].Top;
         for (size_t i = static_cast<size_t>(from + 1); i < FAnchors.size(); ++i) {
             ++FAnchors[i].Page;
-            FAnchors[i].Top += d;
+            FAnchors[i].Top = static_cast<int>(std::clamp<long long>(FAnchors[i].Top + d, std::numeric_limits<int>::min(),
+                                                                     std::numeric_limits<int>::max()));
         }
     }
     void UpdatePageDimensions(TvezReportPage*, Extended width, Extended height) override

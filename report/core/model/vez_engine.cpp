@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -64,8 +65,23 @@ std::string BandError(const char* key, const char* builtin, const std::string& n
 // as "%9.2f" does, so that two bands at one such position are one place.
 long long PositionKey(Extended value)
 {
+    // Positions beyond a kilometre of paper all sort last (or first).
+    constexpr Extended limit = 1e17;
     const Extended rounded = std::nearbyint(value * 100);
-    return std::isfinite(rounded) ? static_cast<long long>(rounded) : 0;
+    if (!std::isfinite(rounded))
+        return rounded > 0 ? static_cast<long long>(limit) : rounded < 0 ? -static_cast<long long>(limit) : 0;
+    return static_cast<long long>(std::clamp(rounded, -limit, limit));
+}
+
+// A position in whole pixels for the outline and anchors, within the range
+// of an integer whatever the template's sizes.
+int WholePixels(Extended value)
+{
+    const Extended rounded = std::nearbyint(value);
+    if (std::isnan(rounded))
+        return 0;
+    return static_cast<int>(std::clamp<Extended>(rounded, std::numeric_limits<int>::min(),
+                                                 std::numeric_limits<int>::max()));
 }
 
 }
@@ -705,8 +721,8 @@ void TvezEngine::NewPage()
         FAggregates->EndKeep();
         pages.PasteObjects(0, GetCurY());
         if (TvezCustomOutline* outline = pages.GetOutline())
-            outline->ShiftItems(FKeepOutline, static_cast<int>(std::nearbyint(GetCurY())));
-        pages.ShiftAnchors(FKeepAnchor, static_cast<int>(std::nearbyint(GetCurY())));
+            outline->ShiftItems(FKeepOutline, WholePixels(GetCurY()));
+        pages.ShiftAnchors(FKeepAnchor, WholePixels(GetCurY()));
         SetCurY(pages.GetLastY());
         if (FShowingDataFooter && FKeepBand)
             FAggregates->AddValue(FKeepBand, 0);
@@ -926,7 +942,7 @@ void TvezEngine::AddBandOutline(TvezBand* band)
     FReport->SetCurObject(band->GetName());
     const std::string text = VarToStr(FReport->Calc(band->GetOutlineText()));
     const Extended top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
-    outline->AddItem(text, static_cast<int>(std::nearbyint(top)));
+    outline->AddItem(text, WholePixels(top));
 }
 
 void TvezEngine::AddPageOutline()
