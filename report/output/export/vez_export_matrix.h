@@ -1,0 +1,218 @@
+#pragma once
+
+#include "platform/core/extended.h"
+#include "platform/gdi/graphics.h"
+#include "report/core/model/vez_frame.h"
+#include "report/core/model/vez_highlight.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/print/printer.h"
+#include "report/core/text/wide_strings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TFont;
+class TvezBand;
+class TvezReport;
+class TvezView;
+
+
+// One column or row boundary.
+struct TvezIEMPos {
+    Extended Value { 0 };
+};
+
+// One page of a stacked document.
+struct TvezIEMPage {
+    // Where the next page's content begins.
+    Extended BreakPos { 0 };
+    TPrinterOrientation Orientation { poPortrait };
+    Extended Width { 0 };
+    Extended Height { 0 };
+    Extended LeftMargin { 0 };
+    Extended TopMargin { 0 };
+    Extended BottomMargin { 0 };
+    Extended RightMargin { 0 };
+};
+
+// The look of a block of cells, shared by every block that looks the same.
+class TvezIEMStyle {
+public:
+    TvezIEMStyle();
+    ~TvezIEMStyle();
+    void Assign(const TvezIEMStyle& source);
+    void SetDisplayFormat(const TvezFormat& format);
+    bool SameAs(const TvezIEMStyle& other) const;
+
+    std::unique_ptr<TFont> Font;
+    Extended LineSpacing { 0 };
+    TvezVAlign VAlign { vaTop };
+    TvezHAlign HAlign { haLeft };
+    TvezFrameTypes CellFrameSides { 0 };
+    float CellFrameWidth { 0 };
+    TColor CellFrameColor { 0 };
+    TvezFrameStyle CellFrameStyle { TvezFrameStyle::fsSolid };
+    TColor Color { clTransparent };
+    int Rotation { 0 };
+    Extended ParagraphGap { 0 };
+    Extended GapX { 0 };
+    Extended GapY { 0 };
+    Extended CharSpacing { 0 };
+    bool WordBreak { false };
+    int Charset { 0 };
+    std::unique_ptr<TvezFormat> DisplayFormat;
+};
+
+// The content of one block of cells.
+struct TvezIEMObject {
+    TWideStrings Memo;
+    std::string URL;
+    int StyleIndex { 0 };
+    TvezIEMStyle* Style { nullptr };
+    bool IsText { true };
+    bool IsRichText { false };
+    Extended Left { 0 };
+    Extended Top { 0 };
+    Extended Width { 0 };
+    Extended Height { 0 };
+    TvezIEMObject* Parent { nullptr };
+    // Free for the filters while they walk the grid.
+    int ExportTag { 0 };
+    bool RTL { false };
+    bool IsFooter { false };
+    bool IsHeader { false };
+    std::string Name;
+    bool HTMLTags { false };
+};
+
+// Where one object lies on the grid.
+struct TvezIEMObjectList {
+    std::unique_ptr<TvezIEMObject> CellObject;
+    int Col { 0 };
+    int Row { 0 };
+    int ColSpan { 1 };
+    int RowSpan { 1 };
+    bool Settled { false };
+};
+
+// Turns free-floating report objects into a grid for the table-style
+// exports: every distinct edge becomes a column or row boundary, every
+// object a block of cells, overlapping objects are cut so that each cell
+// belongs to one object, and looks are shared as de-duplicated styles.
+// Pages are either stacked one below the other (AddPage) or the matrix is
+// cleared per page.
+class TvezIEMatrix {
+public:
+    TvezIEMatrix(bool useFileCache, const std::string& tempDir);
+    ~TvezIEMatrix();
+    TvezIEMatrix(const TvezIEMatrix&) = delete;
+    TvezIEMatrix& operator=(const TvezIEMatrix&) = delete;
+
+    void AddObject(TvezView* view);
+    // Stacks the next page below what has been added so far.
+    void AddPage(TPrinterOrientation orientation, Extended width, Extended height, Extended leftMargin,
+        Extended topMargin, Extended rightMargin, Extended bottomMargin);
+    void SetPageHeader(TvezBand* band) { FPageHeader = band; }
+    void SetPageFooter(TvezBand* band) { FPageFooter = band; }
+    // Drops objects, styles, boundaries and pages; the extents are kept.
+    void Clear();
+    // Builds the grid.
+    void Prepare();
+
+    // Out-of-range cells read as -1 and are not written.
+    int GetCell(int col, int row) const;
+    void SetCell(int col, int row, int id);
+    TvezIEMObject* GetObject(int col, int row) const;
+    TvezIEMObject* GetObjectById(int id) const;
+    int GetObjectsCount() const { return static_cast<int>(FObjectList.size()); }
+    void GetObjectPos(int id, int& col, int& row, int& colSpan, int& rowSpan) const;
+    TvezIEMStyle* GetStyle(int col, int row) const;
+    TvezIEMStyle* GetStyleById(int id) const;
+    int GetStylesCount() const { return static_cast<int>(FStyleList.size()); }
+    Extended GetCellXPos(int i) const { return GetXPosById(i); }
+    Extended GetCellYPos(int i) const { return GetYPosById(i); }
+    Extended GetXPosById(int i) const;
+    Extended GetYPosById(int i) const;
+    int GetPagesCount() const { return static_cast<int>(FPageList.size()); }
+    Extended GetPageBreak(int i) const;
+    Extended GetPageWidth(int i) const;
+    Extended GetPageHeight(int i) const;
+    Extended GetPageLMargin(int i) const;
+    Extended GetPageTMargin(int i) const;
+    Extended GetPageRMargin(int i) const;
+    Extended GetPageBMargin(int i) const;
+    TPrinterOrientation GetPageOrientation(int i) const;
+
+    bool IsMemo(TvezView* view) const;
+    bool IsLine(TvezView* view) const;
+    bool IsRect(TvezView* view) const;
+    // The character set the font really has: the default set is realised as
+    // the Russian one.
+    static int GetFontCharset(const TFont& font);
+
+    // The steps of building, open for the filters and the tests.
+    int AddInternalObject(std::unique_ptr<TvezIEMObject> obj, int col, int row, int colSpan, int rowSpan);
+    static void AddPos(std::vector<TvezIEMPos>& list, Extended value);
+    int AddStyle(TvezView* view);
+    int AddStyleInternal(std::unique_ptr<TvezIEMStyle> style);
+    void OrderPosArray(std::vector<TvezIEMPos>& list, bool isRows);
+    static bool QuickFind(const std::vector<TvezIEMPos>& list, Extended value, int& index);
+    void OrderByCells();
+    void Render();
+    void Analyse();
+    void FindRectArea(int col, int row, int& colSpan, int& rowSpan) const;
+    void CutObject(int id, int col, int row, int colSpan, int rowSpan);
+    void ReplaceArea(int oldId, int col, int row, int colSpan, int rowSpan, int newId);
+    void FillArea(int col, int row, int colSpan, int rowSpan, int id);
+    void CloneFrames(int oldId, int newId);
+    void OptimizeFrames();
+    void DeleteMatrixLine(int row);
+
+    const std::vector<TvezIEMObjectList>& ObjectList() const { return FObjectList; }
+    const std::vector<TvezIEMPos>& XPosList() const { return FXPosList; }
+    const std::vector<TvezIEMPos>& YPosList() const { return FYPosList; }
+
+    int Width { 0 };
+    int Height { 0 };
+    Extended MaxRight { 0 };
+    Extended MaxBottom { 0 };
+    Extended MinLeft { 99999.0 };
+    Extended MinTop { 99999.0 };
+    Extended PageOffset { 0 };
+    bool ShowProgress { true };
+    Extended RowHeightLimit { 0 };
+    Extended ColumnWidthLimit { 0 };
+    Extended MergeDistance { 0 };
+    bool RotatedTextAsPicture { false };
+    bool RichAsPlainText { true };
+    bool RecogniseRichText { false };
+    bool FillAtContentOrigin { false };
+    bool FillEmptyCells { false };
+    bool FrameOptimization { false };
+    Extended FirstLeft { 0 };
+    Extended FirstTop { 0 };
+    bool FlattenHTMLTags { false };
+    bool PageBackgroundAsPicture { false };
+    bool ExportBackground { false };
+    TvezReport* Report { nullptr };
+    bool ExportNotPrintable { true };
+    bool PicturesEnabled { true };
+    bool WrapAllText { false };
+    bool KeepEmptyRows { true };
+    bool PatternFillAsPicture { true };
+
+private:
+    void AddTransient(TvezView* view);
+    void Bookkeep(TvezIEMObject& obj);
+    int StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color);
+
+    std::vector<TvezIEMObjectList> FObjectList;
+    std::vector<std::unique_ptr<TvezIEMStyle>> FStyleList;
+    std::vector<TvezIEMPos> FXPosList;
+    std::vector<TvezIEMPos> FYPosList;
+    std::vector<TvezIEMPage> FPageList;
+    std::vector<int> FCells;
+    TvezBand* FPageHeader { nullptr };
+    TvezBand* FPageFooter { nullptr };
+};

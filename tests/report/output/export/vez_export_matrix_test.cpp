@@ -1,0 +1,326 @@
+#include "report/output/export/vez_export_matrix.h"
+
+#include "platform/core/utf16.h"
+#include "platform/gdi/graphics_objects.h"
+#include "report/core/model/vez_line.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_shape.h"
+#include "report/core/model/vez_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Prepared pages that know one anchor, on page 3.
+class TAnchorPages final : public TvezCustomPreviewPages {
+public:
+    using TvezCustomPreviewPages::TvezCustomPreviewPages;
+    int GetAnchorPage(const std::string& text) override { return text == "totals" ? 3 : 1; }
+};
+
+class ExportMatrix : public testing::Test {
+protected:
+    ExportMatrix() { vezInitialize(); }
+    ~ExportMatrix() override
+    {
+        Views.clear();
+        vezFinalize();
+    }
+
+    TvezMemoView* Memo(const std::u16string& text, Extended left, Extended top, Extended width, Extended height)
+    {
+        auto view = std::make_unique<TvezMemoView>(nullptr);
+        view->SetBounds(left, top, width, height);
+        view->SetText(text);
+        auto* raw = view.get();
+        Views.push_back(std::move(view));
+        return raw;
+    }
+
+    TvezView* Line(Extended left, Extended top, Extended width, Extended height)
+    {
+        auto view = std::make_unique<TvezLineView>(nullptr);
+        view->SetBounds(left, top, width, height);
+        auto* raw = view.get();
+        Views.push_back(std::move(view));
+        return raw;
+    }
+
+    TvezView* Rect(Extended left, Extended top, Extended width, Extended height, TColor color)
+    {
+        auto view = std::make_unique<TvezShapeView>(nullptr);
+        view->SetBounds(left, top, width, height);
+        view->SetColor(color);
+        auto* raw = view.get();
+        Views.push_back(std::move(view));
+        return raw;
+    }
+
+    std::vector<std::unique_ptr<TvezView>> Views;
+};
+
+std::vector<Extended> Positions(const std::vector<TvezIEMPos>& list)
+{
+    std::vector<Extended> values;
+    for (const TvezIEMPos& p : list)
+        values.push_back(p.Value);
+    return values;
+}
+
+// The texts of the blocks of a grid row, one per cell, "." for an empty cell.
+std::string RowText(const TvezIEMatrix& m, int row)
+{
+    std::string text;
+    for (int c = 0; c < m.Width; ++c) {
+        TvezIEMObject* o = m.GetObject(c, row);
+        text += o ? (o->Memo.Count() ? Utf16ToUtf8(o->Memo.Get(0)) : std::string("_")) : std::string(".");
+    }
+    return text;
+}
+
+
+TvezIEMatrix& Prepared(TvezIEMatrix& m)
+{
+    m.Prepare();
+    return m;
+}
+
+}
+
+struct TMatrixCase {
+    std::string Name;
+    Extended MergeDistance;
+    std::function<void(TvezIEMatrix&)> Build;
+    std::function<void(const TvezIEMatrix&)> Check;
+};
+
+TEST_F(ExportMatrix, EdgeCases)
+{
+    const TvezFrameTypes all = ftLeft | ftRight | ftTop | ftBottom;
+    std::vector<TMatrixCase> cases = {
+        { "edges 3 apart merge into the later one at 5.0", 5.0,
+            [&](TvezIEMatrix& m) {
+                m.AddObject(Memo(u"A", 0, 0, 100, 30));
+                m.AddObject(Memo(u"B", 103, 0, 97, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 103, 200 }));
+                EXPECT_EQ(RowText(m, 0), "AB.");
+            } },
+        { "edges 3 apart stay apart at 0.5", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.AddObject(Memo(u"A", 0, 0, 100, 30));
+                m.AddObject(Memo(u"B", 103, 0, 97, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 100, 103, 200 }));
+                EXPECT_EQ(RowText(m, 0), "A.B.");
+            } },
+        { "an object narrower than the merge distance covers no cell", 5.0,
+            [&](TvezIEMatrix& m) {
+                m.AddObject(Memo(u"A", 0, 0, 100, 30));
+                m.AddObject(Memo(u"N", 100, 0, 3, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                int col = -1, row = -1, colSpan = -1, rowSpan = -1;
+                m.GetObjectPos(1, col, row, colSpan, rowSpan);
+                EXPECT_EQ(colSpan, 0);
+                EXPECT_EQ(RowText(m, 0), "A.");
+            } },
+        { "an overlapped object is cut; its visible piece carries the text and its outer frame", 0.5,
+            [&](TvezIEMatrix& m) {
+                auto* under = Memo(u"A", 0, 0, 300, 30);
+                under->GetFrame().SetTyp(all);
+                m.AddObject(under);
+                m.AddObject(Memo(u"B", 0, 0, 100, 30));
+            },
+            [&](const TvezIEMatrix& m) {
+                EXPECT_EQ(RowText(m, 0), "BA.");
+                TvezIEMObject* piece = m.GetObject(1, 0);
+                ASSERT_NE(piece, nullptr);
+                EXPECT_EQ(piece->Parent, m.GetObjectById(0));
+                EXPECT_EQ(m.GetObjectById(0)->Memo.Count(), 0);
+                EXPECT_EQ(piece->Style->CellFrameSides, TvezFrameTypes { ftTop | ftBottom | ftRight });
+            } },
+        { "a piece starting beyond two thirds of the cut object stays empty", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.AddObject(Memo(u"A", 0, 0, 300, 30));
+                m.AddObject(Memo(u"B", 0, 0, 250, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(RowText(m, 0), "B_.");
+                EXPECT_EQ(m.GetObject(1, 0)->Memo.Count(), 0);
+            } },
+        { "a transparent text takes the colour of the object under it", 0.5,
+            [&](TvezIEMatrix& m) {
+                Memo(u"C", 0, 0, 100, 30)->SetColor(0x0000FF);
+                m.AddObject(Views.back().get());
+                m.AddObject(Memo(u"T", 0, 0, 100, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(RowText(m, 0), "T.");
+                EXPECT_EQ(m.GetStyle(0, 0)->Color, TColor { 0x0000FF });
+            } },
+        { "but not when that colour is its font colour", 0.5,
+            [&](TvezIEMatrix& m) {
+                Memo(u"C", 0, 0, 100, 30)->SetColor(0x0000FF);
+                m.AddObject(Views.back().get());
+                Memo(u"T", 0, 0, 100, 30)->GetFont().SetColor(0x0000FF);
+                m.AddObject(Views.back().get());
+            },
+            [](const TvezIEMatrix& m) { EXPECT_EQ(m.GetStyle(0, 0)->Color, clTransparent); } },
+        { "a transparent rectangle becomes four border lines", 0.5,
+            [&](TvezIEMatrix& m) { m.AddObject(Rect(10, 10, 100, 50, clTransparent)); },
+            [](const TvezIEMatrix& m) {
+                // The lines cross at the corners, so pieces follow the four.
+                ASSERT_GE(m.GetObjectsCount(), 4);
+                std::vector<TvezFrameTypes> sides;
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_EQ(m.GetObjectById(i)->Name, "Line");
+                    sides.push_back(m.GetObjectById(i)->Style->CellFrameSides);
+                }
+                EXPECT_EQ(sides, (std::vector<TvezFrameTypes> { ftTop, ftLeft, ftTop, ftLeft }));
+            } },
+        { "a filled rectangle becomes a framed, empty coloured block", 0.5,
+            [&](TvezIEMatrix& m) { m.AddObject(Rect(10, 10, 100, 50, 0x00FF00)); },
+            [&](const TvezIEMatrix& m) {
+                ASSERT_EQ(m.GetObjectsCount(), 1);
+                TvezIEMObject* rect = m.GetObjectById(0);
+                EXPECT_EQ(rect->Name, "Rect");
+                EXPECT_EQ(rect->Memo.Count(), 0);
+                EXPECT_EQ(rect->Style->Color, TColor { 0x00FF00 });
+                EXPECT_EQ(rect->Style->CellFrameSides, all);
+            } },
+        { "a vertical line of width 0 becomes one pixel wide with a left border", 0.5,
+            [&](TvezIEMatrix& m) { m.AddObject(Line(40, 0, 0, 100)); },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(m.GetObjectById(0)->Width, 1.0);
+                EXPECT_EQ(m.GetObjectById(0)->Style->CellFrameSides, TvezFrameTypes { ftLeft });
+            } },
+        { "a row taller than the limit is split", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.RowHeightLimit = 537.835;
+                m.AddObject(Memo(u"A", 0, 0, 100, 30));
+                m.AddObject(Memo(u"B", 0, 1230, 100, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                const std::vector<Extended> rows = Positions(m.YPosList());
+                ASSERT_EQ(rows.size(), 6u);
+                EXPECT_DOUBLE_EQ(rows[2], 30 + 537.835);
+                EXPECT_DOUBLE_EQ(rows[3], 30 + 2 * 537.835);
+                EXPECT_EQ(rows[4], 1230);
+            } },
+        { "empty rows are dropped and the rows below move up", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.KeepEmptyRows = false;
+                m.AddObject(Memo(u"A", 0, 0, 100, 30));
+                m.AddObject(Memo(u"B", 0, 100, 100, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(Positions(m.YPosList()), (std::vector<Extended> { 0, 30, 60 }));
+                EXPECT_EQ(m.Height, 3);
+                EXPECT_EQ(RowText(m, 0), "A.");
+                EXPECT_EQ(RowText(m, 1), "B.");
+            } },
+        { "a drop shadow becomes two strips in its colour", 0.5,
+            [&](TvezIEMatrix& m) {
+                auto* memo = Memo(u"S", 0, 0, 100, 50);
+                memo->GetFrame().SetDropShadow(true);
+                memo->GetFrame().SetShadowWidth(5);
+                memo->GetFrame().SetShadowColor(0x00FF00);
+                m.AddObject(memo);
+                EXPECT_EQ(memo->GetWidth(), 100);
+                EXPECT_TRUE(memo->GetFrame().GetDropShadow());
+            },
+            [](const TvezIEMatrix& m) {
+                // The strips meet at the corner, so a piece follows the three.
+                ASSERT_GE(m.GetObjectsCount(), 3);
+                const TvezIEMObject* body = m.GetObjectById(0);
+                EXPECT_EQ(std::vector<Extended>({ body->Width, body->Height }), std::vector<Extended>({ 95, 45 }));
+                const TvezIEMObject* right = m.GetObjectById(1);
+                const TvezIEMObject* bottom = m.GetObjectById(2);
+                EXPECT_EQ(right->Name, "Shadow");
+                EXPECT_EQ(std::vector<Extended>({ right->Left, right->Top, right->Width, right->Height }),
+                    std::vector<Extended>({ 95, 5, 5, 45 }));
+                EXPECT_EQ(std::vector<Extended>({ bottom->Left, bottom->Top, bottom->Width, bottom->Height }),
+                    std::vector<Extended>({ 5, 45, 95, 5 }));
+                EXPECT_EQ(bottom->Style->Color, TColor { 0x00FF00 });
+            } },
+        { "a link to an anchor stays as it is without a report", 0.5,
+            [&](TvezIEMatrix& m) {
+                Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
+                m.AddObject(Views.back().get());
+            },
+            [](const TvezIEMatrix& m) { EXPECT_EQ(m.GetObjectById(0)->URL, "#totals"); } },
+    };
+    for (const TMatrixCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezIEMatrix m(false, "");
+        m.MergeDistance = c.MergeDistance;
+        m.ShowProgress = false;
+        c.Build(m);
+        c.Check(Prepared(m));
+        Views.clear();
+    }
+}
+
+TEST_F(ExportMatrix, LinkToAnchorNamesItsPage)
+{
+    vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TAnchorPages>(&report); });
+    {
+        TvezReport report(nullptr);
+        TvezIEMatrix m(false, "");
+        m.Report = &report;
+        Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
+        m.AddObject(Views.back().get());
+        EXPECT_EQ(m.GetObjectById(0)->URL, "@3");
+        Views.clear();
+    }
+    vezSetPreviewPagesClass(nullptr);
+}
+
+TEST_F(ExportMatrix, StylesAreSharedAndOutOfRangeReadsAreEmpty)
+{
+    TvezIEMatrix m(false, "");
+    m.MergeDistance = 0.5;
+    m.AddObject(Memo(u"A", 0, 0, 100, 30));
+    m.AddObject(Memo(u"B", 100, 0, 100, 30));
+    Memo(u"C", 200, 0, 100, 30)->SetColor(0x00FF00);
+    m.AddObject(Views.back().get());
+    m.Prepare();
+    EXPECT_EQ(m.GetStylesCount(), 2);
+    EXPECT_EQ(m.GetObjectById(0)->StyleIndex, m.GetObjectById(1)->StyleIndex);
+    EXPECT_EQ(m.GetCell(-1, 0), -1);
+    EXPECT_EQ(m.GetCell(0, m.Height), -1);
+    EXPECT_EQ(m.GetObjectById(3), nullptr);
+    EXPECT_EQ(m.GetPageBreak(0), 0);
+    EXPECT_EQ(m.GetPageOrientation(5), poPortrait);
+    m.SetCell(m.Width, 0, 7);
+    EXPECT_EQ(m.GetStyleById(0)->Charset, 204);
+}
+
+// Dropping empty rows above a page break moves the break up with its rows,
+// so that each page still begins on the row of its first object.
+TEST_F(ExportMatrix, PageBreaksStayOnTheirRowsWhenEmptyRowsAreDropped)
+{
+    TvezIEMatrix m(false, "");
+    m.MergeDistance = 0.5;
+    m.KeepEmptyRows = false;
+    m.AddObject(Memo(u"A", 0, 0, 100, 30));
+    m.AddObject(Memo(u"B", 0, 100, 100, 30));
+    m.AddPage(poPortrait, 794, 1123, 10, 10, 10, 10);
+    m.AddObject(Memo(u"C", 0, 0, 100, 30));
+    m.AddObject(Memo(u"D", 0, 200, 100, 30));
+    m.AddPage(poLandscape, 1123, 794, 10, 10, 10, 10);
+    m.Prepare();
+    ASSERT_EQ(m.GetPagesCount(), 2);
+    EXPECT_EQ(RowText(m, 0) + RowText(m, 1) + RowText(m, 2) + RowText(m, 3), "A.B.C.D.");
+    EXPECT_EQ(m.GetPageBreak(0), m.GetCellYPos(2));
+    EXPECT_EQ(m.GetPageBreak(1), m.GetCellYPos(4));
+    EXPECT_EQ(m.GetPageOrientation(1), poLandscape);
+}
