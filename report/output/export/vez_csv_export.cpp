@@ -157,12 +157,12 @@ void TvezCSVExport::ExportPage()
 void TvezCSVExport::Finish()
 {
     FMatrix.reset();
-    const bool ownFile = FFile != nullptr;
-    if (FFile) {
-        FFile->Commit();
-        FFile.reset();
-    }
     FOutput = nullptr;
+    const bool ownFile = FFile != nullptr;
+    // Taken out first, so that a failed commit leaves the old file and
+    // nothing behind to be committed later.
+    if (std::unique_ptr<TFileStream> file = std::move(FFile))
+        file->Commit();
     if (ownFile && FOpenAfterExport)
         ShellOpen(OutputFileName());
 }
