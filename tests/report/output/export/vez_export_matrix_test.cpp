@@ -251,6 +251,33 @@ TEST_F(ExportMatrix, EdgeCases)
                     std::vector<Extended>({ 5, 45, 95, 5 }));
                 EXPECT_EQ(bottom->Style->Color, TColor { 0x00FF00 });
             } },
+        { "adjacent borders of the same width and colour are drawn once", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.FrameOptimization = true;
+                Memo(u"A", 0, 0, 100, 30)->GetFrame().SetTyp(all);
+                m.AddObject(Views.back().get());
+                Memo(u"B", 100, 0, 100, 30)->GetFrame().SetTyp(all);
+                m.AddObject(Views.back().get());
+                Memo(u"C", 0, 30, 100, 30)->GetFrame().SetTyp(all);
+                m.AddObject(Views.back().get());
+            },
+            [&](const TvezIEMatrix& m) {
+                EXPECT_EQ(m.GetStyle(0, 0)->CellFrameSides, all);
+                EXPECT_EQ(m.GetStyle(1, 0)->CellFrameSides, TvezFrameTypes { ftRight | ftTop | ftBottom });
+                EXPECT_EQ(m.GetStyle(0, 1)->CellFrameSides, TvezFrameTypes { ftLeft | ftRight | ftBottom });
+            } },
+        { "empty cells are filled with a white block from the page origin", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.FillEmptyCells = true;
+                m.AddObject(Memo(u"A", 50, 40, 100, 30));
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 50, 150 }));
+                EXPECT_EQ(RowText(m, 0), "__.");
+                EXPECT_EQ(RowText(m, 1), "_A.");
+                EXPECT_EQ(m.GetStyle(0, 0)->Color, TColor { 0xFFFFFF });
+                EXPECT_EQ(m.GetStyle(0, 1)->Color, TColor { 0xFFFFFF });
+            } },
         { "a link to an anchor stays as it is without a report", 0.5,
             [&](TvezIEMatrix& m) {
                 Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
