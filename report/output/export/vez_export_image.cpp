@@ -6,6 +6,8 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dib_pixels.h"
 #include "platform/gdi/jpeg_encoder.h"
+#include "platform/rtti/class_ref.h"
+#include "platform/rtti/published.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_view.h"
 #include "report/core/model/vez_report.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
@@ -52,12 +55,32 @@ int PreparedPageCount(TvezCustomExportFilter& filter)
 
 }
 
+void vezRegisterImageExports()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using C = TvezCustomImageExport;
+        using J = TvezJPEGExport;
+        PublishProperty(
+            MakeProperty("CropImages", BooleanTypeInfo(), &C::GetCropImages, &C::SetCropImages).WithDefault(0));
+        PublishProperty(
+            MakeProperty("Monochrome", BooleanTypeInfo(), &C::GetMonochrome, &C::SetMonochrome).WithDefault(0));
+        PublishProperty(MakeProperty<J, int, int>("JPEGQuality", IntegerTypeInfo(), &J::GetJPEGQuality,
+            &J::SetJPEGQuality).WithDefault(90));
+        RegisterClass(TClassRef::Of<TvezBMPExport>());
+        RegisterClass(TClassRef::Of<TvezTIFFExport>());
+        RegisterClass(TClassRef::Of<TvezJPEGExport>());
+        RegisterClass(TClassRef::Of<TvezGIFExport>());
+    });
+}
+
 TvezCustomImageExport::TvezCustomImageExport(TComponent* AOwner)
     : TvezCustomExportFilter(AOwner)
 {
+    vezRegisterImageExports();
 }
 
-TvezCustomImageExport::TvezCustomImageExport() = default;
+TvezCustomImageExport::TvezCustomImageExport() { vezRegisterImageExports(); }
 
 TvezCustomImageExport::~TvezCustomImageExport() = default;
 
@@ -271,7 +294,8 @@ void TvezTIFFExport::Save()
     TvezCustomImageExport::Save();
     WriteReported([this] {
         TMemoryStream bytes;
-        SaveTiffToStream(bytes, *GetBitmap(), std::clamp(GetResolution(), vezImageMinResolution, vezImageMaxResolution));
+        const int resolution = std::clamp(GetResolution(), vezImageMinResolution, vezImageMaxResolution);
+        SaveTiffToStream(bytes, *GetBitmap(), resolution);
         WriteOutput(bytes.Bytes());
     });
 }

@@ -151,3 +151,8 @@ public:
 protected:
     void Save() override;
 };
+
+// Publishes the filters' options (CropImages, Monochrome, and JPEGQuality of
+// the JPEG export) and registers the four classes by name, once; making a
+// filter does it.
+void vezRegisterImageExports();

@@ -3,6 +3,8 @@
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dib_pixels.h"
+#include "platform/rtti/class_ref.h"
+#include "platform/rtti/published.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
@@ -446,6 +448,20 @@ TEST_F(ImageExport, FiltersAreListedWithTheirTextsWhenMadeWithAnOwner)
     EXPECT_TRUE(jpeg->GetSeparateFiles());
     EXPECT_FALSE(jpeg->GetCropImages());
     EXPECT_FALSE(jpeg->GetMonochrome());
+
+    // The published options with their stored defaults.
+    auto names = [](TObject* filter) {
+        std::vector<std::string> list;
+        for (const TPropInfo* info : GetPropList(filter))
+            if (info->Name == "CropImages" || info->Name == "Monochrome" || info->Name == "JPEGQuality")
+                list.push_back(info->Name + "=" + std::to_string(info->Default.value_or(-1)));
+        return list;
+    };
+    EXPECT_EQ(names(bmp), (std::vector<std::string> { "CropImages=0", "Monochrome=0" }));
+    EXPECT_EQ(names(jpeg), (std::vector<std::string> { "CropImages=0", "Monochrome=0", "JPEGQuality=90" }));
+    SetPropValue(jpeg, "JPEGQuality", TVariant(55));
+    EXPECT_EQ(jpeg->GetJPEGQuality(), 55);
+    EXPECT_EQ(FindClass("TvezGIFExport"), TClassRef::Of<TvezGIFExport>());
 }
 
 }
