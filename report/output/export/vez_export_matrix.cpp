@@ -4,6 +4,7 @@
 #include "platform/core/utf16.h"
 #include "platform/gdi/font_substitutes.h"
 #include "platform/gdi/graphics_objects.h"
+#include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_plugins.h"
@@ -17,6 +18,10 @@
 namespace {
 
 constexpr char PageBackgroundName[] = "_pagebackground";
+// No rich-text object is built into this system; one made elsewhere under
+// this class name still has its text exported, as plain text or as its
+// source.
+constexpr char RichViewClassName[] = "TvezRichView";
 // Duplicate boundaries are looked for only this far back; the merge step of
 // the ordering removes whatever slips through.
 constexpr int PosLookBack = 100;
@@ -160,6 +165,18 @@ void TvezIEMatrix::AddObject(TvezView* view)
         strip(absLeft + sw, absTop + height - sw, width - sw, sw);
         return;
     }
+    const bool richText = RecogniseRichText && ClassNameOf(view) == RichViewClassName;
+    if (richText && RichAsPlainText) {
+        view->SetPlainTextMode(true);
+        const std::string text = view->GetComponentText();
+        view->SetPlainTextMode(false);
+        auto* plain = new TvezMemoView(nullptr);
+        plain->SetName(view->GetName());
+        plain->SetBounds(absLeft, absTop, width, height);
+        plain->SetText(Utf8ToUtf16(text));
+        AddTransient(plain);
+        return;
+    }
     if (IsRect(view)) {
         if (view->GetColor() == clTransparent) {
             auto line = [&](Extended l, Extended t, Extended w, Extended h) {
@@ -217,6 +234,10 @@ void TvezIEMatrix::AddObject(TvezView* view)
         obj->IsText = true;
         obj->IsRichText = false;
         obj->RTL = memoView->GetRTLReading();
+    } else if (richText) {
+        obj->IsText = true;
+        obj->IsRichText = true;
+        obj->Memo.SetTextStr(Utf8ToUtf16(view->GetComponentText()));
     } else if (IsLine(view)) {
         obj->IsText = true;
         if (obj->Width < 0) {

@@ -14,6 +14,17 @@
 #include <memory>
 #include <vector>
 
+// A stand-in rich-text object: its text is RTF source, or plain text while
+// its plain-text mode is on.
+class TvezRichView final : public TvezView {
+public:
+    using TvezView::TvezView;
+    std::string GetComponentText() const override
+    {
+        return GetPlainTextMode() ? "Итог" : "{\\rtf1 Итог}";
+    }
+};
+
 namespace {
 
 // Prepared pages that know one anchor, on page 3.
@@ -277,6 +288,32 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(RowText(m, 1), "_A.");
                 EXPECT_EQ(m.GetStyle(0, 0)->Color, TColor { 0xFFFFFF });
                 EXPECT_EQ(m.GetStyle(0, 1)->Color, TColor { 0xFFFFFF });
+            } },
+        { "a rich-text object is exported as its plain text", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.RecogniseRichText = true;
+                auto& rich = Views.emplace_back(std::make_unique<TvezRichView>(nullptr));
+                rich->SetName("Rich1");
+                rich->SetBounds(0, 0, 100, 30);
+                m.AddObject(rich.get());
+                EXPECT_FALSE(rich->GetPlainTextMode());
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_EQ(m.GetObjectById(0)->Name, "Rich1");
+                EXPECT_FALSE(m.GetObjectById(0)->IsRichText);
+                EXPECT_EQ(RowText(m, 0), "Итог.");
+            } },
+        { "or as its source when plain text is not asked for", 0.5,
+            [&](TvezIEMatrix& m) {
+                m.RecogniseRichText = true;
+                m.RichAsPlainText = false;
+                auto& rich = Views.emplace_back(std::make_unique<TvezRichView>(nullptr));
+                rich->SetBounds(0, 0, 100, 30);
+                m.AddObject(rich.get());
+            },
+            [](const TvezIEMatrix& m) {
+                EXPECT_TRUE(m.GetObjectById(0)->IsRichText);
+                EXPECT_EQ(RowText(m, 0), "{\\rtf1 Итог}.");
             } },
         { "a link to an anchor stays as it is without a report", 0.5,
             [&](TvezIEMatrix& m) {
