@@ -206,6 +206,21 @@ void TCanvas::RestoreClip()
     ApplyClip();
 }
 
+bool TCanvas::RectVisible(const TRect& r) const
+{
+    TRect device = Normalized(r.Left - FWindowOrigin.X, r.Top - FWindowOrigin.Y,
+        r.Right - FWindowOrigin.X, r.Bottom - FWindowOrigin.Y);
+    const auto narrow = [&](const TRect& by) {
+        device = Rect(std::max(device.Left, by.Left), std::max(device.Top, by.Top),
+            std::min(device.Right, by.Right), std::min(device.Bottom, by.Bottom));
+    };
+    if (FClip)
+        narrow(*FClip);
+    if (FPainter && FPainter->device())
+        narrow(Rect(0, 0, FPainter->device()->width(), FPainter->device()->height()));
+    return device.Right > device.Left && device.Bottom > device.Top;
+}
+
 void TCanvas::EndPaint()
 {
     if (FPainter)
@@ -460,6 +475,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text)
     p.drawText(0, metrics.ascent(), s);
     p.restore();
     FPenPos = TPoint { x + box.width(), y };
+    ReportTextRun(s.toStdU16String(), box, x, y);
 }
 
 int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags)
@@ -503,6 +519,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned flags)
         p.setClipRect(box, Qt::IntersectClip);
     p.drawText(box, qflags, s);
     p.restore();
+    if (OnTextRun)
+        OnTextRun(s.toStdU16String(), Rect(drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1));
     return drawn.height();
 }
 

@@ -16,6 +16,7 @@ class QFont;
 class QColor;
 class QBrush;
 class QImage;
+class QRect;
 class TBitmap;
 class TIcon;
 class TGlyphFont;
@@ -96,6 +97,9 @@ public:
     void IntersectClipRect(const TRect& r);
     // Back to the clip of the matching SaveClip (or none without one).
     void RestoreClip();
+    // Whether any pixel of r (drawing coordinates) lies inside the clip and,
+    // while painting, on the device.
+    bool RectVisible(const TRect& r) const;
 
     int TextWidth(const std::string& text);
     int TextHeight(const std::string& text);
@@ -131,6 +135,14 @@ public:
     // Called when drawing starts without a device, to supply one (a bitmap
     // attaches its image this way).
     std::function<void(TCanvas&)> OnNeedDevice;
+    // Told of every line of text drawn, in drawing order: its UTF-16 text
+    // and the box it covers in drawing coordinates (turned text: the box
+    // around the turned line). A recording canvas listens here.
+    std::function<void(std::u16string_view text, const TRect& bounds)> OnTextRun;
+    // A canvas that records rather than shows (a metafile): whoever draws
+    // on it draws everything, whether or not it would be visible.
+    bool GetIsMetafile() const { return FIsMetafile; }
+    void SetIsMetafile(bool value) { FIsMetafile = value; }
 
     // The platform's view of the tools, for controls drawn by Qt.
     static QFont ToQFont(const TFont& font);
@@ -150,11 +162,15 @@ private:
     // The outline of the rectangle, ellipse or rounded rectangle in the box.
     void Shape(const TRect& box, int cornerWidth, int cornerHeight);
     TGlyphFont& GlyphFont();
+    // Tells OnTextRun of text drawn in cell, placed at (x, y) and turned
+    // with the font.
+    void ReportTextRun(std::u16string_view text, const QRect& cell, int x, int y);
 
     // Clip rectangles are kept in device pixels; nullopt: no clip.
     std::optional<TRect> FClip;
     std::vector<std::optional<TRect>> FSavedClips;
     TColor FBackColor { clWhite };
+    bool FIsMetafile { false };
     uint32_t FCopyMode { 0x00CC0020 }; // cmSrcCopy
 
     TPen FPen;

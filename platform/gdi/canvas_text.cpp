@@ -4,6 +4,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 
@@ -50,6 +51,19 @@ void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std:
         p.fillRect(QRect(0, font.GetAscent() + font.GetStrikeOutPosition(), width, font.GetLineThickness()), color);
     p.restore();
     FPenPos = TPoint { x + width, y };
+    ReportTextRun(text, QRect(0, 0, width, font.GetAscent() + font.GetDescent()), x, y);
+}
+
+void TCanvas::ReportTextRun(std::u16string_view text, const QRect& cell, int x, int y)
+{
+    if (!OnTextRun)
+        return;
+    // The cell turns about its top-left corner with the font, as drawn.
+    QTransform turn;
+    turn.translate(x, y);
+    turn.rotate(-std::round(FFont.GetOrientation() / 10.0));
+    const QRect box = turn.mapRect(cell);
+    OnTextRun(text, TRect { box.left(), box.top(), box.right() + 1, box.bottom() + 1 });
 }
 
 TSize TCanvas::GetPixelsPerInch()

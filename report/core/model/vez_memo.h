@@ -149,12 +149,14 @@ public:
     Extended AdjustCalcHeight() const;
     Extended AdjustCalcWidth() const;
 
+    // Puts the page count and the copy's name in place of their macros
+    // (drawing does it; an export does it before handing the object on).
+    void ExtractMacros();
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     // The layout of the object's report, or the shared one.
     TvezDrawText& DrawTextEngine() const;
-    // Puts the page count and the copy's name in place of their macros.
-    void ExtractMacros();
 
 private:
     // Font, options and gaps of the layout; the fill of a highlight.

@@ -142,6 +142,9 @@ void TvezCustomPreview::Init() { Abstract(); }
 void TvezCustomPreview::Lock() { Abstract(); }
 void TvezCustomPreview::Unlock() { Abstract(); }
 void TvezCustomPreview::RefreshReport() { Abstract(); }
+void TvezCustomPreview::SetPageNo(int) { Abstract(); }
+void TvezCustomPreview::SetPosition(int, int) { Abstract(); }
+void TvezCustomPreview::HideMessage() { Abstract(); }
 void TvezCustomPreview::InternalOnProgressStart(TvezReportLink*, TvezProgressType, int) { Abstract(); }
 void TvezCustomPreview::InternalOnProgress(TvezReportLink*, TvezProgressType, int) { Abstract(); }
 void TvezCustomPreview::InternalOnProgressStop(TvezReportLink*, TvezProgressType, int) { Abstract(); }

@@ -288,6 +288,12 @@ public:
     virtual void Unlock();
     // Builds the report again and shows it.
     virtual void RefreshReport();
+    // Shows the page of that number (from 1).
+    virtual void SetPageNo(int pageNo);
+    // Shows the page of that number (from 1) scrolled to top (pixels).
+    virtual void SetPosition(int pageNo, int top);
+    // Hides the message the preview shows over its pages (export progress).
+    virtual void HideMessage();
     virtual void InternalOnProgressStart(TvezReportLink* report, TvezProgressType progressType, int progress);
     virtual void InternalOnProgress(TvezReportLink* report, TvezProgressType progressType, int progress);
     virtual void InternalOnProgressStop(TvezReportLink* report, TvezProgressType progressType, int progress);

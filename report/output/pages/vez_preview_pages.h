@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+class TBitmap;
 class TStream;
 class TStringList;
 class TvezCustomCompressor;
@@ -135,6 +136,20 @@ public:
     // From 1; 1 when there is no such anchor.
     int GetAnchorPage(const std::string& text) override;
     void UpdatePageDimensions(TvezReportPage* page, Extended width, Extended height) override;
+    // Paints page index with the paper's top-left corner at (offsetX,
+    // offsetY); on a screen, only what the clip shows (and 20 pixels
+    // around it), on a printer only printable objects, on a metafile
+    // everything.
+    void DrawPage(int index, TCanvas& canvas, Extended scaleX, Extended scaleY, Extended offsetX,
+        Extended offsetY) override;
+    // The object under the mouse answers with its cursor and, on a click,
+    // its link, drill-down or click script.
+    void ObjectOver(int index, int x, int y, TMouseButton button, TShiftState shift, Extended scale,
+        Extended offsetX, Extended offsetY, bool click, TCursor& cursor) override;
+    // Hands the filter the chosen pages object by object. False when the
+    // options dialog was cancelled, the filter's Start declined, or an
+    // error ended the export (shown once through the common handler).
+    bool Export(TvezCustomExportFilter* filter) override;
 
     // The last anchor of that text (letter case aside), or null.
     TvezXMLItem* FindAnchor(const std::string& text);
@@ -181,6 +196,10 @@ private:
     TvezReport* Report() const;
     TStringList* Errors() const;
     void AddError(const std::string& text) const;
+    bool ExportPages(TvezCustomExportFilter& filter, const TStringList& pageNumbers, TBitmap& measure);
+    void ExportPage(TvezCustomExportFilter& filter, int index, TBitmap& measure);
+    void ExportObject(TvezCustomExportFilter& filter, TvezComponent* object, TBitmap& measure);
+    void OpenLink(const std::string& url);
 
     bool FPartialLoad { false };
     int FCopyNo { 0 };
