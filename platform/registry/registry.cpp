@@ -330,12 +330,17 @@ std::vector<std::string> TRegIniFile::ReadSection(const std::string& section)
 }
 
 TRegistryIniFile::TRegistryIniFile(const std::string& fileName)
-    : FFileName(FRegistry.ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
+    : FName(fileName)
+    , FFileName(FRegistry.ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
 {
     FRegistry.OpenKey("\\" + FFileName, true);
 }
 
-std::string TRegistryIniFile::KeyOf(const std::string& section) const { return "\\" + FFileName + "\\" + section; }
+std::string TRegistryIniFile::KeyOf(const std::string& section) const
+{
+    // The empty section is the key itself.
+    return section.empty() ? "\\" + FFileName : "\\" + FFileName + "\\" + section;
+}
 
 std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
 {
@@ -373,4 +378,68 @@ void TRegistryIniFile::WriteInteger(const std::string& section, const std::strin
         FRegistry.WriteString(ident, std::to_string(value));
     else
         FRegistry.WriteInteger(ident, value);
+}
+
+bool TRegistryIniFile::ReadBool(const std::string& section, const std::string& ident, bool deflt)
+{
+    return ReadInteger(section, ident, deflt ? 1 : 0) != 0;
+}
+
+void TRegistryIniFile::WriteBool(const std::string& section, const std::string& ident, bool value)
+{
+    WriteInteger(section, ident, value ? 1 : 0);
+}
+
+bool TRegistryIniFile::SectionExists(const std::string& section) { return FRegistry.KeyExists(KeyOf(section)); }
+
+bool TRegistryIniFile::ValueExists(const std::string& section, const std::string& ident)
+{
+    return FRegistry.OpenKey(KeyOf(section), false) && FRegistry.ValueExists(ident);
+}
+
+std::vector<std::string> TRegistryIniFile::ReadSections()
+{
+    if (!FRegistry.OpenKey(KeyOf(""), false))
+        return {};
+    return FRegistry.GetKeyNames();
+}
+
+std::vector<std::string> TRegistryIniFile::ReadSection(const std::string& section)
+{
+    if (!FRegistry.OpenKey(KeyOf(section), false))
+        return {};
+    return FRegistry.GetValueNames();
+}
+
+std::vector<std::string> TRegistryIniFile::ReadSectionValues(const std::string& section)
+{
+    if (!FRegistry.OpenKey(KeyOf(section), false))
+        return {};
+    std::vector<std::string> lines;
+    for (const std::string& name : FRegistry.GetValueNames()) {
+        switch (FRegistry.GetDataType(name)) {
+        case TRegDataType::rdInteger:
+            lines.push_back(name + "=" + std::to_string(FRegistry.ReadInteger(name)));
+            break;
+        case TRegDataType::rdString:
+            lines.push_back(name + "=" + FRegistry.ReadString(name));
+            break;
+        case TRegDataType::rdUnknown:
+            lines.push_back(name + "=");
+            break;
+        }
+    }
+    return lines;
+}
+
+void TRegistryIniFile::EraseSection(const std::string& section)
+{
+    FRegistry.CloseKey();
+    FRegistry.DeleteKey(KeyOf(section));
+}
+
+void TRegistryIniFile::DeleteKey(const std::string& section, const std::string& ident)
+{
+    if (FRegistry.OpenKey(KeyOf(section), false))
+        FRegistry.DeleteValue(ident);
 }

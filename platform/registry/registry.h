@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/object.h"
+#include "platform/ini/ini_file.h"
 #include "platform/registry/registry_store.h"
 
 #include <string>
@@ -100,22 +101,44 @@ private:
     std::string FFileName;
 };
 
-// The ini-file view of the registry used for values that may have been
-// stored either as integers or as text: an integer is written as such unless
-// a text value of that name exists (then it stays text), and either form is
-// read back. A value of the other type reads as the default.
-class TRegistryIniFile final {
+// The settings store of a registry key: its sections are subkeys of the key
+// (the empty section being the key itself), its values the subkeys' values.
+// Values may have been stored either as integers or as text: an integer is
+// written as such unless a text value of that name exists (then it stays
+// text), and either form is read back. A value of the other type reads as
+// the default.
+class TRegistryIniFile final : public TCustomIniFile {
 public:
+    // The key below the current user's root; creating the object creates it.
     explicit TRegistryIniFile(const std::string& fileName);
 
-    std::string ReadString(const std::string& section, const std::string& ident, const std::string& deflt);
-    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
-    int ReadInteger(const std::string& section, const std::string& ident, int deflt);
-    void WriteInteger(const std::string& section, const std::string& ident, int value);
+    // The key's name as given.
+    const std::string& GetFileName() const override { return FName; }
+
+    std::string ReadString(const std::string& section, const std::string& ident, const std::string& deflt) override;
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value) override;
+    int ReadInteger(const std::string& section, const std::string& ident, int deflt) override;
+    void WriteInteger(const std::string& section, const std::string& ident, int value) override;
+    // Kept as the integer 1 or 0; any other integer reads as true.
+    bool ReadBool(const std::string& section, const std::string& ident, bool deflt) override;
+    void WriteBool(const std::string& section, const std::string& ident, bool value) override;
+
+    bool SectionExists(const std::string& section) override;
+    bool ValueExists(const std::string& section, const std::string& ident) override;
+    // The key's subkeys.
+    std::vector<std::string> ReadSections() override;
+    std::vector<std::string> ReadSection(const std::string& section) override;
+    // An integer value is given in decimal.
+    std::vector<std::string> ReadSectionValues(const std::string& section) override;
+    void EraseSection(const std::string& section) override;
+    void DeleteKey(const std::string& section, const std::string& ident) override;
+    // Every write has reached the store already.
+    void UpdateFile() override { }
 
 private:
     std::string KeyOf(const std::string& section) const;
 
     TRegistry FRegistry;
+    std::string FName;
     std::string FFileName;
 };

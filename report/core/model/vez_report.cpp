@@ -7,7 +7,10 @@
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
 #include "platform/gui/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/ini/ini_file.h"
 #include "platform/loop/timer.h"
+#include "platform/registry/registry.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_object.h"
 #include "report/core/model/vez_component_utils.h"
@@ -620,7 +623,8 @@ void TvezReport::ShowPreparedReport()
     if (OnPreview)
         OnPreview(this);
     if (FPreviewOptions->GetModal()) {
-        form->ShowModal();
+        // Through the dialog service, which runs the window's modal loop.
+        ShowModalForm(*form);
         delete form;
     } else {
         form->OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
@@ -858,6 +862,15 @@ void TvezReport::GetDataSetList(TStrings& list, bool onlyDB) const
             continue;
         list.AddObject(dataSet->GetUserName(), dataSet);
     }
+}
+
+std::unique_ptr<TCustomIniFile> TvezReport::GetIniFile() const
+{
+    // Only a name beginning with the registry's software root, backslash
+    // first, is a key; anything else names a profile file.
+    if (FIniFile.rfind("\\Software\\", 0) == 0)
+        return std::make_unique<TRegistryIniFile>(FIniFile);
+    return std::make_unique<TIniFile>(FIniFile);
 }
 
 std::string TvezReport::GetApplicationFolder() const

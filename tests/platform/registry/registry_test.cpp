@@ -1,4 +1,5 @@
 #include "platform/core/file_io.h"
+#include "platform/ini/ini_file.h"
 #include "platform/registry/machine_registry.h"
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
@@ -7,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -345,4 +348,48 @@ TEST(MachineRegistry, ReadsTextValuesOfItsOwnFileOnly)
     EXPECT_EQ(reg.ReadString("Count"), "");
     EXPECT_EQ(reg.ReadString("Missing"), "");
     EXPECT_EQ(TMachineRegistry::FileName(), machine.Path());
+}
+
+// A registry key and a profile file answer the settings interface alike,
+// so that code handed either kind need not know which it has.
+TEST_F(RegistryTest, ARegistryKeyAndAProfileFileServeTheSettingsInterfaceAlike)
+{
+    TRegistryIniFile key("\\Software\\Test\\Settings");
+    TIniFile file(Folder.File("settings.ini"));
+    for (TCustomIniFile* ini : std::vector<TCustomIniFile*> { &key, &file }) {
+        SCOPED_TRACE(ini->GetFileName());
+        EXPECT_FALSE(ini->SectionExists("Form"));
+        EXPECT_EQ(ini->ReadString("Form", "Caption", "none"), "none");
+        ini->WriteString("Form", "Caption", "Events");
+        ini->WriteInteger("Form", "Left", -12);
+        ini->WriteBool("Form", "Visible", true);
+        ini->WriteString("Dock", "Row", "2");
+        EXPECT_TRUE(ini->SectionExists("Form"));
+        EXPECT_TRUE(ini->ValueExists("Form", "Left"));
+        EXPECT_FALSE(ini->ValueExists("Form", "Top"));
+        EXPECT_EQ(ini->ReadString("Form", "Caption", ""), "Events");
+        EXPECT_EQ(ini->ReadInteger("Form", "Left", 0), -12);
+        EXPECT_EQ(ini->ReadInteger("Dock", "Row", 0), 2) << "an integer kept as text reads too";
+        EXPECT_EQ(ini->ReadInteger("Form", "Caption", 7), 7);
+        EXPECT_TRUE(ini->ReadBool("Form", "Visible", false));
+        EXPECT_TRUE(ini->ReadBool("Form", "Missing", true));
+        auto sorted = [](std::vector<std::string> names) {
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        EXPECT_EQ(sorted(ini->ReadSections()), (std::vector<std::string> { "Dock", "Form" }));
+        EXPECT_EQ(sorted(ini->ReadSection("Form")), (std::vector<std::string> { "Caption", "Left", "Visible" }));
+        EXPECT_EQ(sorted(ini->ReadSectionValues("Form")),
+                  (std::vector<std::string> { "Caption=Events", "Left=-12", "Visible=1" }));
+        ini->DeleteKey("Form", "Left");
+        EXPECT_FALSE(ini->ValueExists("Form", "Left"));
+        ini->EraseSection("Dock");
+        EXPECT_FALSE(ini->SectionExists("Dock"));
+        EXPECT_TRUE(ini->SectionExists("Form"));
+        ini->UpdateFile();
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Test\\Settings\\Form", false));
+    EXPECT_EQ(reg.ReadString("Caption"), "Events");
+    EXPECT_EQ(reg.GetDataType("Visible"), TRegDataType::rdInteger);
 }

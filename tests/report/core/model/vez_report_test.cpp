@@ -5,6 +5,8 @@
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/ini/ini_file.h"
+#include "platform/registry/registry.h"
 #include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
@@ -14,7 +16,9 @@
 #include "report/core/text/engine_resources.h"
 #include "report/script/runtime/script_symbols.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/pump_loop.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +72,86 @@ public:
 };
 
 TScriptedEngine& EngineOf(TvezReport& report) { return dynamic_cast<TScriptedEngine&>(report.GetEngine()); }
+
+// A preview control that writes down what the report asks of it.
+class TRecordingPreview final : public TvezCustomPreview {
+public:
+    TRecordingPreview(TComponent* owner, std::vector<std::string>& log)
+        : TvezCustomPreview(owner)
+        , FLog(log)
+    {
+    }
+    void Init() override { FLog.push_back("init"); }
+    void Paint() override { }
+    void InternalOnProgressStart(TvezReportLink*, TvezProgressType, int progress) override
+    {
+        FLog.push_back("preview start " + std::to_string(progress));
+    }
+    void InternalOnProgress(TvezReportLink*, TvezProgressType, int progress) override
+    {
+        FLog.push_back("preview " + std::to_string(progress));
+    }
+    void InternalOnProgressStop(TvezReportLink*, TvezProgressType, int progress) override
+    {
+        FLog.push_back("preview stop " + std::to_string(progress));
+    }
+
+private:
+    std::vector<std::string>& FLog;
+};
+
+// The preview window double: its control records, and its end is seen.
+class TRecordingPreviewForm final : public TvezCustomPreviewForm {
+public:
+    TRecordingPreviewForm(std::vector<std::string>& log, bool& freed)
+        : TvezCustomPreviewForm(nullptr)
+        , FPreview(new TRecordingPreview(this, log))
+        , FLog(log)
+        , FFreed(freed)
+    {
+        FFreed = false;
+    }
+    ~TRecordingPreviewForm() override { FFreed = true; }
+    TvezCustomPreview* GetPreview() const override { return FPreview; }
+    void Init() override { FLog.push_back("form init"); }
+    void SetStatusText(const std::string& text) override { FLog.push_back("status " + text); }
+
+private:
+    TRecordingPreview* FPreview;
+    std::vector<std::string>& FLog;
+    bool& FFreed;
+};
+
+// Makes the preview window above for the reports of one test.
+class TPreviewFormClass final {
+public:
+    TPreviewFormClass(std::vector<std::string>& log, bool& freed)
+    {
+        vezSetPreviewFormClass([&log, &freed](TvezReport&) { return new TRecordingPreviewForm(log, freed); });
+    }
+    ~TPreviewFormClass() { vezSetPreviewFormClass(nullptr); }
+    TPreviewFormClass(const TPreviewFormClass&) = delete;
+    TPreviewFormClass& operator=(const TPreviewFormClass&) = delete;
+};
+
+// A progress window that writes down its texts; its cancel button is
+// pressed when the test says.
+class TRecordingProgress final : public TvezCustomProgress {
+public:
+    TRecordingProgress(std::vector<std::string>& log, const bool& cancelled)
+        : FLog(log)
+        , FCancelled(cancelled)
+    {
+        FLog.push_back("window");
+    }
+    ~TRecordingProgress() override { FLog.push_back("window closed"); }
+    void SetMessage(const std::string& text) override { FLog.push_back("window: " + text); }
+    bool GetTerminated() const override { return FCancelled; }
+
+private:
+    std::vector<std::string>& FLog;
+    const bool& FCancelled;
+};
 
 class ReportTest : public testing::Test {
 protected:
@@ -334,6 +418,281 @@ TEST_F(ReportTest, HandlersCannotReplaceTheReportBeingBuilt)
         EXPECT_EQ(report.GetErrors().Get(0), std::string(name) + " cannot be called while the report is being built");
         EXPECT_TRUE(report.FindObject("Page1"));
     }
+}
+
+// The preview opens empty at once; the build starts when the timer fires
+// 50 ms later, and only once.
+TEST_F(ReportTest, ShowReportOpensTheAssignedPreviewEmptyAndBuildsFromTheTimer)
+{
+    TReportClasses classes;
+    TFakeTimerService timers;
+    std::vector<std::string> log;
+    TRecordingPreview preview(nullptr, log);
+    TvezReport report(nullptr);
+    report.SetPreview(&preview);
+    EXPECT_EQ(preview.GetReport(), &report);
+    EXPECT_EQ(preview.GetPreviewPages(), report.GetPreviewPages());
+    EngineOf(report).During = [&] { log.push_back("build"); };
+    log.clear();
+    report.ShowReport();
+    EXPECT_EQ(log, std::vector<std::string> { "init" });
+    EXPECT_EQ(dynamic_cast<TCountingPages*>(report.GetPreviewPages())->Clears, 1);
+    timers.Advance(49);
+    EXPECT_EQ(EngineOf(report).Runs, 0);
+    timers.Advance(1);
+    EXPECT_EQ(EngineOf(report).Runs, 1);
+    EXPECT_EQ(log, (std::vector<std::string> { "init", "build" }));
+    timers.Advance(500);
+    EXPECT_EQ(EngineOf(report).Runs, 1) << "the timer fires once";
+    EXPECT_EQ(dynamic_cast<TCountingPages*>(report.GetPreviewPages())->Clears, 1)
+        << "the timer's build adds to the pages the preview shows";
+    report.SetPreview(nullptr);
+    EXPECT_EQ(preview.GetReport(), nullptr);
+
+    // Built first, shown after: the preview sees the finished pages.
+    report.SetOldStyleProgress(true);
+    report.SetPreview(&preview);
+    log.clear();
+    report.ShowReport();
+    EXPECT_EQ(log, (std::vector<std::string> { "build", "init" }));
+    EXPECT_EQ(timers.ActiveCount(), 0);
+    report.SetPreview(nullptr);
+}
+
+// A modal preview window runs the build inside its modal loop, so that
+// ShowReport returns only when the window is closed.
+TEST_F(ReportTest, AModalPreviewWindowBuildsInsideItsModalLoop)
+{
+    TReportClasses classes;
+    TFakeTimerService timers;
+    TScriptedDialogs dialogs;
+    std::vector<std::string> log;
+    bool freed = false;
+    TPreviewFormClass formClass(log, freed);
+    TvezReport report(nullptr);
+    EngineOf(report).During = [&] { log.push_back("build"); };
+    report.OnPreview = [&](TObject*) { log.push_back("OnPreview"); };
+    dialogs.AnswerForm([&](TForm&) {
+        log.push_back("modal");
+        timers.Advance(50);
+        return mrOk;
+    });
+    report.ShowReport();
+    EXPECT_EQ(log, (std::vector<std::string> { "form init", "OnPreview", "modal", "build" }));
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(report.GetPreviewForm(), nullptr);
+    EXPECT_EQ(report.GetPreview(), nullptr);
+}
+
+// A dialog page closed with Cancel ends the build with False and closes
+// the preview window ShowReport opened.
+TEST_F(ReportTest, ACancelledBuildClosesThePreviewWindow)
+{
+    TReportClasses classes;
+    TFakeTimerService timers;
+    std::vector<std::string> log;
+    bool freed = false;
+    TPreviewFormClass formClass(log, freed);
+    TvezReport report(nullptr);
+    report.GetPreviewOptions().SetModal(false);
+    EngineOf(report).Result = false;
+    bool ended = false;
+    report.OnEndDoc = [&](TObject*) { ended = true; };
+    report.ShowReport();
+    ASSERT_NE(report.GetPreviewForm(), nullptr);
+    EXPECT_FALSE(freed);
+    timers.Advance(50);
+    EXPECT_EQ(EngineOf(report).Runs, 1);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(report.GetErrors().Count(), 0);
+    EXPECT_TRUE(PumpUntil([&] { return freed; }));
+    EXPECT_EQ(report.GetPreviewForm(), nullptr);
+    EXPECT_EQ(report.GetPreview(), nullptr);
+    EXPECT_FALSE(report.PrepareReport()) << "a cancelled build is no success";
+}
+
+// Progress goes to the report's notifications always, to a progress window
+// when one may be shown and the output layer makes them, and to the
+// preview for a build.
+TEST_F(ReportTest, ProgressReachesTheNotificationsTheWindowAndThePreview)
+{
+    struct TCase {
+        const char* Name;
+        TvezProgressType Type;
+        bool OldStyle;
+        bool ShowProgress;
+        bool Factory;
+        bool FinalPass;
+        std::vector<std::string> Log;
+    };
+    using P = TvezProgressType;
+    const std::vector<TCase> cases {
+        { "a build shows in the preview only", P::ptRunning, false, true, true, true,
+          { "start 0", "preview start 0", "progress 2", "preview 1", "stop 0", "preview stop 0" } },
+        { "an old-style build has a window, its first pass said", P::ptRunning, true, true, true, false,
+          { "start 0", "window", "preview start 0", "progress 2", "window: Первый проход: страница 2", "preview 1",
+            "stop 0", "window closed", "preview stop 0" } },
+        { "the final pass of an old-style build", P::ptRunning, true, true, true, true,
+          { "start 0", "window", "preview start 0", "progress 2", "window: Готовится страница 2", "preview 1",
+            "stop 0", "window closed", "preview stop 0" } },
+        { "an export has a window", P::ptExporting, false, true, true, true,
+          { "start 0", "window", "progress 2", "window: Экспорт страницы 2", "stop 0", "window closed" } },
+        { "printing has a window", P::ptPrinting, false, true, true, true,
+          { "start 0", "window", "progress 2", "window: Печатается страница 2", "stop 0", "window closed" } },
+        { "no window without ShowProgress", P::ptExporting, false, false, true, true,
+          { "start 0", "progress 2", "stop 0" } },
+        { "without a factory only the notifications", P::ptPrinting, true, true, false, true,
+          { "start 0", "progress 2", "stop 0" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> log;
+        bool cancelled = false;
+        if (c.Factory)
+            vezSetProgressFactory([&](TvezReport&) { return std::make_unique<TRecordingProgress>(log, cancelled); });
+        TRecordingPreview preview(nullptr, log);
+        TvezReport report(nullptr);
+        report.SetPreview(&preview);
+        report.SetOldStyleProgress(c.OldStyle);
+        report.SetShowProgress(c.ShowProgress);
+        report.GetEngine().SetFinalPass(c.FinalPass);
+        report.OnProgressStart = [&](TvezReport* sender, TvezProgressType type, int n) {
+            EXPECT_EQ(sender, &report);
+            EXPECT_EQ(type, c.Type);
+            log.push_back("start " + std::to_string(n));
+        };
+        report.OnProgress = [&](TvezReport*, TvezProgressType, int n) { log.push_back("progress " + std::to_string(n)); };
+        report.OnProgressStop = [&](TvezReport*, TvezProgressType, int n) { log.push_back("stop " + std::to_string(n)); };
+        log.clear();
+        report.InternalOnProgressStart(c.Type);
+        report.InternalOnProgress(c.Type, 2);
+        report.InternalOnProgressStop(c.Type);
+        EXPECT_EQ(log, c.Log);
+        report.SetPreview(nullptr);
+        vezSetProgressFactory(nullptr);
+    }
+}
+
+TEST_F(ReportTest, TheProgressWindowsCancelStopsTheBuildAndThreadSafeLoadingShowsNoProgress)
+{
+    std::vector<std::string> log;
+    bool cancelled = false;
+    vezSetProgressFactory([&](TvezReport&) { return std::make_unique<TRecordingProgress>(log, cancelled); });
+    TvezReport report(nullptr);
+    report.SetOldStyleProgress(true);
+    report.InternalOnProgressStart(TvezProgressType::ptRunning);
+    report.InternalOnProgress(TvezProgressType::ptRunning, 1);
+    EXPECT_FALSE(report.GetTerminated());
+    cancelled = true;
+    report.InternalOnProgress(TvezProgressType::ptRunning, 2);
+    EXPECT_TRUE(report.GetTerminated());
+    report.InternalOnProgressStop(TvezProgressType::ptRunning);
+
+    report.GetEngineOptionsObject().SetThreadSafeLoading(true);
+    int notified = 0;
+    report.OnProgressStart = [&](TvezReport*, TvezProgressType, int) { ++notified; };
+    report.OnProgress = report.OnProgressStart;
+    report.OnProgressStop = report.OnProgressStart;
+    log.clear();
+    report.InternalOnProgressStart(TvezProgressType::ptExporting);
+    report.InternalOnProgress(TvezProgressType::ptExporting, 1);
+    report.InternalOnProgressStop(TvezProgressType::ptExporting);
+    EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(log.empty());
+    vezSetProgressFactory(nullptr);
+}
+
+// A template names its parent, which is read first; a chain of parents
+// that comes back to a template being read stops there with one error line
+// and leaves what was read.
+TEST_F(ReportTest, ParentTemplatesAreReadFirstAndAChainBackToOneBeingReadStops)
+{
+    TTempFolder folder;
+    auto write = [&](const std::string& name, const std::string& parent, const std::string& page) {
+        const std::string attributes = parent.empty() ? "" : " ParentReport=\"" + folder.File(parent) + "\"";
+        std::ofstream(folder.File(name)) << Template(attributes, "<TvezReportPage Name=\"" + page + "\"/>");
+    };
+    write("base.vez", "", "BasePage");
+    write("child.vez", "base.vez", "ChildPage");
+    write("self.vez", "self.vez", "SelfPage");
+    write("a.vez", "b.vez", "PageA");
+    write("b.vez", "a.vez", "PageB");
+    struct TCase {
+        const char* File;
+        std::vector<std::string> Pages;
+        std::string Error;
+    };
+    const std::vector<TCase> cases {
+        { "child.vez", { "Data", "BasePage", "ChildPage" }, "" },
+        { "self.vez", { "Data", "SelfPage" }, "self.vez" },
+        { "a.vez", { "Data", "PageB", "PageA" }, "a.vez" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.File);
+        TScriptedDialogs dialogs;
+        TvezReport report(nullptr);
+        ASSERT_TRUE(report.LoadFromFile(folder.File(c.File)));
+        std::vector<std::string> pages;
+        for (int i = 0; i < report.GetPagesCount(); ++i)
+            pages.push_back(report.GetPages(i)->GetName());
+        EXPECT_EQ(pages, c.Pages);
+        EXPECT_EQ(report.GetFileName(), folder.File(c.File));
+        if (c.Error.empty()) {
+            EXPECT_TRUE(dialogs.Boxes.empty());
+            ASSERT_NE(report.GetParentReportObject(), nullptr);
+            EXPECT_TRUE(report.GetParentReportObject()->FindObject("BasePage"));
+            EXPECT_TRUE(report.FindObject("BasePage")->GetIsAncestor());
+            EXPECT_FALSE(report.FindObject("ChildPage")->GetIsAncestor());
+        } else {
+            ASSERT_EQ(dialogs.Boxes.size(), 1u) << "the errors are shown once";
+            EXPECT_EQ(dialogs.Boxes[0].Text, "Были обнаружены следующие ошибки:\r\nThe parent template "
+                          + folder.File(c.Error) + " leads back to a template being read; it is not read again");
+        }
+    }
+
+    // Clearing the name forgets the parent and the objects' ancestry.
+    TvezReport report(nullptr);
+    report.LoadFromFile(folder.File("child.vez"));
+    report.SetParentReport("");
+    EXPECT_EQ(report.GetParentReportObject(), nullptr);
+    EXPECT_FALSE(report.FindObject("BasePage")->GetIsAncestor());
+}
+
+// Only a name beginning with "\Software\" is a registry key; a name
+// without the leading backslash, or a path, is a profile file.
+TEST_F(ReportTest, IniFileNamesARegistryKeyOrAProfileFile)
+{
+    TTempFolder folder;
+    struct TCase {
+        std::string Name;
+        bool Registry;
+    };
+    const std::vector<TCase> cases {
+        { "\\Software\\Zeve Vidurav", true },
+        { "\\Software\\Test\\Report Settings", true },
+        { "Software\\Zeve Vidurav", false },
+        { "\\Soft\\Zeve Vidurav", false },
+        { folder.File("report.ini"), false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezReport report(nullptr);
+        report.SetIniFileName(c.Name);
+        std::unique_ptr<TCustomIniFile> ini = report.GetIniFile();
+        ASSERT_TRUE(ini);
+        EXPECT_EQ(ini->GetFileName(), c.Name);
+        EXPECT_EQ(dynamic_cast<TRegistryIniFile*>(ini.get()) != nullptr, c.Registry);
+        EXPECT_EQ(dynamic_cast<TIniFile*>(ini.get()) != nullptr, !c.Registry);
+    }
+
+    TvezReport report(nullptr);
+    report.GetIniFile()->WriteString("Form4.TvezPreviewForm", "Width", "640");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Zeve Vidurav\\Form4.TvezPreviewForm", false));
+    EXPECT_EQ(reg.ReadString("Width"), "640");
+    report.SetIniFileName(folder.File("report.ini"));
+    report.GetIniFile()->WriteInteger("Dock4.Toolbar", "Row", 2);
+    EXPECT_EQ(TIniFile(folder.File("report.ini")).ReadInteger("Dock4.Toolbar", "Row", 0), 2);
 }
 
 TEST_F(ReportTest, SaveToFileLeavesTheOldFileWhenWritingFails)

@@ -1,8 +1,10 @@
 #include "report/core/model/vez_report.h"
 
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_expressions.h"
 #include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/model/vez_startup.h"
 #include "report/core/model/vez_variables.h"
@@ -242,4 +244,58 @@ TEST_F(ReportValues, ScriptsReadAndWriteReportVariablesAndTheLocalValue)
     report->SetLocalValue(TVariant(int32_t { 7 }));
     EXPECT_EQ(Calc("Value * 3"), "21");
     EXPECT_EQ(VarToStr(report->GetLocalValue()), "7");
+}
+
+namespace {
+
+// An engine that answers every aggregate call with what it was asked.
+class TAggregateEcho final : public TvezCustomEngine {
+public:
+    using TvezCustomEngine::TvezCustomEngine;
+    TVariant GetAggregateValue(const std::string& name, const std::string& expression, TvezBand* band,
+                               int flags) override
+    {
+        return TVariant(name + " [" + expression + "] " + (band ? band->GetName() : "-") + " " + std::to_string(flags));
+    }
+};
+
+} // namespace
+
+// The aggregate functions take their expression as its text, and the band
+// and flags arguments computed, whatever the script language.
+TEST_F(ReportValues, AggregateFunctionsHandTheEngineTheirExpressionTextBandAndFlags)
+{
+    vezSetEngineClass([](TvezReport& owner) { return std::make_unique<TAggregateEcho>(&owner); });
+    report = std::make_unique<TvezReport>(nullptr);
+    vezSetEngineClass(nullptr);
+    auto* page = new TvezReportPage(report.get());
+    page->SetName("Page1");
+    (new TvezMasterData(page))->SetName("MasterData1");
+    report->GetVariables().SetVariable("Both", TVariant(int32_t { 3 }));
+    struct TRow {
+        const char* Language;
+        const char* Expression;
+        const char* Asked;
+    };
+    const std::vector<TRow> rows = {
+        { "PascalScript", "SUM(<x>)", "SUM [<x>] - 0" },
+        { "PascalScript", "AVG(<x> * 2, MasterData1, 2)", "AVG [<x> * 2] MasterData1 2" },
+        { "PascalScript", "MIN(Copy('abc', 1, 2), MasterData1, <Both>)", "MIN [Copy('abc', 1, 2)] MasterData1 3" },
+        { "PascalScript", "MAX(<x>, MasterData1, 1 + 1)", "MAX [<x>] MasterData1 2" },
+        { "PascalScript", "COUNT(MasterData1, 1)", "COUNT [] MasterData1 1" },
+        { "PascalScript", "COUNT(MasterData1)", "COUNT [] MasterData1 0" },
+        { "PascalScript", "'Total: ' + SUM(<x>, MasterData1)", "Total: SUM [<x>] MasterData1 0" },
+        { "C++Script", "SUM(<x>, MasterData1, 2)", "SUM [<x>] MasterData1 2" },
+        { "JScript", "AVG(<x> + 1, MasterData1)", "AVG [<x> + 1] MasterData1 0" },
+        { "BasicScript", "COUNT(MasterData1, 3)", "COUNT [] MasterData1 3" },
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(std::string(row.Language) + ": " + row.Expression);
+        // An empty main program in each language.
+        const std::string language = row.Language;
+        report->GetScriptText().SetText(language == "PascalScript" ? "begin end." : language == "C++Script" ? "{}" : language == "BasicScript" ? "Dim x" : "");
+        ASSERT_TRUE(Prepare(row.Language)) << report->GetErrors().GetText();
+        EXPECT_EQ(Calc(row.Expression), row.Asked);
+    }
+    EXPECT_EQ(Errors(), std::vector<std::string> {});
 }
