@@ -2,6 +2,8 @@
 
 #include "platform/core/file_stream.h"
 #include "platform/core/format.h"
+#include "platform/core/property_reader.h"
+#include "platform/core/property_writer.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
@@ -651,6 +653,23 @@ void TvezReport::SetPreview(TvezCustomPreview* value)
         value->SetPreviewPages(FPreviewPages.get());
         value->Init();
     }
+}
+
+void TvezReport::DefineProperties(TFiler& filer)
+{
+    TvezReportLink::DefineProperties(filer);
+    // A host form written with StoreInDFM off leaves them to the template;
+    // a template (the report being written as one) always holds them.
+    if (dynamic_cast<TWriter*>(&filer) && !GetIsWriting() && !FStoreInDFM)
+        return;
+    auto define = [this, &filer](const char* name, TCollection& collection) {
+        filer.DefineProperty(
+            name, [this, &collection](TReader& reader) { vezReadCollection(collection, reader, this); },
+            [this, &collection](TWriter& writer) { vezWriteCollection(collection, writer, this); }, true);
+    };
+    define("Datasets", *FDataSets);
+    define("Variables", *FVariables);
+    define("Style", *FStyles);
 }
 
 void TvezReport::Notification(TComponent* component, TOperation operation)

@@ -292,6 +292,11 @@ public:
     TvezLoadTemplateEvent OnLoadTemplate;
     TNotifyEvent OnClosePreview;
 
+    // The data sources, variables and styles, as the properties
+    // "Datasets", "Variables" and "Style": a template always carries them,
+    // a host form only with StoreInDFM.
+    void DefineProperties(TFiler& filer) override;
+
 protected:
     void Notification(TComponent* component, TOperation operation) override;
 

@@ -1,6 +1,7 @@
 #include "report/core/model/vez_report.h"
 
 #include "platform/core/file_stream.h"
+#include "platform/core/property_writer.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
@@ -12,6 +13,8 @@
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/model/vez_report_options.h"
+#include "report/core/model/vez_styles.h"
+#include "report/core/model/vez_variables.h"
 #include "report/core/model/vez_startup.h"
 #include "report/core/text/engine_resources.h"
 #include "report/script/runtime/script_symbols.h"
@@ -656,6 +659,58 @@ TEST_F(ReportTest, ParentTemplatesAreReadFirstAndAChainBackToOneBeingReadStops)
     report.SetParentReport("");
     EXPECT_EQ(report.GetParentReportObject(), nullptr);
     EXPECT_FALSE(report.FindObject("BasePage")->GetIsAncestor());
+}
+
+// The data sources, variables and styles are part of the template, so that
+// a template read back, and the template a build reads back at its end,
+// still has them; a host form stores them only when StoreInDFM says so.
+TEST_F(ReportTest, DataSourcesVariablesAndStylesTravelWithTheTemplate)
+{
+    TReportClasses classes;
+    TvezReport report(nullptr);
+    auto* page = new TvezDataPage(&report);
+    page->SetName("Data");
+    auto* source = new TvezUserDataSet(page);
+    source->SetName("Source1");
+    source->SetUserName("Events");
+    report.GetDataSets().Add(source);
+    report.GetVariables().SetVariable("Title", TVariant(std::string("'Event log'")));
+    TvezStyleItem* style = report.GetStyles().Add();
+    style->SetName("Heading");
+    style->SetColor(clRed);
+    auto check = [](TvezReport& r) {
+        ASSERT_EQ(r.GetDataSets().GetCount(), 1);
+        EXPECT_EQ(r.GetDataSets().GetItems(0)->GetDataSet(), r.FindObject("Source1"));
+        EXPECT_EQ(r.GetAlias(r.GetDataSets().GetItems(0)->GetDataSet()), "Events");
+        EXPECT_EQ(VarToStr(r.GetVariables().GetVariable("Title")), "'Event log'");
+        ASSERT_NE(r.GetStyles().Find("Heading"), nullptr);
+        EXPECT_EQ(r.GetStyles().Find("Heading")->GetColor(), clRed);
+    };
+
+    const std::string text = SaveText(report);
+    TvezReport back(nullptr);
+    LoadText(back, text);
+    {
+        SCOPED_TRACE("read back");
+        check(back);
+    }
+    EXPECT_TRUE(report.PrepareReport());
+    {
+        SCOPED_TRACE("after a build");
+        check(report);
+    }
+
+    auto hostBytes = [](TvezReport& r) {
+        TMemoryStream stream;
+        TWriter writer(stream);
+        writer.WriteProperties(r);
+        return stream.GetSize();
+    };
+    EXPECT_GT(hostBytes(report), 0);
+    report.SetStoreInDFM(false);
+    EXPECT_EQ(hostBytes(report), 0);
+    EXPECT_EQ(RawAttribute(SaveText(report), "PropData"), RawAttribute(text, "PropData"))
+        << "a template holds them whatever StoreInDFM says";
 }
 
 // Only a name beginning with "\Software\" is a registry key; a name
