@@ -17,6 +17,7 @@
 #include "platform/variant/variant_object.h"
 #include "report/core/model/vez_component_utils.h"
 #include "report/core/model/vez_dialog_component.h"
+#include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_engine.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
@@ -502,6 +503,88 @@ void TvezReport::SetParentReport(const std::string& value)
     FParentReportObject = std::move(parent);
     SetAncestorFlags(true);
     FParentReport = value;
+}
+
+namespace {
+
+// Copies the children of source (an object of the report saved before the
+// template was read) onto target, recursively. A child whose name the
+// report already has is a page of the template, which is reused, or a
+// clash, which is dropped or added without its name; any other child is
+// made anew under its name.
+void CopyChildren(TvezReport& report, TvezXMLSerializer& serializer, const TvezComponent& source,
+                  TvezComponent& target, bool deleteDuplicates)
+{
+    const std::vector<TvezComponent*> children = source.GetObjects();
+    for (TvezComponent* child : children) {
+        TvezComponent* match = child->GetName().empty() ? nullptr : report.FindObject(child->GetName());
+        TvezComponent* copy = nullptr;
+        if (match && dynamic_cast<TvezPage*>(match)) {
+            copy = match;
+        } else {
+            if (match && deleteDuplicates)
+                continue;
+            copy = dynamic_cast<TvezComponent*>(FindClass(ClassNameOf(child)).Create(&target));
+            if (!copy)
+                continue;
+            copy->SetParent(&target);
+            if (!match)
+                copy->SetName(child->GetName());
+        }
+        serializer.XMLToObj(serializer.ObjToXML(child), copy);
+        CopyChildren(report, serializer, *child, *copy, deleteDuplicates);
+    }
+}
+
+} // namespace
+
+bool TvezReport::InheritFromTemplate(const std::string& templateName)
+{
+    CheckNotPreparing("InheritFromTemplate");
+    auto saved = std::make_unique<TvezReport>(nullptr);
+    saved->FReloading = true;
+    saved->FEngineOptions->SetNewSilentMode(TvezSilentMode::simSilent);
+    saved->AssignAll(this);
+    saved->FReloading = false;
+
+    // The template is named from the program's folder when it lies below
+    // it, so that the inheriting template moves with the program.
+    const std::string folder = GetApplicationFolder();
+    std::string name = templateName;
+    if (!folder.empty() && name.rfind(folder, 0) == 0)
+        name = name.substr(folder.size());
+    SetParentReport(name);
+
+    bool clash = false;
+    for (TvezComponent* object : saved->GetAllObjects())
+        if (!dynamic_cast<TvezPage*>(object) && !object->GetName().empty() && FindObject(object->GetName())) {
+            clash = true;
+            break;
+        }
+    bool goOn = true;
+    bool deleteDuplicates = false;
+    if (clash) {
+        TvezInheritErrorForm form(nullptr);
+        goOn = form.Execute() == mrOk;
+        deleteDuplicates = form.DeleteDuplicates();
+    }
+    if (goOn) {
+        const std::string script = FScriptText->GetText();
+        TvezXMLSerializer serializer(nullptr);
+        serializer.SetOwnerComponent(this);
+        serializer.SetWriteDefaults(true);
+        CopyChildren(*this, serializer, *saved, *this, deleteDuplicates);
+        serializer.FixupReferences();
+        FScriptText->SetText(script);
+        for (TvezComponent* object : GetAllObjects())
+            if (object->GetName().empty() && !dynamic_cast<TvezPage*>(object))
+                object->CreateUniqueName();
+    } else {
+        FReloading = true;
+        TScopeExit done([this] { FReloading = false; });
+        AssignAll(saved.get());
+    }
+    return goOn;
 }
 
 bool TvezReport::PrepareReport(bool clearLastReport)

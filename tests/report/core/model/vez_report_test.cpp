@@ -6,8 +6,10 @@
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
 #include "platform/gui/edit_controls.h"
+#include "platform/gui/radio_button.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
@@ -711,6 +713,82 @@ TEST_F(ReportTest, DataSourcesVariablesAndStylesTravelWithTheTemplate)
     EXPECT_EQ(hostBytes(report), 0);
     EXPECT_EQ(RawAttribute(SaveText(report), "PropData"), RawAttribute(text, "PropData"))
         << "a template holds them whatever StoreInDFM says";
+}
+
+// Inheriting reads the template as the parent and puts the report's own
+// objects on top: its pages merge with the template's of the same name,
+// and an object named like one of the template's is dropped, renamed or
+// makes the whole step undone, as the user answers.
+TEST_F(ReportTest, InheritingFromATemplateKeepsTheReportsOwnObjectsOnTop)
+{
+    TTempFolder folder;
+    const std::string base = folder.File("base.vez");
+    {
+        TvezReport parent(nullptr);
+        auto* page = new TvezReportPage(&parent);
+        page->SetName("Page1");
+        (new TvezMasterData(page))->SetName("MasterData1");
+        parent.GetScriptText().SetText("begin\r\n  Set('From', 'base');\r\nend.");
+        parent.SaveToFile(base);
+    }
+    auto make = [](TvezReport& report, bool clashing) {
+        auto* page = new TvezReportPage(&report);
+        page->SetName("Page1");
+        (new TvezMasterData(page))->SetName(clashing ? "MasterData1" : "Own1");
+        auto* second = new TvezReportPage(&report);
+        second->SetName("Page2");
+        (new TvezMasterData(second))->SetName("Own2");
+        report.GetScriptText().SetText("begin\r\nend.");
+    };
+    auto names = [](TvezComponent* parent) {
+        std::vector<std::string> result;
+        for (TvezComponent* object : parent->GetObjects())
+            result.push_back(object->GetName());
+        return result;
+    };
+    struct TCase {
+        const char* Name;
+        bool Clashing;
+        int Answer;
+        bool Delete;
+        bool Inherited;
+        std::vector<std::string> Page1;
+    };
+    const std::vector<TCase> cases {
+        { "no clash asks nothing", false, -1, false, true, { "MasterData1", "Own1" } },
+        { "a clash dropped", true, mrOk, true, true, { "MasterData1" } },
+        { "a clash renamed", true, mrOk, false, true, { "MasterData1", "MasterData2" } },
+        { "a clash cancelled", true, mrCancel, false, false, { "MasterData1" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TScriptedDialogs dialogs;
+        if (c.Answer >= 0)
+            dialogs.AnswerForm([&c](TForm& form) {
+                auto& question = dynamic_cast<TvezInheritErrorForm&>(form);
+                question.DeleteRB->SetChecked(c.Delete);
+                question.RenameRB->SetChecked(!c.Delete);
+                return c.Answer;
+            });
+        TvezReport report(nullptr);
+        make(report, c.Clashing);
+        EXPECT_EQ(report.InheritFromTemplate(base), c.Inherited);
+        EXPECT_EQ(dialogs.Forms.size(), c.Answer >= 0 ? 1u : 0u);
+        ASSERT_TRUE(report.FindObject("Page1"));
+        EXPECT_EQ(names(report.FindObject("Page1")), c.Page1);
+        ASSERT_TRUE(report.FindObject("Own2"));
+        EXPECT_EQ(report.FindObject("Own2")->GetParent(), report.FindObject("Page2"));
+        if (c.Inherited) {
+            EXPECT_EQ(report.GetParentReport(), base);
+            EXPECT_TRUE(report.FindObject("MasterData1")->GetIsAncestor());
+            EXPECT_FALSE(report.FindObject("Own2")->GetIsAncestor());
+            EXPECT_EQ(report.GetScriptText().GetText(), "begin\r\n  Set('From', 'base');\r\nend.\r\n");
+        } else {
+            EXPECT_EQ(report.GetParentReport(), "");
+            EXPECT_FALSE(report.FindObject("MasterData1")->GetIsAncestor());
+            EXPECT_EQ(report.GetScriptText().GetText(), "begin\r\nend.\r\n");
+        }
+    }
 }
 
 // Only a name beginning with "\Software\" is a registry key; a name
