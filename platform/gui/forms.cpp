@@ -234,6 +234,8 @@ void TForm::ApplyWindowFlags()
                 flags |= Qt::WindowContextHelpButtonHint;
         }
     }
+    if (FFormStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
     w->setWindowFlags(flags);
     if (wasVisible)
         w->show();
@@ -244,6 +246,15 @@ void TForm::SetBorderStyle(TFormBorderStyle style)
     if (style == FBorderStyle)
         return;
     FBorderStyle = style;
+    ApplyWindowFlags();
+    PlaceWidget();
+}
+
+void TForm::SetFormStyle(TFormStyle style)
+{
+    if (style == FFormStyle)
+        return;
+    FFormStyle = style;
     ApplyWindowFlags();
     PlaceWidget();
 }

@@ -17,6 +17,10 @@ using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 
+// Whether a form's own window stays above the other windows (fsStayOnTop)
+// or takes its turn like any other (fsNormal).
+enum TFormStyle { fsNormal, fsStayOnTop };
+
 // Where a window is in each of its states, as the program stores it. The
 // window system here places minimised and maximised windows itself, so the
 // flags and the minimised and maximised positions are kept as given, for
@@ -77,6 +81,8 @@ public:
     void SetBorderStyle(TFormBorderStyle style);
     TBorderIcons GetBorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons icons);
+    TFormStyle GetFormStyle() const { return FFormStyle; }
+    void SetFormStyle(TFormStyle style);
     TPosition GetPosition() const { return FPosition; }
     void SetPosition(TPosition position) { FPosition = position; }
     const TSizeConstraints& GetConstraints() const { return FConstraints; }
@@ -148,6 +154,7 @@ private:
 
     TFormBorderStyle FBorderStyle { bsSizeable };
     TBorderIcons FBorderIcons { biSystemMenu | biMinimize | biMaximize };
+    TFormStyle FFormStyle { fsNormal };
     TPosition FPosition { poDesigned };
     TSizeConstraints FConstraints;
     TWindowState FWindowState { wsNormal };

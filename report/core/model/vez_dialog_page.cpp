@@ -1,6 +1,7 @@
 #include "report/core/model/vez_dialog_page.h"
 
 #include "platform/core/critical_section.h"
+#include "platform/core/scope_exit.h"
 #include "platform/gui/control_hooks.h"
 #include "platform/loop/loop_call.h"
 #include "platform/variant/variant_object.h"
@@ -148,6 +149,10 @@ TModalResult TvezDialogPage::ShowModal()
 {
     Initialize();
     FForm->SetBorderStyle(FBorderStyle);
+    FForm->SetFormStyle(fsNormal);
+    // Once asked, the dialog stays above the preview and the other windows
+    // the build opens, whether the user answered it or showing it failed.
+    TScopeExit stayOnTop([form = FForm.get()] { form->SetFormStyle(fsStayOnTop); });
     FForm->OnModify = [this](TvezDialogForm*) { DoModify(); };
     return FForm->ShowModal();
 }

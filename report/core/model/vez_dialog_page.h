@@ -61,7 +61,8 @@ public:
     // Hides the form, applies Position and WindowState and connects the
     // form's events to the page.
     void Initialize();
-    // Initialize, then the form shown modally: its modal result.
+    // Initialize, then the form shown modally as a normal window: its modal
+    // result. Afterwards, also when showing failed, the form stays on top.
     TModalResult ShowModal();
     // The form's bounds become the page's (after the user moved it).
     void DoModify();

@@ -345,6 +345,31 @@ TEST(Form, ConstraintsBorderStylesAndIcons)
     EXPECT_FALSE(WidgetOf(form)->windowIcon().isNull());
 }
 
+TEST(Form, AStayOnTopFormKeepsItsWindowAboveTheOthers)
+{
+    TTestDialog form(nullptr);
+    EXPECT_EQ(form.GetFormStyle(), fsNormal);
+    EXPECT_FALSE(WidgetOf(form)->windowFlags() & Qt::WindowStaysOnTopHint);
+    form.SetBounds(30, 40, 200, 100);
+    form.SetFormStyle(fsStayOnTop);
+    EXPECT_TRUE(WidgetOf(form)->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(form.GetBoundsRect(), Rect(30, 40, 230, 140));
+    form.SetBorderStyle(bsDialog);
+    EXPECT_TRUE(WidgetOf(form)->windowFlags() & Qt::WindowStaysOnTopHint) << "a new border keeps the style";
+
+    // Docked, the form has no window of its own; back on its own it stays
+    // on top again.
+    TTestDialog host(nullptr);
+    auto* panDock = new TPanel(&host);
+    panDock->SetParent(&host);
+    form.ManualDock(panDock);
+    EXPECT_FALSE(WidgetOf(form)->isWindow());
+    form.ManualDock(nullptr);
+    EXPECT_TRUE(WidgetOf(form)->windowFlags() & Qt::WindowStaysOnTopHint);
+    form.SetFormStyle(fsNormal);
+    EXPECT_FALSE(WidgetOf(form)->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST(Form, ADockedFormFollowsItsPanelAndShowsAndHidesThere)
 {
     TTestDialog host(nullptr);

@@ -85,6 +85,31 @@ TEST_F(DialogPages, BoundsAreMirroredBothWays)
     EXPECT_EQ(Page->GetHeight(), 200);
 }
 
+TEST_F(DialogPages, AShownDialogStaysOnTopAfterwardsEvenWhenShowingFailed)
+{
+    EXPECT_EQ(Page->GetForm().GetFormStyle(), fsNormal);
+    Page->GetForm().SetFormStyle(fsStayOnTop);
+    Page->SetPosition(TvezDialogPosition::poDesigned);
+    TFormStyle whileShown = fsStayOnTop;
+    PostDeferred([&] {
+        whileShown = Page->GetForm().GetFormStyle();
+        Page->SetModalResult(mrOk);
+    });
+    EXPECT_EQ(Page->ShowModal(), mrOk);
+    EXPECT_EQ(whileShown, fsNormal) << "asked as a normal window";
+    EXPECT_EQ(Page->GetForm().GetFormStyle(), fsStayOnTop);
+
+    // A form docked elsewhere cannot be shown modally: it still ends on top.
+    Page->GetForm().SetFormStyle(fsNormal);
+    TForm host(nullptr);
+    auto* panel = new TPanel(&host);
+    panel->SetParent(&host);
+    Page->GetForm().ManualDock(panel);
+    EXPECT_ANY_THROW(Page->ShowModal());
+    EXPECT_EQ(Page->GetForm().GetFormStyle(), fsStayOnTop);
+    Page->GetForm().ManualDock(nullptr);
+}
+
 TEST_F(DialogPages, KeysGoThroughTheScript)
 {
     Page->OnKeyPress = "DialogPage1OnKeyPress";
