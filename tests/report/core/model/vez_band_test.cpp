@@ -1,4 +1,5 @@
 #include "platform/core/stream.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_startup.h"
 #include "report/core/model/vez_band.h"
@@ -175,6 +176,32 @@ TEST_F(Bands, SubreportBoxIsNeverPrinted)
     EXPECT_EQ(subreport->GetFont().GetSize(), 8);
     auto* view = new TTestView(band);
     EXPECT_NE(view->GetObjectStyle() & csPreviewVisible, 0u) << "the objects of its page are";
+}
+
+// The box stands for the page it shows on the designer's page: its fill,
+// its frame and its name in the corner.
+TEST_F(Bands, SubreportBoxShowsItsName)
+{
+    auto* band = Make<TvezMasterData>("MasterData1");
+    auto* subreport = Make<TvezSubreport>("Subreport1", band);
+    subreport->SetBounds(10, 10, 200, 40);
+    TBitmap picture(260, 80);
+    picture.GetCanvas().GetBrush().SetColor(clWhite);
+    picture.GetCanvas().FillRect(Rect(0, 0, 260, 80));
+    subreport->Draw(picture.GetCanvas(), 1, 1, 0, 0);
+    EXPECT_EQ(picture.GetPixel(150, 40), TColor { 0xC0C0C0 }) << "filled silver";
+    EXPECT_EQ(picture.GetPixel(5, 5), clWhite) << "nothing outside the box";
+    EXPECT_EQ(picture.GetPixel(10, 45), clBlack) << "framed on the left";
+    int inked = 0;
+    for (int y = 12; y < 28; ++y)
+        for (int x = 12; x < 90; ++x)
+            inked += picture.GetPixel(x, y) != TColor { 0xC0C0C0 };
+    EXPECT_GT(inked, 20) << "the name is written from the corner";
+    int beyond = 0;
+    for (int y = 30; y < 48; ++y)
+        for (int x = 12; x < 90; ++x)
+            beyond += picture.GetPixel(x, y) != TColor { 0xC0C0C0 };
+    EXPECT_EQ(beyond, 0) << "in one line";
 }
 
 // Whichever of a page and the subreports showing it goes first, nothing is

@@ -1,5 +1,6 @@
 #include "platform/core/format_settings.h"
 #include "platform/core/stream.h"
+#include "platform/gdi/bitmap.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_picture.h"
@@ -201,6 +202,36 @@ TEST_F(ReportPages, FindBandFindsDerivedClasses)
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezDetailData>()), detail);
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezBand>()), header);
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezGroupHeader>()), nullptr);
+}
+
+// The page's colour covers the sheet less its margins, scaled and offset
+// like everything drawn on it.
+TEST_F(ReportPages, DrawingPaintsThePrintableArea)
+{
+    SetMargins(10, 20, 10, 30);
+    Page->SetColor(clYellow);
+    const struct {
+        Extended Scale;
+        Extended OffsetX;
+        Extended OffsetY;
+    } cases[] = { { 1, 0, 0 }, { 0.5L, 100, 50 } };
+    for (const auto& c : cases) {
+        TBitmap picture(900, 1200);
+        picture.GetCanvas().GetBrush().SetColor(clWhite);
+        picture.GetCanvas().FillRect(Rect(0, 0, 900, 1200));
+        Page->Draw(picture.GetCanvas(), c.Scale, c.Scale, c.OffsetX, c.OffsetY);
+        auto at = [&](Extended mmX, Extended mmY) {
+            return picture.GetPixel(static_cast<int>(c.OffsetX + c.Scale * mmX * vez01cm),
+                                    static_cast<int>(c.OffsetY + c.Scale * mmY * vez01cm));
+        };
+        EXPECT_EQ(at(12, 12), clYellow) << c.Scale << ": inside the margins";
+        EXPECT_EQ(at(188, 265), clYellow) << c.Scale << ": the far corner of the printable area";
+        EXPECT_EQ(at(8, 50), clWhite) << c.Scale << ": the left margin";
+        EXPECT_EQ(at(50, 8), clWhite) << c.Scale << ": the top margin";
+        EXPECT_EQ(at(192, 50), clWhite) << c.Scale << ": the right margin";
+        EXPECT_EQ(at(50, 269), clWhite) << c.Scale << ": the bottom margin";
+    }
+    EXPECT_EQ(Page->GetWidth(), 794) << "the page itself still covers the sheet";
 }
 
 TEST_F(ReportPages, AlignChildrenStretchesBands)
