@@ -41,6 +41,14 @@ public:
         case QEvent::MouseMove:
             Mouse(static_cast<QMouseEvent&>(*event));
             return false;
+        case QEvent::Enter:
+            if (FHook.OnMouseEnter)
+                CallGuarded([&] { FHook.OnMouseEnter(&FControl); });
+            return false;
+        case QEvent::Leave:
+            if (FHook.OnMouseLeave)
+                CallGuarded([&] { FHook.OnMouseLeave(&FControl); });
+            return false;
         case QEvent::WindowActivate:
             if (FHook.OnActivate)
                 CallGuarded([&] { FHook.OnActivate(&FControl); });

@@ -26,6 +26,9 @@ public:
     TNotifyEvent OnDblClick;
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
+    // The mouse came over the window, or left it.
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
     TKeyEvent OnKeyDown;
     TKeyPressEvent OnKeyPress;
     TKeyEvent OnKeyUp;

@@ -44,12 +44,19 @@ public:
                 CallGuarded([combo] { combo->WidgetShown(); });
         return TControlWindow<QComboBox>::event(event);
     }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        TControlWindow<QComboBox>::resizeEvent(event);
+        if (auto* combo = static_cast<TComboBox*>(Control))
+            CallGuarded([combo] { combo->WidgetPlaceEdit(); });
+    }
     void showPopup() override
     {
         if (auto* combo = static_cast<TComboBox*>(Control))
             CallGuarded([combo] { combo->WidgetDroppedDown(); });
         GiveListItsFont();
         TControlWindow<QComboBox>::showPopup();
+        PlaceList();
         // The list closes in many ways (a choice, Esc, a click elsewhere,
         // hidePopup), not all of them through hidePopup: its window hiding
         // tells them all.
@@ -63,7 +70,17 @@ public:
         if (watched == FWatchedList && event->type() == QEvent::Hide)
             if (auto* combo = static_cast<TComboBox*>(Control))
                 CallGuarded([combo] { combo->WidgetClosedUp(); });
-        return TControlWindow<QComboBox>::eventFilter(watched, event);
+        const bool used = TControlWindow<QComboBox>::eventFilter(watched, event);
+        // The box lays out its edit part again on many occasions (a new
+        // font, a new style): a place the control chose is taken again.
+        if (watched == lineEdit() && !FPlacingEdit
+            && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+            if (auto* combo = static_cast<TComboBox*>(Control)) {
+                FPlacingEdit = true;
+                CallGuarded([combo] { combo->WidgetPlaceEdit(); });
+                FPlacingEdit = false;
+            }
+        return used;
     }
 
 protected:
@@ -78,6 +95,22 @@ protected:
     }
 
 private:
+    // The control may size and move the list the box has just placed.
+    void PlaceList()
+    {
+        auto* combo = static_cast<TComboBox*>(Control);
+        QWidget* list = view()->window();
+        if (!combo || list == this)
+            return;
+        QRect g = list->geometry();
+        TRect bounds = Rect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+        const TRect placed = bounds;
+        CallGuarded([&] { combo->WidgetListPlaced(bounds); });
+        if (bounds != placed)
+            list->setGeometry(bounds.Left, bounds.Top, std::max(bounds.Right - bounds.Left, 1),
+                              std::max(bounds.Bottom - bounds.Top, 1));
+    }
+
     void GiveListItsFont()
     {
         FListHasFont = true;
@@ -90,6 +123,7 @@ private:
 
     bool FListHasFont { false };
     bool FFontLate { false };
+    bool FPlacingEdit { false };
     QWidget* FWatchedList { nullptr };
 };
 
@@ -147,13 +181,38 @@ void TComboBox::SetStyle(TComboBoxStyle style)
         // The box keeps its line edit while it stays editable: watch it once.
         if (!line->property("vesk.watched").toBool()) {
             line->setProperty("vesk.watched", true);
+            line->installEventFilter(QBox());
             QObject::connect(line, &QLineEdit::textEdited, QBox(), [this](const QString& text) {
                 CallGuarded([&] { WidgetTextEdited(text.toStdString()); });
             });
         }
         line->setText(QString::fromStdString(GetText()));
+        line->setReadOnly(FEditReadOnly);
     }
     ShowIndex();
+    WidgetPlaceEdit();
+}
+
+void TComboBox::SetEditBounds(const TRect& bounds)
+{
+    FEditBounds = bounds;
+    WidgetPlaceEdit();
+}
+
+void TComboBox::WidgetPlaceEdit()
+{
+    QLineEdit* line = QBox()->lineEdit();
+    if (!line || FEditBounds.Right <= FEditBounds.Left || FEditBounds.Bottom <= FEditBounds.Top)
+        return;
+    line->setGeometry(FEditBounds.Left, FEditBounds.Top, FEditBounds.Right - FEditBounds.Left,
+                      FEditBounds.Bottom - FEditBounds.Top);
+}
+
+void TComboBox::SetEditReadOnly(bool value)
+{
+    FEditReadOnly = value;
+    if (QLineEdit* line = QBox()->lineEdit())
+        line->setReadOnly(value);
 }
 
 void TComboBox::SetDropDownCount(int count)

@@ -36,6 +36,14 @@ public:
     // no list to drop.
     bool GetDroppedDown() const;
     void SetDroppedDown(bool value);
+    // An editable box whose text is only chosen from the list, not typed.
+    bool GetEditReadOnly() const { return FEditReadOnly; }
+    void SetEditReadOnly(bool value);
+    // Where an editable box's edit part sits, in client coordinates; an
+    // empty rectangle leaves it where the window system puts it.
+    void SetEditBounds(const TRect& bounds);
+    // Called by the window after it laid out its parts.
+    void WidgetPlaceEdit();
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;
@@ -47,8 +55,11 @@ public:
     void WidgetShown();
     void WidgetIndexChanged(int index);
     void WidgetTextEdited(const std::string& text);
-    void WidgetDroppedDown();
-    void WidgetClosedUp();
+    virtual void WidgetDroppedDown();
+    virtual void WidgetClosedUp();
+    // The list was placed at bounds (screen coordinates) as it drops: a
+    // descendant may change them.
+    virtual void WidgetListPlaced(TRect& bounds) { (void)bounds; }
 
 protected:
     void CaptionChanged() override;
@@ -65,6 +76,8 @@ private:
     TComboBoxStyle FStyle { csDropDown };
     bool FEditorPending { false };
     int FDropDownCount { 8 };
+    bool FEditReadOnly { false };
+    TRect FEditBounds;
 };
 
 // A list of texts with one selected. A user's choice (click or keys) runs
