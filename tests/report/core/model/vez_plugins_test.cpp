@@ -174,9 +174,17 @@ TEST(PluginCompressor, ClassReferenceUnwindsInTheOrderOfLifetimes)
     EXPECT_TRUE(vezCompressorClass.IsNull());
 }
 
+// A crypter's class stays current after it is gone: a test that makes one
+// puts the class back, or every later report load in the same process would
+// try to decrypt with the bare test crypter.
+struct TCrypterClassKept {
+    TClassRef before = vezCrypterClass;
+    ~TCrypterClassKept() { vezCrypterClass = before; }
+};
+
 TEST(PluginCrypter, ClassReferenceStaysAfterTheComponentIsGone)
 {
-    const TClassRef before = vezCrypterClass;
+    TCrypterClassKept kept;
     {
         TCrypter crypter(nullptr);
         EXPECT_EQ(vezCrypterClass, TClassRef::Of<TCrypter>());
@@ -185,7 +193,6 @@ TEST(PluginCrypter, ClassReferenceStaysAfterTheComponentIsGone)
         EXPECT_NE(dynamic_cast<TMemoryStream*>(crypter.GetStream()), nullptr);
     }
     EXPECT_EQ(vezCrypterClass, TClassRef::Of<TCrypter>());
-    vezCrypterClass = before;
 }
 
 TEST(PluginCompressor, CreateStreamWorksInMemoryOrInATemporaryFileGoneAfterwards)
@@ -259,6 +266,7 @@ TEST(PluginCompressor, ASecondCreateStreamLeavesNoFileBehind)
 
 TEST(PluginInterfaces, EveryOperationAnImplementationLeavesOutRaisesAbstractError)
 {
+    TCrypterClassKept kept;
     TTestReport report;
     TBareEngine engine(&report);
     TBarePages pages(&report);
