@@ -14,6 +14,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_texts.h"
+#include "tests/report/output/export/export_dialog_support.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
@@ -88,40 +89,6 @@ std::string Caption(TForm& form, const std::string& name)
     auto* control = dynamic_cast<TControl*>(form.FindComponent(name));
     EXPECT_NE(control, nullptr) << name;
     return control ? control->GetCaption() : std::string();
-}
-
-// Every control lies inside its parent, and every caption fits its control
-// in the font the window really shows (check boxes and radio buttons leave
-// room for their mark; the hint wraps within its height).
-void ExpectNothingClipped(TForm& form)
-{
-    for (int i = 0; i < form.GetComponentCount(); ++i) {
-        auto* control = dynamic_cast<TControl*>(form.GetComponent(i));
-        if (!control)
-            continue;
-        SCOPED_TRACE(control->GetName());
-        TWinControl* parent = control->GetParent();
-        ASSERT_NE(parent, nullptr);
-        TRect inside = parent->GetClientRect();
-        TRect bounds = control->GetBoundsRect();
-        EXPECT_GE(bounds.Left, inside.Left);
-        EXPECT_GE(bounds.Top, inside.Top);
-        EXPECT_LE(bounds.Right, inside.Right);
-        EXPECT_LE(bounds.Bottom, inside.Bottom);
-        QWidget* widget = WidgetOf(*control);
-        QFontMetrics metrics(widget->font());
-        QString text = QString::fromStdString(control->GetCaption());
-        if (dynamic_cast<TCheckBox*>(control) || dynamic_cast<TRadioButton*>(control)) {
-            EXPECT_LE(metrics.horizontalAdvance(text) + 22, control->GetWidth()) << control->GetCaption();
-        } else if (auto* label = dynamic_cast<TLabel*>(control)) {
-            QRect room(0, 0, label->GetWidth(), 10000);
-            QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, text);
-            EXPECT_LE(needed.height(), label->GetHeight()) << control->GetCaption();
-            EXPECT_LE(needed.width(), label->GetWidth()) << control->GetCaption();
-        } else if (dynamic_cast<TGroupBox*>(control)) {
-            EXPECT_LE(metrics.horizontalAdvance(text) + 16, control->GetWidth());
-        }
-    }
 }
 
 }
