@@ -11,7 +11,9 @@
 #include "report/core/model/vez_xml_files.h"
 #include "report/core/xml/xml_document.h"
 
+#include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -153,9 +155,20 @@ void TvezStyles::LoadFromFile(const std::string& fileName)
 void TvezStyles::LoadFromStream(TStream& stream)
 {
     std::unique_ptr<TvezXMLDocument> document = ReadDocument(stream);
-    Clear();
-    if (SameText(document->GetRoot()->GetName(), "style"))
+    if (!SameText(document->GetRoot()->GetName(), "style")) {
+        Clear();
+        return;
+    }
+    // An attribute is decoded only when it is read, so a document that
+    // parsed can still be refused half-way: the styles held before come back.
+    TvezXMLDocument kept;
+    SaveToXMLItem(*kept.GetRoot());
+    try {
         LoadFromXMLItem(*document->GetRoot());
+    } catch (...) {
+        LoadFromXMLItem(*kept.GetRoot());
+        throw;
+    }
 }
 
 void TvezStyles::LoadFromXMLItem(const TvezXMLItem& element)
@@ -238,13 +251,19 @@ void TvezStyleSheet::LoadFromFile(const std::string& fileName)
 void TvezStyleSheet::LoadFromStream(TStream& stream)
 {
     std::unique_ptr<TvezXMLDocument> document = ReadDocument(stream);
-    Clear();
     const TvezXMLItem& root = *document->GetRoot();
-    if (!SameText(root.GetName(), "stylesheet"))
-        return;
-    for (int i = 0; i < root.GetCount(); ++i)
-        if (SameText(root.GetItems(i)->GetName(), "style"))
-            Add()->LoadFromXMLItem(*root.GetItems(i));
+    // Read whole before anything is replaced: a style refused half-way
+    // leaves the sheet as it was.
+    std::vector<std::unique_ptr<TvezStyles>> loaded;
+    if (SameText(root.GetName(), "stylesheet")) {
+        for (int i = 0; i < root.GetCount(); ++i) {
+            if (!SameText(root.GetItems(i)->GetName(), "style"))
+                continue;
+            loaded.push_back(std::make_unique<TvezStyles>());
+            loaded.back()->LoadFromXMLItem(*root.GetItems(i));
+        }
+    }
+    FItems.swap(loaded);
 }
 
 void TvezStyleSheet::SaveToFile(const std::string& fileName) const

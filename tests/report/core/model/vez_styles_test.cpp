@@ -158,7 +158,10 @@ TEST(Styles, SetFileRoundTripAndAWrongRootLoadsNothing)
     EXPECT_EQ(copy.GetItems(0)->GetFrame().GetTyp(), ftTop);
     EXPECT_EQ(Saved(copy), text);
 
-    for (const char* bad : { "", "<style Name=\"x\"><item", "<?xml version=\"1.0\"?><style></item>" }) {
+    // The last one parses: its name is refused only when it is read, after
+    // the set would have been emptied.
+    for (const char* bad : { "", "<style Name=\"x\"><item", "<?xml version=\"1.0\"?><style></item>",
+                             "<?xml version=\"1.0\"?><style Name=\"a&#&&x;b\"><item Name=\"x\"/></style>" }) {
         EXPECT_THROW(LoadText(copy, bad), TvezInvalidXMLException) << bad;
         EXPECT_EQ(Saved(copy), text) << bad;
     }
@@ -231,8 +234,12 @@ TEST(StyleSheet, SetsByNameAndTheFileRoundTrip)
     EXPECT_EQ(copy.Count(), 1);
     EXPECT_THROW(copy.Delete(1), Exception);
     EXPECT_THROW(copy.GetItems(-1), Exception);
-    EXPECT_THROW(LoadText(copy, "<stylesheet"), TvezInvalidXMLException);
-    EXPECT_EQ(copy.Count(), 1);
+    for (const char* bad : { "<stylesheet",
+                             "<?xml version=\"1.0\"?><stylesheet><style Name=\"a\"/><style Name=\"a&#&&x;b\"/></stylesheet>" }) {
+        EXPECT_THROW(LoadText(copy, bad), TvezInvalidXMLException) << bad;
+        ASSERT_EQ(copy.Count(), 1) << bad;
+        EXPECT_EQ(copy.GetItems(0)->GetName(), "Простой") << bad;
+    }
     LoadText(copy, "<?xml version=\"1.0\"?><style Name=\"Office\"><item Name=\"Title\"/></style>");
     EXPECT_EQ(copy.Count(), 0);
     copy.Add();
