@@ -46,7 +46,10 @@ build: configure
 run: build
 	@$(BUILD_DIR)/app/veskcfg
 
+# The benchmarks are built with the tests, so that none stops compiling
+# unnoticed; they run only through `make bench`.
 test: build
+	@if [ "$(BUILD_DIR)" = build ]; then cmake --build $(BUILD_DIR) -j $(JOBS) --target benches; fi
 	@cd $(BUILD_DIR) && $(SAN_ENV) ctest -j $(JOBS) $(CTEST_FILTER) --output-on-failure --timeout $(TEST_TIMEOUT)
 
 # The suites that parse bytes from a file or the wire (CTest label "parse").

@@ -4,6 +4,7 @@
 // documents do; CsvExport hands the CSV filter 286 pages as the export
 // driver does and writes into memory. Each run reports the peak resident
 // memory of the work.
+#include "bench/process_memory.h"
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_memo.h"
@@ -39,18 +40,6 @@ void StartGui()
         return true;
     }();
     (void)started;
-}
-
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double PeakMemoryMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
 }
 
 std::u16string CellText(int row, int column)

@@ -12,6 +12,7 @@
 // PdfNumber compares the number formatting of page content with the
 // general formatter of the report engine it replaced.
 #include "bench/events_log.h"
+#include "bench/process_memory.h"
 #include "config/file_data.h"
 #include "platform/core/file_io.h"
 #include "platform/core/utf16.h"
@@ -49,19 +50,6 @@ void StartGui()
         return true;
     }();
     (void)started;
-}
-
-// The peak resident memory is counted again from here.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double PeakMemoryMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
 }
 
 // Prepared pages that only say how many there are.

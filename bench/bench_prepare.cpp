@@ -11,6 +11,7 @@
 // (the peak is reset before them) and above_baseline_mib that peak less the
 // memory held before the first iteration.
 #include "bench/events_log.h"
+#include "bench/process_memory.h"
 #include "bench/events_report.h"
 #include "config/file_data.h"
 #include "platform/data/data_source.h"
@@ -37,23 +38,6 @@
 namespace {
 
 TFileData& Events() { return TenThousandEvents(); }
-
-// "VmHWM" or "VmRSS" of this process in MiB.
-double MemoryMiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
-}
-
-void ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 void StartEngine()
 {

@@ -11,6 +11,7 @@
 // built pages) hold beyond what was in use before, page_xml_mib the page
 // elements' estimated size, file_mib the saved file.
 #include "bench/events_log.h"
+#include "bench/process_memory.h"
 #include "platform/core/file_stream.h"
 #include "platform/gui/application.h"
 #include "report/core/xml/xml_document.h"
@@ -31,24 +32,7 @@ namespace {
 
 constexpr int RowsPerPage = 50;
 
-// "VmHWM" or "VmRSS" of this process in MiB.
-double MemoryMiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(line.find(':') + 1)) / 1024.0;
-    return 0;
-}
-
 double HeapInUseMiB() { return static_cast<double>(mallinfo2().uordblks) / 1048576.0; }
-
-void ResetPeakMemory()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
 
 bool OffscreenFirst()
 {

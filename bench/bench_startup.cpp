@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "config/file_data.h"
 #include "platform/gui/application.h"
+#include "platform/gui/widget_access.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,7 +80,7 @@ int RunChild(int fd, const char* cardsFile)
     InitApplication();
     TProgramStart start;
     start.Run();
-    TPaintWatch watch(MainForm->GetWidget());
+    TPaintWatch watch(WidgetOf(MainForm));
     MainForm->Show();
     while (!watch.Painted)
         Application->HandleMessage();
