@@ -9,6 +9,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_dialogs.h"
+#include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
 
 #include <filesystem>
@@ -75,19 +76,9 @@ bool TvezCSVExport::Start()
         FFile = std::make_unique<TFileStream>(OutputFileName(), fmCreate);
     } catch (const Exception& e) {
         FMatrix.reset();
-        // The export cannot go on: say so once, as the report's silent
-        // mode asks, instead of ending as if nothing had gone wrong.
-        TvezReportLink* report = GetReport();
-        switch (report ? report->GetNewSilentMode() : TvezSilentMode::simMessageBoxes) {
-        case TvezSilentMode::simMessageBoxes:
-            vezErrorMsg(e.Message());
-            break;
-        case TvezSilentMode::simSilent:
-            report->GetErrors().Add(e.Message());
-            break;
-        case TvezSilentMode::simReThrow:
-            throw;
-        }
+        // The export cannot go on: say so once instead of ending as if
+        // nothing had gone wrong.
+        vezReportExportError(GetReport(), e.Message());
         return false;
     }
     FOutput = FFile.get();

@@ -13,6 +13,7 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
+#include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_gif_writer.h"
 #include "report/output/export/vez_image_export_dialog.h"
 #include "report/output/export/vez_tiff_writer.h"
@@ -233,17 +234,7 @@ void TvezCustomImageExport::WriteReported(const std::function<void()>& write)
     try {
         write();
     } catch (const Exception& e) {
-        TvezReportLink* report = GetReport();
-        switch (report ? report->GetNewSilentMode() : TvezSilentMode::simMessageBoxes) {
-        case TvezSilentMode::simMessageBoxes:
-            vezErrorMsg(e.Message());
-            break;
-        case TvezSilentMode::simSilent:
-            report->GetErrors().Add(e.Message());
-            break;
-        case TvezSilentMode::simReThrow:
-            throw;
-        }
+        vezReportExportError(GetReport(), e.Message());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "report/core/registry/design_registries.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
+#include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_mail_export_dialog.h"
 #include "report/output/export/vez_mail_settings.h"
 #include "report/output/export/vez_net_utils.h"
@@ -347,20 +348,5 @@ std::string TvezMailExport::Mail(const std::string& server, int port, const std:
 
 void TvezMailExport::ReportError(const std::string& text)
 {
-    auto* report = dynamic_cast<TvezReport*>(GetReport());
-    TvezSilentMode mode = report ? report->GetEngineOptionsObject().GetNewSilentMode() : TvezSilentMode::simMessageBoxes;
-    switch (mode) {
-    case TvezSilentMode::simMessageBoxes:
-        vezErrorMsg(text);
-        break;
-    case TvezSilentMode::simSilent: {
-        TStringList lines;
-        lines.SetText(text);
-        for (int i = 0; i < lines.Count(); ++i)
-            report->GetErrors().Add(lines.Get(i));
-        break;
-    }
-    case TvezSilentMode::simReThrow:
-        throw Exception(text);
-    }
+    vezReportExportError(GetReport(), text);
 }

@@ -16,6 +16,7 @@
 #include "report/core/model/vez_view.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
+#include "report/output/export/vez_export_errors.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_page.h"
 
@@ -268,18 +269,7 @@ void TvezPDFExport::Finish()
 
 void TvezPDFExport::ReportError(const std::string& message)
 {
-    TvezReportLink* report = GetReport();
-    switch (report ? report->GetNewSilentMode() : TvezSilentMode::simMessageBoxes) {
-    case TvezSilentMode::simSilent:
-        report->GetErrors().Add(message);
-        return;
-    case TvezSilentMode::simReThrow:
-        throw Exception(message);
-    case TvezSilentMode::simMessageBoxes:
-    default:
-        vezErrorMsg(message);
-        return;
-    }
+    vezReportExportError(GetReport(), message);
 }
 
 void TvezPDFExport::ReportOmissions(const std::vector<std::string>& lines)
