@@ -370,6 +370,12 @@ public:
     void SetFilterDesc(std::string value) { FFilterDesc = std::move(value); }
     bool GetSuppressPageHeadersFooters() const { return FSuppressPageHeadersFooters; }
     void SetSuppressPageHeadersFooters(bool value) { FSuppressPageHeadersFooters = value; }
+    // Set by a filter whose output could not be written after the pages
+    // were handed to it (a file written at Finish, a workbook saved there):
+    // the export driver clears it before Start and answers false when it is
+    // set after Finish, so such a failure is never taken for success.
+    bool GetOutputFailed() const { return FOutputFailed; }
+    void SetOutputFailed(bool value) { FOutputFailed = value; }
 
 private:
     struct TNoRegister { };
@@ -390,6 +396,7 @@ private:
     std::string FDefaultExt;
     std::string FFilterDesc;
     bool FSuppressPageHeadersFooters { false };
+    bool FOutputFailed { false };
 };
 
 class TvezCustomDesigner;

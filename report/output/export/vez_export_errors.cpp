@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/string_list.h"
+#include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/text/vez_utils.h"
 
@@ -21,4 +22,10 @@ void vezReportExportError(TvezReportLink* report, const std::string& text)
         break;
     }
     vezErrorMsg(text);
+}
+
+void vezReportExportError(TvezCustomExportFilter& filter, const std::string& text)
+{
+    filter.SetOutputFailed(true);
+    vezReportExportError(filter.GetReport(), text);
 }

@@ -8,3 +8,9 @@ class TvezReportLink;
 // message box, each line of the text in the report's error list, or an
 // exception for the caller. Without a report it shows the message box.
 void vezReportExportError(TvezReportLink* report, const std::string& text);
+
+class TvezCustomExportFilter;
+
+// The same for a filter's output that could not be written: the filter is
+// marked so that the export answers false.
+void vezReportExportError(TvezCustomExportFilter& filter, const std::string& text);

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <charconv>
 #include <memory>
 
@@ -289,6 +290,7 @@ bool TvezPreviewPages::Export(TvezCustomExportFilter* filter)
 
 bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TStringList& pageNumbers, TBitmap& measure)
 {
+    filter.SetOutputFailed(false);
     if (!filter.Start())
         return false;
     TvezReport* report = Report();
@@ -300,7 +302,7 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
     const bool progress = filter.GetShowProgress() && report;
     if (progress)
         report->InternalOnProgressStart(TvezProgressType::ptExporting);
-    TScopeExit finished([&] {
+    auto finished = [&] {
         if (preview) {
             preview->HideMessage();
             preview->Unlock();
@@ -308,17 +310,31 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         }
         if (progress)
             report->InternalOnProgressStop(TvezProgressType::ptExporting);
-        filter.Finish();
-    });
-    for (int i = 0; i < GetCount(); ++i) {
-        if (pageNumbers.Count() == 0 || pageNumbers.IndexOf(std::to_string(i + 1)) >= 0)
-            ExportPage(filter, i, measure);
-        if (GetReport() && GetReport()->GetTerminated())
-            break;
-        if (Application)
-            Application->ProcessMessages();
+    };
+    {
+        // A page that throws still gets the filter finished, so that what
+        // it holds open is closed.
+        const int unwinding = std::uncaught_exceptions();
+        TScopeExit onThrow([&] {
+            if (std::uncaught_exceptions() > unwinding) {
+                finished();
+                filter.Finish();
+            }
+        });
+        for (int i = 0; i < GetCount(); ++i) {
+            if (pageNumbers.Count() == 0 || pageNumbers.IndexOf(std::to_string(i + 1)) >= 0)
+                ExportPage(filter, i, measure);
+            if (GetReport() && GetReport()->GetTerminated())
+                break;
+            if (Application)
+                Application->ProcessMessages();
+        }
     }
-    return true;
+    finished();
+    // Finish writes what the filter kept until the end: a failure there
+    // has been reported by the filter and makes the export fail.
+    filter.Finish();
+    return !filter.GetOutputFailed();
 }
 
 void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBitmap& measure)

@@ -121,9 +121,15 @@ public:
                 MemoLeft = object->GetAbsLeft();
         }
     }
-    void Finish() override { Log.push_back("Finish"); }
+    void Finish() override
+    {
+        Log.push_back("Finish");
+        if (FailsAtFinish)
+            SetOutputFailed(true);
+    }
 
     int ModalResult { mrOk };
+    bool FailsAtFinish { false };
     bool Starts { true };
     int ThrowOnPage { -1 };
     TvezReportPage* Page { nullptr };
@@ -518,6 +524,17 @@ TEST_F(PageOutputTest, AFilterThatFailsEndsTheExportWithFalseAndEverythingPutBac
     }
     Report.SetPreview(nullptr);
     delete preview;
+}
+
+TEST_F(PageOutputTest, AFilterWhoseOutputFailsAtFinishMakesTheExportFalseOnlyThatTime)
+{
+    Build(2);
+    TRecordingFilter filter;
+    filter.FailsAtFinish = true;
+    EXPECT_FALSE(Pages().Export(&filter));
+    EXPECT_EQ(filter.Log.back(), "Finish");
+    filter.FailsAtFinish = false;
+    EXPECT_TRUE(Pages().Export(&filter));
 }
 
 TEST_F(PageOutputTest, AnExportThatNeverStartsGivesFalse)
