@@ -1,5 +1,6 @@
 #include "report/output/export/vez_export_matrix.h"
 
+#include "platform/core/scope_exit.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/font_substitutes.h"
@@ -25,6 +26,11 @@ constexpr char RichViewClassName[] = "TvezRichView";
 // Duplicate boundaries are looked for only this far back; the merge step of
 // the ordering removes whatever slips through.
 constexpr int PosLookBack = 100;
+// Gradients are left to the filters' cell colours.
+constexpr char GradientViewClassName[] = "TvezGradientView";
+// The longest side of an object's picture in pixels: far beyond any page,
+// and small enough that a corrupt size cannot exhaust memory.
+constexpr Extended PictureMaxSide = 16384;
 
 }
 
@@ -253,9 +259,10 @@ void TvezIEMatrix::AddObject(TvezView* view)
             obj->Width = thin;
         if (obj->Height == 0)
             obj->Height = thin;
+    } else if ((view->GetName() != PageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
+        && ClassNameOf(view) != GradientViewClassName && DrawPicture(view, *obj, absLeft, absTop)) {
+        obj->IsText = false;
     } else {
-        // Pictures are not drawn into the grid: the block keeps its look and
-        // stays empty.
         obj->IsText = true;
     }
 
@@ -270,6 +277,69 @@ void TvezIEMatrix::AddObject(TvezView* view)
     AddPos(FYPosList, t);
     AddPos(FYPosList, t + h);
     AddInternalObject(std::move(obj), 0, 0, 1, 1);
+}
+
+bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absLeft, Extended absTop)
+{
+    const TvezReportComponent::TRealBounds r = view->GetRealBounds();
+    Extended dx = r.Right - r.Left;
+    Extended dy = r.Bottom - r.Top;
+    if (!(std::fabs(dx) < PictureMaxSide && std::fabs(dy) < PictureMaxSide))
+        return false;
+    const Extended width = view->GetWidth();
+    const Extended height = view->GetHeight();
+    // Where the drawing sticks out of the object (a shadow, a thick frame),
+    // the block moves so that the object keeps its place within it.
+    const auto offset = [](Extended real, Extended size, Extended realStart, Extended start) -> Extended {
+        if (real == size || realStart == start)
+            return 0;
+        if (realStart + real == start + size)
+            return real - size;
+        return (real - size) / 2;
+    };
+    const Extended ox = offset(dx, width, r.Left, absLeft);
+    const Extended oy = offset(dy, height, r.Top, absTop);
+    obj.Left -= ox;
+    obj.Top -= oy;
+    Extended originX = absLeft - ox;
+    Extended originY = absTop - oy;
+    if (std::nearbyint(dx) == 0)
+        dx = 1.0;
+    if (dx < 0) {
+        dx = -dx;
+        obj.Left -= dx;
+        originX -= dx;
+    }
+    if (std::nearbyint(dy) == 0)
+        dy = 1.0;
+    if (dy < 0) {
+        dy = -dy;
+        obj.Top -= dy;
+        originY -= dy;
+    }
+    obj.Width = dx;
+    obj.Height = dy;
+    obj.IsRichText = false;
+    obj.Image = std::make_unique<TBitmap>();
+    obj.Image->SetPixelFormat(pf24bit);
+    obj.Image->SetSize(static_cast<int>(std::nearbyint(dx)) + 1, static_cast<int>(std::nearbyint(dy)) + 1);
+    TCanvas& canvas = obj.Image->GetCanvas();
+    canvas.GetBrush().SetColor(clWhite);
+    canvas.GetBrush().SetStyle(bsSolid);
+    canvas.FillRect(Rect(0, 0, obj.Image->GetWidth(), obj.Image->GetHeight()));
+    // The cells draw their own borders: the frame is left out of the
+    // picture.
+    TvezFrame& frame = view->GetFrame();
+    const Extended frameWidth = frame.GetWidth();
+    const bool framed = frame.GetTyp() != 0 && frameWidth > 0;
+    if (framed)
+        frame.SetWidth(0);
+    TScopeExit restore([&] {
+        if (framed)
+            frame.SetWidth(frameWidth);
+    });
+    view->Draw(canvas, 1, 1, -originX, -originY);
+    return true;
 }
 
 void TvezIEMatrix::Bookkeep(TvezIEMObject& obj)
@@ -539,6 +609,7 @@ void TvezIEMatrix::CutObject(int id, int col, int row, int colSpan, int rowSpan)
     if (o.Top + o.Height - piece->Top > o.Height / 3 && o.Left + o.Width - piece->Left > o.Width / 3) {
         piece->IsText = o.IsText;
         piece->Memo.Assign(&o.Memo);
+        piece->Image = std::move(o.Image);
         o.Memo.Clear();
         o.IsText = true;
     }

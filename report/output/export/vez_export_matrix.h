@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/extended.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/graphics.h"
 #include "report/core/model/vez_frame.h"
 #include "report/core/model/vez_highlight.h"
@@ -72,6 +73,9 @@ struct TvezIEMObject {
     TvezIEMStyle* Style { nullptr };
     bool IsText { true };
     bool IsRichText { false };
+    // A picture block's drawing, one pixel wider and higher than the block;
+    // null for every other block.
+    std::unique_ptr<TBitmap> Image;
     Extended Left { 0 };
     Extended Top { 0 };
     Extended Width { 0 };
@@ -204,6 +208,9 @@ public:
 
 private:
     void AddTransient(TvezView* view);
+    // Draws the view into the block's picture; false leaves the block an
+    // empty text block, when the picture would be absurdly large.
+    bool DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absLeft, Extended absTop);
     void Bookkeep(TvezIEMObject& obj);
     int StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color);
 

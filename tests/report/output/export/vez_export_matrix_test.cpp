@@ -4,6 +4,7 @@
 #include "platform/gdi/graphics_objects.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_picture.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_startup.h"
@@ -387,4 +388,39 @@ TEST_F(ExportMatrix, PageBreaksStayOnTheirRowsWhenEmptyRowsAreDropped)
     EXPECT_EQ(m.GetPageBreak(0), m.GetCellYPos(2));
     EXPECT_EQ(m.GetPageBreak(1), m.GetCellYPos(4));
     EXPECT_EQ(m.GetPageOrientation(1), poLandscape);
+}
+
+TEST_F(ExportMatrix, APictureObjectIsDrawnIntoItsBlock)
+{
+    struct TCase {
+        std::string Name;
+        Extended Width;
+        bool PicturesEnabled;
+        bool Drawn;
+    };
+    const std::vector<TCase> cases = {
+        { "drawn one pixel larger than the block", 40, true, true },
+        { "pictures off", 40, false, false },
+        { "absurdly wide", 1e12, true, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezPictureView picture(nullptr);
+        picture.SetBounds(10, 10, c.Width, 20);
+        picture.SetColor(clRed);
+        TvezIEMatrix matrix(false, "");
+        matrix.MergeDistance = 0.5;
+        matrix.PicturesEnabled = c.PicturesEnabled;
+        matrix.AddObject(&picture);
+        matrix.Prepare();
+        TvezIEMObject* obj = matrix.GetObjectById(0);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->IsText, !c.Drawn);
+        ASSERT_EQ(obj->Image != nullptr, c.Drawn);
+        if (c.Drawn) {
+            EXPECT_EQ(obj->Image->GetWidth(), 41);
+            EXPECT_EQ(obj->Image->GetHeight(), 21);
+            EXPECT_EQ(obj->Image->GetPixel(20, 10), clRed);
+        }
+    }
 }
