@@ -1,0 +1,107 @@
+#include "report/output/export/vez_xml_export.h"
+
+#include "platform/core/file_io.h"
+#include "platform/core/format_settings.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_options.h"
+#include "report/core/model/vez_startup.h"
+#include "report/output/export/vez_export_texts.h"
+#include "tests/report/output/excel_validators/run_program.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct TText {
+    std::u16string Text;
+    Extended Left, Top, Width, Height;
+    bool Numeric { false };
+};
+
+// The events report's shape with everything a spreadsheet reader trips
+// over: markup, quotes, ampersands and control characters in the texts and
+// the title, two-line texts, numbers, a merged caption and three pages.
+void ExportEvents(TvezXMLExport& filter, TvezReport& report)
+{
+    report.GetReportOptions().SetName("Журнал <\"событий\"> & ко");
+    filter.SetReport(&report);
+    ASSERT_TRUE(filter.Start());
+    for (int p = 0; p < 3; ++p) {
+        TvezReportPage page(nullptr);
+        std::vector<TText> texts = {
+            { u"Отчет \"Журнал\" <b>&amp;</b>", 0, 0, 300, 30 },
+            { u"Время", 0, 30, 100, 30 },
+            { u"Событие", 100, 30, 100, 30 },
+            { u"Сумма", 200, 30, 100, 30 },
+            { u"01.02.2026 10:0" + std::u16string(1, static_cast<char16_t>(u'0' + p)), 0, 60, 100, 30 },
+            { u"Вход\r\nключ \u0001<12>", 100, 60, 100, 30 },
+            { u"1\u00A0234,5" + std::u16string(1, static_cast<char16_t>(u'0' + p)), 200, 60, 100, 30, true },
+        };
+        std::vector<std::unique_ptr<TvezMemoView>> views;
+        filter.StartPage(&page, p);
+        for (const TText& t : texts) {
+            auto& view = views.emplace_back(std::make_unique<TvezMemoView>(nullptr));
+            view->SetBounds(t.Left, t.Top, t.Width, t.Height);
+            view->SetText(t.Text);
+            view->GetFrame().SetTyp(ftLeft | ftTop | ftRight | ftBottom);
+            if (t.Numeric) {
+                view->GetDisplayFormat().SetKind(TvezFormatKind::fkNumeric);
+                view->GetDisplayFormat().SetFormatStr("%2.2f");
+            }
+            filter.ExportObject(view.get());
+        }
+        filter.FinishPage(&page, p);
+    }
+    filter.Finish();
+}
+
+}
+
+class XMLExportValidators : public testing::Test {
+protected:
+    XMLExportValidators()
+    {
+        vezInitialize();
+        vezExportInitialize();
+    }
+    ~XMLExportValidators() override { vezFinalize(); }
+
+    TScriptedDialogs Dialogs;
+};
+
+TEST_F(XMLExportValidators, XmllintFindsTheDocumentWellFormedAndLibreOfficeReadsTheCells)
+{
+    TTempFolder folder;
+    TvezReport report(nullptr);
+    TvezXMLExport filter;
+    filter.SetFileName(folder.File("events.xml"));
+    ExportEvents(filter, report);
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+
+    int status = 0;
+    const std::string lint = RunProgram("xmllint --noout " + folder.File("events.xml") + " 2>&1", status);
+    EXPECT_EQ(status, 0) << lint;
+
+    // The number keeps its two decimals: it was read as a number in the
+    // format "0.00". Comma-separated, quoted where needed, UTF-8 (filter options 44,34,76).
+    ASSERT_EQ(ConvertWithLibreOffice(folder.File("events.xml"), "csv:Text - txt - csv (StarCalc):44,34,76",
+                  folder.Path()),
+        0);
+    std::string csv;
+    ASSERT_TRUE(ReadWholeFile(folder.File("events.csv"), csv));
+    std::string expected;
+    for (int p = 0; p < 3; ++p)
+        expected += "\"Отчет \"\"Журнал\"\" <b>&amp;</b>\",,\n"
+                    "Время,Событие,Сумма\n"
+                    "01.02.2026 10:0" + std::to_string(p) + ",\"Вход\nключ <12>\",1234.5" + std::to_string(p)
+            + "\n";
+    EXPECT_EQ(csv, expected);
+}
