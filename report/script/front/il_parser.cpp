@@ -512,7 +512,11 @@ bool TvsILParser::ReadUnitText(const std::string& unitName, std::string& text, i
 
 void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int start)
 {
-    if (FUnits.IndexOf(unitName) >= 0)
+    // After a unit has failed the text fails too; parsing the remaining
+    // units would only repeat the work, and since each failed unit's list
+    // is dropped, units naming one another would be parsed again along
+    // every order of the names.
+    if (FHardError || FUnits.IndexOf(unitName) >= 0)
         return;
     FUnits.Add(unitName);
     std::string text;

@@ -290,6 +290,28 @@ TEST(ILParser, AUnitThatFailsNamesItselfAndItsPosition)
     EXPECT_EQ(script.GetErrorUnit(), "");
 }
 
+TEST(ILParser, FailingUnitsThatNameEachOtherAreReadOnceEach)
+{
+    // Every unit is the same failing text naming all twenty units: once one
+    // fails, the rest are not parsed, so each is read at most once instead
+    // of along every order of the names.
+    std::string names;
+    for (int i = 0; i < 20; ++i)
+        names += std::string(i ? ", " : "") + "'u" + std::to_string(i) + "'";
+    const std::string text = "uses " + names + ";\r\nbegin x := end.";
+    TvsScript script(nullptr);
+    int reads = 0;
+    script.OnGetUnit = [&](TvsScript&, const std::string&, std::string& unitText) {
+        ++reads;
+        unitText = text;
+    };
+    TvsILParser parser(script);
+    parser.SelectLanguage("PascalScript");
+    EXPECT_FALSE(parser.MakeILScript(text));
+    EXPECT_EQ(script.GetErrorMsg(), "Expression expected");
+    EXPECT_LE(reads, 20);
+}
+
 TEST(ILParser, AUnitErrorIsNotWithdrawnByALaterLoop)
 {
     // The case statement's loop withdraws errors of its last repetition; a
