@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace {
-
-// The width of a vertical bar and the height of a horizontal one.
-constexpr int BarSize = 17;
-
-}
-
 TvezScrollWin::TvezScrollWin(TComponent* AOwner)
     : TCustomInputControl(AOwner)
 {
@@ -83,16 +76,16 @@ void TvezScrollWin::Scroll(TScrollBarKind kind, TScrollCode code, int position)
     int64_t target = axis.Position;
     switch (code) {
     case scLineUp:
-        target -= SmallChange;
+        target -= FSmallChange;
         break;
     case scLineDown:
-        target += SmallChange;
+        target += FSmallChange;
         break;
     case scPageUp:
-        target -= LargeChange;
+        target -= FLargeChange;
         break;
     case scPageDown:
-        target += LargeChange;
+        target += FLargeChange;
         break;
     case scPosition:
     case scTrack:

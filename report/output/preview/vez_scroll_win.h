@@ -12,6 +12,8 @@ class TvezScrollWin : public TCustomInputControl {
 public:
     static constexpr int SmallChange = 1;
     static constexpr int LargeChange = 10;
+    // The width of a vertical bar and the height of a horizontal one.
+    static constexpr int BarSize = 17;
 
     explicit TvezScrollWin(TComponent* AOwner);
 
@@ -32,6 +34,12 @@ public:
     void SetVertPage(int value);
     int GetVertPosition() const { return FVert.Position; }
     void SetVertPosition(int value);
+
+    // What a line step and a page step of a bar move by.
+    int GetSmallChange() const { return FSmallChange; }
+    void SetSmallChange(int value) { FSmallChange = value; }
+    int GetLargeChange() const { return FLargeChange; }
+    void SetLargeChange(int value) { FLargeChange = value; }
 
     // The user scrolled with a bar: a line or a page up or down, the thumb
     // (to position), the top or the bottom.
@@ -62,6 +70,8 @@ private:
     int BorderWidth() const { return FBorderStyle == bsSingle ? 2 : 0; }
 
     TBorderStyle FBorderStyle { bsSingle };
+    int FSmallChange { SmallChange };
+    int FLargeChange { LargeChange };
     TAxis FHorz;
     TAxis FVert;
     TScrollBar* FHorzBar { nullptr };

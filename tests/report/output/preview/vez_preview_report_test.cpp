@@ -1,0 +1,117 @@
+#include "report/output/preview/vez_preview.h"
+
+#include "platform/gui/forms.h"
+#include "platform/gui/tree_view.h"
+#include "platform/core/file_io.h"
+#include "report/output/preview/vez_preview_workspace.h"
+#include "tests/report/output/pages/pages_support.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A built report of three pages, one text line and one outline entry on
+// each, shown in a preview.
+class TPreviewReportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        auto* page = new TvezReportPage(&Report);
+        page->SetName("Page1");
+        auto* band = new TvezMasterData(page);
+        band->SetName("MasterData1");
+        band->SetHeight(20);
+        auto* memo = new TvezMemoView(band);
+        memo->SetName("Memo1");
+        memo->SetBounds(0, 0, 300, 18);
+        TPagesRun run(Report);
+        run.Start();
+        TvezCustomOutline* outline = Report.GetPreviewPages()->GetOutline();
+        for (int i = 1; i <= 3; ++i) {
+            run.NewPage(page);
+            SetMemo(memo, "Line of page " + std::to_string(i));
+            run.Show(band, 40);
+            outline->LevelRoot();
+            outline->AddItem("Section " + std::to_string(i), 40);
+        }
+        run.End();
+        Form = std::make_unique<TForm>(nullptr);
+        Form->SetBounds(0, 0, 800, 600);
+        Preview = new TvezPreview(Form.get());
+        Preview->SetParent(Form.get());
+        Preview->SetAlign(alClient);
+        Form->Show();
+        Report.SetPreview(Preview);
+    }
+    void TearDown() override { Form.reset(); }
+    int Count() const { return Report.GetPreviewPages()->GetCount(); }
+
+    TStartedEngine Engine;
+    TvezReport Report { nullptr };
+    std::unique_ptr<TForm> Form;
+    TvezPreview* Preview { nullptr };
+    TTempFolder Folder;
+};
+
+TEST_F(TPreviewReportTest, OutlineLeadsToItsPages)
+{
+    TTreeView& tree = Preview->GetOutlineTree();
+    ASSERT_EQ(tree.GetCount(), 3);
+    EXPECT_EQ(tree.GetItem(2)->GetText(), "Section 3");
+    tree.ClickNode(tree.GetItem(2));
+    EXPECT_EQ(Preview->GetPageNo(), 3);
+    tree.ClickNode(tree.GetItem(0));
+    EXPECT_EQ(Preview->GetPageNo(), 1);
+}
+
+TEST_F(TPreviewReportTest, FindsTheTextOfBuiltPages)
+{
+    ASSERT_TRUE(Preview->FindText("page 2", true, false));
+    EXPECT_EQ(Preview->GetWorkspace().GetFindPageIndex(), 1);
+    EXPECT_FALSE(Preview->FindText("page 4", true, false));
+}
+
+TEST_F(TPreviewReportTest, SavedPagesLoadBack)
+{
+    const std::string file = Folder.File("report.vp3");
+    Preview->SaveToFile(file);
+    ASSERT_TRUE(FileExists(file));
+    Preview->DeletePage();
+    ASSERT_EQ(Count(), 2);
+    Preview->LoadFromFile(file);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Preview->GetPageNo(), 1);
+    EXPECT_EQ(Preview->GetOutlineTree().GetCount(), 3);
+    EXPECT_FALSE(Preview->GetLocked());
+}
+
+TEST_F(TPreviewReportTest, AFileThatDoesNotLoadKeepsThePagesShown)
+{
+    const std::string broken = Folder.File("broken.vp3");
+    std::ofstream(broken, std::ios::binary) << "<?xml version=\"1.0\"?><preparedreport><previewpages><page";
+    struct TCase {
+        std::string File;
+        std::string Says;
+    };
+    for (const TCase& c : { TCase { Folder.File("missing.vp3"), "does not exist" }, TCase { broken, "" } }) {
+        TScriptedDialogs dialogs;
+        Preview->LoadFromFile(c.File);
+        EXPECT_EQ(Count(), 3) << c.File;
+        EXPECT_EQ(Preview->GetOutlineTree().GetCount(), 3) << c.File;
+        ASSERT_EQ(dialogs.Boxes.size(), 1u) << c.File;
+        EXPECT_NE(dialogs.Boxes[0].Text.find(c.File), std::string::npos);
+        EXPECT_NE(dialogs.Boxes[0].Text.find(c.Says), std::string::npos) << dialogs.Boxes[0].Text;
+        EXPECT_FALSE(Preview->GetBusy());
+    }
+    ASSERT_TRUE(Preview->FindText("page 3", true, false));
+}
+
+}
