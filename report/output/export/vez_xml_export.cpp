@@ -331,7 +331,7 @@ void TvezXMLExport::Finish()
         }
     } catch (const Exception& e) {
         FMatrix.reset();
-        vezReportExportError(GetReport(), e.Message());
+        vezReportExportError(*this, e.Message());
         return;
     }
     FMatrix.reset();

@@ -363,6 +363,8 @@ TEST_F(XMLExport, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
     filter.SetReport(&report);
     filter.SetFileName(folder.File("blocker") + "/out.xls");
     Drive(filter, { { { { u"A", 0, 0, 100, 30 } } } });
+    // The export driver answers false for it.
+    EXPECT_TRUE(filter.GetOutputFailed());
     ASSERT_EQ(report.GetErrors().Count(), 1);
     EXPECT_NE(report.GetErrors().Get(0).find("blocker/out.xls"), std::string::npos);
     std::string bytes;
