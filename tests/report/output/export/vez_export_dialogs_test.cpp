@@ -122,7 +122,7 @@ TEST_F(ExportDialogs, ShowTheirTextsFromTheTableAndFitThemOnScreen)
                 { "PageBreaksCB", "Разрывы страниц" }, { "FastExpCB", "Быстрый экспорт" }, { "WCB", "WYSIWYG" },
                 { "AsTextCB", "Как текст" }, { "BackgrCB", "Фон" },
                 { "OpenExcelCB", "Открыть Excel после экспорта" } },
-            "Файл Excel (*.xls)|*.xls", "xls", "export_dialog_xls.png" },
+            "Файл Excel (*.xlsx)|*.xlsx", "xlsx", "export_dialog_xls.png" },
         { [] { return std::make_unique<TvezHTMLExportDialog>(); }, "Экспорт в HTML (табличный)", settings,
             { { "OpenAfterCB", "Открыть после экспорта" }, { "StylesCB", "Стили" }, { "PicturesL", "Картинки" },
                 { "PicsSameCB", "Все в одной папке" }, { "FixWidthCB", "Фикс.ширина" }, { "NavigatorCB", "Навигатор" },

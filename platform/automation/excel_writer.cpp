@@ -1,0 +1,236 @@
+#include "platform/automation/excel_application.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/file_io.h"
+
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+// The workbook is written by libxlsxwriter into a scratch file, which is
+// then put in place through the atomic writer: the target keeps what it
+// held until the new workbook is complete.
+
+namespace {
+
+// Most manual row breaks a sheet holds.
+constexpr size_t MaxPageBreaks = 1023;
+// Points to inches, for the margins.
+constexpr double PointsPerInch = 72;
+
+// "Color" values keep red in the low byte; the writer wants 0xRRGGBB.
+lxw_color_t Rgb(int32_t color)
+{
+    const uint32_t c = static_cast<uint32_t>(color);
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+uint8_t HorizontalAlign(int align)
+{
+    switch (align) {
+    case xl::Left:
+        return LXW_ALIGN_LEFT;
+    case xl::Right:
+        return LXW_ALIGN_RIGHT;
+    case xl::Center:
+        return LXW_ALIGN_CENTER;
+    case xl::Justify:
+        return LXW_ALIGN_JUSTIFY;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t VerticalAlign(int align)
+{
+    switch (align) {
+    case xl::Top:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case xl::Center:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    default:
+        return LXW_ALIGN_VERTICAL_BOTTOM;
+    }
+}
+
+// One writer format per distinct look of a cell.
+class TFormats final {
+public:
+    TFormats(lxw_workbook* book, const TExcelStyles& styles, bool wrapAll)
+        : FBook(book)
+        , FStyles(styles)
+        , FWrapAll(wrapAll)
+    {
+    }
+
+    lxw_format* For(const TExcelCell& cell)
+    {
+        const bool wrap = FWrapAll || cell.WrapText;
+        if (cell.Style.empty() && cell.Borders == 0 && cell.NumberFormat.empty() && !wrap)
+            return nullptr;
+        const std::string key = cell.Style + '\x01' + std::to_string(cell.Borders) + '\x01' + cell.NumberFormat
+            + '\x01' + (wrap ? "w" : "");
+        lxw_format*& format = FFormats[key];
+        if (!format)
+            format = Make(cell, wrap);
+        return format;
+    }
+
+private:
+    lxw_format* Make(const TExcelCell& cell, bool wrap)
+    {
+        lxw_format* f = workbook_add_format(FBook);
+        if (const TExcelStyle* style = FStyles.Find(cell.Style)) {
+            format_set_font_name(f, style->Font.Name.c_str());
+            if (style->Font.Size > 0)
+                format_set_font_size(f, style->Font.Size);
+            format_set_font_color(f, Rgb(style->Font.Color));
+            if (style->Font.Bold)
+                format_set_bold(f);
+            if (style->Font.Italic)
+                format_set_italic(f);
+            if (style->Font.Underline)
+                format_set_underline(f, LXW_UNDERLINE_SINGLE);
+            if (style->Interior.Color) {
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, Rgb(*style->Interior.Color));
+            }
+            if (style->Orientation != 0)
+                format_set_rotation(f, static_cast<int16_t>(style->Orientation));
+            if (const uint8_t h = HorizontalAlign(style->HorizontalAlignment); h != LXW_ALIGN_NONE)
+                format_set_align(f, h);
+            format_set_align(f, VerticalAlign(style->VerticalAlignment));
+        }
+        const auto border = [&](int item) { return (cell.Borders >> (item - xl::EdgeLeft)) & 1u; };
+        if (border(xl::EdgeLeft))
+            format_set_left(f, LXW_BORDER_THIN);
+        if (border(xl::EdgeTop))
+            format_set_top(f, LXW_BORDER_THIN);
+        if (border(xl::EdgeBottom))
+            format_set_bottom(f, LXW_BORDER_THIN);
+        if (border(xl::EdgeRight))
+            format_set_right(f, LXW_BORDER_THIN);
+        if (!cell.NumberFormat.empty())
+            format_set_num_format(f, cell.NumberFormat.c_str());
+        if (wrap)
+            format_set_text_wrap(f);
+        return f;
+    }
+
+    lxw_workbook* FBook;
+    const TExcelStyles& FStyles;
+    bool FWrapAll;
+    std::map<std::string, lxw_format*> FFormats;
+};
+
+void Check(lxw_error error, const std::string& what)
+{
+    if (error != LXW_NO_ERROR)
+        throw Exception(what + ": " + lxw_strerror(error));
+}
+
+void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelCell& cell, lxw_format* format)
+{
+    const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
+    const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
+    const std::string where = "cell " + ExcelCellName(row, col);
+    if (cell.Number)
+        Check(worksheet_write_number(sheet, r, c, *cell.Number, format), where);
+    else if (cell.Text)
+        Check(worksheet_write_string(sheet, r, c, cell.Text->c_str(), format), where);
+    else if (format)
+        Check(worksheet_write_blank(sheet, r, c, format), where);
+}
+
+void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& styles)
+{
+    lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+    if (!ws)
+        throw Exception("The workbook has no room for a sheet");
+    const TExcelPageSetup& setup = sheet.PageSetup();
+    worksheet_set_margins(ws, setup.LeftMargin / PointsPerInch, setup.RightMargin / PointsPerInch,
+        setup.TopMargin / PointsPerInch, setup.BottomMargin / PointsPerInch);
+    if (setup.Orientation == xl::Landscape)
+        worksheet_set_landscape(ws);
+    for (const auto& [row, height] : sheet.RowHeights())
+        Check(worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr), "row " + std::to_string(row));
+    for (const auto& [col, width] : sheet.ColumnWidths())
+        Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
+                  nullptr),
+            "column " + std::to_string(col));
+    std::vector<lxw_row_t> breaks;
+    for (int row : sheet.PageBreaks())
+        if (row > 1 && breaks.size() < MaxPageBreaks)
+            breaks.push_back(static_cast<lxw_row_t>(row - 1));
+    breaks.push_back(0);
+    if (breaks.size() > 1)
+        Check(worksheet_set_h_pagebreaks(ws, breaks.data()), "page breaks");
+
+    TFormats formats(book, styles, sheet.GetWrapAll());
+    for (const TExcelArea& m : sheet.Merges()) {
+        const TExcelCell* first = sheet.FindCell(m.Row1, m.Col1);
+        const TExcelCell empty;
+        lxw_format* format = formats.For(first ? *first : empty);
+        Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
+                  static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "", format),
+            "merged cells at " + ExcelCellName(m.Row1, m.Col1));
+    }
+    // The cells go after the merges so that a merged block's first cell
+    // keeps its value and the others their borders.
+    for (const auto& [position, cell] : sheet.CellMap())
+        WriteCell(ws, position.first, position.second, cell, formats.For(cell));
+    for (const TExcelPicture& picture : sheet.PictureList()) {
+        lxw_image_options options {};
+        options.x_offset = static_cast<int32_t>(picture.Left / 0.75);
+        options.y_offset = static_cast<int32_t>(picture.Top / 0.75);
+        options.x_scale = picture.PixelWidth > 0 ? picture.Width / 0.75 / picture.PixelWidth : 1;
+        options.y_scale = picture.PixelHeight > 0 ? picture.Height / 0.75 / picture.PixelHeight : 1;
+        Check(worksheet_insert_image_buffer_opt(ws, static_cast<lxw_row_t>(picture.Row - 1),
+                  static_cast<lxw_col_t>(picture.Col - 1),
+                  reinterpret_cast<const unsigned char*>(picture.Png.data()), picture.Png.size(), &options),
+            "picture at " + ExcelCellName(picture.Row, picture.Col));
+    }
+    const TExcelArea& s = sheet.Selection();
+    worksheet_set_selection(ws, static_cast<lxw_row_t>(s.Row1 - 1), static_cast<lxw_col_t>(s.Col1 - 1),
+        static_cast<lxw_row_t>(s.Row2 - 1), static_cast<lxw_col_t>(s.Col2 - 1));
+}
+
+}
+
+void TExcelWorkbook::SaveAs(const std::string& fileName, int)
+{
+    const std::string failed = "Cannot save the workbook " + fileName;
+    std::string scratch = (std::filesystem::temp_directory_path() / "vezxlsx-XXXXXX").string();
+    const int handle = mkstemp(scratch.data());
+    if (handle < 0)
+        throw Exception(failed + ": " + std::strerror(errno));
+    close(handle);
+    struct TRemove {
+        std::string Path;
+        ~TRemove() { unlink(Path.c_str()); }
+    } removeScratch { scratch };
+
+    lxw_workbook* book = workbook_new(scratch.c_str());
+    if (!book)
+        throw Exception(failed + ": the writer could not start");
+    try {
+        WriteSheet(book, *FSheet, FStyles);
+    } catch (const Exception& e) {
+        workbook_close(book);
+        throw Exception(failed + ": " + e.Message());
+    }
+    if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR)
+        throw Exception(failed + ": " + lxw_strerror(error));
+    std::string bytes;
+    if (!ReadWholeFile(scratch, bytes))
+        throw Exception(failed + ": the written workbook cannot be read back");
+    try {
+        WriteFileAtomic(fileName, bytes);
+    } catch (const Exception& e) {
+        throw Exception(failed + ": " + e.Message());
+    }
+}

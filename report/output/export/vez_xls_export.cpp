@@ -1,0 +1,543 @@
+#include "report/output/export/vez_xls_export.h"
+
+#include "platform/core/exception.h"
+#include "platform/core/utf16.h"
+#include "platform/gdi/graphics_objects.h"
+#include "platform/rtti/class_ref.h"
+#include "platform/rtti/published.h"
+#include "platform/shell/shell.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_options.h"
+#include "report/core/model/vez_page.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_view.h"
+#include "report/core/text/engine_resources.h"
+#include "report/output/export/vez_excel.h"
+#include "report/output/export/vez_excel_values.h"
+#include "report/output/export/vez_export_dialogs.h"
+#include "report/output/export/vez_export_errors.h"
+#include "report/output/export/vez_export_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// Tall rows are cut into rows of at most this many pixels: 409 points, the
+// highest row the application takes.
+constexpr Extended RowHeightLimit = 537.835;
+// Pixels to points in row heights and to characters in column widths, and
+// the page margins' millimetres to points, as the application has always
+// been given them.
+constexpr Extended PixelsPerPoint = 1.315;
+constexpr Extended PixelsPerCharacter = 8;
+constexpr Extended PointsPerMillimetre = 2.6;
+// A pasted picture's pixels to points.
+constexpr double PicturePixelsPerPoint = 1.38;
+// Longer texts are cut: the cells the export was made for held no more.
+constexpr size_t MaxCellText = 900;
+// Row heights are grouped in steps of a quarter point.
+constexpr double HeightSteps = 4;
+
+// The memo's lines joined, without CRs and trailing LFs, cut to
+// MaxCellText characters.
+std::string CleanedText(const TvezIEMObject& obj)
+{
+    std::u16string text;
+    for (int i = 0; i < obj.Memo.Count(); ++i) {
+        if (i > 0)
+            text += u"\n";
+        text += obj.Memo.Get(i);
+    }
+    std::erase(text, u'\r');
+    while (!text.empty() && text.back() == u'\n')
+        text.pop_back();
+    if (text.size() > MaxCellText) {
+        text.resize(MaxCellText);
+        // Never half a character.
+        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
+            text.pop_back();
+    }
+    return Utf16ToUtf8(text);
+}
+
+// The number format of a numeric display format string, in the file's
+// notation; empty when it has none.
+std::string ExcelFormat(const std::string& formatStr)
+{
+    const int decimals = vezExcelDecimals(formatStr);
+    const auto fraction = [&](char digit) {
+        return decimals > 0 ? "." + std::string(static_cast<size_t>(decimals), digit) : std::string();
+    };
+    switch (formatStr.empty() ? '\0' : formatStr.back()) {
+    case 'd':
+        return "#" + fraction('#');
+    case 'f':
+        return "0" + fraction('0');
+    case 'n':
+        return "#,##0" + fraction('0');
+    default:
+        return {};
+    }
+}
+
+int HorizontalAlignment(TvezHAlign align)
+{
+    switch (align) {
+    case haBlock:
+        return xl::Justify;
+    case haRight:
+        return xl::Right;
+    case haCenter:
+        return xl::Center;
+    default:
+        return xl::Left;
+    }
+}
+
+int VerticalAlignment(TvezVAlign align)
+{
+    switch (align) {
+    case vaBottom:
+        return xl::Bottom;
+    case vaCenter:
+        return xl::Center;
+    default:
+        return xl::Top;
+    }
+}
+
+void Swallow(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const Exception&) {
+        // One refused call costs only what it would have set.
+    }
+}
+
+}
+
+void vezRegisterXLSExport()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using X = TvezXLSExport;
+        const auto flag = [](const char* name, bool (X::*get)() const, void (X::*set)(bool),
+                              std::optional<bool> stored) {
+            TPropInfo info = MakeProperty(name, BooleanTypeInfo(), get, set);
+            if (stored)
+                info = std::move(info).WithDefault(*stored ? 1 : 0);
+            PublishProperty(std::move(info));
+        };
+        flag("ExportStyles", &X::GetExportStyles, &X::SetExportStyles, true);
+        flag("ExportPictures", &X::GetExportPictures, &X::SetExportPictures, true);
+        flag("MergeCells", &X::GetMergeCells, &X::SetMergeCells, true);
+        flag("OpenExcelAfterExport", &X::GetOpenExcelAfterExport, &X::SetOpenExcelAfterExport, false);
+        flag("Wysiwyg", &X::GetWysiwyg, &X::SetWysiwyg, true);
+        flag("AsText", &X::GetAsText, &X::SetAsText, std::nullopt);
+        flag("Background", &X::GetBackground, &X::SetBackground, std::nullopt);
+        flag("FastExport", &X::GetFastExport, &X::SetFastExport, std::nullopt);
+        flag("PageBreaks", &X::GetPageBreaks, &X::SetPageBreaks, std::nullopt);
+        flag("EmptyLines", &X::GetEmptyLines, &X::SetEmptyLines, std::nullopt);
+        RegisterClass(TClassRef::Of<TvezXLSExport>());
+    });
+}
+
+TvezXLSExport::TvezXLSExport(TComponent* AOwner)
+    : TvezCustomExportFilter(AOwner)
+{
+    Init();
+}
+
+TvezXLSExport::TvezXLSExport() { Init(); }
+
+TvezXLSExport::~TvezXLSExport() = default;
+
+void TvezXLSExport::Init()
+{
+    vezRegisterXLSExport();
+    SetFilterDesc(vezResources().Get("8009"));
+    SetDefaultExt(vezResources().Get("8010"));
+}
+
+std::string TvezXLSExport::GetDescription() const { return vezResources().Get("XlsOLEexport"); }
+
+int TvezXLSExport::ShowModal()
+{
+    TvezXLSExportOptions options { FEmptyLines, FExportPictures, FMergeCells, FWysiwyg, FOpenExcelAfterExport,
+        FAsText, FBackground, FFastExport, FPageBreaks };
+    const int result = TvezXLSExportDialog::Execute(*this, options);
+    FEmptyLines = options.EmptyLines;
+    FExportPictures = options.ExportPictures;
+    FMergeCells = options.MergeCells;
+    FWysiwyg = options.Wysiwyg;
+    FOpenExcelAfterExport = options.OpenExcelAfterExport;
+    FAsText = options.AsText;
+    FBackground = options.Background;
+    FFastExport = options.FastExport;
+    FPageBreaks = options.PageBreaks;
+    return result;
+}
+
+std::string TvezXLSExport::OutputFileName() const
+{
+    const std::string& name = GetFileName();
+    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
+        return name;
+    return (std::filesystem::path(GetDefaultPath()) / name).string();
+}
+
+bool TvezXLSExport::Start()
+{
+    if (GetFileName().empty())
+        return false;
+    FFirstPage = true;
+    FPictureCount = 0;
+    FCancelled = false;
+    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
+    FMatrix->ShowProgress = GetShowProgress();
+    FMatrix->RowHeightLimit = RowHeightLimit;
+    FMatrix->MergeDistance = FWysiwyg ? 0.5 : 10.0;
+    FMatrix->RotatedTextAsPicture = false;
+    FMatrix->RichAsPlainText = true;
+    FMatrix->RecogniseRichText = true;
+    FMatrix->FlattenHTMLTags = true;
+    FMatrix->PageBackgroundAsPicture = false;
+    FMatrix->ExportBackground = FBackground && FEmptyLines;
+    FMatrix->ExportNotPrintable = GetExportNotPrintable();
+    FMatrix->KeepEmptyRows = FEmptyLines;
+    FExcel = std::make_unique<TvezExcel>();
+    FExcel->OpenExcel();
+    return true;
+}
+
+void TvezXLSExport::StartPage(TvezReportPage* page, int)
+{
+    if (!FFirstPage || !page)
+        return;
+    FLeftMargin = page->GetLeftMargin() * PointsPerMillimetre;
+    FRightMargin = page->GetRightMargin() * PointsPerMillimetre;
+    FTopMargin = page->GetTopMargin() * PointsPerMillimetre;
+    FBottomMargin = page->GetBottomMargin() * PointsPerMillimetre;
+    FOrientation = page->GetOrientation();
+    FFirstPage = false;
+}
+
+void TvezXLSExport::ExportObject(TvezComponent* object)
+{
+    auto* view = dynamic_cast<TvezView*>(object);
+    if (!view || !FMatrix || !(view->GetPrintable() || GetExportNotPrintable()))
+        return;
+    if (dynamic_cast<TvezCustomMemoView*>(view) || FExportPictures)
+        FMatrix->AddObject(view);
+}
+
+void TvezXLSExport::FinishPage(TvezReportPage* page, int)
+{
+    if (!FMatrix)
+        return;
+    if (page)
+        FMatrix->AddPage(page->GetOrientation(), page->GetWidth(), page->GetHeight(), page->GetLeftMargin(),
+            page->GetTopMargin(), page->GetRightMargin(), page->GetBottomMargin());
+    else
+        FMatrix->AddPage(poPortrait, 0, 0, 0, 0, 0, 0);
+}
+
+void TvezXLSExport::Rows(bool fast, TvezCustomProgress* progress)
+{
+    TvezIEMatrix& m = *FMatrix;
+    TvezExcel& excel = *FExcel;
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressRows") + (fast ? " - 1" : ""));
+    std::vector<double> heights;
+    std::vector<int> uses;
+    std::map<int64_t, int> indexOf;
+    std::vector<TvezExcelEntry> runs;
+    int runStart = 0;
+    int runIndex = -1;
+    const auto closeRun = [&](int last) {
+        if (runIndex < 0)
+            return;
+        std::string address = "A" + std::to_string(runStart);
+        if (last > runStart)
+            address += ":A" + std::to_string(last);
+        runs.push_back({ address, runIndex, {} });
+    };
+    int page = 0;
+    for (int r = 1; r < m.Height; ++r) {
+        if (progress && progress->GetTerminated()) {
+            FCancelled = true;
+            break;
+        }
+        // The break goes above the next page's first row; the last page
+        // ends the sheet and needs none.
+        if (FPageBreaks && page + 1 < m.GetPagesCount() && m.GetPageBreak(page) <= m.GetYPosById(r)) {
+            Swallow([&] { excel.Worksheet()->Rows(r + 1).SetPageBreak(xl::PageBreakManual); });
+            ++page;
+        }
+        const double height = (m.GetYPosById(r) - m.GetYPosById(r - 1)) / PixelsPerPoint;
+        if (!fast) {
+            excel.SetRowSize(r, height);
+            continue;
+        }
+        const int64_t steps = std::llround(std::min(height, ExcelMaxRowHeight) * HeightSteps);
+        auto [it, added] = indexOf.try_emplace(steps, static_cast<int>(heights.size()));
+        if (added) {
+            heights.push_back(static_cast<double>(steps) / HeightSteps);
+            uses.push_back(0);
+        }
+        ++uses[static_cast<size_t>(it->second)];
+        if (it->second != runIndex) {
+            closeRun(r - 1);
+            runStart = r;
+            runIndex = it->second;
+        }
+    }
+    if (!fast || FCancelled)
+        return;
+    closeRun(m.Height - 1);
+    std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.Value < b.Value; });
+    const int defaultIndex = static_cast<int>(std::max_element(uses.begin(), uses.end()) - uses.begin());
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressRows") + " - 2");
+    excel.SetRowsSize(runs, heights, progress, m.Height - 1, defaultIndex);
+}
+
+void TvezXLSExport::Columns(TvezCustomProgress* progress)
+{
+    TvezIEMatrix& m = *FMatrix;
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressColumns"));
+    for (int c = 1; c < m.Width; ++c) {
+        if (progress && progress->GetTerminated()) {
+            FCancelled = true;
+            return;
+        }
+        FExcel->SetColSize(c, (m.GetXPosById(c) - m.GetXPosById(c - 1)) / PixelsPerCharacter);
+    }
+}
+
+void TvezXLSExport::Styles(bool fast, TvezCustomProgress* progress)
+{
+    TvezIEMatrix& m = *FMatrix;
+    TExcelApplication* app = FExcel->ExcelApp();
+    if (!app || !FExcel->GetOpened())
+        return;
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressStyles"));
+    for (int n = 0; n < m.GetStylesCount(); ++n) {
+        if (progress && progress->GetTerminated()) {
+            FCancelled = true;
+            return;
+        }
+        const TvezIEMStyle& style = *m.GetStyleById(n);
+        TExcelStyle& s = app->ActiveWorkbook().Styles().Add("S" + std::to_string(n));
+        const TFont& font = *style.Font;
+        s.Font.Bold = font.GetStyle() & fsBold;
+        s.Font.Italic = font.GetStyle() & fsItalic;
+        s.Font.Underline = font.GetStyle() & fsUnderline;
+        s.Font.Name = font.GetName();
+        s.Font.Size = font.GetSize();
+        s.Font.Color = ColorToRGB(font.GetColor());
+        s.Interior.Color = ColorToRGB(style.Color);
+        if (fast) {
+            if (style.Rotation >= 1 && style.Rotation <= 90)
+                s.Orientation = style.Rotation;
+            else if (style.Rotation >= 270 && style.Rotation <= 359)
+                s.Orientation = style.Rotation - 360;
+        }
+        s.VerticalAlignment = VerticalAlignment(style.VAlign);
+        s.HorizontalAlignment = HorizontalAlignment(style.HAlign);
+    }
+}
+
+void TvezXLSExport::Paste(int col, int row, int colSpan, int rowSpan, TBitmap& image, bool fast)
+{
+    TvezExcel& excel = *FExcel;
+    if (fast)
+        excel.SetRange(col, row, colSpan, rowSpan);
+    if (!excel.CurrentRange())
+        return;
+    Swallow([&] {
+        excel.CurrentRange()->PasteSpecial(image);
+        ++FPictureCount;
+        TExcelPicture& picture = excel.Worksheet()->Pictures(FPictureCount);
+        if (fast) {
+            picture.Left += 1;
+            picture.Top += 1;
+        }
+        picture.Width = image.GetWidth() / PicturePixelsPerPoint;
+        picture.Height = image.GetHeight() / PicturePixelsPerPoint;
+    });
+}
+
+void TvezXLSExport::PlainObjects(TvezCustomProgress* progress)
+{
+    TvezIEMatrix& m = *FMatrix;
+    TvezExcel& excel = *FExcel;
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressObjects"));
+    TExcelArray values(std::max(m.Height, 0), std::max(m.Width, 0));
+    for (int r = 1; r <= m.Height && !FCancelled; ++r) {
+        if (progress && progress->GetTerminated()) {
+            FCancelled = true;
+            break;
+        }
+        for (int c = 1; c <= m.Width; ++c) {
+            const int id = m.GetCell(c - 1, r - 1);
+            TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
+            if (!obj || obj->ExportTag != 0)
+                continue;
+            obj->ExportTag = 1;
+            int col = 0, row = 0, colSpan = 1, rowSpan = 1;
+            m.GetObjectPos(id, col, row, colSpan, rowSpan);
+            excel.SetRange(c, r, colSpan, rowSpan);
+            if (!obj->IsText) {
+                if (obj->Image)
+                    Paste(c, r, colSpan, rowSpan, *obj->Image, false);
+                continue;
+            }
+            if (FExportStyles && excel.CurrentRange())
+                Swallow([&] { excel.CurrentRange()->SetStyle("S" + std::to_string(obj->StyleIndex)); });
+            if (FMergeCells && (colSpan > 1 || rowSpan > 1)) {
+                excel.SetRange(c, r, colSpan, rowSpan);
+                excel.MergeCells();
+            }
+            if (FExportStyles && obj->Style)
+                excel.SetCellFrame(obj->Style->CellFrameSides);
+            values.At(r - 1, c - 1) = CleanedText(*obj);
+        }
+    }
+    excel.SetRange(1, 1, m.Width - 1, m.Height - 1);
+    if (excel.CurrentRange())
+        Swallow([&] { excel.CurrentRange()->SetValue(values); });
+    if (excel.Worksheet())
+        Swallow([&] { excel.Worksheet()->Cells().SetWrapText(true); });
+}
+
+void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
+{
+    TvezIEMatrix& m = *FMatrix;
+    TvezExcel& excel = *FExcel;
+    if (progress)
+        progress->SetMessage(vezResources().Get("ProgressObjects"));
+    TExcelArray values(std::max(m.Height, 0), std::max(m.Width, 0));
+    std::vector<TvezExcelEntry> styleList, frameList, mergeList, formatList;
+    for (int r = 1; r <= m.Height && !FCancelled; ++r) {
+        if (progress && progress->GetTerminated()) {
+            FCancelled = true;
+            break;
+        }
+        for (int c = 1; c <= m.Width; ++c) {
+            const int id = m.GetCell(c - 1, r - 1);
+            TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
+            if (!obj || obj->ExportTag != 0)
+                continue;
+            obj->ExportTag = 1;
+            int col = 0, row = 0, colSpan = 1, rowSpan = 1;
+            m.GetObjectPos(id, col, row, colSpan, rowSpan);
+            // Blocks are clipped at the last column as SetRange clips them.
+            if (c > TvezExcel::LastColumn)
+                continue;
+            colSpan = std::min(colSpan, TvezExcel::LastColumn - c + 1);
+            const bool span = colSpan > 1 || rowSpan > 1;
+            std::string address = TvezExcel::IntToCoord(c, r);
+            if (span)
+                address += ":" + TvezExcel::IntToCoord(c + colSpan - 1, r + rowSpan - 1);
+            if (FExportStyles) {
+                styleList.push_back({ address, obj->StyleIndex, {} });
+                if (obj->Style && obj->Style->CellFrameSides != 0)
+                    frameList.push_back({ address, static_cast<int>(obj->Style->CellFrameSides), {} });
+            }
+            if (FMergeCells && span)
+                mergeList.push_back({ address, 0, {} });
+            std::string value = CleanedText(*obj);
+            if (FAsText) {
+                value = "'" + value;
+            } else if (obj->Style) {
+                const TvezFormat& format = *obj->Style->DisplayFormat;
+                if (format.GetKind() == TvezFormatKind::fkNumeric) {
+                    if (!value.empty())
+                        value = vezExcelNumberText(value, *obj->Style);
+                    if (!format.GetFormatStr().empty())
+                        formatList.push_back({ TvezExcel::IntToCoord(c, r), 0, ExcelFormat(format.GetFormatStr()) });
+                } else if (format.GetKind() == TvezFormatKind::fkText) {
+                    value = "'" + value;
+                }
+            }
+            values.At(r - 1, c - 1) = value;
+            if (!obj->IsText && obj->Image)
+                Paste(c, r, colSpan, rowSpan, *obj->Image, true);
+        }
+    }
+    const auto byValue = [](const TvezExcelEntry& a, const TvezExcelEntry& b) { return a.Value < b.Value; };
+    std::stable_sort(styleList.begin(), styleList.end(), byValue);
+    std::stable_sort(frameList.begin(), frameList.end(), byValue);
+    if (FExportStyles && !FCancelled)
+        FCancelled = !excel.ApplyStyles(styleList, TvezExcelApplyKind::akStyle, progress)
+            || !excel.ApplyStyles(frameList, TvezExcelApplyKind::akFrame, progress)
+            || !excel.ApplyFormats(formatList, progress);
+    if (FMergeCells && !FCancelled)
+        FCancelled = !excel.ApplyStyles(mergeList, TvezExcelApplyKind::akMerge, progress);
+    excel.SetRange(1, 1, m.Width, m.Height);
+    if (excel.CurrentRange())
+        Swallow([&] { excel.CurrentRange()->SetValue(values); });
+    if (excel.Worksheet())
+        Swallow([&] { excel.Worksheet()->Cells().SetWrapText(true); });
+}
+
+void TvezXLSExport::Finish()
+{
+    if (!FMatrix || !FExcel)
+        return;
+    std::string error;
+    try {
+        FMatrix->Prepare();
+        auto* report = dynamic_cast<TvezReport*>(GetReport());
+        std::unique_ptr<TvezCustomProgress> progress;
+        if (GetShowProgress() && report && vezProgressFactory())
+            progress = vezProgressFactory()(*report);
+        TvezExcel& x = *FExcel;
+        x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
+        Rows(FFastExport, progress.get());
+        if (!FCancelled)
+            Columns(progress.get());
+        if (!FCancelled && FExportStyles)
+            Styles(FFastExport, progress.get());
+        if (!FCancelled) {
+            if (FFastExport)
+                FastObjects(progress.get());
+            else
+                PlainObjects(progress.get());
+        }
+        x.SetRange(1, 1, 1, 1);
+        if (x.CurrentRange())
+            x.CurrentRange()->Select();
+        if (FOpenExcelAfterExport)
+            x.SetVisible(true);
+        if (!x.GetOpened() || !x.Workbook())
+            throw Exception("The spreadsheet application could not be started");
+        try {
+            x.Workbook()->SaveAs(OutputFileName(), xl::WorkbookNormal);
+        } catch (const Exception& e) {
+            error = e.Message();
+        }
+        x.ExcelApp()->SetDisplayAlerts(true);
+        x.ExcelApp()->SetScreenUpdating(true);
+        if (!FOpenExcelAfterExport)
+            x.Quit();
+        else if (error.empty() && !ShellOpen(OutputFileName()))
+            error = "No program opens " + OutputFileName();
+    } catch (const Exception& e) {
+        error = e.Message();
+    }
+    FMatrix.reset();
+    FExcel.reset();
+    if (!error.empty())
+        vezReportExportError(*this, error);
+}

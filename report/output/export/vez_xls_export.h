@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/core/extended.h"
+#include "report/core/model/vez_plugins.h"
+#include "report/core/print/printer.h"
+
+#include <memory>
+#include <string>
+
+class TvezExcel;
+class TvezIEMatrix;
+class TvezCustomProgress;
+
+// Exports the whole prepared report into a workbook through the spreadsheet
+// application: the pages are stacked on one grid, and when the export
+// finishes the sheet's rows and columns are sized from it, each grid style
+// becomes a named cell style, the cells are filled, blocks merged,
+// pictures pasted and the workbook saved. The fast way enters every value
+// in one array and formats cells in groups; the plain way formats cell by
+// cell.
+class TvezXLSExport final : public TvezCustomExportFilter {
+public:
+    explicit TvezXLSExport(TComponent* AOwner);
+    // Never listed among the registered filters.
+    TvezXLSExport();
+    ~TvezXLSExport() override;
+
+    std::string GetDescription() const override;
+    // The options dialog, shown also when a stream is set.
+    int ShowModal() override;
+    // False without a file name: a workbook is saved to a file only.
+    bool Start() override;
+    void StartPage(TvezReportPage* page, int index) override;
+    void ExportObject(TvezComponent* object) override;
+    void FinishPage(TvezReportPage* page, int index) override;
+    // Builds and saves the workbook. One that cannot be saved is reported
+    // as the report's NewSilentMode says, the file left as it was.
+    void Finish() override;
+
+    bool GetExportStyles() const { return FExportStyles; }
+    void SetExportStyles(bool value) { FExportStyles = value; }
+    bool GetExportPictures() const { return FExportPictures; }
+    void SetExportPictures(bool value) { FExportPictures = value; }
+    bool GetMergeCells() const { return FMergeCells; }
+    void SetMergeCells(bool value) { FMergeCells = value; }
+    // The saved workbook is opened by the desktop's program for it.
+    bool GetOpenExcelAfterExport() const { return FOpenExcelAfterExport; }
+    void SetOpenExcelAfterExport(bool value) { FOpenExcelAfterExport = value; }
+    bool GetWysiwyg() const { return FWysiwyg; }
+    void SetWysiwyg(bool value) { FWysiwyg = value; }
+    // Fast way only: every value entered as text.
+    bool GetAsText() const { return FAsText; }
+    void SetAsText(bool value) { FAsText = value; }
+    bool GetBackground() const { return FBackground; }
+    void SetBackground(bool value) { FBackground = value; }
+    bool GetFastExport() const { return FFastExport; }
+    void SetFastExport(bool value) { FFastExport = value; }
+    bool GetPageBreaks() const { return FPageBreaks; }
+    void SetPageBreaks(bool value) { FPageBreaks = value; }
+    bool GetEmptyLines() const { return FEmptyLines; }
+    void SetEmptyLines(bool value) { FEmptyLines = value; }
+
+    // The file saved, with DefaultPath before a bare name.
+    std::string OutputFileName() const;
+
+private:
+    void Init();
+    void Rows(bool fast, TvezCustomProgress* progress);
+    void Columns(TvezCustomProgress* progress);
+    void Styles(bool fast, TvezCustomProgress* progress);
+    void PlainObjects(TvezCustomProgress* progress);
+    void FastObjects(TvezCustomProgress* progress);
+    void Paste(int col, int row, int colSpan, int rowSpan, TBitmap& image, bool fast);
+
+    bool FExportStyles { true };
+    bool FExportPictures { true };
+    bool FMergeCells { true };
+    bool FOpenExcelAfterExport { false };
+    bool FWysiwyg { true };
+    bool FAsText { false };
+    bool FBackground { true };
+    bool FFastExport { true };
+    bool FPageBreaks { true };
+    bool FEmptyLines { true };
+
+    std::unique_ptr<TvezExcel> FExcel;
+    std::unique_ptr<TvezIEMatrix> FMatrix;
+    bool FFirstPage { false };
+    Extended FLeftMargin { 0 };
+    Extended FRightMargin { 0 };
+    Extended FTopMargin { 0 };
+    Extended FBottomMargin { 0 };
+    TPrinterOrientation FOrientation { poPortrait };
+    int FPictureCount { 0 };
+    bool FCancelled { false };
+};
+
+// Publishes the filter's options and registers its class by name, once;
+// making a filter does it.
+void vezRegisterXLSExport();
