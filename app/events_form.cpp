@@ -4,6 +4,8 @@
 #include "forms/form_translate.h"
 #include "forms/grad_panel.h"
 #include "platform/core/services.h"
+#include "platform/core/stream.h"
+#include "platform/data/data_source.h"
 #include "platform/data/data_set.h"
 #include "platform/gui/application.h"
 #include "platform/gui/edit_controls.h"
@@ -11,6 +13,16 @@
 #include "platform/gui/make_control.h"
 #include "platform/gui/page_control.h"
 #include "platform/gui/std_controls.h"
+#include "report/core/model/vez_db_data_set.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_report.h"
+#include "report/core/model/vez_report_options.h"
+#include "platform/core/utf16.h"
+#include "report/output/export/vez_csv_export.h"
+#include "report/output/export/vez_mail_export.h"
+#include "report/output/export/vez_text_export.h"
+#include "report/output/export/vez_xml_export.h"
+#include "report/output/pdf/vez_pdf_export.h"
 #include "widgets/kit_check_list_box.h"
 #include "widgets/kit_combo_edit.h"
 #include "widgets/kit_db_grid.h"
@@ -20,6 +32,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <string_view>
+
+// The events report's template, built into the program.
+std::string_view EventsReportTemplate();
 
 TfrmEvents* frmEvents = nullptr;
 TfrmUserSelect* frmUserSelect = nullptr;
@@ -137,8 +153,11 @@ TfrmEvents::TfrmEvents(TComponent* AOwner, TFileData* data)
     pcTabs->SetActivePageIndex(0);
     cbDateSearchType->SetItemIndex(0);
     cbDateSearchTypeChange(this);
-    if (FEvents->IsEmpty())
+    CreateReport();
+    if (FEvents->IsEmpty()) {
         bExecute->SetEnabled(false);
+        bPrint->SetEnabled(false);
+    }
     // The log reads from its first event down, whichever row the download
     // left current.
     FEvents->First();
@@ -246,6 +265,10 @@ void TfrmEvents::CreateControls()
     bExecute->SetCaption("Выполнить");
     bExecute->SetFlat(true);
     bExecute->OnClick = [this](TObject* s) { bExecuteClick(s); };
+    bPrint = MakeControl<TKitSpeedButton>(this, GradPanel1, "bPrint", 690, 70, 89, 32);
+    bPrint->SetCaption("Отчет");
+    bPrint->SetFlat(true);
+    bPrint->OnClick = [this](TObject* s) { bPrintClick(s); };
 
     KitDBGrid = MakeControl<TKitDBGrid>(this, GradPanel1, "KitDBGrid", 8, 220, 771, 340);
     KitDBGrid->SetDataSet(FEvents);
@@ -268,6 +291,52 @@ void TfrmEvents::CreateControls()
     frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
 }
+
+void TfrmEvents::CreateReport()
+{
+    DataSource = new TDataSource(this);
+    DataSource->SetName("DataSource");
+    DataSource->SetAutoEdit(false);
+    DataSource->SetDataSet(FEvents);
+    vezDBDataset = new TvezDBDataset(this);
+    vezDBDataset->SetName("vezDBDataset");
+    vezDBDataset->SetUserName("vezDBDataset");
+    vezDBDataset->SetDataSource(DataSource);
+
+    vezReport = new TvezReport(this);
+    vezReport->SetName("vezReport");
+    std::string_view xml = EventsReportTemplate();
+    TMemoryStream stream;
+    stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
+    stream.SetPosition(0);
+    vezReport->LoadFromStream(stream);
+
+    // The filters in the order the preview lists them, with the settings
+    // the events report exports with.
+    vezPDFExport1 = new TvezPDFExport(this);
+    vezPDFExport1->SetName("vezPDFExport1");
+    vezXMLExport1 = new TvezXMLExport(this);
+    vezXMLExport1->SetName("vezXMLExport1");
+    vezSimpleTextExport1 = new TvezSimpleTextExport(this);
+    vezSimpleTextExport1->SetName("vezSimpleTextExport1");
+    vezSimpleTextExport1->SetFrames(false);
+    vezSimpleTextExport1->SetEmptyLines(false);
+    vezCSVExport1 = new TvezCSVExport(this);
+    vezCSVExport1->SetName("vezCSVExport1");
+    vezCSVExport1->SetSeparator(";");
+    vezMailExport1 = new TvezMailExport(this);
+    vezMailExport1->SetName("vezMailExport1");
+    vezMailExport1->SetShowExportDialog(true);
+    vezMailExport1->SetSmtpPort(25);
+    vezMailExport1->SetUseIniFile(true);
+    for (TvezCustomExportFilter* filter : std::initializer_list<TvezCustomExportFilter*> {
+             vezPDFExport1, vezXMLExport1, vezSimpleTextExport1, vezCSVExport1, vezMailExport1 }) {
+        filter->SetUseFileCache(true);
+        filter->SetShowProgress(true);
+    }
+}
+
+void TfrmEvents::bPrintClick(TObject*) { vezReport->ShowReport(true); }
 
 void TfrmEvents::FillUserList()
 {
@@ -404,4 +473,27 @@ void TfrmEvents::frmTranslateTranslate(TObject*)
         cbEvents->SetChecked(static_cast<int>(i), true);
     }
     cbEvents->SetItemIndex(index);
+    TranslateReport();
+}
+
+void TfrmEvents::TranslateReport()
+{
+    auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
+    auto setMemo = [this](const char* name, const std::string& value) {
+        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(vezReport->FindObject(name)))
+            memo->SetText(Utf8ToUtf16(value));
+    };
+    for (size_t i = 0; i < Columns.size(); ++i)
+        setMemo(("Memo" + std::to_string(i + 3)).c_str(), text(static_cast<int>(i) + 1, Columns[i].Title));
+    std::string name = frmTranslate->GetText(Section, "rprt0", "Отчет Журнал событий");
+    vezReport->GetReportOptions().SetName(name);
+    setMemo("Memo13", frmTranslate->GetText(Section, "rprt1",
+                          "Система контроля доступа и административного мониторинга Vostrelian"));
+    setMemo("Memo1", frmTranslate->GetText(Section, "rprt2", "Ж У Р Н А Л     С О Б Ы Т И Й"));
+    setMemo("Memo2", frmTranslate->GetText(Section, "rprt3", "Отчет \"Журнал событий\""));
+    setMemo("SysMemo1", frmTranslate->GetText(Section, "rprt4", "Страница [PAGE#] из [TOTALPAGES#]"));
+    vezPDFExport1->SetFileName(name + ".pdf");
+    vezXMLExport1->SetFileName(name + ".xml");
+    vezSimpleTextExport1->SetFileName(name + ".txt");
+    vezCSVExport1->SetFileName(name + ".csv");
 }

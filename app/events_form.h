@@ -8,6 +8,15 @@
 #include <vector>
 
 class TCheckBox;
+class TDataSource;
+class TvezCSVExport;
+class TvezCustomExportFilter;
+class TvezDBDataset;
+class TvezMailExport;
+class TvezPDFExport;
+class TvezReport;
+class TvezSimpleTextExport;
+class TvezXMLExport;
 class TComboEdit;
 class TDataSet;
 class TDateTimePicker;
@@ -51,6 +60,9 @@ public:
 
     void FormShow(TObject* Sender);
     void bExecuteClick(TObject* Sender);
+    // Prepares the events report over the rows the filter shows and opens
+    // its preview.
+    void bPrintClick(TObject* Sender);
     void ceUserButtonClick(TObject* Sender);
     void bClearUserClick(TObject* Sender);
     void cbDateSearchTypeChange(TObject* Sender);
@@ -86,13 +98,27 @@ public:
     TLabel* lObjType {};
     TComboBox* cbObjType {};
     TKitSpeedButton* bExecute {};
+    TKitSpeedButton* bPrint {};
     TFormTranslate* frmTranslate {};
+
+    // The events report, its data set over the events table and the export
+    // filters its preview offers, each listed with the engine while it lives.
+    TDataSource* DataSource {};
+    TvezDBDataset* vezDBDataset {};
+    TvezReport* vezReport {};
+    TvezPDFExport* vezPDFExport1 {};
+    TvezXMLExport* vezXMLExport1 {};
+    TvezSimpleTextExport* vezSimpleTextExport1 {};
+    TvezCSVExport* vezCSVExport1 {};
+    TvezMailExport* vezMailExport1 {};
 
     // The codes the items of cbEvents stand for, in list order.
     std::vector<int> FEventCodes;
 
 private:
     void CreateControls();
+    void CreateReport();
+    void TranslateReport();
     void FillUserList();
     void ResetFilter();
 

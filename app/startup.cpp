@@ -16,6 +16,9 @@
 #include "exchange/exchange_dialog.h"
 #include "platform/gui/gui.h"
 #include "platform/registry/registry.h"
+#include "report/core/model/vez_startup.h"
+#include "report/output/export/vez_export_texts.h"
+#include "report/output/pages/output_startup.h"
 
 #include <memory>
 
@@ -129,6 +132,11 @@ void TProgramStart::Run()
 int RunProgram()
 {
     InitApplication();
+    // The report engine serves the events viewer's report; it starts once
+    // the application exists and ends after the last report is gone.
+    vezInitialize();
+    vezOutputInitialize();
+    vezExportInitialize();
     try {
         TProgramStart start;
         start.Run();
@@ -136,5 +144,7 @@ int RunProgram()
     } catch (const Exception& e) {
         Application->ShowException(e.Message());
     }
+    vezOutputFinalize();
+    vezFinalize();
     return 0;
 }
