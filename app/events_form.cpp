@@ -19,8 +19,11 @@
 #include "report/core/model/vez_report_options.h"
 #include "platform/core/utf16.h"
 #include "report/output/export/vez_csv_export.h"
+#include "report/output/export/vez_export_dialogs.h"
 #include "report/output/export/vez_mail_export.h"
+#include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_text_export.h"
+#include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
 #include "report/output/pdf/vez_pdf_export.h"
 #include "widgets/kit_check_list_box.h"
@@ -315,8 +318,17 @@ void TfrmEvents::CreateReport()
     // the events report exports with.
     vezPDFExport1 = new TvezPDFExport(this);
     vezPDFExport1->SetName("vezPDFExport1");
+    vezXLSExport1 = new TvezXLSExport(this);
+    vezXLSExport1->SetName("vezXLSExport1");
+    vezXLSExport1->SetFastExport(true);
+    vezXLSExport1->SetPageBreaks(true);
+    vezXLSExport1->SetBackground(true);
     vezXMLExport1 = new TvezXMLExport(this);
     vezXMLExport1->SetName("vezXMLExport1");
+    vezRTFExport1 = new TvezRTFExport(this);
+    vezRTFExport1->SetName("vezRTFExport1");
+    vezRTFExport1->SetWysiwyg(true);
+    vezRTFExport1->SetHeaderFooterMode(hfText);
     vezSimpleTextExport1 = new TvezSimpleTextExport(this);
     vezSimpleTextExport1->SetName("vezSimpleTextExport1");
     vezSimpleTextExport1->SetFrames(false);
@@ -330,7 +342,8 @@ void TfrmEvents::CreateReport()
     vezMailExport1->SetSmtpPort(25);
     vezMailExport1->SetUseIniFile(true);
     for (TvezCustomExportFilter* filter : std::initializer_list<TvezCustomExportFilter*> {
-             vezPDFExport1, vezXMLExport1, vezSimpleTextExport1, vezCSVExport1, vezMailExport1 }) {
+             vezPDFExport1, vezXLSExport1, vezXMLExport1, vezRTFExport1, vezSimpleTextExport1, vezCSVExport1,
+             vezMailExport1 }) {
         filter->SetUseFileCache(true);
         filter->SetShowProgress(true);
     }
@@ -493,7 +506,9 @@ void TfrmEvents::TranslateReport()
     setMemo("Memo2", frmTranslate->GetText(Section, "rprt3", "Отчет \"Журнал событий\""));
     setMemo("SysMemo1", frmTranslate->GetText(Section, "rprt4", "Страница [PAGE#] из [TOTALPAGES#]"));
     vezPDFExport1->SetFileName(name + ".pdf");
+    vezXLSExport1->SetFileName(name + ".xlsx");
     vezXMLExport1->SetFileName(name + ".xml");
+    vezRTFExport1->SetFileName(name + ".rtf");
     vezSimpleTextExport1->SetFileName(name + ".txt");
     vezCSVExport1->SetFileName(name + ".csv");
 }

@@ -10,11 +10,16 @@
 #include "platform/gui/edit_controls.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
+#include "report/core/model/vez_plugins.h"
+#include "report/core/registry/design_registries.h"
+#include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/output/export/vez_csv_export.h"
 #include "report/output/export/vez_mail_export.h"
+#include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_text_export.h"
+#include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
 #include "report/output/pages/vez_preview_pages.h"
 #include "report/output/pdf/vez_pdf_export.h"
@@ -115,7 +120,9 @@ TEST_F(EventsReportTest, TranslationFillsTheReportsTextsAndNamesTheExports)
     for (size_t i = 0; i < titles.size(); ++i)
         EXPECT_EQ(Memo(form, ("Memo" + std::to_string(i + 3)).c_str()), titles[i]);
     EXPECT_EQ(form.vezPDFExport1->GetFileName(), "Отчет Журнал событий.pdf");
+    EXPECT_EQ(form.vezXLSExport1->GetFileName(), "Отчет Журнал событий.xlsx");
     EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xml");
+    EXPECT_EQ(form.vezRTFExport1->GetFileName(), "Отчет Журнал событий.rtf");
     EXPECT_EQ(form.vezSimpleTextExport1->GetFileName(), "Отчет Журнал событий.txt");
     EXPECT_EQ(form.vezCSVExport1->GetFileName(), "Отчет Журнал событий.csv");
     EXPECT_EQ(form.vezMailExport1->GetFileName(), "") << "the mail export keeps its stored name";
@@ -215,4 +222,32 @@ TEST_F(EventsReportTest, AnEmptyLogLeavesNoReportToPrint)
     form.Show();
     EXPECT_FALSE(form.bPrint->GetEnabled());
     EXPECT_EQ(Memo(form, "Memo1"), "Ж У Р Н А Л     С О Б Ы Т И Й");
+}
+
+TEST_F(EventsReportTest, TheViewersFiltersAreListedInOrderWhileItLives)
+{
+    auto listed = [] {
+        std::vector<std::string> classes;
+        for (int i = 0; i < vezExportFilters().GetCount(); ++i)
+            classes.push_back(ClassNameOf(vezExportFilters().GetExportFilterItem(i)->Filter));
+        return classes;
+    };
+    const std::vector<std::string> before = listed();
+    {
+        TfrmEvents form(nullptr, &data);
+        std::vector<std::string> now = listed();
+        ASSERT_GE(now.size(), before.size());
+        now.erase(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(before.size()));
+        EXPECT_EQ(now, (std::vector<std::string> { "TvezPDFExport", "TvezXLSExport", "TvezXMLExport", "TvezRTFExport",
+                           "TvezSimpleTextExport", "TvezCSVExport", "TvezMailExport" }));
+        EXPECT_EQ(form.vezCSVExport1->GetSeparator(), ";");
+        EXPECT_FALSE(form.vezSimpleTextExport1->GetFrames());
+        EXPECT_FALSE(form.vezSimpleTextExport1->GetEmptyLines());
+        EXPECT_TRUE(form.vezXLSExport1->GetFastExport());
+        EXPECT_TRUE(form.vezXLSExport1->GetPageBreaks());
+        EXPECT_TRUE(form.vezRTFExport1->GetWysiwyg());
+        EXPECT_EQ(form.vezRTFExport1->GetHeaderFooterMode(), hfText);
+        EXPECT_EQ(form.vezMailExport1->GetSmtpPort(), 25);
+    }
+    EXPECT_EQ(listed(), before) << "the filters leave the list with the viewer";
 }
