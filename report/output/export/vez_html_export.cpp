@@ -551,7 +551,20 @@ std::string TvezHTMLExport::LinkOf(const std::string& url) const
     return "#PageN" + HTMLPathLink(page);
 }
 
-std::string TvezHTMLExport::CellContent(TvezIEMObject& obj) { return HTMLCellText(obj.Memo, obj.HTMLTags); }
+std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
+{
+    if (obj.IsText)
+        return HTMLCellText(obj.Memo, obj.HTMLTags);
+    if (!obj.Image || obj.Image->Empty())
+        return {};
+    const std::string name = SavePicture(*obj.Image, "img" + std::to_string(FImageCounter));
+    ++FImageCounter;
+    if (name.empty())
+        return {};
+    return "<img src=\"" + HTMLPathLink(ReverseSlash(RelativePicturesFolder() + name)) + "\" width=\""
+        + std::to_string(obj.Image->GetWidth()) + "\" height=\"" + std::to_string(obj.Image->GetHeight())
+        + "\" alt=\"\">";
+}
 
 void TvezHTMLExport::WriteRow(std::string& out, int row)
 {

@@ -3,6 +3,7 @@
 #include "platform/core/file_io.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_picture.h"
+#include "report/core/model/vez_shape.h"
 #include "report/output/export/vez_html_export.h"
 
 #include <cstdio>
@@ -19,6 +20,8 @@ struct THTMLCell {
     bool HTMLTags { false };
     TColor Color { clTransparent };
     TvezFrameTypes Frame { 0 };
+    // A red ellipse instead of a text: a picture block.
+    bool Ellipse { false };
 };
 
 // Runs the filter over pages of text objects as the export driver does,
@@ -36,6 +39,15 @@ inline bool DriveHTML(TvezHTMLExport& filter, const std::vector<std::vector<THTM
         background->SetBounds(0, 0, 400, 200);
         filter.ExportObject(background.get());
         for (const THTMLCell& cell : pages[i]) {
+            if (cell.Ellipse) {
+                auto shape = std::make_unique<TvezShapeView>(nullptr);
+                shape->SetShape(TvezShapeKind::skEllipse);
+                shape->SetBounds(cell.Left, cell.Top, cell.Width, cell.Height);
+                shape->SetColor(clRed);
+                filter.ExportObject(shape.get());
+                views.push_back(std::move(shape));
+                continue;
+            }
             auto memo = std::make_unique<TvezMemoView>(nullptr);
             memo->SetBounds(cell.Left, cell.Top, cell.Width, cell.Height);
             memo->SetText(cell.Text);

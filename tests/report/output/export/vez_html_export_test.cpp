@@ -328,6 +328,46 @@ TEST_F(HTMLExport, PicturesComeInTheChosenFormat)
     }
 }
 
+TEST_F(HTMLExport, PictureObjectsBecomeImageFilesBesideTheDocument)
+{
+    THTMLCell ellipse { u"", 100, 0, 60, 30 };
+    ellipse.Ellipse = true;
+    struct TCase {
+        bool Multipage, ExportPictures;
+        std::vector<std::string> Files;
+        std::string Tag;
+    };
+    const std::vector<TCase> cases = {
+        { false, true, { "r.files/img0.jpg", "r.files/img1.jpg", "r.html" },
+            "<img src=\"r.files/img1.jpg\" width=\"61\" height=\"31\" alt=\"\">" },
+        { true, true, { "r.files/1.html", "r.files/2.html", "r.files/img0.jpg", "r.files/img1.jpg" },
+            "<img src=\"img1.jpg\" width=\"61\" height=\"31\" alt=\"\">" },
+        { false, false, { "r.html" }, "" },
+    };
+    for (const TCase& c : cases) {
+        TTempFolder folder;
+        TvezHTMLExport filter;
+        filter.SetFileName(folder.File("r.html"));
+        filter.SetMultipage(c.Multipage);
+        filter.SetExportPictures(c.ExportPictures);
+        filter.SetShowProgress(false);
+        ASSERT_TRUE(DriveHTML(filter, { { PageA[0], ellipse }, { PageA[0], ellipse } }));
+        EXPECT_EQ(FilesBelow(folder.Path()), c.Files) << c.Multipage;
+        const std::string doc = FileText(folder.File(c.Multipage ? "r.files/2.html" : "r.html"));
+        if (c.Tag.empty())
+            EXPECT_FALSE(Has(doc, "<img")) << doc;
+        else
+            EXPECT_TRUE(Has(doc, c.Tag)) << doc;
+    }
+    TTempFolder folder;
+    TvezHTMLExport filter;
+    filter.SetFileName(folder.File("r.html"));
+    filter.SetShowProgress(false);
+    ASSERT_TRUE(DriveHTML(filter, { { PageA[0], ellipse } }));
+    std::string jpeg = FileText(folder.File("r.files/img0.jpg"));
+    EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+}
+
 TEST_F(HTMLExport, NoFolderIsMadeWhenNothingGoesInIt)
 {
     TTempFolder folder;

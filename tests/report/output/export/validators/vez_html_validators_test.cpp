@@ -21,13 +21,17 @@ protected:
 
     // The events report in small over two pages: a caption holding quotes,
     // a framed header row, and rows whose texts hold markup, ampersands,
-    // quotes, control bytes and line breaks; a link to the second page.
+    // quotes, control bytes and line breaks; a link to the second page and a
+    // picture beside the caption.
     static std::vector<std::vector<THTMLCell>> EventPages()
     {
         std::vector<std::vector<THTMLCell>> pages(2);
         for (int p = 0; p < 2; ++p) {
             auto& cells = pages[p];
-            cells.push_back({ u"Отчет \"Журнал событий\" & <итоги>", 20, 20, 600, 30, "@2" });
+            cells.push_back({ u"Отчет \"Журнал событий\" & <итоги>", 20, 20, 500, 30, "@2" });
+            THTMLCell logo { u"", 520, 20, 100, 30 };
+            logo.Ellipse = true;
+            cells.push_back(logo);
             const std::u16string heads[] = { u"Время", u"Событие", u"Объект" };
             for (int i = 0; i < 3; ++i)
                 cells.push_back({ heads[i], 20 + 200.0 * i, 50, 200, 25, "", false, 0xC0C0C0,
