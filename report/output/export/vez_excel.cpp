@@ -98,9 +98,11 @@ void TvezExcel::Frame(TExcelRange range, TvezFrameTypes sides)
 {
     const std::pair<TvezFrameTypes, int> items[] = {
         { ftLeft, xl::EdgeLeft }, { ftRight, xl::EdgeRight }, { ftTop, xl::EdgeTop }, { ftBottom, xl::EdgeBottom } };
-    for (const auto& [side, item] : items)
-        if (sides & side)
+    for (const auto& entry : items) {
+        const int item = entry.second;
+        if (sides & entry.first)
             Swallow([&] { range.Cells().Borders().Item(item).SetLineStyle(xl::Continuous); });
+    }
 }
 
 void TvezExcel::SetCellFrame(TvezFrameTypes sides)
