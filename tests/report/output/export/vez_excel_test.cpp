@@ -1,6 +1,7 @@
 #include "report/output/export/vez_excel.h"
 
 #include "platform/core/format_settings.h"
+#include "report/output/export/vez_excel_values.h"
 
 #include <gtest/gtest.h>
 
@@ -77,4 +78,17 @@ TEST(Excel, RowsTakeTheDefaultHeightInOneCallAndTheOthersByTheirRuns)
     EXPECT_EQ(rows[5], 15);
     // A height the application refuses leaves the row its default.
     EXPECT_EQ(rows[6], 15);
+}
+
+TEST(Excel, DecimalsOfADisplayFormatAreANumberOfAtMostThirty)
+{
+    struct TCase {
+        std::string FormatStr;
+        int Decimals;
+    };
+    for (const TCase& c : std::vector<TCase> { { "%2.3f", 3 }, { "%2.0n", 0 }, { "%g", 0 }, { "", 0 }, { "%2.f", 0 },
+             { "%2.xf", 0 }, { "%2.-1f", 0 }, { "%2.30f", 30 }, { "%2.31f", 30 }, { "%2.999999999999999999f", 30 } }) {
+        SCOPED_TRACE(c.FormatStr);
+        EXPECT_EQ(vezExcelDecimals(c.FormatStr), c.Decimals);
+    }
 }
