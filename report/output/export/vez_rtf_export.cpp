@@ -226,6 +226,7 @@ void TvezRTFExport::Finish()
         FColors.clear();
         FFonts.clear();
         FCharsets.clear();
+        FRichTexts.clear();
         FBuffer.clear();
         FOutput = nullptr;
     });
@@ -324,12 +325,13 @@ void TvezRTFExport::RegisterObjects()
                 continue;
             ColorNumber(obj->Style->Color);
             ColorNumber(obj->Style->CellFrameColor);
-            if (obj->IsRichText) {
+            // A rich-text block's font part names its style's font too.
+            if (obj->IsRichText)
                 RewriteRichText(*obj);
-            } else if (obj->IsText) {
+            if (obj->IsText) {
                 ColorNumber(obj->Style->Font->GetColor());
                 FontNumber(obj->Style->Font->GetName(), obj->Style->Charset);
-                if (obj->HTMLTags)
+                if (obj->HTMLTags && !obj->IsRichText)
                     for (const TvezHTMLTag& tag : ReadTags(*obj, vezRTFEscape(MemoText(obj->Memo))).Tags)
                         ColorNumber(tag.FontColor);
             }
@@ -504,8 +506,10 @@ std::string TvezRTFExport::TextContent(const TvezIEMObject& obj, int rowHeight)
     const TFont& font = *style.Font;
     const std::u16string memo = MemoText(obj.Memo);
     std::string text;
-    if (obj.IsRichText)
-        text = Utf16ToUtf8(memo);
+    if (obj.IsRichText) {
+        const auto rewritten = FRichTexts.find(&obj);
+        text = rewritten != FRichTexts.end() ? rewritten->second : Utf8ToCp1251(Utf16ToUtf8(memo));
+    }
     else if (obj.HTMLTags)
         text = TaggedText(obj, vezRTFEscape(memo));
     else
@@ -571,4 +575,9 @@ std::string TvezRTFExport::TaggedText(const TvezIEMObject& obj, const std::u16st
     return out + "\\plain";
 }
 
-void TvezRTFExport::RewriteRichText(TvezIEMObject&) { }
+void TvezRTFExport::RewriteRichText(TvezIEMObject& obj)
+{
+    FRichTexts[&obj] = vezRTFRichCellText(
+        Utf8ToCp1251(Utf16ToUtf8(obj.Memo.GetTextStr())), [this](const std::string& name) { return FontNumber(name, 1); },
+        [this](TColor color) { return ColorNumber(color); });
+}

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TFont;
@@ -95,6 +96,8 @@ private:
     // Font names with their character sets; the index is the font number.
     std::vector<std::string> FFonts;
     std::vector<std::string> FCharsets;
+    // The rewritten source of each rich-text block.
+    std::unordered_map<const TvezIEMObject*, std::string> FRichTexts;
     TStream* FOutput { nullptr };
     std::string FBuffer;
 };

@@ -4,7 +4,12 @@
 #include "platform/gdi/bitmap.h"
 #include "report/core/text/vez_utils.h"
 
+#include <algorithm>
+
+#include <cctype>
 #include <cstdint>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -37,6 +42,189 @@ uint32_t LittleEndian(const std::string& bytes, size_t at, int count)
     return value;
 }
 
+// One control word of RTF source: "\\", letters, an optional signed
+// number, and the blank that may end it.
+struct TControlWord {
+    std::string Word;
+    bool HasNumber { false };
+    long Number { 0 };
+    size_t End { 0 };
+};
+
+bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
+
+bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// The control word at text[at] (a backslash followed by a letter).
+TControlWord ReadControlWord(const std::string& text, size_t at)
+{
+    TControlWord word;
+    size_t i = at + 1;
+    while (i < text.size() && IsLetter(text[i]))
+        word.Word += text[i++];
+    size_t digits = i;
+    if (digits < text.size() && text[digits] == '-')
+        ++digits;
+    size_t end = digits;
+    // A parameter longer than any RTF number is not one.
+    constexpr size_t MaxDigits = 9;
+    while (end < text.size() && IsDigit(text[end]) && end - digits < MaxDigits)
+        ++end;
+    if (end > digits) {
+        word.HasNumber = true;
+        word.Number = std::stol(text.substr(i, end - i));
+        i = end;
+    }
+    if (i < text.size() && text[i] == ' ')
+        ++i;
+    word.End = i;
+    return word;
+}
+
+bool IsControlWordAt(const std::string& text, size_t at)
+{
+    return text[at] == '\\' && at + 1 < text.size() && IsLetter(text[at + 1]);
+}
+
+// The font numbers of an embedded font table ("{\f0\fswiss Arial;}{\f1
+// ...}") against the document's.
+std::map<long, int> ReadFonts(const std::string& table, const std::function<int(const std::string&)>& fontNumber)
+{
+    std::map<long, int> fonts;
+    for (size_t open = table.find('{'); open != std::string::npos; open = table.find('{', open + 1)) {
+        const size_t close = table.find('}', open);
+        const std::string entry = table.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        long number = -1;
+        std::string name;
+        for (size_t i = 0; i < entry.size();) {
+            if (IsControlWordAt(entry, i)) {
+                const TControlWord word = ReadControlWord(entry, i);
+                if (word.Word == "f" && word.HasNumber && number < 0)
+                    number = word.Number;
+                i = word.End;
+            } else if (entry[i] == ';') {
+                break;
+            } else {
+                name += entry[i++];
+            }
+        }
+        if (number >= 0 && !name.empty())
+            fonts[number] = fontNumber(name);
+    }
+    return fonts;
+}
+
+// The colours of an embedded colour table's entries in order; an entry
+// without components (the reader's own colour) is -1.
+std::vector<TColor> ReadColors(const std::string& table)
+{
+    std::vector<TColor> colors;
+    size_t start = 0;
+    for (size_t semicolon = table.find(';'); semicolon != std::string::npos;
+         start = semicolon + 1, semicolon = table.find(';', start)) {
+        const std::string entry = table.substr(start, semicolon - start);
+        int rgb[3] = { -1, -1, -1 };
+        for (size_t i = 0; i < entry.size();) {
+            if (!IsControlWordAt(entry, i)) {
+                ++i;
+                continue;
+            }
+            const TControlWord word = ReadControlWord(entry, i);
+            const int value = static_cast<int>(std::clamp(word.Number, 0L, 255L));
+            if (word.Word == "red")
+                rgb[0] = value;
+            else if (word.Word == "green")
+                rgb[1] = value;
+            else if (word.Word == "blue")
+                rgb[2] = value;
+            i = word.End;
+        }
+        if (rgb[0] < 0 && rgb[1] < 0 && rgb[2] < 0)
+            colors.push_back(-1);
+        else
+            colors.push_back(std::max(rgb[0], 0) | (std::max(rgb[1], 0) << 8) | (std::max(rgb[2], 0) << 16));
+    }
+    return colors;
+}
+
+// Removes text from the group that starts with head up to and including
+// end; false when there is no such group.
+bool RemoveGroup(std::string& text, const std::string& head, const std::string& end, std::string* inside = nullptr)
+{
+    const size_t at = text.find(head);
+    if (at == std::string::npos)
+        return false;
+    const size_t close = text.find(end, at + head.size());
+    const size_t stop = close == std::string::npos ? text.size() : close + end.size();
+    if (inside)
+        *inside = text.substr(at + head.size(), (close == std::string::npos ? text.size() : close) - at - head.size());
+    text.erase(at, stop - at);
+    return true;
+}
+
+}
+
+std::string vezRTFRichCellText(std::string source, const std::function<int(const std::string&)>& fontNumber,
+    const std::function<int(TColor)>& colorNumber)
+{
+    std::map<long, int> fonts;
+    const std::string fontTable = "{\\fonttbl";
+    if (const size_t at = source.find(fontTable); at != std::string::npos) {
+        source.erase(0, at + fontTable.size());
+        const size_t close = source.find("}}");
+        const size_t stop = close == std::string::npos ? source.size() : close + 2;
+        fonts = ReadFonts(source.substr(0, stop), fontNumber);
+        source.erase(0, stop);
+    }
+    std::vector<TColor> colors;
+    std::string colorTable;
+    if (RemoveGroup(source, "{\\colortbl", "}", &colorTable))
+        colors = ReadColors(colorTable);
+    RemoveGroup(source, "{\\stylesheet", "}}");
+
+    std::string out;
+    out.reserve(source.size());
+    // The output ends with a control word that nothing has ended yet: a
+    // word dropped after it leaves its blank, so that the text after it
+    // does not run into it.
+    bool open = false;
+    for (size_t i = 0; i < source.size();) {
+        if (source[i] == '\\' && i + 1 < source.size() && !IsLetter(source[i + 1])) {
+            // An escaped character or a symbol: both characters as they are.
+            out.append(source, i, 2);
+            i += 2;
+            open = false;
+            continue;
+        }
+        if (!IsControlWordAt(source, i)) {
+            out += source[i++];
+            open = false;
+            continue;
+        }
+        const TControlWord word = ReadControlWord(source, i);
+        const bool blank = source[word.End - 1] == ' ';
+        const std::string delimiter = blank ? " " : "";
+        if (word.Word == "pard" || word.Word == "lang" || word.Word == "sa" || word.Word == "sb"
+            || word.Word == "cbpat" || word.Word == "cfpat") {
+            if (open && blank) {
+                out += ' ';
+                open = false;
+            }
+        } else {
+            if (word.Word == "f" && word.HasNumber && fonts.count(word.Number)) {
+                out += "\\f" + std::to_string(fonts[word.Number]) + delimiter;
+            } else if (word.Word == "cf" && word.HasNumber && word.Number >= 0
+                && word.Number < static_cast<long>(colors.size()) && colors[static_cast<size_t>(word.Number)] >= 0) {
+                out += "\\cf" + std::to_string(colorNumber(colors[static_cast<size_t>(word.Number)])) + delimiter;
+            } else {
+                out.append(source, i, word.End - i);
+            }
+            open = !blank;
+        }
+        i = word.End;
+    }
+    out.resize(out.size() >= 3 ? out.size() - 3 : 0);
+    return out;
 }
 
 std::u16string vezRTFEscape(std::u16string_view text)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "platform/core/extended.h"
+#include "platform/gdi/graphics.h"
+
+#include <functional>
 
 #include <string>
 #include <string_view>
@@ -27,3 +30,13 @@ std::string vezRTFText(std::u16string_view text);
 // 64 bytes a line, sized as the block (width and height in pixels), and
 // "\cell}" closing the cell. Every line ends with CR LF.
 std::string vezRTFPicture(TBitmap& bitmap, Extended width, Extended height);
+
+// A rich-text object's own RTF source (narrow text) made fit to stand in a
+// cell of the document: everything up to its font table and the tables
+// themselves go, its fonts and colours are numbered anew by the document
+// (fontNumber, colorNumber), its style sheet, paragraph resets and the
+// spacing, language and pattern words go, and so do its last three
+// characters (the group's end). Only whole control words are touched: the
+// text after one stays.
+std::string vezRTFRichCellText(std::string source, const std::function<int(const std::string&)>& fontNumber,
+    const std::function<int(TColor)>& colorNumber);

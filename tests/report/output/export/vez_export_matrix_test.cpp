@@ -8,23 +8,13 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_startup.h"
+#include "tests/report/output/export/rich_view_double.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <vector>
-
-// A stand-in rich-text object: its text is RTF source, or plain text while
-// its plain-text mode is on.
-class TvezRichView final : public TvezView {
-public:
-    using TvezView::TvezView;
-    std::string GetComponentText() const override
-    {
-        return GetPlainTextMode() ? "Итог" : "{\\rtf1 Итог}";
-    }
-};
 
 namespace {
 

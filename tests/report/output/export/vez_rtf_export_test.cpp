@@ -16,6 +16,7 @@
 #include "report/core/model/vez_startup.h"
 #include "report/output/export/vez_export_texts.h"
 #include "report/output/export/vez_rtf_text.h"
+#include "tests/report/output/export/rich_view_double.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_shell.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -473,4 +475,54 @@ TEST_F(RTFExport, PictureBlocksAreWrittenOnlyWhenAsked)
     const std::string without = Bytes({ page }, [](TvezRTFExport& filter) { filter.SetExportPictures(false); });
     EXPECT_EQ(Count(without, "\\pict"), 0u);
     EXPECT_EQ(Count(without, " A\\cell}"), 1u);
+}
+
+TEST_F(RTFExport, RichTextTakesTheDocumentsFontAndColourNumbers)
+{
+    const std::map<std::string, int> fonts { { "Arial", 3 }, { "Courier New", 4 } };
+    const std::map<TColor, int> colors { { clRed, 7 }, { clBlue, 8 } };
+    auto rewrite = [&](const std::string& source) {
+        return vezRTFRichCellText(
+            source, [&](const std::string& name) { return fonts.at(name); },
+            [&](TColor color) { return colors.at(color); });
+    };
+    struct TCase {
+        std::string Name;
+        std::string Source;
+        std::string Expected;
+    };
+    const std::vector<TCase> cases = {
+        { "tables, style sheet and paragraph resets go; fonts and colours are renumbered",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset204 Arial;}{\\f1 Courier New;}}\r\n"
+            "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+            "{\\stylesheet{\\s0 Normal;}}\r\n"
+            "\\pard\\lang1049\\sa120\\f1\\cf2 Blue \\f0\\cf1 red \\'c0 \\\\f1 \\cf0 text\\par\r\n}\r\n",
+            "\r\n\r\n\r\n\\f4\\cf8 Blue \\f3\\cf7 red \\'c0 \\\\f1 \\cf0 text\\par\r\n" },
+        { "the text after a dropped word stays", "{\\fonttbl}}\\lang1049 Text\\sb0\\sbasedon2 more\\par\r\n}\r\n",
+            "Text\\sbasedon2 more\\par\r\n" },
+        { "words of other fonts and colours stay as they are",
+            "{\\fonttbl{\\f0 Arial;}}\\f9 x\\cf5 y\\fs20\\cfpat3 z}\r\n", "\\f9 x\\cf5 y\\fs20 z" },
+        { "nothing but the last three characters goes from a source without tables", "{\\rtf1 abc}\r\n",
+            "{\\rtf1 abc" },
+        { "a source shorter than that leaves nothing", "}", "" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(rewrite(c.Source), c.Expected);
+    }
+}
+
+TEST_F(RTFExport, ARichTextBlockIsWrittenAsItsSourceInTheDocumentsNumbers)
+{
+    TvezReportPage* page = Page(400, 200);
+    Text(page, u"A", 50, 0, 100, 20);
+    auto* rich = new TvezRichView(page);
+    rich->SetBounds(150, 0, 100, 20);
+    TvezRichView::Source = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Courier New;}}{\\colortbl;\\red0\\green0\\blue255;}"
+                           "\\pard\\f0\\cf1 Blue\\par\r\n}\r\n";
+    const std::string bytes = Bytes({ page });
+    EXPECT_EQ(Between(bytes, "{\\fonttbl", "\r\n"), "{\\fonttbl{\\f0\\fcharset204 Arial}{\\f1\\fcharset1 Courier New}}");
+    EXPECT_EQ(Between(bytes, "{\\colortbl", "\r\n"),
+        "{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}");
+    EXPECT_NE(bytes.find(" \\f1\\cf3 Blue\\cell}"), std::string::npos) << bytes;
 }
