@@ -1,5 +1,6 @@
 #include "report/output/export/vez_export_image.h"
 
+#include "platform/core/file_io.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dib_pixels.h"
@@ -464,4 +465,52 @@ TEST_F(ImageExport, FiltersAreListedWithTheirTextsWhenMadeWithAnOwner)
     EXPECT_EQ(FindClass("TvezGIFExport"), TClassRef::Of<TvezGIFExport>());
 }
 
+}
+
+// Each picture is written beside its file and put in its place whole: a
+// second name of the old file keeps the old bytes, a picture that cannot be
+// put in place leaves what was there, and no scratch file is left behind.
+TEST_F(ImageExport, EveryPictureReplacesItsFileWholeAndAFailedOneLeavesWhatWasThere)
+{
+    TTempFolder folder;
+    TTestPage page = AddPage(20, 20, clRed);
+    Report->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+    std::vector<std::string> expected;
+    for (const TKind& kind : Kinds()) {
+        SCOPED_TRACE(kind.Name);
+        const std::string target = folder.File("pic.1" + kind.Extension);
+        WriteFileAtomic(target, "old");
+        ASSERT_EQ(link(target.c_str(), folder.File("old" + kind.Extension).c_str()), 0);
+        auto filter = kind.Make();
+        filter->SetReport(Report.get());
+        filter->SetFileName(folder.File("pic" + kind.Extension));
+        EXPECT_TRUE(Drive(*filter, { page }));
+        EXPECT_EQ(DecodedByPil(target).Format, kind.Format);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(folder.File("old" + kind.Extension), bytes));
+        EXPECT_EQ(bytes, "old");
+
+        // A folder where the picture should go cannot be replaced by it.
+        const std::string blocked = folder.File("blocked.1" + kind.Extension);
+        std::filesystem::create_directory(blocked);
+        WriteFileAtomic(blocked + "/inside", "kept");
+        filter->SetFileName(folder.File("blocked" + kind.Extension));
+        Report->GetErrors().Clear();
+        if (kind.Format == "BMP") {
+            EXPECT_THROW(Drive(*filter, { page }), Exception);
+        } else {
+            EXPECT_TRUE(Drive(*filter, { page }));
+            EXPECT_EQ(Report->GetErrors().Count(), 1);
+        }
+        ASSERT_TRUE(ReadWholeFile(blocked + "/inside", bytes));
+        EXPECT_EQ(bytes, "kept");
+        for (const char* name : { "pic.1", "old", "blocked.1" })
+            expected.push_back(name + kind.Extension);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
