@@ -20,6 +20,7 @@
 #include "platform/core/utf16.h"
 #include "report/output/export/vez_csv_export.h"
 #include "report/output/export/vez_export_dialogs.h"
+#include "report/output/export/vez_html_export.h"
 #include "report/output/export/vez_mail_export.h"
 #include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_text_export.h"
@@ -318,6 +319,11 @@ void TfrmEvents::CreateReport()
     // the events report exports with.
     vezPDFExport1 = new TvezPDFExport(this);
     vezPDFExport1->SetName("vezPDFExport1");
+    vezHTMLExport1 = new TvezHTMLExport(this);
+    vezHTMLExport1->SetName("vezHTMLExport1");
+    vezHTMLExport1->SetFixedWidth(true);
+    vezHTMLExport1->SetCentered(false);
+    vezHTMLExport1->SetBackground(false);
     vezXLSExport1 = new TvezXLSExport(this);
     vezXLSExport1->SetName("vezXLSExport1");
     vezXLSExport1->SetFastExport(true);
@@ -342,7 +348,7 @@ void TfrmEvents::CreateReport()
     vezMailExport1->SetSmtpPort(25);
     vezMailExport1->SetUseIniFile(true);
     for (TvezCustomExportFilter* filter : std::initializer_list<TvezCustomExportFilter*> {
-             vezPDFExport1, vezXLSExport1, vezXMLExport1, vezRTFExport1, vezSimpleTextExport1, vezCSVExport1,
+             vezPDFExport1, vezHTMLExport1, vezXLSExport1, vezXMLExport1, vezRTFExport1, vezSimpleTextExport1, vezCSVExport1,
              vezMailExport1 }) {
         filter->SetUseFileCache(true);
         filter->SetShowProgress(true);
@@ -506,6 +512,7 @@ void TfrmEvents::TranslateReport()
     setMemo("Memo2", frmTranslate->GetText(Section, "rprt3", "Отчет \"Журнал событий\""));
     setMemo("SysMemo1", frmTranslate->GetText(Section, "rprt4", "Страница [PAGE#] из [TOTALPAGES#]"));
     vezPDFExport1->SetFileName(name + ".pdf");
+    vezHTMLExport1->SetFileName(name + ".html");
     vezXLSExport1->SetFileName(name + ".xlsx");
     vezXMLExport1->SetFileName(name + ".xml");
     vezRTFExport1->SetFileName(name + ".rtf");

@@ -12,6 +12,7 @@ class TDataSource;
 class TvezCSVExport;
 class TvezCustomExportFilter;
 class TvezDBDataset;
+class TvezHTMLExport;
 class TvezMailExport;
 class TvezPDFExport;
 class TvezReport;
@@ -109,6 +110,7 @@ public:
     TvezDBDataset* vezDBDataset {};
     TvezReport* vezReport {};
     TvezPDFExport* vezPDFExport1 {};
+    TvezHTMLExport* vezHTMLExport1 {};
     TvezXLSExport* vezXLSExport1 {};
     TvezXMLExport* vezXMLExport1 {};
     TvezRTFExport* vezRTFExport1 {};

@@ -16,6 +16,7 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/output/export/vez_csv_export.h"
+#include "report/output/export/vez_html_export.h"
 #include "report/output/export/vez_mail_export.h"
 #include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_text_export.h"
@@ -120,6 +121,7 @@ TEST_F(EventsReportTest, TranslationFillsTheReportsTextsAndNamesTheExports)
     for (size_t i = 0; i < titles.size(); ++i)
         EXPECT_EQ(Memo(form, ("Memo" + std::to_string(i + 3)).c_str()), titles[i]);
     EXPECT_EQ(form.vezPDFExport1->GetFileName(), "Отчет Журнал событий.pdf");
+    EXPECT_EQ(form.vezHTMLExport1->GetFileName(), "Отчет Журнал событий.html");
     EXPECT_EQ(form.vezXLSExport1->GetFileName(), "Отчет Журнал событий.xlsx");
     EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xml");
     EXPECT_EQ(form.vezRTFExport1->GetFileName(), "Отчет Журнал событий.rtf");
@@ -238,11 +240,14 @@ TEST_F(EventsReportTest, TheViewersFiltersAreListedInOrderWhileItLives)
         std::vector<std::string> now = listed();
         ASSERT_GE(now.size(), before.size());
         now.erase(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(before.size()));
-        EXPECT_EQ(now, (std::vector<std::string> { "TvezPDFExport", "TvezXLSExport", "TvezXMLExport", "TvezRTFExport",
+        EXPECT_EQ(now, (std::vector<std::string> { "TvezPDFExport", "TvezHTMLExport", "TvezXLSExport", "TvezXMLExport", "TvezRTFExport",
                            "TvezSimpleTextExport", "TvezCSVExport", "TvezMailExport" }));
         EXPECT_EQ(form.vezCSVExport1->GetSeparator(), ";");
         EXPECT_FALSE(form.vezSimpleTextExport1->GetFrames());
         EXPECT_FALSE(form.vezSimpleTextExport1->GetEmptyLines());
+        EXPECT_TRUE(form.vezHTMLExport1->GetFixedWidth());
+        EXPECT_FALSE(form.vezHTMLExport1->GetCentered());
+        EXPECT_FALSE(form.vezHTMLExport1->GetBackground());
         EXPECT_TRUE(form.vezXLSExport1->GetFastExport());
         EXPECT_TRUE(form.vezXLSExport1->GetPageBreaks());
         EXPECT_TRUE(form.vezRTFExport1->GetWysiwyg());

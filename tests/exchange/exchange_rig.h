@@ -85,6 +85,10 @@ public:
     {
         Dlg->FMode = mode;
         Dlg->FormShow(nullptr);
+        // The rig starts the exchange itself, in place of the timer that
+        // starts an events download; left running, that timer would start
+        // another download whenever a later step pumps messages.
+        Dlg->Timer1->SetEnabled(false);
         Dlg->bBeginClick(nullptr);
     }
 

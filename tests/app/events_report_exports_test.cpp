@@ -1,0 +1,197 @@
+// The events report end to end: a real download from the simulated
+// controller over UDP loopback fills the events table, the viewer filters
+// it, and each of the viewer's filters writes the report into a file that
+// the system's own readers of that format accept.
+#include "app/events_form.h"
+#include "config/file_data.h"
+#include "platform/core/text_codec.h"
+#include "platform/data/data_set.h"
+#include "report/core/model/vez_report.h"
+#include "report/output/export/vez_csv_export.h"
+#include "report/output/export/vez_html_export.h"
+#include "report/output/export/vez_text_export.h"
+#include "report/output/export/vez_xls_export.h"
+#include "report/output/export/vez_xml_export.h"
+#include "report/output/pdf/vez_pdf_export.h"
+#include "tests/exchange/exchange_rig.h"
+#include "tests/support/shell_command.h"
+#include "tests/support/temp_folder.h"
+#include "widgets/kit_check_list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One holder's name holds double quotes, another an apostrophe.
+const char* const Holders[] = { "Иванов Иван", "Смирнов \"Кузя\" Ян", "О'Коннор Шон", "Петрова Мария" };
+constexpr int Count = 300;
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string WithoutBlanks(const std::string& text)
+{
+    std::string squeezed;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\r' && c != '\t')
+            squeezed += c;
+    return squeezed;
+}
+
+// A downloaded log of 300 events: every fifth an alarm without a card, the
+// rest passes and refusals of the four holders.
+class EventsReportExports : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const TDateTime morning = EncodeDateTime(2026, 1, 12, 7, 0, 0, 0);
+        for (int i = 0; i < 4; ++i) {
+            TCardsCacheItem* cell = Rig.Data.FCards->Find(static_cast<uint32_t>(i + 1));
+            cell->FNumber = static_cast<uint32_t>(5000 + i);
+            cell->FName = Holders[i];
+        }
+        {
+            auto lock = Rig.Sim.Lock();
+            TSimController& c = Rig.Sim.Controller();
+            c.SetEventPointers(0, 0);
+            for (int i = 0; i < Count; ++i) {
+                uint8_t code = i % 5 == 4 ? 11 : (i % 3 == 2 ? 3 : 0);
+                c.AddEvent(SimMakeEvent(morning + i / 1440.0, code, 1, code == 11 ? 0 : static_cast<uint32_t>(5000 + i % 4)));
+            }
+        }
+        Rig.Run(xmMessages);
+        ASSERT_EQ(Rig.Data.cdsEvents->GetRecordCount(), Count);
+        Form = std::make_unique<TfrmEvents>(nullptr, &Rig.Data);
+        Form->Show();
+        // The alarms are left out.
+        for (int i = 0; i < Form->cbEvents->GetItems().GetCount(); ++i)
+            Form->cbEvents->SetChecked(i, Form->FEventCodes[static_cast<size_t>(i)] != 11);
+        Form->bExecuteClick(nullptr);
+        TDataSet* t = Rig.Data.cdsEvents;
+        for (t->First(); !t->GetEof(); t->Next())
+            Users.push_back(t->FieldByName("User")->GetAsString());
+        ASSERT_EQ(Users.size(), static_cast<size_t>(Count - Count / 5));
+        ASSERT_TRUE(Form->vezReport->PrepareReport(true));
+    }
+
+    // The report through one of the viewer's filters into the folder, by
+    // the file name the viewer gave it.
+    std::string Export(TvezCustomExportFilter* filter)
+    {
+        filter->SetShowDialog(false);
+        filter->SetFileName(Folder.Path() + "/" + filter->GetFileName());
+        EXPECT_TRUE(Form->vezReport->Export(filter)) << filter->GetFileName();
+        return filter->GetFileName();
+    }
+
+    TExchangeRig Rig { TSimTransport::stUdp };
+    TTempFolder Folder { "veskcfg-events" };
+    std::unique_ptr<TfrmEvents> Form;
+    std::vector<std::string> Users;
+};
+
+}
+
+TEST_F(EventsReportExports, PdfIsAValidDocumentWhoseTextReadsBackInCyrillic)
+{
+    const std::string path = Export(Form->vezPDFExport1);
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), "Отчет Журнал событий.pdf");
+    EXPECT_EQ(RunShell("qpdf --check " + Quoted(path)), 0);
+    const std::string text = WithoutBlanks(Output("pdftotext -enc UTF-8 " + Quoted(path) + " -"));
+    // The spaced title comes back as two words apart.
+    EXPECT_NE(text.find("ЖУРНАЛ"), std::string::npos);
+    EXPECT_NE(text.find("СОБЫТИЙ"), std::string::npos);
+    EXPECT_NE(text.find("Отчет\"Журналсобытий\""), std::string::npos);
+    for (const char* holder : Holders)
+        EXPECT_NE(text.find(WithoutBlanks(holder)), std::string::npos) << holder;
+    const std::string info = Output("pdfinfo " + Quoted(path));
+    EXPECT_NE(info.find("Pages:"), std::string::npos);
+}
+
+TEST_F(EventsReportExports, CsvKeepsQuotedNamesAndTheCaptionInOneFieldEach)
+{
+    const std::string path = Export(Form->vezCSVExport1);
+    // Python's csv module reads the rows back in Windows-1251.
+    const std::string script = "import csv,sys\n"
+                               "rows=list(csv.reader(open(sys.argv[1],encoding='cp1251',newline=''),delimiter=';'))\n"
+                               "for r in rows:\n"
+                               "  f=[x for x in r if x]\n"
+                               "  print('|'.join(f))\n";
+    std::ofstream(Folder.Path() + "/read.py") << script;
+    const std::string rows = Output("/usr/bin/python3 " + Quoted(Folder.Path() + "/read.py") + " " + Quoted(path));
+    std::vector<std::string> users;
+    bool caption = false;
+    std::istringstream lines(rows);
+    for (std::string line; std::getline(lines, line);) {
+        caption = caption || line.rfind("Отчет \"Журнал событий\"|", 0) == 0;
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '|');)
+            fields.push_back(cell);
+        if (fields.size() == 5 && fields[0].size() == 19 && fields[0][2] == '.')
+            users.push_back(fields[3]);
+    }
+    EXPECT_TRUE(caption) << rows.substr(0, 2000);
+    EXPECT_EQ(users, Users);
+}
+
+TEST_F(EventsReportExports, PlainTextHoldsEveryRowInWindows1251)
+{
+    const std::string path = Export(Form->vezSimpleTextExport1);
+    const std::string text = Cp1251ToUtf8(FileBytes(path));
+    size_t at = 0;
+    for (const std::string& user : Users) {
+        at = text.find(user, at);
+        ASSERT_NE(at, std::string::npos) << user;
+        ++at;
+    }
+    // The grid of characters keeps the title's letters, not every blank.
+    EXPECT_NE(text.find("Ж У Р Н А Л"), std::string::npos);
+    EXPECT_NE(text.find("С О Б Ы Т И Й"), std::string::npos);
+    EXPECT_EQ(text.find("Новая тревога"), std::string::npos) << "the alarms were filtered out";
+}
+
+TEST_F(EventsReportExports, ExcelXmlIsWellFormedAndTheWorkbookReadsBackItsRows)
+{
+    const std::string xml = Export(Form->vezXMLExport1);
+    EXPECT_EQ(RunShell("xmllint --noout " + Quoted(xml)), 0);
+
+    const std::string workbook = Export(Form->vezXLSExport1);
+    EXPECT_EQ(workbook.substr(workbook.size() - 5), ".xlsx");
+    const std::string script = "import openpyxl,sys\n"
+                               "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                               "for row in ws.iter_rows(values_only=True):\n"
+                               "  for v in row:\n"
+                               "    if isinstance(v,str) and v.strip(): print(v)\n";
+    std::ofstream(Folder.Path() + "/read.py") << script;
+    const std::string cells = Output("/usr/bin/python3 " + Quoted(Folder.Path() + "/read.py") + " " + Quoted(workbook));
+    size_t at = 0;
+    for (const std::string& user : Users) {
+        at = cells.find(user, at);
+        ASSERT_NE(at, std::string::npos) << user;
+        ++at;
+    }
+}
+
+TEST_F(EventsReportExports, HtmlPassesTidyAndShowsTheNamesAsTyped)
+{
+    const std::string path = Export(Form->vezHTMLExport1);
+    const std::string report = Output("tidy -q -e " + Quoted(path) + " 2>&1; echo status=$?");
+    EXPECT_EQ(report.find("Error:"), std::string::npos) << report;
+    const size_t status = report.rfind("status=");
+    ASSERT_NE(status, std::string::npos);
+    EXPECT_LE(std::stoi(report.substr(status + 7)), 1) << report;
+    const std::string html = FileBytes(path);
+    EXPECT_NE(html.find("Смирнов &quot;Кузя&quot; Ян"), std::string::npos);
+    EXPECT_NE(html.find("О'Коннор Шон"), std::string::npos);
+}
