@@ -108,11 +108,23 @@ void TvezAggregateItem::Accumulate(int& count, TVariant& value, const TVariant& 
 
 void TvezAggregateItem::Calc()
 {
+    TVariant v;
+    if (TakeValue(v))
+        AddTaken(v, FVColumn);
+}
+
+bool TvezAggregateItem::TakeValue(TVariant& v)
+{
     if (FDataBand && !FDataBand->GetVisible() && !FCountInvisible)
-        return;
-    const TVariant v = RecordValue();
-    if (FVColumn > 0) {
-        const size_t column = static_cast<size_t>(FVColumn);
+        return false;
+    v = RecordValue();
+    return true;
+}
+
+void TvezAggregateItem::AddTaken(const TVariant& v, int vColumn)
+{
+    if (vColumn > 0) {
+        const size_t column = static_cast<size_t>(vColumn);
         if (FValueArray.size() <= column) {
             FValueArray.resize(column + 1, Null());
             FCountArray.resize(column + 1, 0);
@@ -222,7 +234,11 @@ TvezAggregateList::TvezAggregateList(TvezReportLink* report)
 
 TvezAggregateList::~TvezAggregateList() = default;
 
-void TvezAggregateList::Clear() { FItems.clear(); }
+void TvezAggregateList::Clear()
+{
+    FHeld.clear();
+    FItems.clear();
+}
 
 namespace {
 
@@ -327,6 +343,24 @@ void TvezAggregateList::AddValue(TvezBand* dataBand, int vColumn)
         }
 }
 
+void TvezAggregateList::HoldValue(TvezBand* dataBand, int vColumn)
+{
+    for (auto& item : FItems)
+        if (item->GetDataBand() == dataBand) {
+            THeldValue held { item.get(), vColumn, Null() };
+            if (item->TakeValue(held.Value))
+                FHeld.push_back(std::move(held));
+        }
+}
+
+void TvezAggregateList::AddHeldValues()
+{
+    std::vector<THeldValue> held;
+    held.swap(FHeld);
+    for (const THeldValue& value : held)
+        value.Item->AddTaken(value.Value, value.VColumn);
+}
+
 void TvezAggregateList::DeleteValue(TvezBand* dataBand)
 {
     for (auto& item : FItems)
@@ -388,6 +422,7 @@ void TvezAggregateList::EndKeep()
 
 void TvezAggregateList::ClearValues()
 {
+    FHeld.clear();
     for (auto& item : FItems)
         item->ResetAll();
 }

@@ -39,6 +39,10 @@ public:
     // Adds the current record of the data band (in the vertical column
     // set with SetVColumn, 0 without vertical bands).
     void Calc();
+    // Calc in two steps: the record's value now, false when the record
+    // does not count; then adding it up, in the column given.
+    bool TakeValue(TVariant& v);
+    void AddTaken(const TVariant& v, int vColumn);
     // Undoes the most recent accumulation.
     void DeleteValue();
     // Starts over, unless a running total already holds a value.
@@ -130,6 +134,12 @@ public:
                                TvezBand* dataBand);
 
     void AddValue(TvezBand* dataBand, int vColumn);
+    // AddValue for a vertical column of a row crossed by vertical bands:
+    // each value is taken now, from the records the column sees, but added
+    // up only by AddHeldValues, once the row has its page; a row that does
+    // not fit counts on the page it moves to.
+    void HoldValue(TvezBand* dataBand, int vColumn);
+    void AddHeldValues();
     void DeleteValue(TvezBand* dataBand);
     // The value of the first item of band answering the call; Null when
     // there is none.
@@ -164,6 +174,13 @@ private:
     // The footers of a data band, its groups and its detail bands.
     void ScanDataBand(TvezBand* band, int depth);
 
+    struct THeldValue {
+        TvezAggregateItem* Item { nullptr };
+        int VColumn { 0 };
+        TVariant Value;
+    };
+
     TvezReportLink* FReport { nullptr };
     std::vector<std::unique_ptr<TvezAggregateItem>> FItems;
+    std::vector<THeldValue> FHeld;
 };

@@ -540,6 +540,8 @@ void TvezEngine::InitPage()
     SetCurY(0);
     SetCurColumn(1);
     FCrossBand = nullptr;
+    FVPagesRight = 0;
+    FVPagesEnded = 0;
     FFirstPage = true;
     FLastPage = false;
     if (page->GetResetPageNumbers())
@@ -628,6 +630,9 @@ void TvezEngine::EndPage()
 {
     if (!FPage || !GetRunning())
         return;
+    // The pages to the right come first: this page's own footers reset
+    // the totals that theirs show too.
+    EndPagesToTheRight();
     EndColumn();
     if (!FLastPage) {
         SetCurX(FLeftOrigin);
@@ -637,44 +642,87 @@ void TvezEngine::EndPage()
         FShowingSummary = true;
         TScopeExit done([this] { FShowingSummary = false; });
         ShowBand(FPage->FindBand(TClassRef::Of<TvezReportSummary>()));
+        EndPagesToTheRight();
     }
-    if (auto* footer = dynamic_cast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()))) {
-        SetCurY(GetPageHeight() - footer->GetHeight());
-        Stretch(footer);
-        bool output = false;
-        {
-            TScopeExit unstretch([&] { UnStretch(footer); });
-            if (footer->GetVisible()) {
-                footer->SetLeft(0);
-                footer->SetTop(GetCurY());
-                const bool suppressed = (FFirstPage && !footer->GetPrintOnFirstPage())
-                    || (FLastPage && !footer->GetPrintOnLastPage());
-                if (!suppressed) {
-                    if (!GetPreviewPages()->BandExists(footer))
-                        OutputBand(footer);
-                    SetCurY(GetCurY() + footer->GetHeight());
-                    output = true;
-                }
-            } else {
+    OutputPageFooter(TTotals::Reset);
+    OutputTopOverlay(TTotals::Reset);
+    FFirstPage = false;
+    if (FVPagesRight > 0) {
+        // The next page comes after the pages to the right.
+        GetPreviewPages()->SetCurrentPage(GetPreviewPages()->GetCurrentPage() + FVPagesRight);
+        FVPagesRight = 0;
+        FVPagesEnded = 0;
+    }
+}
+
+void TvezEngine::EndPagesToTheRight()
+{
+    if (FVPagesEnded >= FVPagesRight)
+        return;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    const int page = pages.GetCurrentPage();
+    const Extended x = GetCurX();
+    const Extended y = GetCurY();
+    TScopeExit back([&] {
+        pages.SetCurrentPage(page);
+        SetCurX(x);
+        SetCurY(y);
+    });
+    for (int i = FVPagesEnded + 1; i <= FVPagesRight; ++i) {
+        pages.SetCurrentPage(page + i);
+        SetCurX(x);
+        SetCurY(y);
+        if (TvezBand* footer = FPage->FindBand(TClassRef::Of<TvezColumnFooter>()))
+            OutputFooterBand(footer, GetCurX() - FLeftOrigin, TTotals::Keep);
+        OutputPageFooter(TTotals::Keep);
+        OutputTopOverlay(TTotals::Keep);
+    }
+    FVPagesEnded = FVPagesRight;
+}
+
+void TvezEngine::OutputPageFooter(TTotals totals)
+{
+    auto* footer = dynamic_cast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()));
+    if (!footer)
+        return;
+    SetCurY(GetPageHeight() - footer->GetHeight());
+    Stretch(footer);
+    bool output = false;
+    {
+        TScopeExit unstretch([&] { UnStretch(footer); });
+        if (footer->GetVisible()) {
+            footer->SetLeft(0);
+            footer->SetTop(GetCurY());
+            const bool suppressed
+                = (FFirstPage && !footer->GetPrintOnFirstPage()) || (FLastPage && !footer->GetPrintOnLastPage());
+            if (!suppressed) {
+                if (!GetPreviewPages()->BandExists(footer))
+                    OutputBand(footer);
+                SetCurY(GetCurY() + footer->GetHeight());
                 output = true;
             }
+        } else {
+            output = true;
         }
-        if (output)
-            FAggregates->Reset(footer);
     }
-    if (auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
-        if (overlay->GetPrintOnTop()) {
-            const Extended y = GetCurY();
-            SetCurY(0);
-            OutputFooterBand(overlay, 0);
-            SetCurY(y);
-        }
-    FFirstPage = false;
+    if (output && totals == TTotals::Reset)
+        FAggregates->Reset(footer);
+}
+
+void TvezEngine::OutputTopOverlay(TTotals totals)
+{
+    auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>()));
+    if (!overlay || !overlay->GetPrintOnTop())
+        return;
+    const Extended y = GetCurY();
+    SetCurY(0);
+    OutputFooterBand(overlay, 0, totals);
+    SetCurY(y);
 }
 
 // An overlay or a column footer: stretched, placed at x and the current Y,
-// output and un-stretched, its aggregates reset.
-void TvezEngine::OutputFooterBand(TvezBand* band, Extended x)
+// output and un-stretched.
+void TvezEngine::OutputFooterBand(TvezBand* band, Extended x, TTotals totals)
 {
     Stretch(band);
     {
@@ -687,7 +735,8 @@ void TvezEngine::OutputFooterBand(TvezBand* band, Extended x)
             SetCurY(GetCurY() + band->GetHeight());
         }
     }
-    FAggregates->Reset(band);
+    if (totals == TTotals::Reset)
+        FAggregates->Reset(band);
 }
 
 void TvezEngine::EndColumn()

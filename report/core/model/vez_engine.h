@@ -73,7 +73,16 @@ private:
     void EndColumn();
     // The X offset of page column n (from 1).
     Extended ColumnOffset(int column) const;
-    void OutputFooterBand(TvezBand* band, Extended x);
+    // What a footer's output does to its totals: a page to the right
+    // shows them again on the page it belongs to, which resets them.
+    enum class TTotals { Reset, Keep };
+    // An overlay or a column footer at x and the current Y.
+    void OutputFooterBand(TvezBand* band, Extended x, TTotals totals = TTotals::Reset);
+    void OutputPageFooter(TTotals totals);
+    void OutputTopOverlay(TTotals totals);
+    // Ends the pages to the right of the current one that rows crossed by
+    // vertical bands went on to and that are not ended yet.
+    void EndPagesToTheRight();
     void AddToHeaderList(TvezBand* band);
     void RemoveFromHeaderList(TvezBand* band);
     void AddToVHeaderList(TvezBand* band);
@@ -146,6 +155,12 @@ private:
     // Set while the vertical headers are shown again at the left of a new
     // page; nothing placed in the current page's vertical columns yet.
     bool FShowingVHeaders { false };
+    // How many pages to the right of the current page rows crossed by
+    // vertical bands went on to, and how many of them have been ended. They
+    // end with the page, not when a row reaches them: their footers show
+    // what the page's rows add up to.
+    int FVPagesRight { 0 };
+    int FVPagesEnded { 0 };
     bool FVFresh { false };
     TvezBand* FKeepBand { nullptr };
     int FKeepPosition { 0 };

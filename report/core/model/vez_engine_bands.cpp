@@ -144,6 +144,9 @@ void TvezEngine::DoShow(TvezBand* band)
             }
         }
     }
+    // The row's columns count on the page it landed on.
+    if (crossing)
+        FAggregates->AddHeldValues();
     FAggregates->Reset(band);
     if (band->GetVisible())
         CheckSubReports(band);
@@ -547,7 +550,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
     FReport->DoAfterPrint(band);
     band->AfterPrint();
     if (data && FCrossBand)
-        FAggregates->AddValue(FCrossBand, GetCurVColumn());
+        FAggregates->HoldValue(FCrossBand, GetCurVColumn());
     if (footer)
         FAggregates->Reset(band);
 }
@@ -566,6 +569,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
     const int startPage = pages.GetCurrentPage();
     const Extended startY = GetCurY();
     const Extended startX = GetCurX();
+    const Extended columnTop = FColumnTop;
     for (TvezComponent* child : all)
         child->SetParent(nullptr);
     TScopeExit restore([&] {
@@ -576,10 +580,10 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         pages.SetCurrentPage(startPage);
         SetCurY(startY);
         SetCurX(startX);
+        FColumnTop = columnTop;
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
         FVContinuation = false;
     });
-    pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
     for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
         for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
             all[static_cast<size_t>(i)]->SetParent(band);
@@ -588,12 +592,15 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         OutputBand(band);
         for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
             child->SetParent(nullptr);
-        FVContinuation = true;
         if (piece + 2 < breaks.size()) {
-            NewPage();
+            // The page to the right is not a page break: the row's page
+            // goes on below it, and both end together (EndPage). The
+            // first row to get there starts it with the page's headers;
+            // the others find it.
+            FVContinuation = true;
             pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
-        } else {
-            EndPage();
+            AddPage();
+            FVPagesRight = std::max(FVPagesRight, pages.GetCurrentPage() - startPage);
         }
     }
 }

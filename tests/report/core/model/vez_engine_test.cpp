@@ -695,6 +695,43 @@ TEST_F(EngineTest, VerticalColumnsCrossingRowsGoOnToThePageToTheRight)
     EXPECT_EQ(Number(rows->GetObjects()[1]->GetLeft()), "100");
 }
 
+// The pages to the right of a page are ended with it: each gets its page
+// header and footer once, the footer below the last row, counting the rows
+// it shares with the page (a row that does not fit counts on the page it
+// moves to), and numbered as the page it is.
+TEST_F(EngineTest, RowsCrossingToThePageToTheRightLeaveItsFooterToTheEndOfThePage)
+{
+    Band<TvezPageHeader>("PageHeader", 0, 20);
+    auto* rows = Band<TvezMasterData>("Rows", 40, 20);
+    rows->SetWidth(kPageWidth);
+    rows->SetDataSet(Source("DS", 16));
+    Memo(rows, "Cell", u"[Line]", 100);
+    auto* columns = Band<TvezMasterData>("Columns", 0, 20);
+    columns->SetVertical(true);
+    columns->SetBounds(100, 0, 80, 200);
+    columns->SetRowCount(6);
+    auto* footer = Band<TvezPageFooter>("PageFooter", 400, 20);
+    Memo(footer, "Count", u"[COUNT(Rows)]");
+    Memo(footer, "Number", u"[Page#]", 50);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    // 13 rows of 20 fit between header and footer (280 <= 282.36); rows 14
+    // to 16 start the next page and the one to its right.
+    ASSERT_EQ(Pages->Pages.size(), 4u);
+    const std::string bottom = "PageFooter@" + Number(kPageHeight - 20);
+    for (int page = 0; page < 4; ++page) {
+        SCOPED_TRACE(page);
+        const int count = page < 2 ? 13 : 3;
+        Strings expected { "PageHeader@0" };
+        for (int row = 0; row < count; ++row)
+            expected.push_back("Rows@" + std::to_string(20 + row * 20));
+        expected.push_back(bottom);
+        EXPECT_EQ(Layout(page), expected);
+        EXPECT_EQ(Texts(page, "Count"), (Strings { std::to_string(count) }));
+        EXPECT_EQ(Texts(page, "Number"), (Strings { std::to_string(page + 1) }));
+    }
+}
+
 TEST_F(EngineTest, VerticalHeadersWiderThanThePageAreShownAgainWithoutAnotherBreak)
 {
     auto* rows = Band<TvezMasterData>("Rows", 0, 20);
