@@ -138,6 +138,8 @@ void TvezAggregateItem::AddTaken(const TVariant& v, int vColumn)
         FLastCount = FCount;
         FLastValue = FValue;
         Accumulate(FCount, FValue, v);
+        if (FMarked)
+            Accumulate(FSinceMarkCount, FSinceMarkValue, v);
     }
 }
 
@@ -150,6 +152,16 @@ void TvezAggregateItem::DeleteValue()
     }
     FCount = FLastCount;
     FValue = FLastValue;
+    FMarked = false;
+}
+
+void TvezAggregateItem::Mark()
+{
+    FMarked = true;
+    FMarkCount = FCount;
+    FMarkValue = FValue;
+    FSinceMarkCount = 0;
+    FSinceMarkValue = Null();
 }
 
 void TvezAggregateItem::Reset()
@@ -161,19 +173,29 @@ void TvezAggregateItem::Reset()
 
 void TvezAggregateItem::ResetAll()
 {
+    FMarked = false;
     FCount = 0;
     FValue = Null();
     FValueArray.clear();
     FCountArray.clear();
 }
 
-void TvezAggregateItem::StartKeep()
+void TvezAggregateItem::StartKeep(TvezKeepFrom from)
 {
     FKeeping = true;
     FKeepCount = 0;
     FKeepValue = Null();
-    FLastKeepCount = 0;
-    FLastKeepValue = Null();
+    if (from == TvezKeepFrom::Mark && FMarked) {
+        // The rows since the mark are the start of the kept block: they
+        // leave the page's value for the keep.
+        FCount = FMarkCount;
+        FValue = FMarkValue;
+        FKeepCount = FSinceMarkCount;
+        FKeepValue = FSinceMarkValue;
+    }
+    FMarked = false;
+    FLastKeepCount = FKeepCount;
+    FLastKeepValue = FKeepValue;
 }
 
 void TvezAggregateItem::EndKeep()
@@ -406,11 +428,18 @@ void TvezAggregateList::Reset(TvezBand* band)
             item->Reset();
 }
 
-void TvezAggregateList::StartKeep()
+void TvezAggregateList::MarkKeep()
 {
     for (auto& item : FItems)
         if (item->GetPageFooter() && !item->GetKeeping())
-            item->StartKeep();
+            item->Mark();
+}
+
+void TvezAggregateList::StartKeep(TvezKeepFrom from)
+{
+    for (auto& item : FItems)
+        if (item->GetPageFooter() && !item->GetKeeping())
+            item->StartKeep(from);
 }
 
 void TvezAggregateList::EndKeep()

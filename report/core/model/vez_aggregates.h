@@ -16,6 +16,10 @@ class TvezReportPage;
 
 enum TvezAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
 
+// Where a keep's own accumulation starts: with the keep, or at the mark
+// set before the rows the kept block begins with were added.
+enum class TvezKeepFrom { Now, Mark };
+
 // An aggregate call as written in a text: SUM(<expr>, Band, Flags),
 // COUNT(Band, Flags).
 struct TvezAggregateCall {
@@ -51,8 +55,11 @@ public:
     void ResetAll();
     // A page-footer item accumulates apart while a kept block may still
     // move to the next page, and adds what it kept when the keep ends.
-    void StartKeep();
+    void StartKeep(TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep();
+    // Remembers the value before the rows that a keep starting later may
+    // take along (StartKeep from the mark); a reset forgets it.
+    void Mark();
     // The result for column FVColumn: the average, count, sum, minimum or
     // maximum; 0 while there is none.
     TVariant Value() const;
@@ -103,6 +110,12 @@ private:
     // went, and not out of the page's value.
     int FLastKeepCount { 0 };
     TVariant FLastKeepValue { Null() };
+    // The page's count and value at the mark, and what was added since.
+    bool FMarked { false };
+    int FMarkCount { 0 };
+    TVariant FMarkValue { Null() };
+    int FSinceMarkCount { 0 };
+    TVariant FSinceMarkValue { Null() };
     int FVColumn { 0 };
     // A text that a SUM or AVG cannot add is reported once per item.
     bool FReportedText { false };
@@ -147,7 +160,11 @@ public:
                       TvezBand* dataBand, int flags) const;
     TVariant GetValue(TvezBand* band, const std::string& callText, int vColumn) const;
     void Reset(TvezBand* band);
-    void StartKeep();
+    // Marks the page footers' values before rows that a keep starting
+    // after them may take along: a footer kept with the rows of the last
+    // record, details included, starts its keep from the mark.
+    void MarkKeep();
+    void StartKeep(TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep();
     // Between the passes of a double-pass build.
     void ClearValues();

@@ -753,14 +753,6 @@ void TvezEngine::NewPage()
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const bool keeping = FKeeping;
     if (keeping) {
-        if (FShowingDataFooter && FKeepBand) {
-            // A footer's keep starts after the last record was counted, yet
-            // that record moves with the footer: it leaves this page's
-            // totals (the keep itself holds nothing of it) and is counted
-            // again on the next page below.
-            FAggregates->EndKeep();
-            FAggregates->DeleteValue(FKeepBand);
-        }
         pages.CutObjects(FKeepPosition);
         SetCurY(pages.GetLastY());
     }
@@ -773,8 +765,6 @@ void TvezEngine::NewPage()
             outline->ShiftItems(FKeepOutline, WholePixels(GetCurY()));
         pages.ShiftAnchors(FKeepAnchor, WholePixels(GetCurY()));
         SetCurY(pages.GetLastY());
-        if (FShowingDataFooter && FKeepBand)
-            FAggregates->AddValue(FKeepBand, 0);
         // What was pasted belongs to this page now.
         FFreshColumn = false;
     }
@@ -961,7 +951,7 @@ void TvezEngine::RemoveFromVHeaderList(TvezBand* band)
         FVHeaderList.erase(it);
 }
 
-void TvezEngine::StartKeep(TvezBand* band, int position)
+void TvezEngine::StartKeep(TvezBand* band, int position, TvezKeepFrom from)
 {
     if (FKeeping || FKeepSuppressed)
         return;
@@ -971,7 +961,7 @@ void TvezEngine::StartKeep(TvezBand* band, int position)
     FKeepPosition = position != 0 ? position : pages.GetCurPosition();
     FKeepOutline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
     FKeepAnchor = pages.GetAnchorCurPosition();
-    FAggregates->StartKeep();
+    FAggregates->StartKeep(from);
 }
 
 void TvezEngine::EndKeep(TvezBand* band)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_plugins.h"
 
 #include <map>
@@ -87,7 +88,10 @@ private:
     void RemoveFromHeaderList(TvezBand* band);
     void AddToVHeaderList(TvezBand* band);
     void RemoveFromVHeaderList(TvezBand* band);
-    void StartKeep(TvezBand* band, int position = 0);
+    // Keeps what is output from position on (0: from now) together; the
+    // page footers' totals of the kept rows move with them from the
+    // aggregates' mark when from says so.
+    void StartKeep(TvezBand* band, int position = 0, TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep(TvezBand* band);
     void AddBandOutline(TvezBand* band);
     void AddPageOutline();
@@ -143,7 +147,6 @@ private:
     bool FFirstReportPage { false };
     bool FKeepSuppressed { false };
     bool FKeeping { false };
-    bool FShowingDataFooter { false };
     // Nothing but repeated headers has been output in the current column:
     // a band that does not fit here fits nowhere, so it is output clipped
     // instead of starting column after column.

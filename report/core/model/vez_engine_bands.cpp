@@ -744,6 +744,7 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             group = band->GroupLink->GetSubBandList();
         bool first = true;
         int footerKeepPosition = 0;
+        int footerKeepPage = -1;
         int columnKeepPosition = 0;
         Extended startY = GetCurY();
         while (!source->Eof()) {
@@ -784,8 +785,11 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                     else
                         CheckGroups(band, group, columnKeepPosition, startY, false);
                 }
-                if (band->GetKeepFooter())
+                if (band->GetKeepFooter()) {
                     footerKeepPosition = pages.GetCurPosition();
+                    footerKeepPage = pages.GetCurrentPage();
+                    FAggregates->MarkKeep();
+                }
                 if (band->GetColumns() > 1 && band->GetCurColumn() == 1)
                     columnKeepPosition = pages.GetCurPosition();
                 startY = GetCurY();
@@ -827,10 +831,12 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             if (!group.empty())
                 ShowGroupFooters(group, 0, band, false);
             if (!band->GetFooterAfterEach() && band->FooterLink) {
-                if (band->GetKeepFooter())
-                    StartKeep(band, footerKeepPosition);
-                FShowingDataFooter = true;
-                TScopeExit done([this] { FShowingDataFooter = false; });
+                // The last record goes with the footer when it started on
+                // this page below something else; a record that began at
+                // the top of this page or on an earlier one would not be
+                // better off on the next.
+                if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage())
+                    StartKeep(band, footerKeepPosition, TvezKeepFrom::Mark);
                 ShowBand(band->FooterLink);
                 if (band->GetKeepFooter())
                     EndKeep(band);

@@ -14,7 +14,19 @@ namespace {
 
 // What the band engine does to the accumulators, one step at a time.
 struct TStep {
-    enum class TKind { Record, Hide, Show, Read, ResetBand, StartKeep, EndKeep, Undo, ClearValues } Kind;
+    enum class TKind {
+        Record,
+        Hide,
+        Show,
+        Read,
+        ResetBand,
+        Mark,
+        StartKeep,
+        StartKeepFromMark,
+        EndKeep,
+        Undo,
+        ClearValues
+    } Kind;
     TVariant Value;
     std::string Band;
     std::string Call;
@@ -94,8 +106,14 @@ protected:
             case TStep::TKind::ResetBand:
                 list.Reset(Band(step.Band));
                 break;
+            case TStep::TKind::Mark:
+                list.MarkKeep();
+                break;
             case TStep::TKind::StartKeep:
                 list.StartKeep();
+                break;
+            case TStep::TKind::StartKeepFromMark:
+                list.StartKeep(TvezKeepFrom::Mark);
                 break;
             case TStep::TKind::EndKeep:
                 list.EndKeep();
@@ -179,6 +197,20 @@ TEST_F(Aggregates, EdgeCasesOfAccumulatingAndReading)
           { { "PageFooter1", "SUM(<x>)" }, { "Footer1", "SUM(<x>)" } },
           { Rec(I(1)), Do(K::StartKeep), Rec(I(2)), Rec(I(4)), ResetBand("PageFooter1"), Do(K::EndKeep),
             Read("PageFooter1", "SUM(<x>)", I(6)), Read("Footer1", "SUM(<x>)", I(7)) } },
+        { "a keep from the mark takes the rows added since along to the next page",
+          { { "PageFooter1", "SUM(<x>)" }, { "PageFooter1", "MIN(<x>)" }, { "Footer1", "SUM(<x>)" } },
+          { Rec(I(3)), Do(K::Mark), Rec(I(1)), Rec(I(4)), Do(K::StartKeepFromMark),
+            Read("PageFooter1", "SUM(<x>)", I(3)), Read("PageFooter1", "MIN(<x>)", I(3)), ResetBand("PageFooter1"), Do(K::EndKeep),
+            Read("PageFooter1", "SUM(<x>)", I(5)), Read("PageFooter1", "MIN(<x>)", I(1)),
+            Read("Footer1", "SUM(<x>)", I(8)) } },
+        { "a keep that fits where it started leaves the page's values as they were",
+          { { "PageFooter1", "MAX(<x>)" } },
+          { Rec(I(3)), Do(K::Mark), Rec(I(7)), Do(K::StartKeepFromMark), Read("PageFooter1", "MAX(<x>)", I(3)),
+            Do(K::EndKeep), Read("PageFooter1", "MAX(<x>)", I(7)) } },
+        { "a page ended since the mark leaves the rows on the page that showed them",
+          { { "PageFooter1", "SUM(<x>)" } },
+          { Rec(I(3)), Do(K::Mark), Rec(I(1)), ResetBand("PageFooter1"), Rec(I(4)), Do(K::StartKeepFromMark),
+            Read("PageFooter1", "SUM(<x>)", I(4)), Do(K::EndKeep), Read("PageFooter1", "SUM(<x>)", I(4)) } },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -186,9 +218,10 @@ TEST_F(Aggregates, EdgeCasesOfAccumulatingAndReading)
     }
 }
 
-// With KeepFooter the last record starts a keep; when its footer does not
-// fit, the engine undoes the record's accumulation, ends the page, ends the
-// keep on the next page and accumulates the record again there.
+// Undoing a record counted during a keep takes it out of the keep, where it
+// went, and leaves the page's value alone: a record moved along with a
+// kept block and counted again on the next page is neither dropped from its
+// page nor counted twice.
 TEST_F(Aggregates, ARecordKeptWithItsFooterIsNeitherDroppedFromItsPageNorCountedTwiceOnTheNext)
 {
     using K = TStep::TKind;

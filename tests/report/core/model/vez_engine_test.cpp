@@ -638,6 +638,41 @@ TEST_F(EngineTest, ARecordKeptWithItsFooterCountsOnThePageItMovesTo)
     EXPECT_EQ(Texts(1, "Count"), (Strings { "1" }));
 }
 
+// The block kept with the footer holds the last record with its details;
+// the page footer counts every row of it on the page it moves to, whatever
+// band the rows come from.
+TEST_F(EngineTest, DetailsKeptWithTheirMastersFooterCountOnThePageTheyMoveTo)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 50);
+    master->SetKeepFooter(true);
+    master->SetDataSet(Source("DS", 2));
+    // The footer follows the master in the design, so it is the master's.
+    Memo(Band<TvezFooter>("Footer", 55, 100), "Total", u"[SUM(<DS.\"N\">)]");
+    auto* detail = Band<TvezDetailData>("Detail", 160, 20);
+    detail->SetDataSet(Source("Details", 3));
+    auto* pageFooter = Band<TvezPageFooter>("PageFooter", 300, 20);
+    Memo(pageFooter, "Masters", u"[COUNT(Master)]");
+    Memo(pageFooter, "Details", u"[COUNT(Detail)]", 50);
+    Memo(pageFooter, "Sum", u"[SUM(<Details.\"N\">, Detail)]", 100);
+    Memo(pageFooter, "First", u"[MIN(<DS.\"N\">)]", 150);
+
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    ASSERT_EQ(Pages->Pages.size(), 2u);
+    // The footer would end at 320, below the room of 282.36: the second
+    // record and its details go with it.
+    const std::string bottom = "PageFooter@" + Number(kPageHeight - 20);
+    EXPECT_EQ(Layout(0), (Strings { "Master@0", "Detail@50", "Detail@70", "Detail@90", bottom }));
+    EXPECT_EQ(Layout(1), (Strings { "Master@0", "Detail@50", "Detail@70", "Detail@90", "Footer@110", bottom }));
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(Texts(page, "Masters"), (Strings { "1" }));
+        EXPECT_EQ(Texts(page, "Details"), (Strings { "3" }));
+        EXPECT_EQ(Texts(page, "Sum"), (Strings { "6" }));
+        EXPECT_EQ(Texts(page, "First"), (Strings { std::to_string(page + 1) }));
+    }
+    EXPECT_EQ(Texts(1, "Total"), (Strings { "3" })) << "the footer's own total is not touched";
+}
+
 TEST_F(EngineTest, ASubreportShowingThePageItIsOnIsRunOnceWithOneErrorLine)
 {
     auto* master = Band<TvezMasterData>("Master", 0, 30);
