@@ -8,6 +8,14 @@
 namespace {
 
 std::unique_ptr<TvezPrinters> Printers;
+TvezPrinterClass PrinterClass;
+
+std::unique_ptr<TvezCustomPrinter> MakePrinter(const std::string& name)
+{
+    if (PrinterClass)
+        return PrinterClass(name);
+    return std::make_unique<TvezPrinter>(name, "");
+}
 
 } // namespace
 
@@ -26,7 +34,7 @@ void TvezPrinters::FillPrinters()
 {
     Clear();
     for (const std::string& name : PrintSystem().PrinterNames()) {
-        FPrinters.push_back(std::make_unique<TvezPrinter>(name, ""));
+        FPrinters.push_back(MakePrinter(name));
         FPrinterNames.push_back(name);
     }
     FHasPhysicalPrinters = !FPrinters.empty();
@@ -73,6 +81,8 @@ void TvezPrinters::SetPrinterIndex(int index)
     FPrinterIndex = index;
     FPrinters[static_cast<size_t>(index)]->Init();
 }
+
+void vezSetPrinterClass(TvezPrinterClass printerClass) { PrinterClass = std::move(printerClass); }
 
 TvezPrinters& vezPrinters()
 {

@@ -2,6 +2,7 @@
 
 #include "report/core/print/printer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ private:
     int FPrinterIndex { 0 };
     std::vector<std::unique_ptr<TvezCustomPrinter>> FPrinters;
 };
+
+// Makes the printer object for a printer the print system lists, by its
+// name. The program drives the system's printers; tests put a recording
+// printer in their place.
+using TvezPrinterClass = std::function<std::unique_ptr<TvezCustomPrinter>(const std::string& name)>;
+// Used by every FillPrinters from now on; nil restores the system's
+// printers.
+void vezSetPrinterClass(TvezPrinterClass printerClass);
 
 // The process's printer list, made on first use.
 TvezPrinters& vezPrinters();

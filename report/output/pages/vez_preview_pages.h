@@ -150,6 +150,9 @@ public:
     // options dialog was cancelled, the filter's Start declined, or an
     // error ended the export (shown once through the common handler).
     bool Export(TvezCustomExportFilter* filter) override;
+    // Prints on the current printer as the report's print options say,
+    // after the print dialog when they ask for it.
+    bool Print() override;
 
     // The last anchor of that text (letter case aside), or null.
     TvezXMLItem* FindAnchor(const std::string& text);

@@ -21,6 +21,8 @@
 #include "report/core/text/vez_draw_text.h"
 #include "report/core/text/vez_utils.h"
 #include "report/core/xml/xml_item.h"
+#include "report/output/print/vez_print.h"
+#include "report/output/print/vez_print_run.h"
 
 #include <algorithm>
 #include <cctype>
@@ -246,6 +248,42 @@ void TvezPreviewPages::ObjectOver(int index, int x, int y, TMouseButton button, 
                 preview->RefreshReport();
         }
     }
+}
+
+namespace {
+
+// The prepared pages as printing sees them.
+class TPrintedPreviewPages final : public IvezPrintedPages {
+public:
+    explicit TPrintedPreviewPages(TvezPreviewPages& pages)
+        : FPages(pages)
+    {
+    }
+    int GetCount() override { return FPages.GetCount(); }
+    std::shared_ptr<TvezReportPage> GetPage(int index) override { return FPages.GetPage(index); }
+    void DrawPage(int index, TCanvas& canvas, Extended scaleX, Extended scaleY, Extended offsetX,
+        Extended offsetY) override
+    {
+        FPages.DrawPage(index, canvas, scaleX, scaleY, offsetX, offsetY);
+    }
+    void ClearPageCache() override { FPages.ClearPageCache(); }
+    void SetCopyNo(int value) override { FPages.SetCopyNo(value); }
+    void SetPrintScale(Extended value) override { FPages.SetPrintScale(value); }
+    int GetPreviewPageNo() override { return FPages.GetPreviewPageNo(); }
+
+private:
+    TvezPreviewPages& FPages;
+};
+
+}
+
+bool TvezPreviewPages::Print()
+{
+    TvezReport* report = Report();
+    if (!report)
+        return false;
+    TPrintedPreviewPages printed(*this);
+    return vezPrintPreparedPages(*report, printed);
 }
 
 bool TvezPreviewPages::Export(TvezCustomExportFilter* filter)
