@@ -96,6 +96,9 @@ TEST_F(PrintDialogTest, ShowsThePrintersAndTheOptions)
     EXPECT_TRUE(dialog.SheetCB->GetEnabled());
     EXPECT_EQ(dialog.SheetCB->GetItems()[dialog.SheetCB->GetItemIndex()], "A4") << "a mode needing a sheet starts on A4";
 
+    dialog.PropButton->Click();
+    EXPECT_EQ(Log, (TPrintLog { "PropertiesDlg" })) << "the current printer's own dialog";
+
     // Another printer keeps the sheet chosen when it has it.
     Choose(dialog.SheetCB, 3);
     Choose(dialog.PrintersCB, 1);
