@@ -3,19 +3,24 @@
 #include "platform/core/date_time.h"
 #include "platform/core/file_io.h"
 #include "platform/core/stream.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/list_controls.h"
+#include "platform/rtti/class_ref.h"
+#include "platform/rtti/published.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_picture.h"
-#include "platform/gdi/bitmap.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/model/vez_startup.h"
+#include "report/core/registry/design_registries.h"
+#include "report/core/registry/export_filter_registry.h"
 #include "report/output/export/vez_export_texts.h"
 #include "report/output/export/vez_rtf_text.h"
+#include "report/output/export/vez_text_export.h"
 #include "tests/report/output/export/rich_view_double.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
@@ -24,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -525,4 +531,38 @@ TEST_F(RTFExport, ARichTextBlockIsWrittenAsItsSourceInTheDocumentsNumbers)
     EXPECT_EQ(Between(bytes, "{\\colortbl", "\r\n"),
         "{\\colortbl;\\red255\\green255\\blue255;\\red0\\green0\\blue0;\\red0\\green0\\blue255;}");
     EXPECT_NE(bytes.find(" \\f1\\cf3 Blue\\cell}"), std::string::npos) << bytes;
+}
+
+// Both filters are listed when made with an owner, found by class name, and
+// carry their options as published properties with their stored defaults.
+TEST_F(RTFExport, TheTextAndRtfFiltersAreListedAndPublishTheirOptions)
+{
+    TComponent owner(nullptr);
+    auto* text = new TvezSimpleTextExport(&owner);
+    auto* rtf = new TvezRTFExport(&owner);
+    std::vector<TvezCustomExportFilter*> listed;
+    for (int i = 0; i < vezExportFilters().GetCount(); ++i)
+        listed.push_back(vezExportFilters().GetExportFilterItem(i)->Filter);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), text), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), rtf), listed.end());
+    EXPECT_EQ(FindClass("TvezSimpleTextExport"), TClassRef::Of<TvezSimpleTextExport>());
+    EXPECT_EQ(FindClass("TvezRTFExport"), TClassRef::Of<TvezRTFExport>());
+    auto defaults = [](TObject* filter, const std::vector<std::string>& names) {
+        std::vector<std::string> list;
+        for (const TPropInfo* info : GetPropList(filter))
+            if (std::find(names.begin(), names.end(), info->Name) != names.end())
+                list.push_back(info->Name + "=" + std::to_string(info->Default.value_or(-1)));
+        return list;
+    };
+    EXPECT_EQ(defaults(text, { "PageBreaks", "Frames", "EmptyLines", "OEMCodepage", "OpenAfterExport" }),
+        (std::vector<std::string> { "PageBreaks=1", "Frames=-1", "EmptyLines=-1", "OEMCodepage=-1",
+            "OpenAfterExport=0" }));
+    EXPECT_EQ(defaults(rtf, { "ExportPageBreaks", "ExportPictures", "OpenAfterExport", "Wysiwyg" }),
+        (std::vector<std::string> { "ExportPageBreaks=1", "ExportPictures=1", "OpenAfterExport=0", "Wysiwyg=-1" }));
+    SetPropValue(rtf, "HeaderFooterMode", TVariant(static_cast<int>(hfNone)));
+    EXPECT_EQ(rtf->GetHeaderFooterMode(), hfNone);
+    SetPropValue(rtf, "Creator", TVariant(std::string("Отдел")));
+    EXPECT_EQ(rtf->GetCreator(), "Отдел");
+    SetPropValue(text, "Frames", TVariant(true));
+    EXPECT_TRUE(text->GetFrames());
 }
