@@ -12,7 +12,7 @@
 class TFont;
 class TvezIEMatrix;
 struct TvezIEMObject;
-struct TvezIEMStyle;
+class TvezIEMStyle;
 
 // Writes a whole prepared report as one RTF document of table rows: every
 // page goes into one grid, stacked below the one before, and when all are
