@@ -501,8 +501,11 @@ std::string TvezRTFExport::CellContent(TvezIEMObject& obj, int rowHeight)
 
 std::string TvezRTFExport::TextContent(const TvezIEMObject& obj, int rowHeight)
 {
-    static const TvezIEMStyle plain;
-    const TvezIEMStyle& style = obj.Style ? *obj.Style : plain;
+    // A block without a style (a dialog control's) is written plain.
+    std::unique_ptr<TvezIEMStyle> plain;
+    if (!obj.Style)
+        plain = std::make_unique<TvezIEMStyle>();
+    const TvezIEMStyle& style = obj.Style ? *obj.Style : *plain;
     const TFont& font = *style.Font;
     const std::u16string memo = MemoText(obj.Memo);
     std::string text;
