@@ -103,6 +103,40 @@ TEST_F(PrintTest, TellsTheRunThroughTheReportsEventsAndHoldsThePreview)
     Report->SetPreview(nullptr);
 }
 
+TEST_F(PrintTest, TheReportsPreparedPagesAreDrawnOnThePrintersCanvas)
+{
+    auto* page = new TvezReportPage(Report.get());
+    page->SetName("Page1");
+    auto* band = new TvezMasterData(page);
+    band->SetName("MasterData1");
+    band->SetHeight(40);
+    auto* memo = new TvezMemoView(band);
+    memo->SetName("Memo1");
+    memo->SetBounds(0, 0, 300, 30);
+    TPagesRun run(*Report);
+    run.Start();
+    for (int p = 1; p <= 3; ++p) {
+        run.NewPage(page);
+        SetMemo(memo, "Page " + std::to_string(p) + " of [TotalPages#]");
+        run.Show(band, 0);
+    }
+    run.End();
+    Options().SetPageNumbers("2-");
+    std::vector<std::string> drawn;
+    Recorder->GetCanvas().GetCanvas().OnTextRun = [&](std::u16string_view text, const TRect&) {
+        drawn.push_back(Utf8Encode(std::u16string(text)));
+    };
+    EXPECT_TRUE(Report->Print());
+    EXPECT_EQ(drawn, (std::vector<std::string> { "Page 2 of 3", "Page 3 of 3" }));
+    const TPrintLog expected { "SetPrintParams 9 210x297 portrait bin 7 duplex 1 copies 1", "BeginDoc", "BeginPage",
+        "EndPage", "BeginPage", "EndPage", "EndDoc" };
+    EXPECT_EQ(Log, expected);
+    EXPECT_EQ(Recorder->Delivered, 1);
+    auto& pages = dynamic_cast<TvezPreviewPages&>(*Report->GetPreviewPages());
+    EXPECT_EQ(pages.GetCopyNo(), 0);
+    EXPECT_EQ(pages.GetPagesInCache(), 0) << "printing keeps no page built";
+}
+
 TEST_F(PrintTest, ADotMatrixReportGoesToTheDotMatrixFilter)
 {
     TDotMatrixDouble filter;
