@@ -223,6 +223,7 @@ void TvezRTFExport::Finish()
         return;
     TScopeExit cleared([this] {
         FMatrix.reset();
+        FProgress.reset();
         FColors.clear();
         FFonts.clear();
         FCharsets.clear();
@@ -230,9 +231,18 @@ void TvezRTFExport::Finish()
         FBuffer.clear();
         FOutput = nullptr;
     });
+    // Thrown when the user cancels, so that a file of our own is left
+    // unfinished as it unwinds: the old one stays.
+    struct TCancelledExport { };
     bool ownFile = false;
     try {
         FMatrix->Prepare();
+        auto* report = dynamic_cast<TvezReport*>(GetReport());
+        if (GetShowProgress() && report && vezProgressFactory()) {
+            FProgress = vezProgressFactory()(*report);
+            if (FProgress)
+                FProgress->SetMessage(vezResources().Get("ProgressWait"));
+        }
         // Made here, inside the try: when anything fails it is destroyed
         // while the exception unwinds, and the old file stays as it was.
         std::unique_ptr<TFileStream> file;
@@ -245,8 +255,12 @@ void TvezRTFExport::Finish()
         }
         WriteDocument();
         Flush();
+        if (file && Cancelled())
+            throw TCancelledExport();
         if (file)
             file->Commit();
+    } catch (const TCancelledExport&) {
+        return;
     } catch (const Exception& e) {
         vezReportExportError(*this, e.Message());
         return;
@@ -254,6 +268,8 @@ void TvezRTFExport::Finish()
     if (ownFile && FOpenAfterExport)
         ShellOpen(OutputFileName());
 }
+
+bool TvezRTFExport::Cancelled() const { return FProgress && FProgress->GetTerminated(); }
 
 void TvezRTFExport::Line(const std::string& text)
 {
@@ -411,6 +427,8 @@ void TvezRTFExport::WritePass(TPass pass)
     TvezIEMatrix& m = *FMatrix;
     int page = 0;
     for (int r = 0; r < m.Height - 1; ++r) {
+        if (Cancelled())
+            return;
         if (pass == TPass::Body && FExportPageBreaks && page < m.GetPagesCount()
             && m.GetYPosById(r) >= m.GetPageBreak(page)) {
             // Every page that ends here gets its break; an empty page

@@ -10,6 +10,7 @@
 #include <vector>
 
 class TFont;
+class TvezCustomProgress;
 class TvezIEMatrix;
 struct TvezIEMObject;
 class TvezIEMStyle;
@@ -35,8 +36,11 @@ public:
     void StartPage(TvezReportPage* page, int index) override;
     void ExportObject(TvezComponent* object) override;
     void FinishPage(TvezReportPage* page, int index) override;
-    // Writes the document. A failure (the file cannot be made or written)
+    // Writes the document, with the report's progress window when
+    // ShowProgress is set. A failure (the file cannot be made or written)
     // is reported as the report's NewSilentMode says, the old file kept.
+    // Cancelling the progress window ends the rows there: a stream gets
+    // the document closed, a file is left as it was.
     void Finish() override;
 
     // A section break where each page ends.
@@ -80,6 +84,7 @@ private:
     std::string TaggedText(const TvezIEMObject& obj, const std::u16string& escaped);
     int ColorNumber(TColor color);
     int FontNumber(const std::string& name, int charset);
+    bool Cancelled() const;
     void Line(const std::string& text);
     void Flush();
 
@@ -98,6 +103,7 @@ private:
     std::vector<std::string> FCharsets;
     // The rewritten source of each rich-text block.
     std::unordered_map<const TvezIEMObject*, std::string> FRichTexts;
+    std::unique_ptr<TvezCustomProgress> FProgress;
     TStream* FOutput { nullptr };
     std::string FBuffer;
 };

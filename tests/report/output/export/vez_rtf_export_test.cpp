@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/file_io.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/edit_controls.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -565,4 +567,64 @@ TEST_F(RTFExport, TheTextAndRtfFiltersAreListedAndPublishTheirOptions)
     EXPECT_EQ(rtf->GetCreator(), "Отдел");
     SetPropValue(text, "Frames", TVariant(true));
     EXPECT_TRUE(text->GetFrames());
+}
+
+namespace {
+
+// A progress window whose cancel button is pressed after so many looks.
+class TCancellingProgress final : public TvezCustomProgress {
+public:
+    explicit TCancellingProgress(int looks)
+        : FLooks(looks)
+    {
+    }
+    void SetMessage(const std::string& text) override { Message = text; }
+    bool GetTerminated() const override { return --FLooks < 0; }
+
+    static inline std::string Message;
+
+private:
+    mutable int FLooks;
+};
+
+}
+
+TEST_F(RTFExport, CancellingEndsTheRowsAndLeavesAFileAsItWas)
+{
+    TvezReport report(nullptr);
+    vezSetProgressFactory([](TvezReport&) { return std::make_unique<TCancellingProgress>(1); });
+    TScopeExit restored([] { vezSetProgressFactory(nullptr); });
+    TvezReportPage* page = Page(400, 200);
+    Text(page, u"A", 50, 0, 100, 20);
+    Text(page, u"B", 50, 20, 100, 20);
+    TMemoryStream stream;
+    TvezRTFExport filter;
+    filter.SetReport(&report);
+    filter.SetStream(&stream);
+    Drive(filter, { page });
+    EXPECT_EQ(TCancellingProgress::Message, "Подождите, пожалуйста");
+    const std::string bytes = stream.Bytes();
+    EXPECT_EQ(Count(bytes, "\\row}"), 1u);
+    EXPECT_EQ(Count(bytes, " A\\cell}"), 1u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 10), "\\row}\r\n}\r\n");
+
+    TTempFolder folder;
+    WriteFileAtomic(folder.File("list.rtf"), "old");
+    TRecordingShell shell;
+    filter.SetStream(nullptr);
+    filter.SetFileName(folder.File("list.rtf"));
+    filter.SetOpenAfterExport(true);
+    Drive(filter, { page });
+    EXPECT_FALSE(filter.GetOutputFailed());
+    EXPECT_EQ(report.GetErrors().Count(), 0);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(folder.File("list.rtf"), kept));
+    EXPECT_EQ(kept, "old");
+    EXPECT_TRUE(shell.Opened.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+
+    filter.SetShowProgress(false);
+    Drive(filter, { page });
+    ASSERT_TRUE(ReadWholeFile(folder.File("list.rtf"), kept));
+    EXPECT_EQ(Count(kept, "\\row}"), 2u);
 }
