@@ -29,6 +29,7 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/lang_folder.h"
 #include "widgets/kit_check_list_box.h"
+#include "widgets/kit_db_grid.h"
 #include "widgets/kit_speed_button.h"
 
 #include <gtest/gtest.h>
@@ -164,8 +165,16 @@ TEST_F(EventsReportTest, TheReportWalksTheRowsTheFilterShowsInTheTablesOrder)
         users.push_back(t->FieldByName("User")->GetAsString());
     }
     ASSERT_EQ(dates.size(), 96u);
+    // The user stands on the third row; building the report must leave the
+    // table and the grid there.
+    t->First();
+    t->Next();
+    t->Next();
+    const int topRow = form.KitDBGrid->GetTopRow();
 
     EXPECT_EQ(Flat(Built(form, "Memo8")), dates);
+    EXPECT_EQ(t->GetRecNo(), 3);
+    EXPECT_EQ(form.KitDBGrid->GetTopRow(), topRow);
     auto pages = Built(form, "Memo11");
     EXPECT_EQ(Flat(pages), users);
     const int count = static_cast<int>(pages.size());

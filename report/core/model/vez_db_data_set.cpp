@@ -127,6 +127,8 @@ void TvezDBDataset::Notification(TComponent* component, TOperation operation)
     if (component == FHooked) {
         // The table is going: nothing to give back to it.
         FHooked = nullptr;
+        FControlsHeld = false;
+        FStartRecord = NoBookmark;
         FSavedAfterOpen = nullptr;
         FSavedBeforeClose = nullptr;
     }
@@ -158,6 +160,7 @@ void TvezDBDataset::Hook(TDataSet& table)
         if (FSavedBeforeClose)
             FSavedBeforeClose(dataSet);
         FBookmark = NoBookmark;
+        FStartRecord = NoBookmark;
         FOpened = false;
     };
 }
@@ -181,18 +184,28 @@ void TvezDBDataset::Initialize()
     Hook(*table);
     FOpened = false;
     FCurrentEnd = false;
+    FStartRecord = table->GetActive() ? table->GetBookmark() : NoBookmark;
+    if (!FControlsHeld) {
+        table->DisableControls();
+        FControlsHeld = true;
+    }
 }
 
 void TvezDBDataset::Finalize()
 {
     TDataSet* table = GetTable();
-    if (FBookmark != NoBookmark) {
-        if (table && table->GetActive() && table->BookmarkValid(FBookmark))
-            table->GotoBookmark(FBookmark);
-        FBookmark = NoBookmark;
-    }
+    const TBookmark back = FStartRecord != NoBookmark ? FStartRecord : FBookmark;
+    if (back != NoBookmark && table && table->GetActive() && table->BookmarkValid(back))
+        table->GotoBookmark(back);
+    FBookmark = NoBookmark;
+    FStartRecord = NoBookmark;
     if (GetCloseDataSource())
         Close();
+    if (FControlsHeld) {
+        FControlsHeld = false;
+        if (TDataSet* held = FHooked ? FHooked : table)
+            held->EnableControls();
+    }
     Unhook();
     FOpened = false;
 }

@@ -102,6 +102,11 @@ private:
     // ending there.
     TBookmark FBookmark { NoBookmark };
     bool FCurrentEnd { false };
+    // The record the user stood on when the build started, given back at
+    // its end, and whether the table's controls were held still meanwhile
+    // (a grid would otherwise follow every record the build reads).
+    TBookmark FStartRecord { NoBookmark };
+    bool FControlsHeld { false };
     // The table hooked and the handlers it had before.
     TDataSet* FHooked { nullptr };
     TDataSetNotifyEvent FSavedAfterOpen;

@@ -225,7 +225,15 @@ TEST_F(DataSources, CurrentRecordRangeYieldsItAloneAndLeavesTheTableOnIt)
 
 TEST_F(DataSources, WholeTableWalksEveryRecordAndFindsItsFields)
 {
+    // The user stands on the third record; the walk must not move the
+    // grid showing the table, and must leave the table there.
+    TDataSet* t = Data.cdsEvents;
+    t->First();
+    t->Next();
+    t->Next();
+    const TBookmark current = t->GetBookmark();
     Source.Initialize();
+    EXPECT_TRUE(t->ControlsDisabled()) << "a grid would follow every record read";
     EXPECT_EQ(Walk(), (std::vector<int> { 1, 2, 17, 33, 1 }));
     EXPECT_EQ(Source.RecordCount(), 5);
     Source.First();
@@ -237,6 +245,8 @@ TEST_F(DataSources, WholeTableWalksEveryRecordAndFindsItsFields)
     EXPECT_EQ(Source.FieldsCount(), 9);
     EXPECT_TRUE(Report.GetErrors().Count() == 0) << Report.GetErrors().GetText();
     Source.Finalize();
+    EXPECT_EQ(t->GetBookmark(), current);
+    EXPECT_FALSE(t->ControlsDisabled());
 }
 
 TEST_F(DataSources, AliasesRenameAndHideFields)
