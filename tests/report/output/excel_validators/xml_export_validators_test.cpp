@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -104,4 +105,112 @@ TEST_F(XMLExportValidators, XmllintFindsTheDocumentWellFormedAndLibreOfficeReads
                     "01.02.2026 10:0" + std::to_string(p) + ",\"Вход\nключ <12>\",1234.5" + std::to_string(p)
             + "\n";
     EXPECT_EQ(csv, expected);
+}
+
+namespace {
+
+// A progress window whose cancel button is pressed after so many looks.
+class TCancellingProgress final : public TvezCustomProgress {
+public:
+    explicit TCancellingProgress(int looks)
+        : FLooks(looks)
+    {
+    }
+    void SetMessage(const std::string&) override { }
+    bool GetTerminated() const override { return --FLooks < 0; }
+
+private:
+    mutable int FLooks;
+};
+
+}
+
+// Every shape of document the export writes stays well-formed: without
+// styles, without empty lines and breaks, with the loose merge distance,
+// with fonts, creator and formats holding markup and Cyrillic, and when
+// the writing pass is cancelled half way.
+TEST_F(XMLExportValidators, XmllintFindsEveryKindOfDocumentWellFormed)
+{
+    struct TCase {
+        std::string Name;
+        std::function<void(TvezXMLExport&)> Setup;
+        bool Cancelled { false };
+    };
+    const std::vector<TCase> cases = {
+        { "styles off", [](TvezXMLExport& f) { f.SetExportStyles(false); } },
+        { "no empty lines, so no breaks", [](TvezXMLExport& f) { f.SetEmptyLines(false); } },
+        { "loose merging, no progress",
+            [](TvezXMLExport& f) {
+                f.SetWysiwyg(false);
+                f.SetShowProgress(false);
+            } },
+        { "a creator holding markup", [](TvezXMLExport& f) { f.SetCreator("Отдел \"<учета>\" & ?>"); } },
+        { "cancelled after a few rows", {}, true },
+    };
+    TTempFolder folder;
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = folder.File("kind" + std::to_string(++n) + ".xml");
+        if (c.Cancelled)
+            vezSetProgressFactory([](TvezReport&) { return std::make_unique<TCancellingProgress>(3); });
+        TvezReport report(nullptr);
+        report.GetReportOptions().SetAuthor("Иван <\x01\"ключ\">");
+        TvezXMLExport filter;
+        filter.SetFileName(file);
+        if (c.Setup)
+            c.Setup(filter);
+        ExportEvents(filter, report);
+        vezSetProgressFactory(nullptr);
+        EXPECT_FALSE(filter.GetOutputFailed());
+        int status = 0;
+        const std::string lint = RunProgram("xmllint --noout " + file + " 2>&1", status);
+        EXPECT_EQ(status, 0) << lint;
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(file, bytes));
+        EXPECT_NE(bytes.find("</Table>"), std::string::npos);
+    }
+}
+
+// Font names, number formats and rotation in the styles section, read by
+// the office suite: the cells keep their texts and numbers.
+TEST_F(XMLExportValidators, LibreOfficeReadsStyledCellsWithCyrillicFontNames)
+{
+    TTempFolder folder;
+    TvezReport report(nullptr);
+    TvezXMLExport filter;
+    filter.SetFileName(folder.File("styled.xml"));
+    filter.SetReport(&report);
+    ASSERT_TRUE(filter.Start());
+    TvezReportPage page(nullptr);
+    filter.StartPage(&page, 0);
+    std::vector<std::unique_ptr<TvezMemoView>> views;
+    const auto add = [&](const std::u16string& text, Extended left, const std::function<void(TvezMemoView&)>& tweak) {
+        auto& view = views.emplace_back(std::make_unique<TvezMemoView>(nullptr));
+        view->SetBounds(left, 0, 100, 30);
+        view->SetText(text);
+        tweak(*view);
+        filter.ExportObject(view.get());
+    };
+    add(u"Шрифт", 0, [](TvezMemoView& v) { v.GetFont().SetName("Мой шрифт <&> \"1\""); });
+    add(u"12,345", 100, [](TvezMemoView& v) {
+        v.GetDisplayFormat().SetKind(TvezFormatKind::fkNumeric);
+        v.GetDisplayFormat().SetDecimalSeparator(",");
+        v.GetDisplayFormat().SetFormatStr("%2.3f");
+    });
+    add(u"Вверх", 200, [](TvezMemoView& v) { v.SetRotation(90); });
+    filter.FinishPage(&page, 0);
+    filter.Finish();
+    int status = 0;
+    const std::string lint = RunProgram("xmllint --noout " + folder.File("styled.xml") + " 2>&1", status);
+    EXPECT_EQ(status, 0) << lint;
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(folder.File("styled.xml"), bytes));
+    EXPECT_NE(bytes.find("ss:FontName=\"Мой шрифт &lt;&amp;&gt; &quot;1&quot;\""), std::string::npos) << bytes;
+    ASSERT_EQ(ConvertWithLibreOffice(folder.File("styled.xml"), "csv:Text - txt - csv (StarCalc):44,34,76",
+                  folder.Path()),
+        0);
+    std::string csv;
+    ASSERT_TRUE(ReadWholeFile(folder.File("styled.csv"), csv));
+    EXPECT_EQ(csv, "Шрифт,12.345,Вверх\n");
 }

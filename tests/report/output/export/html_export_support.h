@@ -22,6 +22,8 @@ struct THTMLCell {
     TvezFrameTypes Frame { 0 };
     // A red ellipse instead of a text: a picture block.
     bool Ellipse { false };
+    // The font's name, when not the default one.
+    std::string FontName {};
 };
 
 // Runs the filter over pages of text objects as the export driver does,
@@ -55,6 +57,8 @@ inline bool DriveHTML(TvezHTMLExport& filter, const std::vector<std::vector<THTM
             memo->SetAllowHTMLTags(cell.HTMLTags);
             memo->SetColor(cell.Color);
             memo->GetFrame().SetTyp(cell.Frame);
+            if (!cell.FontName.empty())
+                memo->GetFont().SetName(cell.FontName);
             filter.ExportObject(memo.get());
             views.push_back(std::move(memo));
         }

@@ -341,6 +341,28 @@ TEST_F(ImageExport, ResolutionScalesThePictureAndAbsurdValuesAreClamped)
     }
 }
 
+// A page 800 mm wide at 1200 dots per inch would be 37,795 pixels wide: each
+// picture side stops at 30,000, for one picture per page and for the tall
+// one alike, and what fits is drawn.
+TEST_F(ImageExport, NoPictureSideIsLongerThan30000Pixels)
+{
+    for (bool separate : { true, false }) {
+        SCOPED_TRACE(separate);
+        TTestPage page = AddPage(800, 12, clRed);
+        TMemoryStream stream;
+        TvezBMPExport filter;
+        filter.SetResolution(1200);
+        filter.SetSeparateFiles(separate);
+        filter.SetStream(&stream);
+        ASSERT_TRUE(Drive(filter, { page }));
+        TBitmap read;
+        ASSERT_TRUE(read.LoadFromBytes(stream.Bytes()));
+        EXPECT_EQ(read.GetWidth(), 30000);
+        EXPECT_EQ(read.GetHeight(), static_cast<int>(std::nearbyint(page.Page->GetHeight() * 12.5)));
+        EXPECT_EQ(read.GetPixel(1700, 550), clRed);
+    }
+}
+
 TEST_F(ImageExport, OnlyPrintableViewsAreDrawn)
 {
     TTestPage page = AddPage(60, 40, clRed);

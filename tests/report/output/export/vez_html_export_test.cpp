@@ -163,6 +163,13 @@ TEST_F(HTMLExport, StylesBecomeClassesUnlessSwitchedOff)
     EXPECT_TRUE(Has(doc, " text-align: Left; vertical-align: Top;\r\n}\r\n")) << doc;
     EXPECT_TRUE(Has(doc, "<td class=\"s0\">bottom</td><td class=\"s1\">filled</td>")) << doc;
 
+    // A font name that would end the style sheet stays one quoted name.
+    THTMLCell odd { u"odd", 200, 0, 100, 30 };
+    odd.FontName = "Шрифт;}</style>";
+    const std::string named = Document({ { odd } });
+    EXPECT_TRUE(Has(named, " font-family: \"Шрифт;}\\3C /style\\3E \";\r\n")) << named;
+    EXPECT_EQ(named.find("</style>"), named.rfind("</style>")) << named;
+
     const std::string plain = Document({ page }, false);
     EXPECT_FALSE(Has(plain, "<style"));
     EXPECT_FALSE(Has(plain, "class="));

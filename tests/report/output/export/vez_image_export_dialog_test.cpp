@@ -166,6 +166,7 @@ TEST_F(ImageExportDialog, WorkingForTheMailExportKeepsItsFileAndMakesOnePicture)
         auto& dialog = As(form);
         EXPECT_FALSE(dialog.SeparateCB->GetVisible());
         EXPECT_FALSE(dialog.SeparateCB->GetChecked());
+        GrabToPng(form, testing::TempDir() + "export_dialog_picture_mail.png");
         dialog.SeparateCB->SetChecked(true);
         return mrOk;
     });

@@ -7,6 +7,7 @@
 #include "report/core/model/vez_picture.h"
 #include "report/core/model/vez_startup.h"
 #include "report/output/export/vez_export_texts.h"
+#include "tests/report/output/export/rich_view_double.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
@@ -15,6 +16,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -181,5 +184,120 @@ TEST_F(RTFValidators, LibreOfficeLaysOutEveryPageAndText)
         EXPECT_EQ(text.find("\\u"), std::string::npos) << text;
         EXPECT_EQ(text.find("\\cell"), std::string::npos) << text;
         EXPECT_GT(BluePixels(folder, file.substr(0, file.size() - 4) + ".pdf"), 50 * 25) << "the picture is drawn";
+    }
+}
+
+// Every shape of document the export writes, each laid out by LibreOffice:
+// its texts in order, nothing of the RTF source showing through, and what
+// a mode leaves out nowhere. The first page of each is kept as a picture
+// to be looked at (VESK_GRAB_DIR).
+TEST_F(RTFValidators, EveryKindOfDocumentIsLaidOutWithItsTexts)
+{
+    struct TCase {
+        std::string Name;
+        std::function<void(TvezRTFExport&)> Setup;
+        std::function<std::vector<TvezReportPage*>()> Pages;
+        std::vector<std::string> InOrder;
+        std::vector<std::string> Absent;
+    };
+    // Two pages, each with a page header and footer band around a row.
+    const auto headed = [this] {
+        std::vector<TvezReportPage*> pages;
+        for (int p = 0; p < 2; ++p) {
+            TvezReportPage* page = Page();
+            auto* header = new TvezPageHeader(page);
+            header->SetBounds(0, 0, 480, 30);
+            Text(header, u"Шапка", 0, 0, 480, 30);
+            Text(page, u"Строка " + std::u16string(1, static_cast<char16_t>(u'1' + p)), 0, 40, 480, 25);
+            auto* footer = new TvezPageFooter(page);
+            footer->SetBounds(0, 600, 480, 30);
+            Text(footer, u"Подвал", 0, 0, 480, 30);
+            pages.push_back(page);
+        }
+        return pages;
+    };
+    const std::vector<TCase> cases = {
+        { "headers and footers left out, no page breaks",
+            [](TvezRTFExport& f) {
+                f.SetHeaderFooterMode(hfNone);
+                f.SetExportPageBreaks(false);
+            },
+            headed, { "Строка 1", "Строка 2" }, { "Шапка", "Подвал" } },
+        { "headers and footers as the page's own", [](TvezRTFExport& f) { f.SetHeaderFooterMode(hfPrint); }, headed,
+            { "Шапка", "Строка 1" }, {} },
+        { "tagged text in colours, a merged block, shading and double frames",
+            {},
+            [this] {
+                TvezReportPage* page = Page();
+                auto* tagged = Text(page, u"Итог: <b>жирный</b> <font color=red>красный</font> {x}", 0, 0, 320, 25);
+                tagged->SetAllowHTMLTags(true);
+                Text(page, u"Слитно", 320, 0, 160, 50)->SetColor(clYellow);
+                auto* framed = Text(page, u"Двойная рамка", 0, 25, 320, 25);
+                framed->GetFrame().SetStyle(TvezFrameStyle::fsDouble);
+                framed->GetFrame().SetWidth(2);
+                framed->SetHAlign(haRight);
+                return std::vector<TvezReportPage*> { page };
+            },
+            { "Итог: жирный красный {x}", "Слитно", "Двойная рамка" }, { "<b>", "<font" } },
+        { "a rich-text block and font names full of RTF's own characters",
+            {},
+            [this] {
+                TvezReportPage* page = Page();
+                Text(page, u"Шрифт со скобками", 0, 0, 240, 25)->GetFont().SetName("Odd {name} \\ Шрифт");
+                auto* rich = new TvezRichView(page);
+                rich->SetBounds(240, 0, 240, 25);
+                TvezRichView::Source = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Courier New;}}"
+                                       "{\\colortbl;\\red0\\green0\\blue255;}\\pard\\f0\\cf1 Rich blue\\par\r\n}\r\n";
+                Text(page, u"После", 0, 25, 480, 25);
+                return std::vector<TvezReportPage*> { page };
+            },
+            { "Шрифт со скобками", "Rich blue", "После" }, { "fonttbl", "Odd" } },
+    };
+    TTempFolder folder;
+    // All documents are written first and converted by one run of the
+    // office suite: its start-up is what takes the time.
+    std::string files;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].Name);
+        Pages.clear();
+        const std::string file = folder.File("kind" + std::to_string(i + 1) + ".rtf");
+        TvezRTFExport filter;
+        filter.SetShowProgress(false);
+        if (cases[i].Setup)
+            cases[i].Setup(filter);
+        filter.SetFileName(file);
+        Drive(filter, cases[i].Pages());
+        ASSERT_FALSE(filter.GetOutputFailed());
+        files += " " + file;
+    }
+    Pages.clear();
+    int status = 0;
+    const std::string convert = ::Run("soffice -env:UserInstallation=file://" + folder.Path()
+            + "/profile --headless --convert-to pdf --outdir " + folder.Path() + files + " 2>&1",
+        status);
+    ASSERT_EQ(status, 0) << convert;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const std::string name = "kind" + std::to_string(i + 1);
+        const std::string text = ::Run("pdftotext -layout " + folder.File(name + ".pdf") + " -", status);
+        ASSERT_EQ(status, 0) << convert;
+        size_t at = 0;
+        for (const std::string& expected : c.InOrder) {
+            const size_t found = text.find(expected, at);
+            ASSERT_NE(found, std::string::npos) << expected << "\n" << text;
+            at = found + expected.size();
+        }
+        for (const std::string& absent : c.Absent)
+            EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+        for (const char* source : { "\\u", "\\cell", "\\par", "\\f1", "\\cf" })
+            EXPECT_EQ(text.find(source), std::string::npos) << source << "\n" << text;
+        ::Run("pdftoppm -r 60 -png -f 1 -l 1 -singlefile " + folder.File(name + ".pdf") + " " + folder.File(name),
+            status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(std::filesystem::exists(folder.File(name + ".png")));
+        if (const char* keep = std::getenv("VESK_GRAB_DIR"))
+            std::filesystem::copy_file(folder.File(name + ".png"), std::string(keep) + "/rtf_" + name + ".png",
+                std::filesystem::copy_options::overwrite_existing);
     }
 }

@@ -42,6 +42,9 @@ protected:
                     36 });
                 cells.push_back({ u"Вход a<b & \"ключ\"\x01\r\nвторая строка", 220, top, 200, 36 });
                 cells.push_back({ u"<b>Дверь</b> " + Digits(r), 420, top, 200, 36, "", r % 2 == 0 });
+                // A font whose name would end the style sheet if written raw.
+                if (r == 11)
+                    cells.back().FontName = "Мой шрифт;}</style><script>x</script>";
             }
         }
         return pages;
