@@ -4,6 +4,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/forms.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/icon.h"
 #include "platform/core/exception.h"
@@ -125,6 +126,12 @@ QCursor CursorOf(int cursor)
     if (entry.Picture.isNull())
         return QCursor(QtShape(entry.Shape));
     return QCursor(QPixmap::fromImage(entry.Picture), entry.HotSpot.X, entry.HotSpot.Y);
+}
+
+TForm* ActiveForm()
+{
+    QWidget* active = QApplication::activeWindow();
+    return active ? dynamic_cast<TForm*>(TControl::FromWidget(active)) : nullptr;
 }
 
 bool IsForegroundTask() { return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow(); }

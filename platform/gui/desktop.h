@@ -7,6 +7,7 @@
 class TBitmap;
 class TIcon;
 class TControl;
+class TForm;
 
 // What the desktop tells a program about itself and the user's pointer, and
 // the screen's cursors. Windows-only services have one Linux behaviour,
@@ -16,6 +17,9 @@ class TControl;
 
 // The program has the active window.
 bool IsForegroundTask();
+// The form whose window is the active one; null when no window of the
+// program's forms is.
+TForm* ActiveForm();
 // The pointer's position on the screen, and the control whose window lies
 // under it (null when none of the program's).
 TPoint CursorPos();

@@ -6,8 +6,11 @@
 #include "platform/core/text_codec.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/application.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/image_list.h"
 #include "platform/shell/shell.h"
+#include "report/core/text/vez_chm.h"
 #include "report/core/text/vez_images.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -269,7 +272,51 @@ void TvezResources::SetWizardImages(TBitmap& images, bool clear)
     vezAssignImages(images, 32, 32, nullptr, list);
 }
 
-void TvezResources::Help(TObject* sender) { (void)sender; }
+namespace {
+
+// The pages of the help file that belong to a window, by the window's
+// class.
+struct THelpTopic {
+    const char* WindowClass;
+    const char* Page;
+};
+constexpr THelpTopic HelpTopics[] = {
+    { "TvezDesignerForm", "Designer.htm" },
+    { "TvezOptionsEditor", "Designer_options.htm" },
+    { "TvezReportEditorForm", "Report_options.htm" },
+    { "TvezPageEditorForm", "Page_options.htm" },
+    { "TvezCrossEditorForm", "Cross_tab_reports.htm" },
+    { "TvezChartEditorForm", "Diagrams.htm" },
+    { "TvezSyntaxMemo", "Script.htm" },
+    { "TvezDialogPage", "Dialogue_forms.htm" },
+    { "TvezDialogComponent", "Data_access_components.htm" },
+    { "TvezVarEditorForm", "Variables.htm" },
+    { "TvezHighlightEditorForm", "Conditional_highlighting.htm" },
+    { "TvezSysMemoEditorForm", "Inserting_aggregate_function.htm" },
+    { "TvezFormatEditorForm", "Values_formatting.htm" },
+    { "TvezGroupEditorForm", "Report_with_groups.htm" },
+    { "TvezPictureEditorForm", "Picture_object.htm" },
+    { "TvezMemoEditorForm", "Text_object.htm" },
+    { "TvezSQLEditorForm", "TvezADOQuery.htm" },
+};
+
+} // namespace
+
+void TvezResources::Help(TObject* sender)
+{
+    std::string topic = FHelpFile;
+    if (Application)
+        topic = (std::filesystem::path(Application->GetExeName()).parent_path() / FHelpFile).string();
+    if (auto* window = dynamic_cast<TControl*>(sender)) {
+        const std::string windowClass = ControlClassName(*window);
+        for (const THelpTopic& entry : HelpTopics)
+            if (AnsiCompareText(windowClass, entry.WindowClass) == 0) {
+                topic += std::string("::/") + entry.Page;
+                break;
+            }
+    }
+    vezDisplayHHTopic(dynamic_cast<TControl*>(sender), topic);
+}
 
 TvezResources& vezResources()
 {

@@ -84,8 +84,9 @@ public:
     void SetObjectImages(TBitmap& images, bool clear = false);
     void SetWizardImages(TBitmap& images, bool clear = false);
 
-    // The help file of the engine's windows. There is no help viewer here:
-    // Help does nothing.
+    // The help file of the engine's windows. Help asks the help service
+    // for the file beside the program, at the page of the window's class
+    // when it has one; the service here has no viewer.
     const std::string& GetHelpFile() const { return FHelpFile; }
     // What went wrong when an image list was last filled; empty when
     // nothing did.

@@ -4,6 +4,10 @@
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_gzip.h"
 #include "report/output/pages/vez_preview_pages.h"
+#include "report/output/preview/vez_page_settings.h"
+#include "report/output/preview/vez_preview.h"
+#include "report/output/preview/vez_progress.h"
+#include "report/output/preview/vez_search_dialog.h"
 
 void vezOutputInitialize()
 {
@@ -18,10 +22,16 @@ void vezOutputInitialize()
         }
     });
     vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TvezPreviewPages>(&report); });
+    vezSetProgressFactory(vezMakeReportProgress);
+    vezSetFindDialog(vezSearchDialog);
+    vezSetPageSettingsDialog(vezPageSettingsDialog);
 }
 
 void vezOutputFinalize()
 {
+    vezSetPageSettingsDialog(nullptr);
+    vezSetFindDialog(nullptr);
+    vezSetProgressFactory(nullptr);
     vezSetPreviewPagesClass(nullptr);
     vezSetResourceDecompressor(nullptr);
 }
