@@ -28,9 +28,6 @@ constexpr char RichViewClassName[] = "TvezRichView";
 constexpr int PosLookBack = 100;
 // Gradients are left to the filters' cell colours.
 constexpr char GradientViewClassName[] = "TvezGradientView";
-// The longest side of an object's picture in pixels: far beyond any page,
-// and small enough that a corrupt size cannot exhaust memory.
-constexpr Extended PictureMaxSide = 16384;
 
 }
 
@@ -284,8 +281,21 @@ bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absL
     const TvezReportComponent::TRealBounds r = view->GetRealBounds();
     Extended dx = r.Right - r.Left;
     Extended dy = r.Bottom - r.Top;
-    if (!(std::fabs(dx) < PictureMaxSide && std::fabs(dy) < PictureMaxSide))
+    // Counted as the bitmap will be made: one pixel more each way, at least
+    // one pixel drawn. A size that is no number counts as too large.
+    const Extended pixels = (std::max<Extended>(1, std::nearbyint(std::fabs(dx))) + 1)
+        * (std::max<Extended>(1, std::nearbyint(std::fabs(dy))) + 1);
+    if (!(pixels <= vezMaxPicturePixels)) {
+        const auto side = [](Extended value) {
+            return std::isfinite(value) && std::fabs(value) < 1e15 ? std::to_string(std::llround(std::fabs(value)))
+                                                                    : std::string("?");
+        };
+        if (Report)
+            Report->GetErrors().Add("The picture of " + view->GetName() + " would be " + side(dx) + " x " + side(dy)
+                + " pixels, more than the " + std::to_string(vezMaxPicturePixels)
+                + " pixels a picture may have: it is left out");
         return false;
+    }
     const Extended width = view->GetWidth();
     const Extended height = view->GetHeight();
     // Where the drawing sticks out of the object (a shadow, a thick frame),

@@ -100,6 +100,11 @@ struct TvezIEMObjectList {
     bool Settled { false };
 };
 
+// The most pixels an object's picture in the grid may have: a page-sized
+// picture has about a million, while a size from a damaged or hostile
+// prepared report (gigapixels) must not exhaust memory. 24-bit pixels: 48 MB.
+constexpr int vezMaxPicturePixels = 16 * 1024 * 1024;
+
 // Turns free-floating report objects into a grid for the table-style
 // exports: every distinct edge becomes a column or row boundary, every
 // object a block of cells, overlapping objects are cut so that each cell
@@ -209,7 +214,8 @@ public:
 private:
     void AddTransient(TvezView* view);
     // Draws the view into the block's picture; false leaves the block an
-    // empty text block, when the picture would be absurdly large.
+    // empty text block. A picture of more than vezMaxPicturePixels is not
+    // drawn, and says so in the report's error list.
     bool DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absLeft, Extended absTop);
     void Bookkeep(TvezIEMObject& obj);
     int StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color);

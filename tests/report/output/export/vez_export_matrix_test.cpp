@@ -380,6 +380,53 @@ TEST_F(ExportMatrix, PageBreaksStayOnTheirRowsWhenEmptyRowsAreDropped)
     EXPECT_EQ(m.GetPageOrientation(1), poLandscape);
 }
 
+// A loaded prepared report can give an object any size: its picture is
+// drawn only up to a named number of pixels, and a larger one is an empty
+// block the report's error list names.
+TEST_F(ExportMatrix, APictureOfMorePixelsThanTheLimitIsAnEmptyBlockAndAnErrorLine)
+{
+    struct TCase {
+        std::string Name;
+        Extended Width;
+        Extended Height;
+        bool Drawn;
+    };
+    // The bitmap is one pixel larger each way than the block.
+    const std::vector<TCase> cases = {
+        { "exactly the limit", 4095, 4095, true },
+        { "one row over", 4096, 4095, false },
+        { "a gigapixel", 40000, 40000, false },
+        { "a thin strip far too long", 1e12, 1, false },
+    };
+    ASSERT_EQ(4096 * 4096, vezMaxPicturePixels);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezReport report(nullptr);
+        TvezPictureView picture(nullptr);
+        picture.SetName("Photo");
+        picture.SetBounds(10, 10, c.Width, c.Height);
+        picture.SetColor(clRed);
+        TvezIEMatrix matrix(false, "");
+        matrix.Report = &report;
+        matrix.AddObject(&picture);
+        matrix.Prepare();
+        TvezIEMObject* obj = matrix.GetObjectById(0);
+        ASSERT_NE(obj, nullptr);
+        EXPECT_EQ(obj->IsText, !c.Drawn);
+        ASSERT_EQ(obj->Image != nullptr, c.Drawn);
+        EXPECT_TRUE(obj->Memo.GetTextStr().empty());
+        if (c.Drawn) {
+            EXPECT_EQ(obj->Image->GetWidth() * obj->Image->GetHeight(), vezMaxPicturePixels);
+            EXPECT_EQ(report.GetErrors().Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(report.GetErrors().Count(), 1);
+        const std::string line = report.GetErrors().Get(0);
+        EXPECT_NE(line.find("Photo"), std::string::npos) << line;
+        EXPECT_NE(line.find(std::to_string(vezMaxPicturePixels)), std::string::npos) << line;
+    }
+}
+
 TEST_F(ExportMatrix, APictureObjectIsDrawnIntoItsBlock)
 {
     struct TCase {
