@@ -410,6 +410,27 @@ TEST_F(PreviewDialogs, PageSettingsChangeTheCurrentPageOnly)
     EXPECT_FALSE(Preview->GetLocked());
 }
 
+TEST_F(PreviewDialogs, PageSettingsForEveryPageGoToTheTemplateAndTheReportIsBuiltAgain)
+{
+    Dialogs.AnswerForm([](TForm& form) {
+        auto& settings = dynamic_cast<TvezPageSettingsForm&>(form);
+        QTest::mouseClick(WidgetOf(*settings.LandscapeRB), Qt::LeftButton);
+        settings.MarginLeftE->SetText("2");
+        settings.ApplyToAllRB->SetChecked(true);
+        settings.OkB->Click();
+        return int(settings.GetModalResult());
+    });
+    Report->GetEngineOptionsObject().SetReloadAfterPrepare(false);
+    auto* source = dynamic_cast<TvezReportPage*>(Report->GetPages(0));
+    ASSERT_NE(source, nullptr);
+    Preview->PageSetupDlg();
+    EXPECT_EQ(source->GetOrientation(), poLandscape);
+    EXPECT_EQ(source->GetPaperWidth(), 297);
+    EXPECT_EQ(source->GetLeftMargin(), 20);
+    ASSERT_GT(Pages().GetCount(), 0);
+    EXPECT_EQ(Pages().GetPage(0)->GetOrientation(), poLandscape) << "built again from the template";
+}
+
 TEST_F(PreviewDialogs, SearchFindsWhatTheDialogAsksFor)
 {
     Dialogs.AnswerForm([](TForm& form) {
