@@ -41,8 +41,9 @@ inline const char* const EventsReportFields[] = { "DateTime", "EventString", "De
 
 // The floor of printing the table: its rows drawn with a plain QPainter onto
 // Qt's PDF writer with no report engine at all, fifty rows to an A4 page,
-// the six fields 120 pixels apart. Returns the rows drawn.
-inline int64_t DrawEventsOntoPlainPdf(TDataSet& t)
+// the six fields 120 pixels apart. Returns the rows drawn; size, when
+// given, gets the document's size in bytes.
+inline int64_t DrawEventsOntoPlainPdf(TDataSet& t, int64_t* size = nullptr)
 {
     constexpr int RowsPerPage = 50;
     QBuffer bytes;
@@ -69,6 +70,8 @@ inline int64_t DrawEventsOntoPlainPdf(TDataSet& t)
         ++records;
     }
     painter.end();
+    if (size)
+        *size = bytes.size();
     return records;
 }
 

@@ -13,23 +13,16 @@
 #include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
 #include "report/output/pdf/vez_pdf_export.h"
-#include "tests/exchange/exchange_rig.h"
+#include "tests/app/events_download.h"
 #include "tests/support/shell_command.h"
-#include "tests/support/temp_folder.h"
-#include "widgets/kit_check_list_box.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
 namespace {
-
-// One holder's name holds double quotes, another an apostrophe.
-const char* const Holders[] = { "Иванов Иван", "Смирнов \"Кузя\" Ян", "О'Коннор Шон", "Петрова Мария" };
-constexpr int Count = 300;
 
 std::string FileBytes(const std::string& path)
 {
@@ -48,57 +41,7 @@ std::string WithoutBlanks(const std::string& text)
     return squeezed;
 }
 
-// A downloaded log of 300 events: every fifth an alarm without a card, the
-// rest passes and refusals of the four holders.
-class EventsReportExports : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        const TDateTime morning = EncodeDateTime(2026, 1, 12, 7, 0, 0, 0);
-        for (int i = 0; i < 4; ++i) {
-            TCardsCacheItem* cell = Rig.Data.FCards->Find(static_cast<uint32_t>(i + 1));
-            cell->FNumber = static_cast<uint32_t>(5000 + i);
-            cell->FName = Holders[i];
-        }
-        {
-            auto lock = Rig.Sim.Lock();
-            TSimController& c = Rig.Sim.Controller();
-            c.SetEventPointers(0, 0);
-            for (int i = 0; i < Count; ++i) {
-                uint8_t code = i % 5 == 4 ? 11 : (i % 3 == 2 ? 3 : 0);
-                c.AddEvent(SimMakeEvent(morning + i / 1440.0, code, 1, code == 11 ? 0 : static_cast<uint32_t>(5000 + i % 4)));
-            }
-        }
-        Rig.Run(xmMessages);
-        ASSERT_EQ(Rig.Data.cdsEvents->GetRecordCount(), Count);
-        Form = std::make_unique<TfrmEvents>(nullptr, &Rig.Data);
-        Form->Show();
-        // The alarms are left out.
-        for (int i = 0; i < Form->cbEvents->GetItems().GetCount(); ++i)
-            Form->cbEvents->SetChecked(i, Form->FEventCodes[static_cast<size_t>(i)] != 11);
-        Form->bExecuteClick(nullptr);
-        TDataSet* t = Rig.Data.cdsEvents;
-        for (t->First(); !t->GetEof(); t->Next())
-            Users.push_back(t->FieldByName("User")->GetAsString());
-        ASSERT_EQ(Users.size(), static_cast<size_t>(Count - Count / 5));
-        ASSERT_TRUE(Form->vezReport->PrepareReport(true));
-    }
-
-    // The report through one of the viewer's filters into the folder, by
-    // the file name the viewer gave it.
-    std::string Export(TvezCustomExportFilter* filter)
-    {
-        filter->SetShowDialog(false);
-        filter->SetFileName(Folder.Path() + "/" + filter->GetFileName());
-        EXPECT_TRUE(Form->vezReport->Export(filter)) << filter->GetFileName();
-        return filter->GetFileName();
-    }
-
-    TExchangeRig Rig { TSimTransport::stUdp };
-    TTempFolder Folder { "veskcfg-events" };
-    std::unique_ptr<TfrmEvents> Form;
-    std::vector<std::string> Users;
-};
+using EventsReportExports = EventsDownloadTest;
 
 }
 
@@ -112,7 +55,7 @@ TEST_F(EventsReportExports, PdfIsAValidDocumentWhoseTextReadsBackInCyrillic)
     EXPECT_NE(text.find("ЖУРНАЛ"), std::string::npos);
     EXPECT_NE(text.find("СОБЫТИЙ"), std::string::npos);
     EXPECT_NE(text.find("Отчет\"Журналсобытий\""), std::string::npos);
-    for (const char* holder : Holders)
+    for (const char* holder : DownloadedHolders)
         EXPECT_NE(text.find(WithoutBlanks(holder)), std::string::npos) << holder;
     const std::string info = Output("pdfinfo " + Quoted(path));
     EXPECT_NE(info.find("Pages:"), std::string::npos);
