@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/wait.h>
 
 // Runs a shell command and gives its standard output; status gets its exit
 // status (-1 when it could not be started).

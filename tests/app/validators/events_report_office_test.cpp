@@ -1,0 +1,157 @@
+// The events report after a real download, exported by the viewer's Excel
+// XML and RTF filters and opened by LibreOffice: the spreadsheet's cells are
+// the filtered rows in order, and both documents lay out as pages that each
+// carry rows of the table.
+#include "report/output/export/vez_rtf_export.h"
+#include "report/output/export/vez_xml_export.h"
+#include "report/output/pages/vez_preview_pages.h"
+#include "tests/app/events_download.h"
+#include "tests/report/output/excel_validators/run_program.h"
+#include "tests/support/shell_command.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string WithoutBlanks(const std::string& text)
+{
+    std::string squeezed;
+    for (char c : text)
+        if (c != ' ' && c != '\n' && c != '\f' && c != '\r' && c != '\t')
+            squeezed += c;
+    return squeezed;
+}
+
+int PdfPages(const std::string& pdf)
+{
+    std::smatch pages;
+    const std::string info = Output("pdfinfo " + Quoted(pdf));
+    return std::regex_search(info, pages, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(pages[1]) : 0;
+}
+
+// The share of a page's pixels that are dark, the page drawn at 30 dots an
+// inch.
+double Ink(const std::string& pdf, int page, const std::string& stem)
+{
+    const std::string n = std::to_string(page);
+    EXPECT_EQ(RunShell("pdftoppm -r 30 -png -singlefile -f " + n + " -l " + n + " " + Quoted(pdf) + " " + Quoted(stem)), 0);
+    QImage picture(QString::fromStdString(stem + ".png"));
+    if (picture.isNull())
+        return 0;
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            dark += qGray(picture.pixel(x, y)) < 160;
+    return static_cast<double>(dark) / (picture.width() * picture.height());
+}
+
+// Every event row of the report has a date and time of 2026 in its first
+// cell.
+int DatedRows(const std::string& text)
+{
+    static const std::regex stamp(R"(\d\d\.\d\d\.2026 \d\d:\d\d:\d\d)");
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), stamp), std::sregex_iterator()));
+}
+
+class EventsReportOffice : public EventsDownloadTest {
+protected:
+    // The document laid out by LibreOffice as PDF in the folder; its path.
+    std::string LaidOut(const std::string& file)
+    {
+        EXPECT_EQ(ConvertWithLibreOffice(Quoted(file), "pdf", Folder.Path()), 0);
+        return std::filesystem::path(file).replace_extension(".pdf").string();
+    }
+
+    // Every page carries cells of the table (a spreadsheet printed wider
+    // than the paper puts its right-hand columns on pages of their own) and
+    // the ink a table leaves; all pages together hold each shown row once,
+    // in order, and none of the alarms.
+    void CheckPages(const std::string& pdf, const std::string& stem, int least)
+    {
+        const int pages = PdfPages(pdf);
+        ASSERT_GE(pages, least) << pdf;
+        int rows = 0;
+        std::string all;
+        for (int page = 1; page <= pages; ++page) {
+            const std::string n = std::to_string(page);
+            const std::string text = Output("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " " + Quoted(pdf) + " -");
+            const int dated = DatedRows(text);
+            bool cells = dated > 0;
+            for (const char* holder : DownloadedHolders)
+                cells = cells || text.find(holder) != std::string::npos;
+            EXPECT_TRUE(cells) << "page " << page << " shows no cell of the table:\n" << text;
+            rows += dated;
+            all += text;
+            EXPECT_GT(Ink(pdf, page, stem + "-" + n), 0.01) << "page " << page << " is blank";
+        }
+        EXPECT_EQ(rows, static_cast<int>(Users.size()));
+        const std::string squeezed = WithoutBlanks(all);
+        size_t at = 0;
+        for (const std::string& user : Users) {
+            at = squeezed.find(WithoutBlanks(user), at);
+            ASSERT_NE(at, std::string::npos) << user;
+            ++at;
+        }
+        EXPECT_EQ(all.find("Новая тревога"), std::string::npos) << "the alarms were filtered out";
+        EXPECT_NE(squeezed.find("ЖУРНАЛ"), std::string::npos);
+    }
+};
+
+}
+
+TEST_F(EventsReportOffice, ExcelXmlOpensInLibreOfficeWithTheRowsAsCellsAndLaysOutAsPagesOfRows)
+{
+    const std::string xml = Export(Form->vezXMLExport1);
+    EXPECT_EQ(RunShell("xmllint --noout " + Quoted(xml)), 0);
+
+    // The cells as the spreadsheet read them: semicolon-separated, quoted,
+    // UTF-8 (filter options 59,34,76).
+    ASSERT_EQ(ConvertWithLibreOffice(Quoted(xml), "csv:Text - txt - csv (StarCalc):59,34,76", Folder.Path()), 0);
+    const std::string csv = Folder.Path() + "/" + std::filesystem::path(xml).stem().string() + ".csv";
+    const std::string script = "import csv,sys\n"
+                               "for r in csv.reader(open(sys.argv[1],encoding='utf-8',newline=''),delimiter=';'):\n"
+                               "  f=[x for x in r if x.strip()]\n"
+                               "  print('|'.join(f))\n";
+    std::ofstream(Folder.Path() + "/read.py") << script;
+    const std::string rows = Output("/usr/bin/python3 " + Quoted(Folder.Path() + "/read.py") + " " + Quoted(csv));
+    std::vector<std::string> users;
+    bool caption = false;
+    std::istringstream lines(rows);
+    for (std::string line; std::getline(lines, line);) {
+        caption = caption || line.find("Отчет \"Журнал событий\"") != std::string::npos;
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '|');)
+            fields.push_back(cell);
+        if (fields.size() == 5 && DatedRows(fields[0]) == 1)
+            users.push_back(fields[3]);
+    }
+    EXPECT_TRUE(caption) << rows.substr(0, 2000);
+    EXPECT_EQ(users, Users);
+
+    const std::string pdf = LaidOut(xml);
+    CheckPages(pdf, Folder.Path() + "/xml-page", 2);
+    // The first page is kept to be looked at.
+    std::filesystem::copy_file(Folder.Path() + "/xml-page-1.png", testing::TempDir() + "events_report_xml_libreoffice.png",
+        std::filesystem::copy_options::overwrite_existing);
+}
+
+TEST_F(EventsReportOffice, RtfLaysOutInLibreOfficeAsTheReportsPagesOfRows)
+{
+    const std::string rtf = Export(Form->vezRTFExport1);
+    const std::string pdf = LaidOut(rtf);
+    // Each report page starts a page of the document; a page laid out with
+    // the word processor's own font metrics may run on to one more.
+    CheckPages(pdf, Folder.Path() + "/rtf-page", Form->vezReport->GetPreviewPages()->GetCount());
+    std::filesystem::copy_file(Folder.Path() + "/rtf-page-1.png", testing::TempDir() + "events_report_rtf_libreoffice.png",
+        std::filesystem::copy_options::overwrite_existing);
+}
