@@ -192,10 +192,18 @@ void TToolBar::AlignControls()
     TWinControl::AlignControls();
     QFontMetrics metrics(TCanvas::ToQFont(GetFont()));
     int x = 0;
-    for (int i = 0; i < GetButtonCount(); ++i) {
-        TToolButton* b = GetButton(i);
-        if (!b->GetVisible())
+    for (int i = 0; i < GetControlCount(); ++i) {
+        TControl* c = GetControl(i);
+        if (!c->GetVisible() || c->GetAlign() != alNone)
             continue;
+        auto* b = dynamic_cast<TToolButton*>(c);
+        if (!b) {
+            // Another control (a box, an edit on its panel) takes its place
+            // in the row at its own width, centred in the buttons' height.
+            c->SetBounds(x, std::max(0, (FButtonHeight - c->GetHeight()) / 2), c->GetWidth(), c->GetHeight());
+            x += c->GetWidth();
+            continue;
+        }
         int width = FButtonWidth;
         TToolButtonStyle style = b->GetStyle();
         if (style == tbsSeparator || style == tbsDivider)
