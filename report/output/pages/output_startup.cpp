@@ -4,8 +4,10 @@
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_gzip.h"
 #include "report/output/pages/vez_preview_pages.h"
+#include "report/output/preview/preview_buttons.h"
 #include "report/output/preview/vez_page_settings.h"
 #include "report/output/preview/vez_preview.h"
+#include "report/output/preview/vez_preview_form.h"
 #include "report/output/preview/vez_progress.h"
 #include "report/output/preview/vez_search_dialog.h"
 
@@ -25,10 +27,20 @@ void vezOutputInitialize()
     vezSetProgressFactory(vezMakeReportProgress);
     vezSetFindDialog(vezSearchDialog);
     vezSetPageSettingsDialog(vezPageSettingsDialog);
+    // The program's own pictures the engine asks for by name.
+    vezSetResourceFinder([](const std::string& name, std::string& bytes) {
+        if (name != "PreviewButtons")
+            return false;
+        bytes = std::string(PreviewButtonsResource());
+        return true;
+    });
+    vezSetPreviewFormClass(vezNewPreviewForm);
 }
 
 void vezOutputFinalize()
 {
+    vezSetPreviewFormClass(nullptr);
+    vezSetResourceFinder(nullptr);
     vezSetPageSettingsDialog(nullptr);
     vezSetFindDialog(nullptr);
     vezSetProgressFactory(nullptr);

@@ -204,6 +204,13 @@ bool TvezPreview::FinalPass() const
     return !report || report->GetEngine().GetFinalPass();
 }
 
+void TvezPreview::SetBusy(bool value)
+{
+    FBusy = value;
+    if (OnBusyChange)
+        OnBusyChange(this);
+}
+
 bool TvezPreview::CanRunCommand() const { return !FRunning && !FBusy && GetPreviewPages(); }
 
 int TvezPreview::GetPageCount() const { return GetPreviewPages() ? GetPreviewPages()->GetCount() : 0; }
@@ -742,9 +749,9 @@ void TvezPreview::Print()
 {
     if (!CanRunCommand() || GetPageCount() == 0)
         return;
-    FBusy = true;
+    SetBusy(true);
     TScopeExit done([this] {
-        FBusy = false;
+        SetBusy(false);
         Unlock();
     });
     GetPreviewPages()->SetPreviewPageNo(FPageNo);
@@ -765,9 +772,9 @@ void TvezPreview::Export(TvezCustomExportFilter* filter)
 
 void TvezPreview::ExportWith(TvezCustomExportFilter* filter)
 {
-    FBusy = true;
+    SetBusy(true);
     TScopeExit done([this] {
-        FBusy = false;
+        SetBusy(false);
         Unlock();
     });
     GetPreviewPages()->SetPreviewPageNo(FPageNo);
@@ -789,9 +796,9 @@ void TvezPreview::SaveToFile(const std::string& fileName)
 {
     if (!CanRunCommand())
         return;
-    FBusy = true;
+    SetBusy(true);
     TScopeExit done([this] {
-        FBusy = false;
+        SetBusy(false);
         Unlock();
     });
     Lock();
@@ -821,9 +828,9 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
     }
     std::string failure;
     {
-        FBusy = true;
+        SetBusy(true);
         TScopeExit done([this] {
-            FBusy = false;
+            SetBusy(false);
             UpdateOutline();
             Unlock();
             First();

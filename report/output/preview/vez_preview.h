@@ -162,6 +162,9 @@ public:
     // (the window updates its controls).
     TNotifyEvent OnZoomChange;
     TNotifyEvent OnRunningChange;
+    // A print, an export, a save or a load took the pages or gave them
+    // back.
+    TNotifyEvent OnBusyChange;
 
 protected:
     void Paint() override;
@@ -170,6 +173,7 @@ protected:
 private:
     // False, with nothing done, while a build or a command holds the pages.
     bool CanRunCommand() const;
+    void SetBusy(bool value);
     TvezPreviewButtons Buttons() const;
     bool FinalPass() const;
     void ResetViewState();

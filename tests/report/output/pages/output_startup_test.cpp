@@ -2,6 +2,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/image_list.h"
+#include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_gzip.h"
 #include "tests/report/output/pages/zstream_support.h"
@@ -16,18 +17,18 @@
 namespace {
 
 // The output layer started for one test, with the program resource
-// "PreviewButtons" holding bytes.
+// "PreviewButtons" holding bytes in place of the program's own.
 class TStartedOutput final {
 public:
     explicit TStartedOutput(std::string bytes)
     {
+        vezOutputInitialize();
         vezSetResourceFinder([bytes](const std::string& name, std::string& found) {
             if (name != "PreviewButtons")
                 return false;
             found = bytes;
             return true;
         });
-        vezOutputInitialize();
     }
     ~TStartedOutput()
     {
@@ -69,6 +70,19 @@ TEST(OutputStartup, ADamagedContainerGivesTheEnginesDecompressionError)
     TvezResources resources;
     EXPECT_EQ(resources.GetPreviewButtonImages()->GetCount(), 0);
     EXPECT_EQ(resources.GetImageError(), "Ошибка распаковки данных");
+}
+
+// The program's own pictures: the strip of the preview's 25 buttons; and
+// the report opens its pages in the preview window.
+TEST(OutputStartup, TheProgramCarriesThePreviewPicturesAndWindow)
+{
+    vezOutputInitialize();
+    TvezResources resources;
+    EXPECT_EQ(resources.GetPreviewButtonImages()->GetCount(), 25);
+    EXPECT_EQ(resources.GetImageError(), "");
+    EXPECT_TRUE(vezPreviewFormClass());
+    vezOutputFinalize();
+    EXPECT_FALSE(vezPreviewFormClass());
 }
 
 }
