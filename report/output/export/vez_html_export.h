@@ -9,7 +9,7 @@ class TBitmap;
 class TFileStream;
 class TvezCustomProgress;
 class TvezIEMatrix;
-class TvezIEMObject;
+struct TvezIEMObject;
 
 // Letters and digits stay; every other byte becomes "%" and two upper-case
 // hexadecimal digits.
