@@ -5,47 +5,25 @@
 // application's stand-in, the fast way (grouped formatting) and the plain
 // way (cell by cell). Each run reports the peak resident memory of the
 // work and the size of what was written.
+#include "bench/export_rows.h"
 #include "bench/process_memory.h"
 #include "platform/core/stream.h"
-#include "platform/gui/application.h"
-#include "report/core/model/vez_memo.h"
-#include "report/core/model/vez_startup.h"
-#include "report/output/export/vez_export_texts.h"
 #include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int Rows = 10000;
-constexpr int RowsPerPage = 35;
-constexpr int Columns = 5;
-constexpr Extended RowHeight = 18.9;
-constexpr Extended Widths[Columns] = { 140, 260, 200, 160, 120 };
-
-void StartGui()
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    InitApplication();
-    static const bool started = [] {
-        vezInitialize();
-        vezExportInitialize();
-        return true;
-    }();
-    (void)started;
-}
+using namespace export_rows;
 
 std::u16string Digit(int n) { return std::u16string(1, static_cast<char16_t>(u'0' + n % 10)); }
 
-std::u16string CellText(int row, int column)
+// Texts with markup and numbers in the notation the cells are typed by.
+std::u16string ExcelCellText(int row, int column)
 {
     switch (column) {
     case 0:
@@ -61,54 +39,10 @@ std::u16string CellText(int row, int column)
     }
 }
 
-struct TPage {
-    std::vector<std::unique_ptr<TvezMemoView>> Views;
-
-    TPage()
-    {
-        for (int r = 0; r < RowsPerPage; ++r) {
-            Extended left = 38;
-            for (int c = 0; c < Columns; ++c) {
-                auto& view = Views.emplace_back(std::make_unique<TvezMemoView>(nullptr));
-                view->SetBounds(left, 60 + r * RowHeight, Widths[c], RowHeight);
-                view->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
-                if (c == Columns - 1) {
-                    view->GetDisplayFormat().SetKind(TvezFormatKind::fkNumeric);
-                    view->GetDisplayFormat().SetFormatStr("%2.2n");
-                }
-                left += Widths[c];
-            }
-        }
-    }
-
-    int Fill(int firstRow)
-    {
-        for (int r = 0; r < RowsPerPage; ++r)
-            for (int c = 0; c < Columns; ++c)
-                Views[static_cast<size_t>(r * Columns + c)]->SetText(
-                    firstRow + r < Rows ? CellText(firstRow + r, c) : std::u16string());
-        return std::min(RowsPerPage, Rows - firstRow);
-    }
-};
-
-void Drive(TvezCustomExportFilter& filter, TPage& page)
-{
-    filter.Start();
-    int index = 0;
-    for (int first = 0; first < Rows; first += RowsPerPage, ++index) {
-        const int shown = page.Fill(first);
-        filter.StartPage(nullptr, index);
-        for (int i = 0; i < shown * Columns; ++i)
-            filter.ExportObject(page.Views[static_cast<size_t>(i)].get());
-        filter.FinishPage(nullptr, index);
-    }
-    filter.Finish();
-}
-
 void XmlExport(benchmark::State& state)
 {
     StartGui();
-    TPage page;
+    TPage page(ExcelCellText, true);
     double peak = 0;
     size_t bytes = 0;
     for (auto _ : state) {
@@ -116,7 +50,7 @@ void XmlExport(benchmark::State& state)
         TMemoryStream stream;
         TvezXMLExport filter;
         filter.SetStream(&stream);
-        Drive(filter, page);
+        ExportAll(filter, page);
         bytes = static_cast<size_t>(stream.GetSize());
         peak = PeakMemoryMiB();
     }
@@ -128,7 +62,7 @@ BENCHMARK(XmlExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 void XlsxExport(benchmark::State& state)
 {
     StartGui();
-    TPage page;
+    TPage page(ExcelCellText, true);
     const std::string file = (std::filesystem::temp_directory_path() / "bench_excel_export.xlsx").string();
     double peak = 0;
     for (auto _ : state) {
@@ -136,7 +70,7 @@ void XlsxExport(benchmark::State& state)
         TvezXLSExport filter;
         filter.SetFastExport(state.range(0) != 0);
         filter.SetFileName(file);
-        Drive(filter, page);
+        ExportAll(filter, page);
         peak = PeakMemoryMiB();
     }
     state.counters["peak_MiB"] = peak;

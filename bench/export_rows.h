@@ -50,11 +50,17 @@ inline std::u16string CellText(int row, int column)
     }
 }
 
-// The text objects of a page, their texts those of the page's rows.
+// The text objects of a page, their texts those of the page's rows as
+// text gives them; numericLast formats the last column as a number, as the
+// spreadsheet exports type their cells by it.
+using TCellText = std::u16string (*)(int row, int column);
+
 struct TPage {
     std::vector<std::unique_ptr<TvezMemoView>> Views;
+    TCellText Text;
 
-    TPage()
+    explicit TPage(TCellText text = CellText, bool numericLast = false)
+        : Text(text)
     {
         for (int r = 0; r < RowsPerPage; ++r) {
             Extended left = 38;
@@ -62,6 +68,10 @@ struct TPage {
                 auto& view = Views.emplace_back(std::make_unique<TvezMemoView>(nullptr));
                 view->SetBounds(left, 60 + r * RowHeight, Widths[c], RowHeight);
                 view->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+                if (numericLast && c == Columns - 1) {
+                    view->GetDisplayFormat().SetKind(TvezFormatKind::fkNumeric);
+                    view->GetDisplayFormat().SetFormatStr("%2.2n");
+                }
                 left += Widths[c];
             }
         }
@@ -73,7 +83,7 @@ struct TPage {
         for (int r = 0; r < RowsPerPage; ++r)
             for (int c = 0; c < Columns; ++c)
                 Views[static_cast<size_t>(r * Columns + c)]->SetText(
-                    firstRow + r < Rows ? CellText(firstRow + r, c) : std::u16string());
+                    firstRow + r < Rows ? Text(firstRow + r, c) : std::u16string());
         return std::min(RowsPerPage, Rows - firstRow);
     }
 };
