@@ -6,10 +6,12 @@
 // same table is measured in the same run.
 //
 // Counters: peak_rss_mib is the process's peak resident memory during the
-// iterations (the peak is reset before them), rss_mib the memory held
+// iterations (the peak is reset before them), peak_above_baseline_mib that
+// peak beyond what the process held before them, rss_mib the memory held
 // afterwards, heap_added_mib the heap the prepared pages (or the cache of
 // built pages) hold beyond what was in use before, page_xml_mib the page
-// elements' estimated size, file_mib the saved file.
+// elements' estimated size, file_mib the saved file. An export of every
+// page from the preview shows what it leaves built.
 #include "bench/events_log.h"
 #include "bench/process_memory.h"
 #include "platform/core/file_stream.h"
@@ -138,6 +140,7 @@ void BM_PrepareEventsIntoPages(benchmark::State& state)
     TDataSet& table = *TenThousandEvents().cdsEvents;
     double xml = 0;
     double added = 0;
+    const double baselineRss = MemoryMiB("VmRSS");
     ResetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();
@@ -154,6 +157,7 @@ void BM_PrepareEventsIntoPages(benchmark::State& state)
     state.counters["pages"] = events.Pages().GetCount();
     state.counters["page_xml_mib"] = xml;
     state.counters["peak_rss_mib"] = MemoryMiB("VmHWM");
+    state.counters["peak_above_baseline_mib"] = MemoryMiB("VmHWM") - baselineRss;
     state.counters["rss_mib"] = MemoryMiB("VmRSS");
     state.counters["per_record"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -178,6 +182,65 @@ void BM_BuildEveryPage(benchmark::State& state)
     state.counters["cached"] = events.Pages().GetPagesInCache();
 }
 BENCHMARK(BM_BuildEveryPage)->Arg(0)->Arg(1)->ArgName("file_cache")->Unit(benchmark::kMillisecond);
+
+// A preview that shows nothing, so that an export runs as from the preview
+// window, keeping the preview's built pages.
+class TQuietPreview final : public TvezCustomPreview {
+public:
+    explicit TQuietPreview(TComponent* AOwner)
+        : TvezCustomPreview(AOwner)
+    {
+    }
+    void Paint() override { }
+    void Init() override { }
+    void Lock() override { }
+    void Unlock() override { }
+    void RefreshReport() override { }
+    void SetPageNo(int) override { }
+    void SetPosition(int, int) override { }
+    void HideMessage() override { }
+    void InternalOnProgressStart(TvezReportLink*, TvezProgressType, int) override { }
+    void InternalOnProgress(TvezReportLink*, TvezProgressType, int) override { }
+    void InternalOnProgressStop(TvezReportLink*, TvezProgressType, int) override { }
+};
+
+// Counts the objects an export hands it.
+class TCountingFilter final : public TvezCustomExportFilter {
+public:
+    TCountingFilter()
+    {
+        SetShowDialog(false);
+        SetShowProgress(false);
+    }
+    void ExportObject(TvezComponent*) override { ++Objects; }
+
+    int64_t Objects { 0 };
+};
+
+// Every page handed to an export filter from the preview, which shows the
+// first page: heap_added_mib is what the export leaves held beyond the
+// prepared pages, peak_rss_mib the process's peak during it.
+void BM_ExportEveryPage(benchmark::State& state)
+{
+    TEventsPages events;
+    events.Report.GetEngineOptionsObject().SetUseFileCache(state.range(0) != 0);
+    events.Report.GetEngineOptionsObject().SetMaxMemSize(1);
+    events.Prepare(*TenThousandEvents().cdsEvents);
+    TQuietPreview preview(nullptr);
+    events.Report.SetPreview(&preview);
+    benchmark::DoNotOptimize(events.Pages().GetPage(0));
+    TCountingFilter filter;
+    const double baseline = HeapInUseMiB();
+    ResetPeakMemory();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(events.Pages().Export(&filter));
+    state.counters["heap_added_mib"] = HeapInUseMiB() - baseline;
+    state.counters["peak_rss_mib"] = MemoryMiB("VmHWM");
+    state.counters["cached"] = events.Pages().GetPagesInCache();
+    state.counters["objects"] = static_cast<double>(filter.Objects) / static_cast<double>(state.iterations());
+    events.Report.SetPreview(nullptr);
+}
+BENCHMARK(BM_ExportEveryPage)->Arg(0)->Arg(1)->ArgName("file_cache")->Unit(benchmark::kMillisecond);
 
 void BM_SaveVp3(benchmark::State& state)
 {

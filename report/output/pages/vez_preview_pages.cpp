@@ -919,6 +919,29 @@ std::shared_ptr<TvezReportPage> TvezPreviewPages::GetPage(int index)
     return page;
 }
 
+std::shared_ptr<TvezReportPage> TvezPreviewPages::PassingPage(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    if (!EngineRunning())
+        for (const auto& [cached, page] : FPageCache)
+            if (cached == index)
+                return page;
+    // A built page of fifty rows holds close to a megabyte: an export of
+    // every page through the cache would leave the last PagesInCache of
+    // them built, none of which the preview may ever show. The element
+    // read back for it goes back to where it was, as the cache would
+    // let it go.
+    TvezXMLItem* item = FPagesElement->GetItems(index);
+    const bool wasLoaded = item->GetLoaded();
+    FPagesDocument->LoadItem(item);
+    std::shared_ptr<TvezReportPage> page = BuildPage(index, item);
+    // Nothing writes into it while the engine is not running.
+    if (!wasLoaded && !(EngineRunning() && index == GetCurrentPage()))
+        FPagesDocument->UnloadItem(item, !EngineRunning() || FWrittenPages.count(item) == 0);
+    return page;
+}
+
 TPoint TvezPreviewPages::GetPageSize(int index)
 {
     if (index < 0 || index >= GetCount())

@@ -190,6 +190,9 @@ private:
     void AddObjectTo(TvezXMLItem* parent, TvezComponent* object);
     void SetSourceNames(TvezComponent* copy, TvezComponent* original, int pageIndex);
     std::shared_ptr<TvezReportPage> BuildPage(int index, TvezXMLItem* item);
+    // A page for one walk over all pages: the cached one when there is one,
+    // otherwise built for the moment and kept nowhere.
+    std::shared_ptr<TvezReportPage> PassingPage(int index);
     void BuildObjects(TvezXMLItem* element, TvezComponent* parent, TvezReportPage* page);
     void CachePage(int index, std::shared_ptr<TvezReportPage> page);
     int SourcePageOfName(const std::string& name) const;

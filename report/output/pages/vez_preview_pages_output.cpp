@@ -377,15 +377,15 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
 
 void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBitmap& measure)
 {
-    const std::shared_ptr<TvezReportPage> page = GetPage(index);
+    const std::shared_ptr<TvezReportPage> page = PassingPage(index);
     if (!page)
         return;
     TvezReport* report = Report();
     if (filter.GetShowProgress() && report)
         report->InternalOnProgress(TvezProgressType::ptExporting, index + 1);
     const bool preview = report && report->GetPreview();
-    // The built page stays in the cache for the preview: whatever happens
-    // it must leave unshifted, and without a preview no built page is kept.
+    // A page the preview has built stays in the cache: whatever happens it
+    // must leave unshifted, and without a preview no built page is kept.
     TScopeExit unshift([&] {
         page->SetLeft(0);
         page->SetTop(0);

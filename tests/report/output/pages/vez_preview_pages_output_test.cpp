@@ -11,6 +11,8 @@
 #include "report/core/model/vez_report_options.h"
 #include "report/core/text/vez_draw_text.h"
 #include "report/core/text/vez_utils.h"
+#include "report/core/xml/xml_document.h"
+#include "report/core/xml/xml_item.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/fake_shell.h"
 
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -524,6 +527,49 @@ TEST_F(PageOutputTest, AFilterThatFailsEndsTheExportWithFalseAndEverythingPutBac
     }
     Report.SetPreview(nullptr);
     delete preview;
+}
+
+// An export walks every page once: the pages it builds for itself are let
+// go, the preview's built page is used and kept, and page elements moved
+// to the swap file go back there.
+TEST_F(PageOutputTest, AnExportKeepsBuiltOnlyThePagesThePreviewHadBuilt)
+{
+    for (const bool fileCache : { false, true }) {
+        Report.GetEngineOptionsObject().SetUseFileCache(fileCache);
+        Report.GetEngineOptionsObject().SetMaxMemSize(0);
+        Build(6);
+        auto* preview = new TPreviewDouble(nullptr);
+        Report.SetPreview(preview);
+        const std::shared_ptr<TvezReportPage> shown = Pages().GetPage(1);
+        TvezXMLItem* previewPages = Pages().RootChild("previewpages");
+        std::vector<bool> loaded;
+        for (int i = 0; i < Pages().GetCount(); ++i)
+            loaded.push_back(previewPages->GetItems(i)->GetLoaded());
+        const auto unloaded = std::count(loaded.begin(), loaded.end(), false);
+        EXPECT_TRUE(fileCache ? unloaded > 0 : unloaded == 0) << unloaded << " pages in the swap file";
+
+        TRecordingFilter filter;
+        EXPECT_TRUE(Pages().Export(&filter));
+        EXPECT_EQ(filter.Pages, (std::vector<int> { 0, 1, 2, 3, 4, 5 })) << fileCache;
+        EXPECT_EQ(filter.Objects[4].size(), filter.Objects[1].size()) << fileCache;
+        EXPECT_NE(std::find(filter.Objects[4].begin(), filter.Objects[4].end(), "Row 5.10"), filter.Objects[4].end());
+        EXPECT_EQ(Pages().GetPagesInCache(), 1) << fileCache;
+        EXPECT_EQ(Pages().GetPage(1), shown) << fileCache;
+        for (int i = 0; i < Pages().GetCount(); ++i)
+            EXPECT_EQ(previewPages->GetItems(i)->GetLoaded(), loaded[static_cast<size_t>(i)])
+                << "page " << i << (fileCache ? " with" : " without") << " the file cache";
+
+        // Again: a page read back from the swap file for an export is let
+        // go without being written there once more.
+        const std::string swap = Pages().GetDocument().GetSwapFileName();
+        const auto size = swap.empty() ? 0 : std::filesystem::file_size(swap);
+        filter.Pages.clear();
+        EXPECT_TRUE(Pages().Export(&filter));
+        EXPECT_EQ(filter.Pages.size(), 6U);
+        EXPECT_EQ(swap.empty() ? 0 : std::filesystem::file_size(swap), size) << fileCache;
+        Report.SetPreview(nullptr);
+        delete preview;
+    }
 }
 
 TEST_F(PageOutputTest, AFilterWhoseOutputFailsAtFinishMakesTheExportFalseOnlyThatTime)
