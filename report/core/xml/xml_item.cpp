@@ -3,8 +3,47 @@
 #include "platform/core/text_case.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace {
+
+// The names in use with the number of elements carrying each. Templates
+// may be read on several threads at once, hence the lock.
+struct TNameTable {
+    std::mutex Lock;
+    std::unordered_map<std::string, size_t> Uses;
+};
+
+TNameTable& Names()
+{
+    // Never freed: elements held by static objects may go after any other
+    // static object of the program.
+    static auto* table = new TNameTable;
+    return *table;
+}
+
+const std::string* AcquireName(std::string name)
+{
+    if (name.empty())
+        return nullptr;
+    TNameTable& names = Names();
+    std::lock_guard<std::mutex> lock(names.Lock);
+    auto entry = names.Uses.try_emplace(std::move(name), 0).first;
+    ++entry->second;
+    return &entry->first;
+}
+
+void ReleaseName(const std::string* name)
+{
+    if (!name)
+        return;
+    TNameTable& names = Names();
+    std::lock_guard<std::mutex> lock(names.Lock);
+    auto entry = names.Uses.find(*name);
+    if (entry != names.Uses.end() && --entry->second == 0)
+        names.Uses.erase(entry);
+}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -110,6 +149,20 @@ TvezXMLItem::~TvezXMLItem()
         FParent = nullptr;
         parent->Detach(this).release();
     }
+    ReleaseName(FName);
+}
+
+const std::string& TvezXMLItem::GetName() const
+{
+    static const auto* empty = new std::string;
+    return FName ? *FName : *empty;
+}
+
+void TvezXMLItem::SetName(std::string name)
+{
+    const std::string* old = FName;
+    FName = AcquireName(std::move(name));
+    ReleaseName(old);
 }
 
 void TvezXMLItem::Clear()
@@ -157,7 +210,7 @@ void TvezXMLItem::InsertItem(int index, TvezXMLItem* item)
 int TvezXMLItem::Find(std::string_view name) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (SameText(FItems[static_cast<size_t>(i)]->FName, name))
+        if (SameText(FItems[static_cast<size_t>(i)]->GetName(), name))
             return i;
     return -1;
 }
@@ -168,7 +221,7 @@ TvezXMLItem* TvezXMLItem::FindItem(const std::string& name)
     if (index >= 0)
         return FItems[static_cast<size_t>(index)].get();
     TvezXMLItem* item = Add();
-    item->FName = name;
+    item->SetName(name);
     return item;
 }
 

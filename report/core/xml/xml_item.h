@@ -49,8 +49,8 @@ public:
     bool PropExists(std::string_view name) const;
     void DeleteProp(std::string_view name);
 
-    const std::string& GetName() const { return FName; }
-    void SetName(std::string name) { FName = std::move(name); }
+    const std::string& GetName() const;
+    void SetName(std::string name);
     const std::string& GetText() const { return FText; }
     void SetText(std::string text) { FText = std::move(text); }
     TvezXMLItem* GetParent() const { return FParent; }
@@ -77,7 +77,11 @@ private:
     // Takes child out of the list without freeing it.
     std::unique_ptr<TvezXMLItem> Detach(TvezXMLItem* child);
 
-    std::string FName;
+    // Element names repeat by the ten thousand (each row of a prepared page
+    // names the same few source objects): a name is held once, in a table
+    // shared by the elements that carry it, and freed with the last of
+    // them; null for the empty name.
+    const std::string* FName { nullptr };
     std::string FText;
     std::vector<std::unique_ptr<TvezXMLItem>> FItems;
     TvezXMLItem* FParent { nullptr };

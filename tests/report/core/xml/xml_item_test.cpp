@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 TEST(XmlItem, SetPropAppendsReplacesInPlaceAndDeletes)
 {
     TvezXMLItem item;
@@ -106,4 +111,39 @@ TEST(XmlItem, ClearUnloadsOnlyUnloadableElements)
     item.Clear();
     EXPECT_FALSE(item.GetLoaded());
     EXPECT_EQ(item.GetCount(), 0);
+}
+
+// Elements of one name share it: renaming or freeing one never changes the
+// name of another, on any number of threads.
+TEST(XmlItem, ElementsOfOneNameKeepItWhateverBecomesOfTheOthers)
+{
+    auto first = std::make_unique<TvezXMLItem>();
+    TvezXMLItem second;
+    first->SetName("m1");
+    second.SetName(std::string("m") + "1");
+    EXPECT_EQ(&first->GetName(), &second.GetName()) << "held once";
+    first->SetName("m2");
+    EXPECT_EQ(second.GetName(), "m1");
+    first->SetName("m2");
+    EXPECT_EQ(first->GetName(), "m2");
+    first->SetName("m1");
+    first.reset();
+    EXPECT_EQ(second.GetName(), "m1");
+    second.SetName("");
+    EXPECT_EQ(second.GetName(), "");
+    EXPECT_EQ(TvezXMLItem().GetName(), "");
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 2000; ++i) {
+                TvezXMLItem item;
+                item.SetName("page" + std::to_string(i % 7));
+                item.Add()->SetName("m" + std::to_string(t));
+                ASSERT_EQ(item.GetName(), "page" + std::to_string(i % 7));
+                ASSERT_EQ(item.GetItems(0)->GetName(), "m" + std::to_string(t));
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
 }
