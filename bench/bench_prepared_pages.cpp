@@ -7,7 +7,8 @@
 //
 // Counters: peak_rss_mib is the process's peak resident memory during the
 // iterations (the peak is reset before them), peak_above_baseline_mib that
-// peak beyond what the process held before them, rss_mib the memory held
+// peak beyond what the process held before its first prepare (run each
+// setting in a process of its own), rss_mib the memory held
 // afterwards, heap_added_mib the heap the prepared pages (or the cache of
 // built pages) hold beyond what was in use before, page_xml_mib the page
 // elements' estimated size, file_mib the saved file. An export of every
@@ -140,7 +141,9 @@ void BM_PrepareEventsIntoPages(benchmark::State& state)
     TDataSet& table = *TenThousandEvents().cdsEvents;
     double xml = 0;
     double added = 0;
-    const double baselineRss = MemoryMiB("VmRSS");
+    // Taken once: the benchmark calls this again for its measured run,
+    // when memory freed since is still held by the process.
+    static const double baselineRss = MemoryMiB("VmRSS");
     ResetPeakMemory();
     for (auto _ : state) {
         state.PauseTiming();

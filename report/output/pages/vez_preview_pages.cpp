@@ -93,13 +93,12 @@ bool IsWholePageName(const std::string& name)
     return SameText(name, "TvezReportPage") || SameText(name, "TvezDMPPage");
 }
 
-std::string TrimLeft(std::string text)
+std::string TrimLeft(std::string_view text)
 {
     size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return {};
-    text.erase(0, first);
-    return text;
+    return std::string(text.substr(first));
 }
 
 // A new object of the same class as object, made under owner; null when
@@ -518,7 +517,9 @@ void TvezPreviewPages::AddObjectTo(TvezXMLItem* parent, TvezComponent* object)
         item->SetName(ClassNameOf(object));
         attributes = object->AllDiff(nullptr);
     }
-    item->SetText(TrimLeft(std::move(attributes)));
+    // Built by appending, the text has room to spare: the element keeps
+    // a copy of its own size.
+    item->SetText(TrimLeft(attributes));
     FAddedXMLBytes += static_cast<int64_t>(item->GetName().size() + item->GetText().size()) + ElementOverhead;
     for (TvezComponent* child : object->GetObjects())
         AddObjectTo(item, child);
