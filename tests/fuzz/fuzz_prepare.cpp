@@ -3,9 +3,12 @@
 // pages: whatever the reader accepts must build to an end (headers taller
 // than the page, splits that fit nowhere, kept blocks, columns, groups,
 // subreports showing their own page), reporting its faults as error lines,
-// and free cleanly. The template's script is replaced by an empty one and
-// its dialog pages are answered at once, so that only the layout runs.
-// One report reads every input, as a report reads template after template.
+// and free cleanly. The template's script runs too, its handlers reaching
+// the report's objects, the engine and the outline; a script that runs on
+// past a cap of statements is stopped as a user stops the build. Dialog
+// pages and message boxes are answered at once, and files a script writes
+// go to a folder of the fuzzer's own. One report reads every input, as a
+// report reads template after template.
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_data_set.h"
@@ -15,14 +18,18 @@
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/model/vez_startup.h"
 #include "report/core/xml/xml_text.h"
+#include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
+#include "tests/support/fake_dialogs.h"
 #include "tests/support/recording_pages.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +37,9 @@ namespace {
 // (an endless page never breaks).
 constexpr int kPageCap = 40;
 constexpr int kBandCap = 4000;
+// A script stops after this many statements in one build (an endless loop
+// never ends by itself).
+constexpr int kStatementCap = 20000;
 
 // "N" is the record number from 1, "G" changes every fifth record and "T"
 // has one to three lines.
@@ -61,6 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = [] {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        static char folder[] = "/tmp/fuzz_prepare_XXXXXX";
+        if (!mkdtemp(folder) || chdir(folder) != 0)
+            abort();
+        atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
         InitApplication();
         vezInitialize();
         vsRegisterSysFunctions();
@@ -73,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)ready;
+    static TScriptedDialogs dialogs;
     // One source and one report serve every input: a report is costly to
     // make (its script registers the whole class library), and reading a
     // template clears it first.
@@ -90,10 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
     report.GetEngineOptionsObject().SetReloadAfterPrepare(false);
-    TStringList script;
-    script.Add("begin");
-    script.Add("end.");
-    report.SetScriptText(script);
+    static int statements = 0;
+    statements = 0;
+    report.GetScript().OnRunLine = [](TvsScript&, const std::string&, const std::string&) {
+        if (++statements > kStatementCap)
+            report.SetTerminated(true);
+    };
     report.OnRunDialogs.clear();
     report.OnStartReport.clear();
     report.OnStopReport.clear();

@@ -4,6 +4,7 @@
 #include "platform/gui/application.h"
 #include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_class_rtti.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_cursors.h"
 #include "report/core/model/vez_data_set.h"
@@ -96,6 +97,9 @@ void vezInitialize()
     vezLoadCursors();
     RegisterReportClasses();
     vezRegisterReportClass();
+    // Scripts learn the system functions and the class library first, then
+    // the report's classes.
+    vezRegisterClassRTTI();
     vezResources().UpdateFSResources();
     Started = true;
 }

@@ -9,8 +9,9 @@
 // anything is made): makes the lock of template reads (vezCS), the
 // data-source list and the global variables, the hidden parent form of
 // dialog controls, enters the cursors crHand, crZoom and crFormat, and
-// registers the report classes so that templates can name them. A second
-// call does nothing.
+// registers the report classes so that templates can name them and scripts
+// reach their members (after the system functions and the class library).
+// A second call does nothing.
 void vezInitialize();
 
 // Called after the last report is freed: frees the lock, the global

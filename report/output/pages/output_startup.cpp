@@ -1,6 +1,7 @@
 #include "report/output/pages/output_startup.h"
 
 #include "report/core/model/vez_report.h"
+#include "platform/rtti/class_ref.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_gzip.h"
 #include "report/output/pages/vez_preview_pages.h"
@@ -35,12 +36,15 @@ void vezOutputInitialize()
         return true;
     });
     vezSetPreviewFormClass(vezNewPreviewForm);
+    // Scripts reach the outline of these pages by its class's name.
+    RegisterClass(TClassRef::Of<TvezOutline>());
 }
 
 void vezOutputFinalize()
 {
     vezSetPreviewFormClass(nullptr);
     vezSetResourceFinder(nullptr);
+    UnRegisterClass(TClassRef::Of<TvezOutline>());
     vezSetPageSettingsDialog(nullptr);
     vezSetFindDialog(nullptr);
     vezSetProgressFactory(nullptr);

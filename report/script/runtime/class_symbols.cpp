@@ -95,6 +95,21 @@ TVariant ReadPublished(TObject* object, const std::string& name)
     }
 }
 
+// A set written as its elements ([pbPrint, pbTools]) is the union of their
+// bits; a set already held as a number is that number.
+int64_t SetBits(const TVariant& value)
+{
+    if (!VarIsArray(value))
+        return value.AsInt64();
+    int64_t bits = 0;
+    for (int32_t i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1); ++i) {
+        TVariant element = VarArrayGet(value, { i });
+        if (!VarIsNull(element) && !VarIsEmpty(element))
+            bits |= SetBits(element);
+    }
+    return bits;
+}
+
 void WritePublished(TObject* object, const std::string& name, const TVariant& value, bool asBoolean)
 {
     const TPropInfo* info = GetPropInfo(object, name);
@@ -109,7 +124,7 @@ void WritePublished(TObject* object, const std::string& name, const TVariant& va
             bool on = VarType(value) == varBoolean ? value.AsBoolean() : VarCmp(value, TVariant(true), TVarCmp::opEq);
             SetPropValue(object, *info, TVariant(int32_t { on ? 1 : 0 }));
         } else {
-            SetPropValue(object, *info, TVariant(value.AsInt64()));
+            SetPropValue(object, *info, TVariant(info->Kind == TTypeKind::tkSet ? SetBits(value) : value.AsInt64()));
         }
         return;
     case TTypeKind::tkClass:
