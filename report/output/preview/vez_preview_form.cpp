@@ -8,6 +8,7 @@
 #include "platform/gui/make_control.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/std_controls.h"
+#include "platform/gui/window_activation.h"
 #include "platform/loop/event_loop.h"
 #include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
@@ -55,6 +56,8 @@ TvezPreviewForm::TvezPreviewForm(TComponent* AOwner)
     // The report frees a window it showed without a modal loop when it
     // closes; a hidden window has been closed either way.
     OnHide = [this](TObject*) { FormClose(); };
+    FStateWatch = std::make_unique<TWindowStateWatch>(*this, [this] { StateChanged(); });
+    FActivationWatch = std::make_unique<TApplicationActivationWatch>([this] { ApplicationActivated(); });
     FinishCreate();
 }
 
@@ -215,9 +218,13 @@ void TvezPreviewForm::Init()
     TvezReport* report = GetReport();
     if (report) {
         const TvezPreviewOptions& options = report->GetPreviewOptions();
-        if (options.GetMaximized())
+        if (options.GetMaximized()) {
             SetWindowState(wsMaximized);
-        // No window hosts children here: an MDI child opens top-level.
+            FShownState = wsMaximized;
+        }
+        // No window hosts children here: an MDI child opens top-level, and
+        // minimises only itself.
+        FMDIChild = options.GetMDIChild();
         FPreview->SetZoom(options.GetZoom());
         FPreview->SetZoomMode(options.GetZoomMode());
         ToolBar->SetShowCaptions(options.GetShowCaptions());
@@ -574,10 +581,12 @@ void TvezPreviewForm::SwitchToFullScreen()
         FOldState = GetWindowState();
         SetBorderStyle(bsNone);
         SetWindowState(wsMaximized);
+        FShownState = wsMaximized;
         FFullScreen = true;
     } else {
         SetBorderStyle(FOldBorderStyle);
         SetWindowState(FOldState);
+        FShownState = FOldState;
         ToolBar->SetVisible(true);
         StatusBar->SetVisible(true);
         FFullScreen = false;
@@ -624,6 +633,9 @@ void TvezPreviewForm::FormKeyDown(WORD& key, TShiftState shift)
     } else if (key == VK_F11) {
         SwitchToFullScreen();
         key = 0;
+    } else if (key == VK_F1) {
+        vezResources().Help(this);
+        key = 0;
     } else if (key == VK_RETURN) {
         TWinControl* active = GetActiveControl();
         if (active == ZoomCB) {
@@ -636,7 +648,7 @@ void TvezPreviewForm::FormKeyDown(WORD& key, TShiftState shift)
     }
 }
 
-// --- closing
+// --- closing, minimising, activation
 
 void TvezPreviewForm::FormCloseQuery(bool& canClose) { canClose = !GetHeld(); }
 
@@ -645,6 +657,41 @@ void TvezPreviewForm::FormClose()
     if (TvezReport* report = GetReport())
         if (report->OnClosePreview)
             report->OnClosePreview(report);
+}
+
+void TvezPreviewForm::StateChanged()
+{
+    if (GetWindowState() != wsMinimized) {
+        FShownState = GetWindowState();
+        return;
+    }
+    if (FMDIChild)
+        return;
+    // The user minimised this window: the whole application goes with it.
+    FMinimized.clear();
+    for (int i = 0; i < Screen->GetFormCount(); ++i) {
+        TForm* form = Screen->GetForm(i);
+        if (form == this || !form->GetVisible() || form->GetParent() || form->GetWindowState() == wsMinimized)
+            continue;
+        FMinimized.push_back(form);
+        form->SetWindowState(wsMinimized);
+    }
+}
+
+void TvezPreviewForm::ApplicationActivated()
+{
+    if (GetWindowState() != wsMinimized || FMDIChild)
+        return;
+    // Back with the windows minimised with this one (those still there).
+    for (int i = 0; i < Screen->GetFormCount(); ++i) {
+        TForm* form = Screen->GetForm(i);
+        if (std::find(FMinimized.begin(), FMinimized.end(), form) != FMinimized.end()
+            && form->GetWindowState() == wsMinimized)
+            form->SetWindowState(wsNormal);
+    }
+    FMinimized.clear();
+    SetWindowState(FShownState);
+    ActivateForm(*this);
 }
 
 TvezCustomPreviewForm* vezNewPreviewForm(TvezReport& report)

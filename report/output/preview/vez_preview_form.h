@@ -13,12 +13,14 @@ class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TStatusBar;
+class TApplicationActivationWatch;
 class TToolBar;
 class TToolButton;
 class TvezComboBox;
 class TvezCustomExportFilter;
 class TvezGroupHeader;
 class TvezPreview;
+class TWindowStateWatch;
 
 // The window a report shows its pages in: a tool bar over the preview
 // control and a status bar under it. The report's PreviewOptions say which
@@ -29,7 +31,9 @@ class TvezPreview;
 // While the report builds, its pages appear as they come, the close button
 // cancels the build and the window refuses to close. While a print, an
 // export, a save or a load holds the pages, every command, loading and
-// closing are refused until it returns.
+// closing are refused until it returns. Minimising the window minimises
+// the application's other windows with it; they come back when the user
+// comes back to the application.
 class TvezPreviewForm final : public TvezCustomPreviewForm {
 public:
     // The zoom list's entries after the percentages.
@@ -151,6 +155,8 @@ private:
     void OnRunningChange();
     void FormCloseQuery(bool& canClose);
     void FormClose();
+    void StateChanged();
+    void ApplicationActivated();
     void ShowReportName();
     void SetCommandEnabled(TToolButton* button, bool enabled);
     // The report's group headers that show their groups folded or not.
@@ -166,6 +172,13 @@ private:
     TWindowState FOldState { wsNormal };
     TvezCustomExportFilter* FPdfFilter { nullptr };
     TvezCustomExportFilter* FEmailFilter { nullptr };
+    std::unique_ptr<TWindowStateWatch> FStateWatch;
+    std::unique_ptr<TApplicationActivationWatch> FActivationWatch;
+    // The windows this one minimised with itself, restored with it.
+    std::vector<TForm*> FMinimized;
+    // The state the window was in before it was minimised.
+    TWindowState FShownState { wsNormal };
+    bool FMDIChild { false };
     // Cleared when the window goes: a deferred update finds it gone.
     std::shared_ptr<bool> FAliveFlag { std::make_shared<bool>(true) };
 };

@@ -18,6 +18,7 @@
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/preview/rows_report.h"
 #include "tests/report/output/print/print_support.h"
+#include "tests/support/fake_help.h"
 #include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
@@ -534,6 +535,40 @@ TEST_F(TPreviewFormTest, FoldingGroupsBringTheExpandAndCollapseItems)
     Form()->CollapseMI->Click();
     EXPECT_FALSE(Rows->Header->GetExpandDrillDown());
     EXPECT_EQ(Preview().GetPageCount(), folded);
+}
+
+TEST_F(TPreviewFormTest, F1AsksForTheEngineHelpFile)
+{
+    Show();
+    TRecordingHelp help;
+    Key(WidgetOf(&Workspace()), Qt::Key_F1);
+    ASSERT_EQ(help.Topics.size(), 1u);
+    EXPECT_TRUE(help.Topics[0].ends_with("DIDido.chm")) << help.Topics[0];
+}
+
+TEST_F(TPreviewFormTest, MinimisingTheWindowMinimisesTheApplication)
+{
+    TForm other(nullptr);
+    other.SetBounds(0, 0, 200, 100);
+    other.Show();
+    Show();
+    WidgetOf(Form())->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(Form()->GetWindowState(), wsMinimized);
+    EXPECT_EQ(other.GetWindowState(), wsMinimized);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(Form()->GetWindowState(), wsNormal);
+    EXPECT_EQ(other.GetWindowState(), wsNormal);
+    EXPECT_EQ(QApplication::activeWindow(), WidgetOf(Form()));
+    // An MDI child has no host here: it minimises only itself.
+    delete Form();
+    other.SetWindowState(wsNormal);
+    Report->GetPreviewOptions().SetMDIChild(true);
+    Show();
+    WidgetOf(Form())->setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    EXPECT_EQ(Form()->GetWindowState(), wsMinimized);
+    EXPECT_EQ(other.GetWindowState(), wsNormal);
 }
 
 // The window grabbed as a person sees it: at page width, then two pages a
