@@ -15,6 +15,7 @@
 #include "platform/gui/std_controls.h"
 #include "report/core/model/vez_db_data_set.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_options.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "platform/core/utf16.h"
@@ -314,6 +315,12 @@ void TfrmEvents::CreateReport()
     stream.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
     stream.SetPosition(0);
     vezReport->LoadFromStream(stream);
+    // How the preview shows the report belongs to this window, not to the
+    // template: a load keeps the preview options the host had, so they are
+    // set here, after it.
+    TvezPreviewOptions& preview = vezReport->GetPreviewOptions();
+    preview.SetButtons(pbPrint | pbExport | pbZoom | pbFind | pbNavigator | pbExportQuick);
+    preview.SetZoomMode(TvezZoomMode::zmPageWidth);
 
     // The filters in the order the preview lists them, with the settings
     // the events report exports with.
