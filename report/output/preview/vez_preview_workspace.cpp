@@ -1,5 +1,6 @@
 #include "report/output/preview/vez_preview_workspace.h"
 
+#include "platform/core/scope_exit.h"
 #include "platform/core/text_case.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/recording_canvas.h"
@@ -237,7 +238,7 @@ void TvezPreviewWorkspace::OnHScrollChange() { Invalidate(); }
 void TvezPreviewWorkspace::OnVScrollChange()
 {
     Invalidate();
-    if (FIsThumbnail || !FPreview || FPageList.Count() == 0)
+    if (FIsThumbnail || !FPreview || FPageList.Count() == 0 || FScrollingToPage)
         return;
     // The page at the top becomes the preview's page; the area stays where
     // the user scrolled it.
@@ -257,7 +258,7 @@ void TvezPreviewWorkspace::SetToPageNo(int pageNo)
 {
     if (FPageChangeFromHere || pageNo < 1)
         return;
-    SetVertPosition(Clamped(int64_t { GetPageBounds(pageNo - 1).Top } - TvezPageList::Gap));
+    ScrollToPage(Clamped(int64_t { GetPageBounds(pageNo - 1).Top } - TvezPageList::Gap));
 }
 
 void TvezPreviewWorkspace::SetPosition(int pageNo, int top)
@@ -271,7 +272,16 @@ void TvezPreviewWorkspace::SetPosition(int pageNo, int top)
             topMargin = page->GetTopMargin();
         y += vezRound((topMargin * vez01cm + top) * FZoom);
     }
-    SetVertPosition(Clamped(y));
+    ScrollToPage(Clamped(y));
+}
+
+void TvezPreviewWorkspace::ScrollToPage(int position)
+{
+    // The last pages may be lower than the view: it stops short of them,
+    // with another page at its top, and the page turned to stays current.
+    FScrollingToPage = true;
+    TScopeExit done([this] { FScrollingToPage = false; });
+    SetVertPosition(position);
 }
 
 void TvezPreviewWorkspace::UpdateScrollBars()

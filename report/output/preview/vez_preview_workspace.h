@@ -114,6 +114,8 @@ private:
     void DrawFoundRect(TCanvas& canvas, const TRect& page);
     // The page under a client point, -1 for none.
     int PageAt(int x, int y) const;
+    // Scrolls to a page the preview turned to, which stays its page.
+    void ScrollToPage(int position);
     // Records page index for searching, unless it is recorded already.
     TRecordingCanvas& RecordedPage(int index);
 
@@ -121,6 +123,7 @@ private:
     TColor FBackColor { DefaultBackColor };
     TCursor FDefaultCursor;
     bool FPageChangeFromHere { false };
+    bool FScrollingToPage { false };
     bool FDragging { false };
     std::unique_ptr<TRecordingCanvas> FCachedPage;
     int FCachedPageIndex { -1 };

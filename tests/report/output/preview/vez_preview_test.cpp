@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +177,40 @@ TEST_F(TPreviewTest, PageNumberIsHeldToThePages)
     pages.Pages.clear();
     Preview->SetPageNo(3);
     EXPECT_EQ(Preview->GetPageNo(), 0);
+}
+
+// The last pages of a report whose pages are lower than the view cannot be
+// scrolled to its top: going to one still makes it the current page, while
+// scrolling by hand makes the page at the top the current one.
+TEST_F(TPreviewTest, APageTurnedToStaysCurrentWhereTheViewStopsShortOfIt)
+{
+    Open(800, 600);
+    TFakePages pages;
+    pages.Add(4, { 700, 250 });
+    Attach(pages);
+    const std::vector<std::pair<const char*, std::function<void()>>> turns = {
+        { "Last", [this] { Preview->Last(); } },
+        { "SetPageNo", [this] { Preview->SetPageNo(4); } },
+        { "SetPosition", [this] { Preview->SetPosition(4, 0); } },
+        { "End", [this] { Key(Qt::Key_End); } },
+    };
+    for (const auto& [name, turn] : turns) {
+        Preview->First();
+        ASSERT_EQ(Workspace().GetVertPosition(), 0);
+        PageChanges.clear();
+        turn();
+        EXPECT_EQ(Preview->GetPageNo(), 4) << name;
+        EXPECT_EQ(Workspace().GetPageNo(), 4) << name;
+        ASSERT_FALSE(PageChanges.empty()) << name;
+        EXPECT_EQ(PageChanges.back(), 4) << name;
+        // The view went as far as it goes.
+        EXPECT_GT(Workspace().GetVertPosition(), 0) << name;
+        EXPECT_LT(Workspace().GetVertPosition(), Workspace().GetPageBounds(3).Top - 10) << name;
+    }
+    Preview->First();
+    Workspace().SetVertPosition(Workspace().GetPageBounds(1).Top + 5);
+    EXPECT_EQ(Preview->GetPageNo(), 2);
+    EXPECT_EQ(PageChanges.back(), 2);
 }
 
 TEST_F(TPreviewTest, KeysScrollAndTurnPages)
