@@ -4,6 +4,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/widget_access.h"
+#include "report/core/text/vez_utils.h"
 #include "report/output/preview/vez_preview_workspace.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/report/output/preview/fake_pages.h"
@@ -380,6 +381,46 @@ TEST_F(TProgressTest, FirstFiftyPagesAppearWhileTheRestWaitsForTheEnd)
     EXPECT_FALSE(Preview->GetRunning());
     EXPECT_EQ(Workspace().GetPageList().Count(), 120);
     EXPECT_EQ(Preview->GetThumbnail().GetPageList().Count(), 120);
+}
+
+// A window asked for page width before it has a size (shown, but not laid
+// out yet by the window system) keeps the zoom it had while the pages come,
+// and fits them once it is laid out: during the build or after its end.
+TEST_F(TProgressTest, PageWidthIsFittedOnceTheWindowIsLaidOut)
+{
+    for (const bool duringBuild : { true, false }) {
+        Pages.Clear();
+        Form->SetBounds(0, 0, 20, 20);
+        Preview->SetZoom(1);
+        Preview->SetZoomMode(TvezZoomMode::zmPageWidth);
+        std::vector<Extended> zooms;
+        Preview->OnZoomChange = [&](TObject*) { zooms.push_back(Preview->GetZoom()); };
+        Build(3, true);
+        ASSERT_FALSE(zooms.empty());
+        EXPECT_EQ(zooms.back(), 1) << duringBuild;
+        auto fitted = [this] {
+            const int room = Workspace().GetWidth() - TvezPreviewWorkspace::BarSize - TvezPreviewWorkspace::SideRoom;
+            EXPECT_GT(room, 700);
+            return static_cast<double>(room) / 794;
+        };
+        if (duringBuild) {
+            Form->SetBounds(0, 0, 800, 600);
+            EXPECT_TRUE(Preview->GetRunning());
+            EXPECT_NEAR(static_cast<double>(Preview->GetZoom()), fitted(), 1e-9);
+        }
+        Stop();
+        if (!duringBuild) {
+            EXPECT_EQ(Preview->GetZoom(), 1);
+            Form->SetBounds(0, 0, 800, 600);
+        }
+        EXPECT_NEAR(static_cast<double>(Preview->GetZoom()), fitted(), 1e-9) << duringBuild;
+        EXPECT_NEAR(static_cast<double>(zooms.back()), fitted(), 1e-9) << duringBuild;
+        EXPECT_EQ(Preview->GetZoomMode(), TvezZoomMode::zmPageWidth);
+        // The pages are laid out at that zoom.
+        EXPECT_EQ(Workspace().GetPageList().Count(), 3);
+        EXPECT_EQ(Workspace().GetPageList().GetItems(0).Width, vezRound(794 * Preview->GetZoom())) << duringBuild;
+        Preview->OnZoomChange = nullptr;
+    }
 }
 
 TEST_F(TProgressTest, FirstPassShowsNoPages)
