@@ -348,6 +348,9 @@ protected:
         Preview->SetReport(&Report);
         Attach(Pages);
     }
+    // The report was handed to the preview behind its back, so it cannot
+    // clear the preview's pointer when it goes: the preview goes first.
+    void TearDown() override { Form.reset(); }
     void Build(int pages, bool finalPass, int first = 0)
     {
         Report.GetEngine().SetFinalPass(finalPass);
