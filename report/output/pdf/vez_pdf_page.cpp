@@ -131,6 +131,59 @@ Extended TvezPDFPage::X(Extended v) const { return v * PointsPerPixel + FMarginL
 
 Extended TvezPDFPage::Y(Extended v) const { return FHeight - (v * PointsPerPixel + FMarginTop); }
 
+void TvezPDFPage::SetStrokeColor(TColor color)
+{
+    if (FState.Stroke == color)
+        return;
+    FState.Stroke = color;
+    WriteLn(FFile.GetToolkit().ColorText(color) + " RG");
+}
+
+void TvezPDFPage::SetFillColor(TColor color)
+{
+    if (FState.Fill == color)
+        return;
+    FState.Fill = color;
+    WriteLn(FFile.GetToolkit().ColorText(color) + " rg");
+}
+
+void TvezPDFPage::SetLineWidth(Extended width)
+{
+    if (FState.LineWidth == width)
+        return;
+    FState.LineWidth = width;
+    Op(width, "w");
+}
+
+void TvezPDFPage::SetFont(int index, int size)
+{
+    if (FState.Font == index && FState.FontSize == size)
+        return;
+    FState.Font = index;
+    FState.FontSize = size;
+    WriteLn("/F" + std::to_string(index) + " " + std::to_string(size) + " Tf");
+}
+
+void TvezPDFPage::SetCharSpacing(Extended spacing)
+{
+    if (FState.CharSpacing == spacing)
+        return;
+    FState.CharSpacing = spacing;
+    Op(spacing, "Tc");
+}
+
+void TvezPDFPage::Save()
+{
+    WriteLn("q");
+    FSaved = FState;
+}
+
+void TvezPDFPage::Restore()
+{
+    WriteLn("Q");
+    FState = FSaved;
+}
+
 void TvezPDFPage::Op(Extended a, const char* op)
 {
     vezPDFAppendNumber(FBuffer, static_cast<double>(a));
@@ -157,6 +210,7 @@ void TvezPDFPage::Op(Extended a, Extended b, Extended c, Extended d, const char*
 
 void TvezPDFPage::AddObject(TvezView& view)
 {
+    const TState state = FState;
     try {
         auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
         if (memo && !TextAsPicture(*memo, FFile.GetHTMLTags()))
@@ -172,8 +226,10 @@ void TvezPDFPage::AddObject(TvezView& view)
             AddPicture(view);
     } catch (...) {
         // Half an object's operators (a "q" without its "Q") would spoil
-        // the page: the object is left out whole.
+        // the page: the object is left out whole, and the state its
+        // operators would have set is not taken for set.
         FBuffer.clear();
+        FState = state;
         throw;
     }
     Flush(FStream);
@@ -198,10 +254,9 @@ void TvezPDFPage::AddLine(TvezCustomLineView& line)
         else
             y2 = y;
     }
-    TvezPDFToolkit& kit = FFile.GetToolkit();
     if (frame.GetWidth() > 0) {
-        WriteLn(kit.ColorText(frame.GetColor()) + " RG");
-        Op(frame.GetWidth() * PointsPerPixel, "w");
+        SetStrokeColor(frame.GetColor());
+        SetLineWidth(frame.GetWidth() * PointsPerPixel);
         Op(x, y, "m");
         Op(x2, y2, "l");
         WriteLn("S");
@@ -226,17 +281,16 @@ void TvezPDFPage::AddArrow(Extended fromX, Extended fromY, Extended tipX, Extend
     const Extended half = line.GetArrowWidth() * PointsPerPixel;
     const std::string wing1 = Pair(baseX - uy * half, baseY + ux * half);
     const std::string wing2 = Pair(baseX + uy * half, baseY - ux * half);
-    const std::string color = FFile.GetToolkit().ColorText(line.GetFrame().GetColor());
     if (line.GetArrowSolid()) {
-        WriteLn(color + " rg");
+        SetFillColor(line.GetFrame().GetColor());
         Op(tipX, tipY, "m");
         WriteLn(wing1 + " l");
         WriteLn(wing2 + " l");
         WriteLn("f");
         return;
     }
-    WriteLn(color + " RG");
-    Op(line.GetFrame().GetWidth() * PointsPerPixel, "w");
+    SetStrokeColor(line.GetFrame().GetColor());
+    SetLineWidth(line.GetFrame().GetWidth() * PointsPerPixel);
     WriteLn(wing1 + " m");
     Op(tipX, tipY, "l");
     WriteLn(wing2 + " l");
@@ -253,10 +307,9 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
     const Extended x2 = X(left + shape.GetWidth());
     const Extended y2 = Y(top + shape.GetHeight());
     const bool stroked = frame.GetColor() != clTransparent;
-    TvezPDFToolkit& kit = FFile.GetToolkit();
     if (stroked) {
-        WriteLn(kit.ColorText(frame.GetColor()) + " RG");
-        Op(frame.GetWidth() * PointsPerPixel, "w");
+        SetStrokeColor(frame.GetColor());
+        SetLineWidth(frame.GetWidth() * PointsPerPixel);
     }
     switch (shape.GetShape()) {
     case TvezShapeKind::skRectangle: {
@@ -265,7 +318,7 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
         if (!stroked && !filled)
             return;
         if (filled)
-            WriteLn(kit.ColorText(shape.GetColor()) + " rg");
+            SetFillColor(shape.GetColor());
         WriteLn(Pair(x, y2) + " " + Pair(shape.GetWidth() * PointsPerPixel, shape.GetHeight() * PointsPerPixel)
                 + " re");
         WriteLn(filled && stroked ? "B" : filled ? "f" : "S");
@@ -347,7 +400,7 @@ void TvezPDFPage::AddPicture(TvezView& view)
         jpeg = EncodeJpeg(bitmap.Image(), sharp ? SharpQuality : PictureQuality);
     }
 
-    WriteLn("q");
+    Save();
     WriteLn((dx != 0 ? Num(dx * PointsPerPixel) : std::string("1")) + " 0 0 "
             + (dy != 0 ? Num(dy * PointsPerPixel) : std::string("1")) + " " + Pair(X(left - offX), Y(top - offY + dy))
             + " cm");
@@ -364,7 +417,7 @@ void TvezPDFPage::AddPicture(TvezView& view)
     FStream.WriteBuffer(jpeg.data(), static_cast<int64_t>(jpeg.size()));
     WriteLn("");
     WriteLn("EI");
-    WriteLn("Q");
+    Restore();
     AddFrame(view, X(left), Y(top), X(left + width), Y(top + height));
 }
 
@@ -375,15 +428,11 @@ void TvezPDFPage::AddFrame(const TvezView& view, Extended x, Extended y, Extende
     // A frame of no width shows nowhere else either.
     if (typ == 0 || frame.GetColor() == clTransparent || !(frame.GetWidth() > 0))
         return;
-    WriteLn(FFile.GetToolkit().ColorText(frame.GetColor()) + " RG");
-    Op(frame.GetWidth() * PointsPerPixel, "w");
+    SetStrokeColor(frame.GetColor());
+    SetLineWidth(frame.GetWidth() * PointsPerPixel);
     if (typ == (ftLeft | ftRight | ftTop | ftBottom)) {
-        Op(x, y, "m");
-        Op(x2, y, "l");
-        Op(x2, y2, "l");
-        Op(x, y2, "l");
-        Op(x, y, "l");
-        WriteLn("s");
+        Op(x, y2, x2 - x, y - y2, "re");
+        WriteLn("S");
         return;
     }
     auto side = [&](Extended ax, Extended ay, Extended bx, Extended by) {
@@ -403,7 +452,6 @@ void TvezPDFPage::AddFrame(const TvezView& view, Extended x, Extended y, Extende
 
 void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
 {
-    TvezPDFToolkit& kit = FFile.GetToolkit();
     const TvezFrame& frame = memo.GetFrame();
     const TvezHighlight& highlight = memo.GetHighlight();
     const Extended left = memo.GetAbsLeft();
@@ -413,18 +461,18 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
     Extended width = memo.GetWidth();
     Extended height = memo.GetHeight();
     const Extended fw = frame.GetWidth();
-
-    WriteLn("q");
-    Op(X(left - fw), Y(top + height + fw), (2 * fw + width) * PointsPerPixel, (2 * fw + height) * PointsPerPixel, "re");
-    WriteLn("W");
-    WriteLn("n");
+    // The text keeps within the object and its frame. The fill, the frame
+    // and the shadow lie within that rectangle anyway, so only the text
+    // is drawn clipped, and the state they set holds for the objects that
+    // follow.
+    const Extended clip[4] = { X(left - fw), Y(top + height + fw), (2 * fw + width) * PointsPerPixel,
+                               (2 * fw + height) * PointsPerPixel };
     if (frame.GetDropShadow()) {
         const Extended shadow = frame.GetShadowWidth();
         width -= shadow;
         height -= shadow;
-        const std::string color = kit.ColorText(frame.GetShadowColor());
-        WriteLn(color + " rg");
-        WriteLn(color + " RG");
+        SetFillColor(frame.GetShadowColor());
+        SetStrokeColor(frame.GetShadowColor());
         Op(X(left + width), Y(top + height + shadow), shadow * PointsPerPixel, height * PointsPerPixel, "re");
         WriteLn("B");
         Op(X(left + shadow), Y(top + height + shadow), width * PointsPerPixel, shadow * PointsPerPixel, "re");
@@ -436,13 +484,23 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
     const Extended y2 = Y(top + height);
     const TColor fill = highlight.GetActive() ? highlight.GetColor() : memo.GetColor();
     if (fill != clTransparent) {
-        WriteLn(kit.ColorText(fill) + " rg");
+        SetFillColor(fill);
+        // A frame round all four sides is the filled rectangle's outline:
+        // one path fills and strokes it.
+        const bool outlined = frame.GetTyp() == (ftLeft | ftRight | ftTop | ftBottom)
+            && frame.GetColor() != clTransparent && fw > 0;
+        if (outlined) {
+            SetStrokeColor(frame.GetColor());
+            SetLineWidth(fw * PointsPerPixel);
+        }
         Op(x, y2, width * PointsPerPixel, height * PointsPerPixel, "re");
-        WriteLn("f");
+        WriteLn(outlined ? "B" : "f");
+        if (!outlined)
+            AddFrame(memo, x, y, x2, y2);
+    } else {
+        AddFrame(memo, x, y, x2, y2);
     }
-    AddFrame(memo, x, y, x2, y2);
-    AddTextLines(memo, width, height, x, x2);
-    WriteLn("Q");
+    AddTextLines(memo, width, height, x, x2, clip);
 }
 
 void TvezPDFPage::AddUnderlines(const TvezCustomMemoView& memo, Extended height, Extended x, Extended x2)
@@ -455,22 +513,21 @@ void TvezPDFPage::AddUnderlines(const TvezCustomMemoView& memo, Extended height,
     // more lines than the object has pixel rows.
     const auto count = static_cast<int>(std::min(std::trunc(height / lineHeight), std::trunc(height)));
     const TvezFrame& frame = memo.GetFrame();
-    const std::string color = kit.ColorText(frame.GetColor()) + " RG";
-    const std::string width = Num(frame.GetWidth() * PointsPerPixel) + " w";
+    SetStrokeColor(frame.GetColor());
+    SetLineWidth(frame.GetWidth() * PointsPerPixel);
     for (int i = 0; i <= count; ++i) {
         const Extended yu = Y(kit.GetVTextPos(memo.GetAbsTop() + memo.GetGapY() + 1, height - 2 * memo.GetGapY(),
                                               memo.GetVAlign(), i, count));
-        WriteLn(color);
-        WriteLn(width);
         Op(x, yu, "m");
         Op(x2, yu, "l");
         WriteLn("S");
     }
 }
 
-void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2)
+void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2,
+                               const Extended (&clip)[4])
 {
-    const std::vector<std::u16string> lines = SplitLines(memo.WrapText(true));
+    std::vector<std::u16string> lines = SplitLines(memo.WrapText(true));
     if (lines.empty())
         return;
     TvezPDFToolkit& kit = FFile.GetToolkit();
@@ -480,28 +537,44 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
     // The bytes are those of the character set the font is entered with,
     // which its encoding follows.
     const unsigned codePage = TextCodePage(FFile.GetFontList()[static_cast<size_t>(index)]->GetFont().GetCharset());
+    const int count = static_cast<int>(lines.size());
+    // The lines as the font's bytes; a blank one shows nothing.
+    std::vector<std::string> shown(lines.size());
+    bool any = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::erase(lines[i], u'\x01');
+        std::string bytes = ToCodePage(lines[i], codePage);
+        if (IsBlank(bytes))
+            continue;
+        shown[i] = memo.GetRTLReading() ? vezPDFReverseRTL(bytes) : std::move(bytes);
+        any = true;
+    }
+    if (!any && !memo.GetUnderlines())
+        return;
+
     const int size = font.GetSize();
     const TColor fontColor = font.GetColor() == clTransparent ? clBlack : font.GetColor();
     const Extended spacing = memo.GetCharSpacing();
-    WriteLn("/F" + std::to_string(index) + " " + std::to_string(size) + " Tf");
-    WriteLn(kit.ColorText(fontColor) + " rg");
-    if (spacing != 0)
-        Op(spacing * PointsPerPixel, "Tc");
+    if (any) {
+        SetFont(index, size);
+        SetFillColor(fontColor);
+        SetCharSpacing(spacing * PointsPerPixel);
+    }
     kit.SetMemo(memo);
+    Save();
+    Op(clip[0], clip[1], clip[2], clip[3], "re");
+    WriteLn("W");
+    WriteLn("n");
     if (memo.GetUnderlines())
         AddUnderlines(memo, height, x, x2);
 
     const Extended gapX = memo.GetGapX();
     const Extended gapY = memo.GetGapY();
-    const int count = static_cast<int>(lines.size());
     for (int i = 0; i < count; ++i) {
-        std::u16string raw = lines[static_cast<size_t>(i)];
-        std::erase(raw, u'\x01');
-        std::string bytes = ToCodePage(raw, codePage);
-        if (IsBlank(bytes))
+        const std::string& bytes = shown[static_cast<size_t>(i)];
+        if (bytes.empty())
             continue;
-        if (memo.GetRTLReading())
-            bytes = vezPDFReverseRTL(bytes);
+        const std::u16string& raw = lines[static_cast<size_t>(i)];
         const Extended gap = i == 0 ? memo.GetParagraphGap() : 0;
         Extended xt = X(kit.GetHTextPos(memo.GetAbsLeft() + gapX + gap, width - 2 * gapX - gap, spacing, raw,
                                         memo.GetHAlign()));
@@ -515,13 +588,14 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
         WriteLn("ET");
         if (font.GetStyle() & fsUnderline) {
             const Extended yl = yt - size * 0.12;
-            WriteLn(kit.ColorText(fontColor) + " RG");
-            Op(size * 0.08, "w");
+            SetStrokeColor(fontColor);
+            SetLineWidth(size * 0.08);
             Op(xt, yl, "m");
             Op(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl, "l");
             WriteLn("S");
         }
     }
+    Restore();
 }
 
 std::string TvezPDFPage::Content(std::string& dictionary) const

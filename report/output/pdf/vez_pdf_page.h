@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/core/extended.h"
+#include "platform/gdi/graphics.h"
 #include "report/output/pdf/vez_pdf_element.h"
 
 #include <cstdint>
+#include <optional>
 
 class TStream;
 class TvezCustomLineView;
@@ -53,6 +55,28 @@ private:
     Extended X(Extended v) const;
     Extended Y(Extended v) const;
 
+    // The state the content has set, so that an operator that would set
+    // again what holds already is left out. Each page starts with nothing
+    // known; "q" saves it and "Q" brings it back.
+    struct TState {
+        std::optional<TColor> Stroke;
+        std::optional<TColor> Fill;
+        std::optional<Extended> LineWidth;
+        int Font { -1 };
+        int FontSize { 0 };
+        // The text state starts without spacing on every page.
+        Extended CharSpacing { 0 };
+    };
+
+    void SetStrokeColor(TColor color);
+    void SetFillColor(TColor color);
+    // In points.
+    void SetLineWidth(Extended width);
+    void SetFont(int index, int size);
+    void SetCharSpacing(Extended spacing);
+    void Save();
+    void Restore();
+
     // One line of content: the numbers, then the operator.
     void Op(Extended a, const char* op);
     void Op(Extended a, Extended b, const char* op);
@@ -67,7 +91,10 @@ private:
     // (x2, y2).
     void AddFrame(const TvezView& view, Extended x, Extended y, Extended x2, Extended y2);
     void AddUnderlines(const TvezCustomMemoView& memo, Extended height, Extended x, Extended x2);
-    void AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2);
+    // The text, and the underlines, clipped to clip (x, y, width, height
+    // in points).
+    void AddTextLines(TvezCustomMemoView& memo, Extended width, Extended height, Extended x, Extended x2,
+                      const Extended (&clip)[4]);
 
     // The page's content, deflated when the file is compressed, with the
     // stream dictionary's entries that describe it.
@@ -81,4 +108,6 @@ private:
     Extended FMarginTop { 0 };
     TStream& FStream;
     int64_t FContentLength { 0 };
+    TState FState;
+    TState FSaved;
 };

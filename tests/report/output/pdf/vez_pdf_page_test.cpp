@@ -56,6 +56,10 @@ protected:
         return memo;
     }
 
+    // The objects after this go onto a new page, whose content sets all
+    // the state it draws with itself.
+    void NextPage() { FPage = FFile.AddPage(PageWidth, PageHeight, 0, 0); }
+
     // What the object adds to the page's content.
     std::string Content(TvezView& view)
     {
@@ -215,8 +219,8 @@ TEST_F(PdfPage, LinesRectanglesAndDiagonalsArePaths)
               return line;
           },
           "0 0 0 RG\r\n0.75 w\r\n75 600 m\r\n300 600 l\r\nS\r\n"
-          "0 0 0 RG\r\n0.75 w\r\n90 596.25 m\r\n75 600 l\r\n90 603.75 l\r\nS\r\n"
-          "0 0 0 RG\r\n0.75 w\r\n285 603.75 m\r\n300 600 l\r\n285 596.25 l\r\nS\r\n" },
+          "90 596.25 m\r\n75 600 l\r\n90 603.75 l\r\nS\r\n"
+          "285 603.75 m\r\n300 600 l\r\n285 596.25 l\r\nS\r\n" },
         { "solid arrow head",
           [&] {
               auto* line = Add<TvezLineView>(100, 200, 0, 100);
@@ -270,6 +274,7 @@ TEST_F(PdfPage, LinesRectanglesAndDiagonalsArePaths)
           "0 0 0 RG\r\n0.75 w\r\n75 600 m\r\n225 525 l\r\nS\r\n" },
     };
     for (const auto& row : rows) {
+        NextPage();
         TvezView* view = row.Make();
         EXPECT_EQ(Content(*view), row.Expected) << row.Name;
     }
@@ -277,26 +282,38 @@ TEST_F(PdfPage, LinesRectanglesAndDiagonalsArePaths)
     Written(folder, "paths.pdf");
 }
 
-TEST_F(PdfPage, FramesAreOneClosedPathOrTheirSides)
+TEST_F(PdfPage, FramesAreOneRectangleOrTheirSides)
 {
     const struct {
         TvezFrameTypes Sides;
         const char* Frame;
     } rows[] = {
-        { ftLeft | ftRight | ftTop | ftBottom,
-          "0 0 1 RG\r\n1.50 w\r\n75 600 m\r\n225 600 l\r\n225 585 l\r\n75 585 l\r\n75 600 l\r\ns\r\n" },
+        { ftLeft | ftRight | ftTop | ftBottom, "0 0 1 RG\r\n1.50 w\r\n75 585 150 15 re\r\nS\r\n" },
         { ftTop | ftLeft, "0 0 1 RG\r\n1.50 w\r\n75 600 m\r\n225 600 l\r\nS\r\n75 600 m\r\n75 585 l\r\nS\r\n" },
         { ftRight | ftBottom, "0 0 1 RG\r\n1.50 w\r\n225 600 m\r\n225 585 l\r\nS\r\n75 585 m\r\n225 585 l\r\nS\r\n" },
         { 0, "" },
     };
+    // Without text nothing is clipped.
     for (const auto& row : rows) {
+        NextPage();
         TvezMemoView* memo = Memo(u"", 100, 200, 200, 20);
         memo->GetFrame().SetTyp(row.Sides);
         memo->GetFrame().SetColor(clBlue);
         memo->GetFrame().SetWidth(2);
-        EXPECT_EQ(Content(*memo), "q\r\n73.50 583.50 153 18 re\r\nW\r\nn\r\n" + std::string(row.Frame) + "Q\r\n")
-            << row.Sides;
+        EXPECT_EQ(Content(*memo), row.Frame) << row.Sides;
     }
+    // A filled object's frame round all sides outlines the fill, with
+    // the text clipped to the object and its frame.
+    NextPage();
+    TvezMemoView* filled = Memo(u"Word", 100, 200, 200, 20);
+    filled->SetColor(clYellow);
+    filled->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+    filled->GetFrame().SetColor(clBlue);
+    filled->GetFrame().SetWidth(2);
+    const std::string content = Content(*filled);
+    EXPECT_EQ(content.substr(0, content.find("BT")),
+              "1 1 0 rg\r\n0 0 1 RG\r\n1.50 w\r\n75 585 150 15 re\r\nB\r\n/F0 10 Tf\r\n0 0 0 rg\r\n"
+              "q\r\n73.50 583.50 153 18 re\r\nW\r\nn\r\n");
     // A transparent or zero-width frame shows nowhere.
     for (auto hide : { std::function<void(TvezFrame&)>([](TvezFrame& f) { f.SetColor(clTransparent); }),
                        std::function<void(TvezFrame&)>([](TvezFrame& f) { f.SetWidth(0); }) }) {
@@ -352,7 +369,7 @@ TEST_F(PdfPage, TextLinesAreWrittenInTheFileFont)
     TvezMemoView* memo = Memo(u"Total (net) \\ 5", 100, 200, 300, 40);
     memo->GetFont().SetColor(clRed);
     const std::string content = Content(*memo);
-    EXPECT_EQ(content.substr(0, content.find("BT")), "q\r\n74.25 569.25 226.50 31.50 re\r\nW\r\nn\r\n/F0 10 Tf\r\n1 0 0 rg\r\n");
+    EXPECT_EQ(content.substr(0, content.find("BT")), "/F0 10 Tf\r\n1 0 0 rg\r\nq\r\n74.25 569.25 226.50 31.50 re\r\nW\r\nn\r\n");
     EXPECT_NE(content.find("\r\n(Total \\(net\\) \\\\ 5) Tj\r\nET\r\nQ\r\n"), std::string::npos) << content;
     // haLeft starts at the gap: 2 pixels in.
     EXPECT_NE(content.find("BT\r\n76.50 "), std::string::npos) << content;
@@ -363,14 +380,14 @@ TEST_F(PdfPage, TextLinesAreWrittenInTheFileFont)
         const char* Present;
         const char* Absent;
     } rows[] = {
-        { "blank lines select the font only", [](TvezMemoView& m) { m.SetText(u"  \r\n\r\n"); }, "/F0 10 Tf", "BT" },
+        { "blank lines draw nothing", [](TvezMemoView& m) { m.SetText(u"  \r\n\r\n"); }, nullptr, " Tf" },
         { "block is left", [](TvezMemoView& m) { m.SetHAlign(haBlock); }, "BT\r\n76.50 ", nullptr },
         { "spacing", [](TvezMemoView& m) { m.SetCharSpacing(2); }, "0 0 0 rg\r\n1.50 Tc\r\n", nullptr },
         { "no spacing", [](TvezMemoView&) { }, nullptr, " Tc" },
-        { "transparent font is black", [](TvezMemoView& m) { m.GetFont().SetColor(clNone); }, "0 0 0 rg\r\nBT", nullptr },
+        { "transparent font is black", [](TvezMemoView& m) { m.GetFont().SetColor(clNone); }, "0 0 0 rg\r\nq\r\n", nullptr },
         { "underlined font", [](TvezMemoView& m) { m.GetFont().SetStyle(fsUnderline); }, "ET\r\n0 0 0 RG\r\n0.80 w\r\n",
           nullptr },
-        { "fill", [](TvezMemoView& m) { m.SetColor(clYellow); }, "n\r\n1 1 0 rg\r\n75 570 225 30 re\r\nf\r\n", nullptr },
+        { "fill", [](TvezMemoView& m) { m.SetColor(clYellow); }, "1 1 0 rg\r\n75 570 225 30 re\r\nf\r\n/F0 10 Tf", nullptr },
         { "empty text", [](TvezMemoView& m) { m.SetText(u""); }, nullptr, " Tf" },
         { "highlight",
           [](TvezMemoView& m) {
@@ -382,6 +399,7 @@ TEST_F(PdfPage, TextLinesAreWrittenInTheFileFont)
           "0 1 1 rg\r\n75 570 225 30 re\r\nf\r\n/F2 14 Tf\r\n", nullptr },
     };
     for (const auto& row : rows) {
+        NextPage();
         TvezMemoView* m = Memo(u"Word", 100, 200, 300, 40);
         row.Set(*m);
         const std::string text = Content(*m);
@@ -394,6 +412,54 @@ TEST_F(PdfPage, TextLinesAreWrittenInTheFileFont)
     }
     TTempFolder folder("vez-pdf-page");
     Written(folder, "text.pdf");
+}
+
+TEST_F(PdfPage, StateThatHoldsAlreadyIsNotSetAgain)
+{
+    auto cell = [&](const std::u16string& text, Extended top) {
+        TvezMemoView* memo = Memo(text, 100, top, 200, 20);
+        memo->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+        return memo;
+    };
+    const std::string first = Content(*cell(u"One", 100));
+    EXPECT_EQ(first.substr(0, first.find("q\r\n")), "0 0 0 RG\r\n0.75 w\r\n75 660 150 15 re\r\nS\r\n/F0 10 Tf\r\n0 0 0 rg\r\n");
+    // The next cell in the same font and frame draws its rectangle and
+    // its text only.
+    const std::string second = Content(*cell(u"Two", 120));
+    EXPECT_EQ(second.substr(0, second.find("BT")), "75 645 150 15 re\r\nS\r\nq\r\n74.25 644.25 151.50 16.50 re\r\nW\r\nn\r\n");
+
+    // What a text sets within its clip holds only there: the red stroke
+    // of an underlined text is set again for a red line after it.
+    TvezMemoView* underlined = cell(u"Three", 140);
+    underlined->GetFont().SetColor(clRed);
+    underlined->GetFont().SetStyle(fsUnderline);
+    const std::string third = Content(*underlined);
+    EXPECT_NE(third.find("ET\r\n1 0 0 RG\r\n0.80 w\r\n"), std::string::npos) << third;
+    auto* line = Add<TvezLineView>(100, 200, 200, 0);
+    line->GetFrame().SetColor(clRed);
+    EXPECT_EQ(Content(*line), "1 0 0 RG\r\n75 600 m\r\n225 600 l\r\nS\r\n");
+
+    // Spacing set for one text is taken back for the next without.
+    TvezMemoView* spaced = cell(u"Four", 220);
+    spaced->SetCharSpacing(2);
+    EXPECT_NE(Content(*spaced).find("1.50 Tc\r\n"), std::string::npos);
+    const std::string unspaced = Content(*cell(u"Five", 240));
+    EXPECT_NE(unspaced.find("0 Tc\r\nq\r\n"), std::string::npos) << unspaced;
+
+    // A new page sets everything again.
+    NextPage();
+    const std::string next = Content(*cell(u"Six", 100));
+    EXPECT_EQ(next.substr(0, next.find("q\r\n")), first.substr(0, first.find("q\r\n")));
+
+    TTempFolder folder("vez-pdf-page");
+    const std::string path = Written(folder, "state.pdf");
+    EXPECT_EQ(Squeezed(Output("pdftotext '" + path + "' -")), "OneTwoThreeFourFiveSix");
+    const QImage page = Rendered(path, "pdf_page_state.png");
+    ASSERT_FALSE(page.isNull());
+    // The underlined text's line red, the red line after it red, the
+    // frames black.
+    EXPECT_TRUE(Near(page.pixel(150, 150), clRed)) << std::hex << page.pixel(150, 150);
+    EXPECT_TRUE(Near(page.pixel(75, 80), clBlack)) << std::hex << page.pixel(75, 80);
 }
 
 TEST_F(PdfPage, LinesStandWhereTheirAlignmentPutsThem)
@@ -446,12 +512,13 @@ TEST_F(PdfPage, ADropShadowLeavesTheObjectItsSize)
     EXPECT_EQ(memo->GetHeight(), 40);
     // Exported again (a second export of the same prepared page), the
     // object gives the same drawing.
+    NextPage();
     EXPECT_EQ(Content(*memo), first);
     EXPECT_EQ(memo->GetWidth(), 200);
     EXPECT_EQ(memo->GetHeight(), 40);
     // The shadow right of and below the object drawn 8 pixels smaller.
     EXPECT_NE(first.find("0.50 0.50 0.50 rg\r\n0.50 0.50 0.50 RG\r\n219 570 6 24 re\r\nB\r\n81 570 144 6 re\r\nB\r\n"
-                         "1 1 0 rg\r\n75 576 144 24 re\r\nf\r\n"),
+                         "1 1 0 rg\r\n0 0 0 RG\r\n0.75 w\r\n75 576 144 24 re\r\nB\r\n"),
               std::string::npos)
         << first;
 }
@@ -474,13 +541,15 @@ TEST_F(PdfPage, UnderlinesStayWithinTheObject)
         { "tiny", -13.279, 61 },
     };
     for (const auto& row : rows) {
+        NextPage();
         TvezMemoView* memo = Memo(u"x", 100, 200, 200, 60);
         memo->SetUnderlines(true);
         memo->SetGapY(0);
         memo->SetLineSpacing(row.LineSpacing);
         memo->GetFrame().SetColor(clGreen);
         const std::string content = Content(*memo);
-        EXPECT_EQ(Count(content, "0 0.50 0 RG"), row.Lines) << row.Name;
+        EXPECT_EQ(Count(content, " m\r\n"), row.Lines) << row.Name;
+        EXPECT_EQ(Count(content, "0 0.50 0 RG"), row.Lines > 0 ? 1u : 0u) << row.Name;
     }
 }
 
@@ -553,6 +622,7 @@ TEST_F(PdfPage, PicturesAreInlineJpegsAtTheirScale)
           false, 41, 21, 85 },
     };
     for (const auto& row : rows) {
+        NextPage();
         FFile.SetPrintOptimized(row.PrintOptimized);
         TvezView* view = row.Make();
         view->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
