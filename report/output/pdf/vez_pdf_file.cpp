@@ -2,6 +2,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/font_substitutes.h"
@@ -48,12 +49,14 @@ std::string DateStamp()
 // The scratch file, written in large pieces: content comes an object at a
 // time, and a write to the file for each would cost a system call per
 // object. Whatever is pending goes to the file before anything reads,
-// seeks or sizes it.
+// seeks or sizes it. The piece's buffer is kept from one piece to the
+// next.
 class TScratchFile final : public TStream {
 public:
     explicit TScratchFile(const std::string& path)
         : FFile(path, fmOpenReadWrite)
     {
+        FPending.reserve(Piece);
     }
 
     int64_t Read(void* buffer, int64_t count) override
@@ -65,9 +68,12 @@ public:
     {
         if (count <= 0)
             return 0;
-        FPending.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
-        if (FPending.size() >= Piece)
+        if (FPending.size() + static_cast<size_t>(count) > Piece)
             Drain();
+        if (static_cast<size_t>(count) >= Piece)
+            FFile.WriteBuffer(buffer, count);
+        else
+            FPending.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
         return count;
     }
     int64_t Seek(int64_t offset, TSeekOrigin origin) override
@@ -95,9 +101,9 @@ private:
     {
         if (FPending.empty())
             return;
-        std::string pending;
-        pending.swap(FPending);
-        FFile.WriteBuffer(pending.data(), static_cast<int64_t>(pending.size()));
+        // What a failed write leaves pending is not written again later.
+        TScopeExit forget([&] { FPending.clear(); });
+        FFile.WriteBuffer(FPending.data(), static_cast<int64_t>(FPending.size()));
     }
 
     TFileStream FFile;

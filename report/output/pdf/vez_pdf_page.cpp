@@ -11,11 +11,12 @@
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_shape.h"
-#include "report/output/pages/vez_gzip.h"
+#include "report/output/pages/vez_zlib.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_font.h"
 #include "report/output/pdf/vez_pdf_toolkit.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -76,16 +77,16 @@ bool IsBlank(const std::string& bytes)
     return true;
 }
 
-std::string EscapeText(const std::string& bytes)
+// bytes as a literal string, "(", ")" and "\\" escaped.
+void AppendLiteral(std::string& text, const std::string& bytes)
 {
-    std::string text;
-    text.reserve(bytes.size() + 8);
+    text += '(';
     for (char c : bytes) {
         if (c == '\\' || c == '(' || c == ')')
             text += '\\';
         text += c;
     }
-    return text;
+    text += ')';
 }
 
 // A line's bytes in the code page. Every Windows code page keeps the ASCII
@@ -584,7 +585,8 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
             = Y(kit.GetVTextPos(memo.GetAbsTop() + gapY - 1, height - 2 * gapY, memo.GetVAlign(), i, count));
         WriteLn("BT");
         Op(xt, yt, "Td");
-        WriteLn("(" + EscapeText(bytes) + ") Tj");
+        AppendLiteral(FBuffer, bytes);
+        WriteLn(" Tj");
         WriteLn("ET");
         if (font.GetStyle() & fsUnderline) {
             const Extended yl = yt - size * 0.12;
@@ -600,22 +602,21 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
 
 std::string TvezPDFPage::Content(std::string& dictionary) const
 {
-    TMemoryStream raw;
-    if (FContentLength > 0) {
+    std::string raw(static_cast<size_t>(std::max<int64_t>(FContentLength, 0)), '\0');
+    if (!raw.empty()) {
         const int64_t saved = FStream.GetPosition();
         FStream.SetPosition(FContentStart);
-        raw.CopyFrom(FStream, FContentLength);
+        FStream.ReadBuffer(raw.data(), static_cast<int64_t>(raw.size()));
         FStream.SetPosition(saved);
     }
     if (!FFile.GetCompressed()) {
-        dictionary = "/Length " + std::to_string(raw.GetSize()) + " >>";
-        return raw.Bytes();
+        dictionary = "/Length " + std::to_string(raw.size()) + " >>";
+        return raw;
     }
-    TMemoryStream packed;
-    vezDeflateStream(raw, packed, TvezCompressionLevel::gzFastest);
-    dictionary = "/Filter /FlateDecode /Length " + std::to_string(packed.GetSize()) + " /Length1 "
-        + std::to_string(raw.GetSize()) + " >>";
-    return packed.Bytes();
+    std::string packed = ZCompress(raw, TZCompressionLevel::zcFastest);
+    dictionary = "/Filter /FlateDecode /Length " + std::to_string(packed.size()) + " /Length1 "
+        + std::to_string(raw.size()) + " >>";
+    return packed;
 }
 
 void TvezPDFPage::SaveToStream(TStream& stream)

@@ -186,6 +186,47 @@ TEST(PdfFile, NumbersAreWholeOrHaveTwoDecimalsAndAPoint)
     EXPECT_EQ(appended.substr(0, 20), "-300 -300.00 -299.99");
 }
 
+TEST(PdfFile, ContentLargerThanTheScratchFilesPiecesComesBackWhole)
+{
+    // The scratch file writes in pieces of 256 KiB: pages of many small
+    // writes that cross pieces, a single write larger than a piece, and a
+    // tiny page between, each read back in its own stream.
+    TTempFolder folder("vez-pdf");
+    for (bool compressed : { false, true }) {
+        TvezPDFFile file(true, folder.Path());
+        file.SetTotalPages(3);
+        file.SetCompressed(compressed);
+        const int font = file.AddFont(MakeFont("Arial", 10));
+        std::vector<std::string> pages(3);
+        TvezPDFPage* page = file.AddPage(A4Width, A4Height, 0, 0);
+        for (int i = 0; i < 20000; ++i) {
+            const std::string line = TextLine(font, 72, 700, "first " + std::to_string(i));
+            AddContent(*page, line);
+            pages[0] += line;
+        }
+        page = file.AddPage(A4Width, A4Height, 0, 0);
+        pages[1] = TextLine(font, 72, 700, "second");
+        AddContent(*page, pages[1]);
+        page = file.AddPage(A4Width, A4Height, 0, 0);
+        for (int i = 0; i < 9000; ++i)
+            pages[2] += TextLine(font, 72, 700, "third " + std::to_string(i));
+        ASSERT_GT(pages[0].size(), 3 * 256 * 1024u);
+        ASSERT_GT(pages[2].size(), 256 * 1024u);
+        AddContent(*page, pages[2]);
+
+        const std::string path = folder.File(compressed ? "packed.pdf" : "plain.pdf");
+        WriteFileAtomic(path, Saved(file));
+        EXPECT_EQ(RunShell("qpdf --check '" + path + "'"), 0) << path;
+        for (int i = 0; i < 3; ++i) {
+            const std::string number = std::to_string(i + 1);
+            EXPECT_EQ(Output("qpdf --show-object=" + std::to_string(7 + 2 * i) + " --filtered-stream-data '" + path
+                             + "'"),
+                      pages[static_cast<size_t>(i)])
+                << "page " << number << (compressed ? ", compressed" : "");
+        }
+    }
+}
+
 TEST(PdfFile, ScratchFileLivesAsLongAsTheFileObjectEvenAfterAFailure)
 {
     TTempFolder folder("vez-pdf");
