@@ -563,9 +563,14 @@ void TvezPreview::UpdatePages()
     // no room to fit a page into: the zoom stays as it is.
     const int height = FWorkspace->GetHeight() - TvezPreviewWorkspace::SideRoom;
     const int width = FWorkspace->GetWidth() - TvezPreviewWorkspace::BarSize - TvezPreviewWorkspace::SideRoom;
-    if (FZoomMode == TvezZoomMode::zmWholePage && height > 0)
-        FZoom = std::clamp(static_cast<Extended>(height) / size.Y, MinZoom, MaxZoom);
-    else if (FZoomMode == TvezZoomMode::zmPageWidth && width > 0 && size.X > 0)
+    if (FZoomMode == TvezZoomMode::zmWholePage && height > 0) {
+        // The whole page, by its height or, a page wider than the room
+        // leaves, by its width.
+        Extended zoom = static_cast<Extended>(height) / size.Y;
+        if (width > 0 && size.X > 0)
+            zoom = std::min(zoom, static_cast<Extended>(width) / size.X);
+        FZoom = std::clamp(zoom, MinZoom, MaxZoom);
+    } else if (FZoomMode == TvezZoomMode::zmPageWidth && width > 0 && size.X > 0)
         FZoom = std::clamp(static_cast<Extended>(width) / size.X, MinZoom, MaxZoom);
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(ThumbnailZoom);

@@ -159,6 +159,33 @@ TEST_F(TPreviewTest, FittingZoomsNeedRoomAndAPage)
     EXPECT_EQ(Preview->GetZoom(), 0.25);
 }
 
+// Whole page shows all of the page: a landscape page in a tall window is
+// fitted by its width, not by its height.
+TEST_F(TPreviewTest, WholePageFitsThePageBothWays)
+{
+    struct TCase {
+        int Width, Height;
+        TPoint Page;
+    };
+    for (const TCase& c : { TCase { 1200, 500, { 1123, 794 } }, TCase { 600, 900, { 1123, 794 } },
+             TCase { 800, 600, { 794, 1123 } }, TCase { 500, 1400, { 794, 1123 } } }) {
+        Open(c.Width, c.Height);
+        TFakePages pages;
+        pages.Add(2, c.Page);
+        Attach(pages);
+        Preview->SetZoomMode(TvezZoomMode::zmWholePage);
+        const int roomX = Workspace().GetWidth() - TvezPreviewWorkspace::BarSize - TvezPreviewWorkspace::SideRoom;
+        const int roomY = Workspace().GetHeight() - TvezPreviewWorkspace::SideRoom;
+        const double zoom = std::max(0.25, std::min(static_cast<double>(roomX) / c.Page.X,
+                                               static_cast<double>(roomY) / c.Page.Y));
+        EXPECT_NEAR(static_cast<double>(Preview->GetZoom()), zoom, 1e-9) << c.Width << "x" << c.Height;
+        const TRect page = Workspace().GetPageBounds(0);
+        EXPECT_LE(page.Width(), Workspace().GetClientWidth()) << c.Width << "x" << c.Height;
+        EXPECT_LE(page.Height(), Workspace().GetClientHeight()) << c.Width << "x" << c.Height;
+        Form.reset();
+    }
+}
+
 TEST_F(TPreviewTest, PageNumberIsHeldToThePages)
 {
     Open();
