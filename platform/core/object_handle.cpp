@@ -72,11 +72,39 @@ TObject::~TObject()
         TObjectHandles::Instance().Release(this);
 }
 
-std::string DemangledName(const char* mangled)
+namespace {
+
+std::string Demangle(const char* mangled)
 {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
     return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+} // namespace
+
+// Callers pass typeid names, which live as long as the program: each is
+// demangled once and found again by its address. The mangled text is kept
+// beside it, so that an address reused for another text is demangled anew.
+std::string DemangledName(const char* mangled)
+{
+    struct TEntry {
+        std::string Mangled;
+        std::string Name;
+    };
+    static std::mutex lock;
+    // Never destroyed: names are asked for by static destructors too.
+    static auto* names = new std::unordered_map<const char*, TEntry>();
+    {
+        std::lock_guard guard(lock);
+        auto it = names->find(mangled);
+        if (it != names->end() && it->second.Mangled == mangled)
+            return it->second.Name;
+    }
+    std::string name = Demangle(mangled);
+    std::lock_guard guard(lock);
+    (*names)[mangled] = TEntry { mangled, name };
+    return name;
 }
 
 TObjectHandle HandleOfObject(const TObject* object)

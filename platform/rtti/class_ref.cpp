@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <vector>
+#include <string_view>
+#include <unordered_map>
 
 std::string TClassRef::GetName() const
 {
@@ -24,17 +25,22 @@ std::string ClassNameOf(const TObject* object)
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b)
+// Names compare without regard to ASCII case: the key is the name with A-Z
+// lowered.
+std::string NameKey(std::string_view name)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        return lower(x) == lower(y);
-    });
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return key;
 }
 
-std::vector<TClassRef>& Registered()
+// The entered classes by key. Template reading looks a class up for every
+// element it reads, so the names are made once, when a class is entered.
+std::unordered_map<std::string, TClassRef>& Registered()
 {
-    static std::vector<TClassRef> classes;
+    static std::unordered_map<std::string, TClassRef> classes;
     return classes;
 }
 
@@ -44,15 +50,12 @@ void RegisterClass(const TClassRef& classRef)
 {
     if (classRef.IsNull())
         return;
-    auto& classes = Registered();
-    std::string name = classRef.GetName();
-    std::erase_if(classes, [&](const TClassRef& c) { return SameName(c.GetName(), name); });
-    classes.push_back(classRef);
+    Registered().insert_or_assign(NameKey(classRef.GetName()), classRef);
 }
 
 void UnRegisterClass(const TClassRef& classRef)
 {
-    std::erase(Registered(), classRef);
+    std::erase_if(Registered(), [&](const auto& entry) { return entry.second == classRef; });
 }
 
 TComponent* TClassRef::CreateDesigning(TComponent* owner, uint16_t flags) const
@@ -73,8 +76,7 @@ TClassRef FindElementClass(const std::string& name)
 
 TClassRef FindClass(const std::string& name)
 {
-    for (const TClassRef& c : Registered())
-        if (SameName(c.GetName(), name))
-            return c;
-    return {};
+    const auto& classes = Registered();
+    auto it = classes.find(NameKey(name));
+    return it == classes.end() ? TClassRef() : it->second;
 }

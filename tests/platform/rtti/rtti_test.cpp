@@ -56,6 +56,37 @@ TEST(ClassRef, RegisteredClassesAreFoundByNameAndMadeWithAnOwner)
     EXPECT_TRUE(FindClass("TRttiDerived").IsNull());
 }
 
+// Names are found in any ASCII case, asked for again and again (a template
+// reader looks one up for every element), and entering a class again keeps
+// one entry that unregistering removes.
+TEST(ClassRef, ALookupByNameInAnyCaseFindsTheOneEnteredClass)
+{
+    const TClassRef base = TClassRef::Of<TRttiBase>();
+    const TClassRef other = TClassRef::Of<TRttiOther>();
+    RegisterClass(base);
+    RegisterClass(other);
+    RegisterClass(base);
+    for (const char* name : { "TRttiBase", "trttibase", "TRTTIBASE", "tRtTiBaSe" })
+        for (int round = 0; round < 3; ++round)
+            EXPECT_TRUE(FindClass(name) == base) << name;
+    EXPECT_TRUE(FindClass("trttiother") == other);
+    EXPECT_TRUE(FindClass("TRttiBas").IsNull());
+    EXPECT_TRUE(FindClass("TRttiBaseX").IsNull());
+    EXPECT_TRUE(FindClass("").IsNull());
+    EXPECT_TRUE(FindElementClass("TRTTIBASE") == base);
+    UnRegisterClass(base);
+    EXPECT_TRUE(FindClass("TRttiBase").IsNull());
+    EXPECT_TRUE(FindClass("TRttiOther") == other);
+    UnRegisterClass(other);
+    EXPECT_TRUE(FindClass("TRttiOther").IsNull());
+    // The name of a class stays what it was, asked for however often.
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(base.GetName(), "TRttiBase");
+        TRttiOther object(nullptr);
+        EXPECT_EQ(ClassNameOf(&object), "TRttiOther");
+    }
+}
+
 TEST(Published, TheMostDerivedPublisherOfANameWins)
 {
     PublishIntegerProperty<TRttiBase>("Level", &TRttiBase::GetLevel, &TRttiBase::SetLevel);
