@@ -4,10 +4,11 @@
 #include "platform/variant/variant_object.h"
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <typeindex>
+#include <unordered_map>
 
 namespace {
 
@@ -22,12 +23,40 @@ bool SameName(const std::string& a, const std::string& b)
 // The set's elements: bit n for element n, at most 32 of them.
 constexpr size_t MaxSetElements = 32;
 
+// A class's properties in listing order, and the same found by the name
+// with A-Z lowered (names compare without regard to ASCII case; a list
+// holds each name once).
+struct TClassProps {
+    std::vector<const TPropInfo*> List;
+    std::unordered_map<std::string, const TPropInfo*> ByKey;
+};
+
+std::string NameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + ('a' - 'A'));
+    return key;
+}
+
+TClassProps Indexed(std::vector<const TPropInfo*> list)
+{
+    TClassProps props;
+    props.List = std::move(list);
+    for (const TPropInfo* p : props.List)
+        props.ByKey.emplace(NameKey(p->Name), p);
+    return props;
+}
+
 // The table in publishing order, and the lists made from it per class. The
 // lists are made again after every change; classes publish at start-up.
+// Reading a template asks for a property by name for every attribute it
+// reads, so a list is made once per class and found by the class's type.
 struct TRegistry {
     std::mutex Lock;
     std::vector<std::unique_ptr<TPropInfo>> Table;
-    std::map<std::type_index, std::vector<const TPropInfo*>> Lists;
+    std::unordered_map<std::type_index, TClassProps> Lists;
 };
 
 TRegistry& Registry()
@@ -389,17 +418,28 @@ void UnpublishProperty(const TClassRef& owner, const std::string& name)
     std::erase_if(r.Table, [&](const auto& p) { return p->Owner == owner && SameName(p->Name, name); });
 }
 
+namespace {
+
+// The object's class's properties; the registry's lock is held.
+const TClassProps& PropsOf(TRegistry& r, const TObject* object)
+{
+    std::type_index key(typeid(*object));
+    auto it = r.Lists.find(key);
+    if (it == r.Lists.end())
+        it = r.Lists.emplace(key, Indexed(BuildList(r.Table, [&](const TClassRef& c) { return c.IsInstance(object); })))
+                 .first;
+    return it->second;
+}
+
+} // namespace
+
 std::vector<const TPropInfo*> GetPropList(const TObject* object)
 {
     if (!object)
         return {};
     TRegistry& r = Registry();
     std::lock_guard lock(r.Lock);
-    std::type_index key(typeid(*object));
-    auto it = r.Lists.find(key);
-    if (it == r.Lists.end())
-        it = r.Lists.emplace(key, BuildList(r.Table, [&](const TClassRef& c) { return c.IsInstance(object); })).first;
-    return it->second;
+    return PropsOf(r, object).List;
 }
 
 std::vector<const TPropInfo*> GetPropList(const TClassRef& classRef)
@@ -411,16 +451,21 @@ std::vector<const TPropInfo*> GetPropList(const TClassRef& classRef)
     std::type_index key = classRef.GetTypeIndex();
     auto it = r.Lists.find(key);
     if (it == r.Lists.end())
-        it = r.Lists.emplace(key, BuildList(r.Table, [&](const TClassRef& c) { return classRef.InheritsFrom(c); })).first;
-    return it->second;
+        it = r.Lists.emplace(key, Indexed(BuildList(r.Table, [&](const TClassRef& c) { return classRef.InheritsFrom(c); })))
+                 .first;
+    return it->second.List;
 }
 
 const TPropInfo* GetPropInfo(const TObject* object, const std::string& name)
 {
-    for (const TPropInfo* p : GetPropList(object))
-        if (SameName(p->Name, name))
-            return p;
-    return nullptr;
+    if (!object)
+        return nullptr;
+    const std::string key = NameKey(name);
+    TRegistry& r = Registry();
+    std::lock_guard lock(r.Lock);
+    const TClassProps& props = PropsOf(r, object);
+    auto it = props.ByKey.find(key);
+    return it == props.ByKey.end() ? nullptr : it->second;
 }
 
 TVariant GetPropValue(const TObject* object, const TPropInfo& info)
