@@ -376,8 +376,10 @@ void TvezXMLSerializer::XMLToObj(std::string_view text, TObject* object)
 
 bool TvezXMLSerializer::SetShortForm(TObject* object, const std::string& name, std::string_view raw)
 {
+    if (name.size() != 1)
+        return false;
     auto* component = dynamic_cast<TvezComponent*>(object);
-    if (!component || name.size() != 1)
+    if (!component)
         return false;
     switch (name[0]) {
     case 'l':
