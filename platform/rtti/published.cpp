@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
@@ -57,6 +58,10 @@ struct TRegistry {
     std::mutex Lock;
     std::vector<std::unique_ptr<TPropInfo>> Table;
     std::unordered_map<std::type_index, TClassProps> Lists;
+    // The same lists found by the address of an object's type_info, which
+    // is hashed without reading the type's name; a type met under a second
+    // address only gets a second entry. Cleared with Lists.
+    std::unordered_map<const std::type_info*, const TClassProps*> ByTypeInfo;
 };
 
 TRegistry& Registry()
@@ -402,6 +407,7 @@ void PublishProperty(TPropInfo info)
     TRegistry& r = Registry();
     std::lock_guard lock(r.Lock);
     r.Lists.clear();
+    r.ByTypeInfo.clear();
     for (auto& p : r.Table)
         if (p->Owner == info.Owner && SameName(p->Name, info.Name)) {
             *p = std::move(info);
@@ -415,6 +421,7 @@ void UnpublishProperty(const TClassRef& owner, const std::string& name)
     TRegistry& r = Registry();
     std::lock_guard lock(r.Lock);
     r.Lists.clear();
+    r.ByTypeInfo.clear();
     std::erase_if(r.Table, [&](const auto& p) { return p->Owner == owner && SameName(p->Name, name); });
 }
 
@@ -423,11 +430,15 @@ namespace {
 // The object's class's properties; the registry's lock is held.
 const TClassProps& PropsOf(TRegistry& r, const TObject* object)
 {
-    std::type_index key(typeid(*object));
+    const std::type_info& type = typeid(*object);
+    if (auto known = r.ByTypeInfo.find(&type); known != r.ByTypeInfo.end())
+        return *known->second;
+    std::type_index key(type);
     auto it = r.Lists.find(key);
     if (it == r.Lists.end())
         it = r.Lists.emplace(key, Indexed(BuildList(r.Table, [&](const TClassRef& c) { return c.IsInstance(object); })))
                  .first;
+    r.ByTypeInfo.emplace(&type, &it->second);
     return it->second;
 }
 
