@@ -666,15 +666,15 @@ void TvezXMLSerializer::ReadRootComponent(TvezComponent* component, TvezXMLItem*
 
 TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std::string& text, bool skipFixups)
 {
-    std::string trimmed = text;
+    std::string_view trimmed(text);
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\r' || trimmed.back() == '\n'))
-        trimmed.pop_back();
+        trimmed.remove_suffix(1);
     size_t first = trimmed.find_first_not_of(" \r\n");
-    if (first == std::string::npos)
+    if (first == std::string_view::npos)
         return nullptr;
-    trimmed.erase(0, first);
+    trimmed.remove_prefix(first);
     size_t blank = trimmed.find(' ');
-    std::string className = trimmed.substr(0, blank);
+    std::string className(trimmed.substr(0, blank));
     TClassRef classRef = FindElementClass(className);
     if (classRef.IsNull())
         throw EClassNotFound("Class " + className + " not found");
@@ -693,8 +693,8 @@ TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std:
         if (!dynamic_cast<TvezReportLink*>(component))
             component->Loaded();
     });
-    if (blank != std::string::npos)
-        XMLToObj(std::string_view(trimmed).substr(blank + 1), component);
+    if (blank != std::string_view::npos)
+        XMLToObj(trimmed.substr(blank + 1), component);
     return component;
 }
 

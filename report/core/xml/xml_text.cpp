@@ -5,6 +5,8 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char32_t MaxCodePoint = 0x10FFFF;
@@ -113,6 +115,12 @@ std::string vezValueToXML(const TVariant& value)
 
 std::string vezAttrToText(std::string_view raw, TvezXMLCodePage page)
 {
+    // A value without an entity is its own text in UTF-8, and in
+    // Windows-1251 too when it is plain ASCII (numbers, names, flags).
+    if (raw.find('&') == std::string_view::npos
+        && (page == TvezXMLCodePage::Utf8
+            || std::all_of(raw.begin(), raw.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })))
+        return std::string(raw);
     if (page == TvezXMLCodePage::Cp1251)
         return vezXMLToStr(Cp1251ToUtf8(raw));
     return vezXMLToStr(raw);
