@@ -1,5 +1,7 @@
 #include "platform/rtti/class_ref.h"
 
+#include "platform/rtti/name_key.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -25,18 +27,8 @@ std::string ClassNameOf(const TObject* object)
 
 namespace {
 
-// Names compare without regard to ASCII case: the key is the name with A-Z
-// lowered.
-std::string NameKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
-    return key;
-}
-
-// The entered classes by key. Template reading looks a class up for every
+// The entered classes by name with A-Z lowered (names compare without
+// regard to ASCII case). Template reading looks a class up for every
 // element it reads, so the names are made once, when a class is entered.
 std::unordered_map<std::string, TClassRef>& Registered()
 {

@@ -1,5 +1,6 @@
 #include "platform/rtti/published.h"
 
+#include "platform/rtti/name_key.h"
 #include "platform/variant/variant_number.h"
 #include "platform/variant/variant_object.h"
 
@@ -31,15 +32,6 @@ struct TClassProps {
     std::vector<const TPropInfo*> List;
     std::unordered_map<std::string, const TPropInfo*> ByKey;
 };
-
-std::string NameKey(std::string_view name)
-{
-    std::string key(name);
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
-    return key;
-}
 
 TClassProps Indexed(std::vector<const TPropInfo*> list)
 {
