@@ -9,6 +9,7 @@
 // Counters: per_page the time a page; pages the pages of the report.
 #include "bench/events_log.h"
 #include "bench/events_report.h"
+#include "bench/report_engine.h"
 #include "config/file_data.h"
 #include "platform/data/data_source.h"
 #include "platform/gdi/bitmap.h"
@@ -33,19 +34,6 @@
 
 namespace {
 
-void StartEngine()
-{
-    static const bool started = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        InitApplication();
-        vezInitialize();
-        vsRegisterSysFunctions();
-        vezOutputInitialize();
-        return true;
-    }();
-    (void)started;
-}
-
 using events_bench::TEventsReport;
 
 // The report built once for the whole run.
@@ -62,7 +50,7 @@ TEventsReport& BuiltReport()
 
 void MeasureDrawing(benchmark::State& state, const std::function<void(TvezCustomPreviewPages&, int)>& draw)
 {
-    StartEngine();
+    StartReportEngine();
     TvezCustomPreviewPages& pages = *BuiltReport().Report.GetPreviewPages();
     const int count = pages.GetCount();
     int64_t drawn = 0;
@@ -79,7 +67,7 @@ void MeasureDrawing(benchmark::State& state, const std::function<void(TvezCustom
 
 void BM_DrawPageOnScreenAtZoomOne(benchmark::State& state)
 {
-    StartEngine();
+    StartReportEngine();
     // A4 at 96 dots per inch.
     TBitmap screen(794, 1123);
     MeasureDrawing(state, [&](TvezCustomPreviewPages& pages, int index) {

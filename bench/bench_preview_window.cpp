@@ -8,6 +8,7 @@
 // build has ended and the window shows every page; pages the pages built.
 // The iteration's own time also counts closing the window.
 #include "bench/events_report.h"
+#include "bench/report_engine.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_startup.h"
 #include "report/output/pages/output_startup.h"
@@ -30,22 +31,9 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-void StartEngine()
-{
-    static const bool started = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        InitApplication();
-        vezInitialize();
-        vsRegisterSysFunctions();
-        vezOutputInitialize();
-        return true;
-    }();
-    (void)started;
-}
-
 void BM_ShowEventsReport(benchmark::State& state)
 {
-    StartEngine();
+    StartReportEngine();
     events_bench::TEventsReport events;
     TvezReport& report = events.Report;
     report.GetPreviewOptions().SetModal(false);

@@ -7,6 +7,7 @@
 //
 // Counters: pages_per_second of Print; pages the pages of one job.
 #include "bench/events_report.h"
+#include "bench/report_engine.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/model/vez_startup.h"
@@ -30,26 +31,13 @@ bool QueueReady()
     return ready;
 }
 
-void StartEngine()
-{
-    static const bool started = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        InitApplication();
-        vezInitialize();
-        vsRegisterSysFunctions();
-        vezOutputInitialize();
-        return true;
-    }();
-    (void)started;
-}
-
 void BM_PrintEventsToThePdfQueue(benchmark::State& state)
 {
     if (!QueueReady()) {
         state.SkipWithError("no print scheduler here");
         return;
     }
-    StartEngine();
+    StartReportEngine();
     vezFreePrinters();
     events_bench::TEventsReport events;
     if (!events.Report.PrepareReport()) {

@@ -8,6 +8,7 @@
 // peak_MiB the peak resident memory of the run.
 #include "bench/events_report.h"
 #include "bench/process_memory.h"
+#include "bench/report_engine.h"
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_startup.h"
@@ -26,12 +27,8 @@ namespace {
 
 void StartEngine()
 {
+    StartReportEngine();
     static const bool started = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        InitApplication();
-        vezInitialize();
-        vsRegisterSysFunctions();
-        vezOutputInitialize();
         vezExportInitialize();
         return true;
     }();
