@@ -3,8 +3,10 @@
 #include "platform/core/exception.h"
 #include "platform/core/utf16.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
+#include <vector>
 
 namespace {
 
@@ -210,19 +212,40 @@ unsigned CodePageOfCharset(int charset)
     throw EConvertError("Character set " + std::to_string(charset) + " has no code page");
 }
 
+namespace {
+
+// The upper half turned round: the byte of each character it holds, by code
+// point (0 where none), the lowest byte where two hold the same character.
+// Every report text that goes to Windows-1251 is looked up here character
+// by character.
+const std::vector<unsigned char>& Cp1251Bytes()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        char32_t highest = 0;
+        for (char32_t code : Cp1251Upper)
+            highest = std::max(highest, code);
+        std::vector<unsigned char> table(static_cast<size_t>(highest) + 1, 0);
+        for (unsigned k = 0; k < 128; ++k)
+            if (char32_t code = Cp1251Upper[k]; code != 0 && table[code] == 0)
+                table[code] = static_cast<unsigned char>(0x80 + k);
+        return table;
+    }();
+    return bytes;
+}
+
+}
+
 bool CharToCp1251(char32_t c, unsigned char& byte)
 {
     if (c < 0x80) {
         byte = static_cast<unsigned char>(c);
         return true;
     }
-    for (unsigned k = 0; k < 128; ++k) {
-        if (Cp1251Upper[k] == c && c != 0) {
-            byte = static_cast<unsigned char>(0x80 + k);
-            return true;
-        }
-    }
-    return false;
+    const std::vector<unsigned char>& bytes = Cp1251Bytes();
+    if (c >= bytes.size() || bytes[c] == 0)
+        return false;
+    byte = bytes[c];
+    return true;
 }
 
 namespace {
@@ -281,9 +304,8 @@ std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
     return out;
 }
 
-std::string CharToUtf8(char32_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
-    std::string out;
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -299,5 +321,11 @@ std::string CharToUtf8(char32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+}
+
+std::string CharToUtf8(char32_t c)
+{
+    std::string out;
+    AppendUtf8(out, c);
     return out;
 }

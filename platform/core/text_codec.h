@@ -40,3 +40,5 @@ bool CharToCp1251(char32_t c, unsigned char& byte);
 
 // One character (a code point) as UTF-8: a typed key compared with a text.
 std::string CharToUtf8(char32_t c);
+// The same appended to out.
+void AppendUtf8(std::string& out, char32_t c);

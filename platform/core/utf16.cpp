@@ -77,7 +77,7 @@ std::string Utf16ToUtf8(std::u16string_view text)
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = Replacement;
         }
-        out += CharToUtf8(c);
+        AppendUtf8(out, c);
     }
     return out;
 }

@@ -335,7 +335,11 @@ void TvezCustomMemoView::ExtractMacros()
 {
     if (!FAllowExpressions)
         return;
-    std::string text = Utf8Encode(GetText());
+    const std::u16string wide = GetText();
+    // Both macros open with a bracket: a text without one holds neither.
+    if (wide.find(u'[') == std::u16string::npos)
+        return;
+    std::string text = Utf8Encode(wide);
     bool found = false;
     size_t at = FindMacro(text, "[TOTALPAGES#]");
     if (at != std::string::npos) {

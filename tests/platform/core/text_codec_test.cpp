@@ -106,6 +106,9 @@ TEST(TextCodec, OneCharacterToItsWindows1251Byte)
     ASSERT_TRUE(CharToCp1251(U'A', byte));
     EXPECT_EQ(byte, 'A');
     EXPECT_FALSE(CharToCp1251(U'é', byte));
+    // Characters above every one the code page holds.
+    for (char32_t c : { U'\u2200', U'\uFFFD', U'\U0001F600', char32_t { 0x10FFFF } })
+        EXPECT_FALSE(CharToCp1251(c, byte)) << static_cast<uint32_t>(c);
 }
 
 TEST(TextCodec, TextIsWrittenInTheCodePageOfAFontsCharacterSet)
