@@ -8,6 +8,7 @@
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_ops.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -24,41 +25,80 @@ TvsLateBindingBuilder& LateBindingBuilder()
 // layout and restored through the same layout, so entries that the call
 // adds to the table do not shift what is restored where. The values of all
 // calls under way on a thread share one stack, as the calls end in the
-// reverse order they began.
+// reverse order they began. Its slots stay made once a call has used them:
+// a save is an assignment into a slot and a restore a move out of it, with
+// nothing made or destroyed (what a restore leaves in a slot is the husk of
+// a moved value).
+class TSavedValues final {
+public:
+    // Room for count more values; the first of them.
+    TVariant* Reserve(size_t count)
+    {
+        if (FSlots.size() - FSize < count) [[unlikely]]
+            FSlots.resize(std::max(FSize + count, FSlots.size() * 2));
+        return FSlots.data() + FSize;
+    }
+    size_t Size() const { return FSize; }
+    TVariant* At(size_t index) { return FSlots.data() + index; }
+    void Push(size_t count) { FSize += count; }
+    void Pop(size_t index) { FSize = index; }
+
+private:
+    std::vector<TVariant> FSlots;
+    size_t FSize { 0 };
+};
+
+thread_local TSavedValues tSavedValues;
+
 class TRecursionSave final {
 public:
     explicit TRecursionSave(TvsProcVariable* proc)
     {
         if (!proc || !proc->GetExecuting())
             return;
-        FLayout = &proc->GetFrameLayout();
-        std::vector<TVariant>& stack = Stack();
-        FBase = stack.size();
+        FLayout = proc->GetCurrentFrameLayout(proc->GetLocalScript().GetTableVersion());
+        if (!FLayout) [[unlikely]]
+            FLayout = &proc->GetFrameLayout();
+        TSavedValues& stack = tSavedValues;
+        FBase = stack.Size();
+        TVariant* slot = stack.Reserve(FLayout->Plain.size() + FLayout->Other.size());
         for (const TVariant* value : FLayout->Plain)
-            stack.push_back(*value);
+            *slot++ = *value;
         for (TvsCustomVariable* variable : FLayout->Other)
-            stack.push_back(variable->GetValue());
+            *slot++ = variable->GetValue();
+        stack.Push(FLayout->Plain.size() + FLayout->Other.size());
     }
-    ~TRecursionSave()
+    [[gnu::always_inline]] ~TRecursionSave()
     {
         if (!FLayout)
             return;
-        std::vector<TVariant>& stack = Stack();
-        TVariant* saved = stack.data() + FBase;
+        TSavedValues& stack = tSavedValues;
+        TVariant* saved = stack.At(FBase);
         for (TVariant* value : FLayout->Plain)
-            *value = std::move(*saved++);
-        for (TvsCustomVariable* variable : FLayout->Other)
-            variable->SetValue(*saved++);
-        stack.resize(FBase);
+            Restore(*value, *saved++);
+        for (TvsCustomVariable* variable : FLayout->Other) {
+            variable->SetValue(*saved);
+            Release(*saved++);
+        }
+        stack.Pop(FBase);
     }
     TRecursionSave(const TRecursionSave&) = delete;
     TRecursionSave& operator=(const TRecursionSave&) = delete;
 
 private:
-    static std::vector<TVariant>& Stack()
+    // A moved string may leave the storage it replaced behind in the slot:
+    // a slot that held text or an array lets it go at once.
+    static void Release(TVariant& slot)
     {
-        thread_local std::vector<TVariant> stack;
-        return stack;
+        const TVarType type = slot.GetVarType();
+        if (VarTypeIsString(type) || (type & varArray) != 0) [[unlikely]]
+            Empty(slot);
+    }
+    [[gnu::noinline, gnu::cold]] static void Empty(TVariant& slot) { slot = TVariant(); }
+    static void Restore(TVariant& value, TVariant& slot)
+    {
+        value = std::move(slot);
+        Release(slot);
     }
 
     const TvsProcVariable::TFrameLayout* FLayout { nullptr };
@@ -325,6 +365,21 @@ TVariant TvsCallDesignator::GetValue()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
     TvsDesignatorItem& step = *GetItem(0);
+    if (!procedure->GetHasVarParams()) {
+        // The result is taken before the caller's locals come back.
+        TRecursionSave saved(procedure);
+        const int params = procedure->ParamCount();
+        if (params == 1 && step.Count() == 1 && !procedure->GetIsMacro()) {
+            // The common call of one argument, without a copy in between.
+            TvsParamItem* param = procedure->GetParam(0);
+            TVariant value = step.GetArgumentSource(0)->GetValue();
+            if (!param->GetReadOnly())
+                param->GetPValue() = std::move(value);
+        } else if (params > 0)
+            PassArguments(step, *procedure, params);
+        procedure->SetNeedResult(GetNeedResult());
+        return procedure->GetValue();
+    }
     TVarResults varResults;
     TVariant result;
     {
@@ -334,8 +389,7 @@ TVariant TvsCallDesignator::GetValue()
             PassArguments(step, *procedure, params);
         procedure->SetNeedResult(GetNeedResult());
         result = procedure->GetValue();
-        if (procedure->GetHasVarParams())
-            varResults.Take(step, *procedure, params);
+        varResults.Take(step, *procedure, params);
     }
     varResults.Return(step);
     return result;

@@ -235,18 +235,21 @@ TVariant TvsOperatorNode::BinaryValue()
     // Operands read without running anything are not copied. The left
     // one is copied when the right one runs something, which might change
     // it: the left value is the one from before.
-    TVariant heldA;
-    TVariant heldB;
     const TVariant* a = left->GetDirect();
     const TVariant* b = right->GetDirect();
-    if (!a || !b) {
-        heldA = a ? *a : left->GetValue();
-        a = &heldA;
-    }
-    if (!b) {
-        heldB = right->GetValue();
-        b = &heldB;
-    }
+    if (a && b)
+        return IntegerValue<Op>(*a, *b);
+    TVariant heldA = a ? *a : left->GetValue();
+    TVariant heldB = b ? *b : right->GetValue();
+    return IntegerValue<Op>(heldA, heldB);
+}
+
+template<TvsOperatorType Op>
+TVariant TvsOperatorNode::IntegerValue(const TVariant& va, const TVariant& vb) const
+{
+    using enum TvsOperatorType;
+    const TVariant* a = &va;
+    const TVariant* b = &vb;
     if (a->GetVarType() == varInteger && b->GetVarType() == varInteger) [[likely]] {
         const int64_t x = a->GetIntegerBits();
         const int64_t y = b->GetIntegerBits();

@@ -305,15 +305,6 @@ bool TvsScript::IsExecutableLine(int line, const std::string& unitName) const
     return unit != FLineMap.end() && unit->second.count(line) != 0;
 }
 
-void TvsScript::RunLine(const std::string& unitName, const std::string& sourcePos)
-{
-    for (TvsScript* s = this; s; s = s->FParent)
-        if (s->OnRunLine) {
-            s->OnRunLine(*this, unitName, sourcePos);
-            return;
-        }
-}
-
 // ---------------------------------------------------------------- compiling
 
 std::vector<TvsRTTIModuleFactory>& vsRTTIModules()

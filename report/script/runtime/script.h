@@ -196,8 +196,16 @@ public:
     // Stops the running script at its next statement: sets the exit and
     // terminated flags here and in the local scripts of all its procedures.
     void Terminate();
-    // Calls the first OnRunLine found from here up the parent chain.
-    void RunLine(const std::string& unitName, const std::string& sourcePos);
+    // Calls the first OnRunLine found from here up the parent chain (run
+    // before every statement, so inline).
+    void RunLine(const std::string& unitName, const std::string& sourcePos)
+    {
+        for (TvsScript* s = this; s; s = s->FParent)
+            if (s->OnRunLine) [[unlikely]] {
+                s->OnRunLine(*this, unitName, sourcePos);
+                return;
+            }
+    }
     // The line map: the lines holding executable statements, by unit
     // ("" the main text). The builder records each statement's
     // "line:column"; unit names are compared without regard to case.

@@ -37,26 +37,12 @@ std::unique_ptr<TObject> TvsItemList::Remove(TObject* item)
 
 // ---------------------------------------------------------------- depth
 
-namespace {
-thread_local int tDepth = 0;
-// Where the outermost level's frame stands; the stack grows down from it.
-thread_local uintptr_t tStackBase = 0;
-}
+constinit thread_local int vsScriptDepth = 0;
+constinit thread_local uintptr_t vsScriptStackBase = 0;
 
-TvsDepthGuard::TvsDepthGuard()
+void vsScriptStackOverflow()
 {
-    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (tDepth == 0)
-        tStackBase = here;
-    bool tooDeep = tDepth >= kMaxScriptDepth || (tStackBase > here && tStackBase - here > kMaxScriptStackBytes);
-    if (tooDeep)
-        throw EvsScriptError("Stack overflow in script");
-    ++tDepth;
-}
-
-TvsDepthGuard::~TvsDepthGuard()
-{
-    --tDepth;
+    throw EvsScriptError("Stack overflow in script");
 }
 
 // ---------------------------------------------------------------- symbols
@@ -219,10 +205,10 @@ TVariant TvsProcVariable::GetValue()
         });
         local.SetExitFlag(false);
         local.SetTerminated(false);
-        local.GetRootStatement().Execute();
+        local.GetRootStatement().ExecuteList();
     }
-    if (FIsFunction && GetRefItem())
-        return GetRefItem()->GetValue();
+    if (TvsCustomVariable* result = GetRefItem(); FIsFunction && result)
+        return result->GetPlainStorage() ? result->GetPValue() : result->GetValue();
     return Null();
 }
 

@@ -80,10 +80,26 @@ constexpr uintptr_t kMaxScriptStackBytes = uintptr_t { 2 } << 20;
 // Counts one level of script nesting on this thread for its lifetime.
 // Raises EvsScriptError "Stack overflow in script" beyond kMaxScriptDepth
 // levels or kMaxScriptStackBytes of stack.
+// The level count and where the outermost level's frame stands on this
+// thread (the stack grows down from it): every script call passes here, so
+// the check is inline and only the error is not.
+extern constinit thread_local int vsScriptDepth;
+extern constinit thread_local uintptr_t vsScriptStackBase;
+[[noreturn]] void vsScriptStackOverflow();
+
 class TvsDepthGuard final {
 public:
-    TvsDepthGuard();
-    ~TvsDepthGuard();
+    TvsDepthGuard()
+    {
+        const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+        if (vsScriptDepth == 0)
+            vsScriptStackBase = here;
+        const uintptr_t base = vsScriptStackBase;
+        if (vsScriptDepth >= kMaxScriptDepth || (base > here && base - here > kMaxScriptStackBytes)) [[unlikely]]
+            vsScriptStackOverflow();
+        ++vsScriptDepth;
+    }
+    ~TvsDepthGuard() { --vsScriptDepth; }
     TvsDepthGuard(const TvsDepthGuard&) = delete;
     TvsDepthGuard& operator=(const TvsDepthGuard&) = delete;
 };
@@ -246,6 +262,12 @@ public:
     // valid while the procedure lives: a call that began with it restores
     // through it.
     const TFrameLayout& GetFrameLayout();
+    // The layout GetFrameLayout gives while the local table is at version
+    // tableVersion; nil when it has to be made.
+    const TFrameLayout* GetCurrentFrameLayout(uint64_t tableVersion) const
+    {
+        return FLayoutVersion == tableVersion && !FLayouts.empty() ? FLayouts.back().get() : nullptr;
+    }
 
 private:
     bool FExecuting { false };

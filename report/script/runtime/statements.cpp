@@ -107,6 +107,8 @@ void TvsAssignmentStmt::Optimize()
     FSource = vsValueSource(FExpression.get());
     auto* node = dynamic_cast<TvsExpressionNode*>(FSource);
     FDirectSource = node ? node->GetDirect() : nullptr;
+    if (!node && FSource && FSource->GetPlainStorage())
+        FDirectSource = &FSource->GetPValue();
     FTextTarget = dynamic_cast<TvsStringVariable*>(FTarget);
 }
 
@@ -144,7 +146,9 @@ void TvsAssignmentStmt::Execute()
     // A plain variable is written in place; SetValue would only store.
     const bool plain = FTarget->GetPlainStorage() && !FTarget->GetReadOnly();
     if (!FCompound) {
-        if (plain)
+        if (plain && FDirectSource)
+            FTarget->GetPValue() = *FDirectSource;
+        else if (plain)
             FTarget->GetPValue() = FSource->GetValue();
         else
             FTarget->SetValue(FSource->GetValue());
@@ -238,7 +242,7 @@ void TvsIfStmt::Execute()
     if (FCondition.IsTrue())
         ExecuteList();
     else
-        FElseStmt->Execute();
+        FElseStmt->ExecuteList();
 }
 
 TvsCaseStmt::TvsCaseStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName)

@@ -65,11 +65,11 @@ public:
     const std::string& GetUnitName() const { return FUnitName; }
     // Reports this statement's position to the script's line hook.
     void RunLine();
+    // Execute of the list; a loop body, branch or routine body of one
+    // statement runs it without the loop over the children.
+    void ExecuteList();
 
 protected:
-    // Execute of the list; a loop body or branch of one statement runs it
-    // without the loop over the children.
-    void ExecuteList();
     // RunLine, then false when the program was terminated (from the hook).
     bool ReportLine();
 

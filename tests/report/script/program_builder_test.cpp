@@ -140,6 +140,15 @@ protected:
     int freed { 0 };
 };
 
+// The last digits of 0, 1, ..., n, one after the other.
+std::string LastDigits(int n)
+{
+    std::string digits;
+    for (int i = 0; i <= n; ++i)
+        digits += static_cast<char>('0' + i % 10);
+    return digits;
+}
+
 struct TCase {
     const char* Name;
     const char* Language;
@@ -242,6 +251,20 @@ TEST_F(ProgramBuilder, CallsAndLoopsKeepTheirMeaning)
           "begin if n > 0 then begin total := total + n; Acc(n - 1, total) end end;\r\n"
           "begin r := 0; Acc(4, r) end.",
           "10" },
+        // 200 levels, each with its own Integer and String locals, passing
+        // two var parameters down: every level reads back its own locals
+        // after the call, and the var parameters reach the caller's
+        // variables with what the deepest level and each on the way back
+        // did to them.
+        { "DeepRecursionKeepsLocalsAndVarParameters", "PascalScript",
+          "var r, s: String; c: Integer;\r\n"
+          "function Depth(n: Integer; var count: Integer; var trail: String): Integer;\r\n"
+          "var k: Integer; t: String;\r\n"
+          "begin k := n * 2; t := IntToStr(n mod 10); count := count + 1;\r\n"
+          "  if n > 0 then Result := Depth(n - 1, count, trail) + k else Result := 0;\r\n"
+          "  trail := trail + t end;\r\n"
+          "begin c := 0; s := ''; r := IntToStr(Depth(200, c, s)); r := r + ' ' + IntToStr(c) + ' ' + s end.",
+          "40200 201 " + LastDigits(200) },
         { "ExceptionLeavesInnerLevels", "PascalScript",
           "var r: Integer;\r\nfunction F(n: Integer): Integer;\r\nvar k: Integer;\r\n"
           "begin k := n;\r\n"

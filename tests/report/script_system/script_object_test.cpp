@@ -214,6 +214,48 @@ TEST_F(ScriptObject, AScriptCatchesEveryRunTimeErrorByClass)
     EXPECT_EQ(Value("c"), "EConvertError");
 }
 
+// An error raised deep in a recursion unwinds every level: a handler
+// several levels up sees the error's class, each level above it its own
+// locals, and the routines called afterwards (again, from the host or from
+// another script run) start from a clean state. An error no script catches
+// reaches the host with its class and message.
+TEST_F(ScriptObject, AnErrorInsideARecursionUnwindsToItsHandler)
+{
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var r: String;\r\n"
+                        "function Down(n, fail: Integer): Integer;\r\n"
+                        "var k: Integer;\r\n"
+                        "begin\r\n"
+                        "  k := n;\r\n"
+                        "  if n = 0 then begin\r\n"
+                        "    if fail = 1 then Result := 10 div n else Result := 0\r\n"
+                        "  end else Result := Down(n - 1, fail) + k\r\n"
+                        "end;\r\n"
+                        "function Outer(n, levels: Integer): String;\r\n"
+                        "var mine: Integer;\r\n"
+                        "begin\r\n"
+                        "  mine := n * 3;\r\n"
+                        "  if levels > 0 then Result := Outer(n + 1, levels - 1) + ',' + IntToStr(mine)\r\n"
+                        "  else try Result := IntToStr(Down(n, 1))\r\n"
+                        "  except Result := ExceptionClassName + ' ' + ExceptionMessage + ' ' + IntToStr(mine) end\r\n"
+                        "end;\r\n"
+                        "begin r := Outer(40, 2) + ';' + IntToStr(Down(40, 0)) + ';' + Outer(3, 0) end."))
+        << script.GetErrorMsg() << " at " << script.GetErrorPos();
+    script.Execute();
+    EXPECT_EQ(Value("r"), "EDivByZero Division by zero 126,123,120;820;EDivByZero Division by zero 9");
+
+    EXPECT_EQ(VarToStr(script.CallFunction("Down", VarArrayOf({ I(300), I(0) }))), "45150");
+    try {
+        script.CallFunction("Down", VarArrayOf({ I(300), I(1) }));
+        ADD_FAILURE() << "the division by zero did not reach the host";
+    } catch (const Exception& e) {
+        EXPECT_EQ(ExceptionClassName(e), "EDivByZero");
+        EXPECT_EQ(e.Message(), "Division by zero");
+    }
+    EXPECT_EQ(VarToStr(script.CallFunction("Down", VarArrayOf({ I(4), I(0) }))), "10");
+    EXPECT_EQ(VarToStr(script.CallFunction("Outer", VarArrayOf({ I(1), I(1) }))), "EDivByZero Division by zero 6,3");
+}
+
 namespace {
 
 struct TProgram {
