@@ -1,10 +1,12 @@
 #include "platform/rtti/published.h"
 
 #include "platform/rtti/name_key.h"
+#include "platform/rtti/published_generation.h"
 #include "platform/variant/variant_number.h"
 #include "platform/variant/variant_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -55,6 +57,8 @@ struct TRegistry {
     // address only gets a second entry. Cleared with Lists.
     std::unordered_map<const std::type_info*, const TClassProps*> ByTypeInfo;
 };
+
+std::atomic<uint64_t> Generation { 0 };
 
 TRegistry& Registry()
 {
@@ -400,6 +404,7 @@ void PublishProperty(TPropInfo info)
     std::lock_guard lock(r.Lock);
     r.Lists.clear();
     r.ByTypeInfo.clear();
+    ++Generation;
     for (auto& p : r.Table)
         if (p->Owner == info.Owner && SameName(p->Name, info.Name)) {
             *p = std::move(info);
@@ -414,8 +419,11 @@ void UnpublishProperty(const TClassRef& owner, const std::string& name)
     std::lock_guard lock(r.Lock);
     r.Lists.clear();
     r.ByTypeInfo.clear();
+    ++Generation;
     std::erase_if(r.Table, [&](const auto& p) { return p->Owner == owner && SameName(p->Name, name); });
 }
+
+uint64_t PublishedGeneration() { return Generation.load(); }
 
 namespace {
 

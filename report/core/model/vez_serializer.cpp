@@ -8,6 +8,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 #include "platform/core/utf16.h"
+#include "platform/rtti/published_generation.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_component_utils.h"
 #include "report/core/text/engine_resources.h"
@@ -82,6 +83,125 @@ bool IsDecimalInteger(const std::string& text)
         if (text[i] < '0' || text[i] > '9')
             return false;
     return true;
+}
+
+// How reading the next attribute of a component text ended.
+enum class TAttrRead { arFound, arEnd, arMalformed };
+
+// The attribute name="value" of text from i on, i moved past it; arEnd when
+// only blanks are left, arMalformed where the text breaks off.
+TAttrRead NextAttribute(std::string_view text, size_t& i, std::string& name, std::string_view& raw)
+{
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    if (i >= text.size())
+        return TAttrRead::arEnd;
+    size_t eq = text.find('=', i);
+    if (eq == std::string_view::npos)
+        return TAttrRead::arMalformed;
+    size_t nameEnd = eq;
+    while (nameEnd > i && text[nameEnd - 1] == ' ')
+        --nameEnd;
+    name.assign(text.substr(i, nameEnd - i));
+    if (name.empty())
+        return TAttrRead::arMalformed;
+    size_t open = text.find('"', eq + 1);
+    if (open == std::string_view::npos)
+        return TAttrRead::arMalformed;
+    size_t close = text.find('"', open + 1);
+    if (close == std::string_view::npos)
+        return TAttrRead::arMalformed;
+    raw = text.substr(open + 1, close - open - 1);
+    i = close + 1;
+    return TAttrRead::arFound;
+}
+
+// An attribute's value converted for its property: the field of its kind.
+struct TPropValue {
+    int64_t Ordinal { 0 };
+    Extended Float { 0 };
+    std::string Text;
+    std::u16string Wide;
+};
+
+// Converts text (the attribute's value decoded) for prop, raising what a
+// value of no use raises; false for the kinds set otherwise (references)
+// or not at all.
+bool ConvertProp(const TPropInfo& prop, const std::string& text, TPropValue& value)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkEnumeration: {
+        const int64_t count = prop.Type ? static_cast<int64_t>(prop.Type->Names.size()) : 0;
+        int64_t ordinal = -1;
+        if (IsDecimalInteger(text))
+            ordinal = ClampedInteger(text, -1, count);
+        else if (prop.Type)
+            ordinal = GetEnumValue(*prop.Type, text);
+        if (ordinal < 0 || ordinal >= count)
+            throw EConvertError("'" + text + "' is no value of " + (prop.Type ? prop.Type->Name : prop.Name)
+                                + " for " + prop.Name);
+        value.Ordinal = ordinal;
+        return true;
+    }
+    case TTypeKind::tkFloat:
+        value.Float = vezStrToFloat(text);
+        return true;
+    case TTypeKind::tkString:
+    case TTypeKind::tkWString:
+        if (prop.SetStr)
+            value.Text = text;
+        else if (prop.SetWideStr)
+            value.Wide = Utf8ToUtf16(text);
+        return true;
+    case TTypeKind::tkVariant:
+        value.Text = text;
+        return true;
+    case TTypeKind::tkInteger:
+        value.Ordinal = ClampedInteger(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+        return true;
+    case TTypeKind::tkChar:
+        value.Ordinal = ClampedInteger(text, 0, 0xFF);
+        return true;
+    case TTypeKind::tkWChar:
+        value.Ordinal = ClampedInteger(text, 0, 0xFFFF);
+        return true;
+    case TTypeKind::tkSet: {
+        const size_t members = prop.Type && prop.Type->ElementType ? prop.Type->ElementType->Names.size() : 32;
+        const int64_t mask = members >= 32 ? 0xFFFFFFFFll : ((int64_t { 1 } << members) - 1);
+        value.Ordinal = ClampedInteger(text, std::numeric_limits<int32_t>::min(), 0xFFFFFFFFll) & mask;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void AssignProp(TObject* object, const TPropInfo& prop, const TPropValue& value)
+{
+    switch (prop.Kind) {
+    case TTypeKind::tkEnumeration:
+    case TTypeKind::tkInteger:
+    case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
+    case TTypeKind::tkSet:
+        prop.SetOrd(object, value.Ordinal);
+        return;
+    case TTypeKind::tkFloat:
+        prop.SetFloat(object, value.Float);
+        return;
+    case TTypeKind::tkString:
+    case TTypeKind::tkWString:
+        if (prop.SetStr)
+            prop.SetStr(object, value.Text);
+        else if (prop.SetWideStr)
+            prop.SetWideStr(object, value.Wide);
+        return;
+    case TTypeKind::tkVariant:
+        prop.SetVariant(object, TVariant(value.Text));
+        return;
+    default:
+        return;
+    }
 }
 
 // What containment allows: a refusal message, or empty.
@@ -344,28 +464,9 @@ void TvezXMLSerializer::WriteComponent(TvezComponent* component)
 void TvezXMLSerializer::XMLToObj(std::string_view text, TObject* object)
 {
     size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-            ++i;
-        if (i >= text.size())
-            break;
-        size_t eq = text.find('=', i);
-        if (eq == std::string_view::npos)
-            break;
-        size_t nameEnd = eq;
-        while (nameEnd > i && text[nameEnd - 1] == ' ')
-            --nameEnd;
-        std::string name(text.substr(i, nameEnd - i));
-        if (name.empty())
-            break;
-        size_t open = text.find('"', eq + 1);
-        if (open == std::string_view::npos)
-            break;
-        size_t close = text.find('"', open + 1);
-        if (close == std::string_view::npos)
-            break;
-        std::string_view raw = text.substr(open + 1, close - open - 1);
-        i = close + 1;
+    std::string name;
+    std::string_view raw;
+    while (NextAttribute(text, i, name, raw) == TAttrRead::arFound) {
         try {
             SetAttribute(object, name, raw);
         } catch (const Exception& e) {
@@ -453,56 +554,14 @@ void TvezXMLSerializer::SetAttribute(TObject* object, const std::string& name, s
 void TvezXMLSerializer::SetProp(TObject* object, const TPropInfo& prop, std::string_view raw)
 {
     const std::string text = vezAttrToText(raw, TvezXMLCodePage::Cp1251);
-    switch (prop.Kind) {
-    case TTypeKind::tkEnumeration: {
-        const int64_t count = prop.Type ? static_cast<int64_t>(prop.Type->Names.size()) : 0;
-        int64_t value = -1;
-        if (IsDecimalInteger(text))
-            value = ClampedInteger(text, -1, count);
-        else if (prop.Type)
-            value = GetEnumValue(*prop.Type, text);
-        if (value < 0 || value >= count)
-            throw EConvertError("'" + text + "' is no value of " + (prop.Type ? prop.Type->Name : prop.Name)
-                                + " for " + prop.Name);
-        prop.SetOrd(object, value);
-        return;
-    }
-    case TTypeKind::tkFloat:
-        prop.SetFloat(object, vezStrToFloat(text));
-        return;
-    case TTypeKind::tkString:
-    case TTypeKind::tkWString:
-        if (prop.SetStr)
-            prop.SetStr(object, text);
-        else if (prop.SetWideStr)
-            prop.SetWideStr(object, Utf8ToUtf16(text));
-        return;
-    case TTypeKind::tkVariant:
-        prop.SetVariant(object, TVariant(text));
-        return;
-    case TTypeKind::tkClass:
+    if (prop.Kind == TTypeKind::tkClass) {
         if (IsComponentReference(prop))
             AddFixup(object, &prop, text);
         return;
-    case TTypeKind::tkInteger:
-        prop.SetOrd(object, ClampedInteger(text, std::numeric_limits<int32_t>::min(),
-                                           std::numeric_limits<int32_t>::max()));
-        return;
-    case TTypeKind::tkChar:
-        prop.SetOrd(object, ClampedInteger(text, 0, 0xFF));
-        return;
-    case TTypeKind::tkWChar:
-        prop.SetOrd(object, ClampedInteger(text, 0, 0xFFFF));
-        return;
-    case TTypeKind::tkSet: {
-        const size_t members = prop.Type && prop.Type->ElementType ? prop.Type->ElementType->Names.size() : 32;
-        const int64_t mask = members >= 32 ? 0xFFFFFFFFll : ((int64_t { 1 } << members) - 1);
-        prop.SetOrd(object, ClampedInteger(text, std::numeric_limits<int32_t>::min(), 0xFFFFFFFFll) & mask);
-        return;
     }
-    default:
-        return;
-    }
+    TPropValue value;
+    if (ConvertProp(prop, text, value))
+        AssignProp(object, prop, value);
 }
 
 void TvezXMLSerializer::ReadPropData(TObject* object, std::string_view raw)
@@ -664,6 +723,17 @@ void TvezXMLSerializer::ReadRootComponent(TvezComponent* component, TvezXMLItem*
     Finish(read);
 }
 
+TvezComponent* TvezXMLSerializer::NewComponent(TComponent* owner, const std::string& className)
+{
+    TClassRef classRef = FindElementClass(className);
+    if (classRef.IsNull())
+        throw EClassNotFound("Class " + className + " not found");
+    auto* component = dynamic_cast<TvezComponent*>(classRef.Create(owner));
+    if (!component)
+        throw EClassNotFound("Class " + className + " is no report object");
+    return component;
+}
+
 TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std::string& text, bool skipFixups)
 {
     std::string_view trimmed(text);
@@ -674,13 +744,7 @@ TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std:
         return nullptr;
     trimmed.remove_prefix(first);
     size_t blank = trimmed.find(' ');
-    std::string className(trimmed.substr(0, blank));
-    TClassRef classRef = FindElementClass(className);
-    if (classRef.IsNull())
-        throw EClassNotFound("Class " + className + " not found");
-    auto* component = dynamic_cast<TvezComponent*>(classRef.Create(owner));
-    if (!component)
-        throw EClassNotFound("Class " + className + " is no report object");
+    TvezComponent* component = NewComponent(owner, std::string(trimmed.substr(0, blank)));
     if (!FOwnerComponent)
         FOwnerComponent = owner;
     component->SetIsLoading(true);
@@ -695,6 +759,229 @@ TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std:
     });
     if (blank != std::string_view::npos)
         XMLToObj(trimmed.substr(blank + 1), component);
+    return component;
+}
+
+// ----- attribute plans -------------------------------------------------------
+
+struct TvezAttributePlan::TStep {
+    enum class TKind { skText, skNothing, skLeft, skTop, skWidth, skHeight, skMemoText, skProp };
+    TKind Kind { TKind::skText };
+    // The attribute as it stands: read as text (skText), and so for an
+    // object whose sub-objects turn out of other classes than the plan's.
+    std::string Name;
+    std::string Raw;
+    // skProp: the sub-object properties from the object on, each with the
+    // class of the object it gave, and the property set on the last (none:
+    // nothing is set).
+    std::vector<std::pair<const TPropInfo*, const std::type_info*>> Path;
+    const TPropInfo* Prop { nullptr };
+    TPropValue Value;
+};
+
+TvezAttributePlan::TvezAttributePlan() = default;
+TvezAttributePlan::~TvezAttributePlan() = default;
+TvezAttributePlan::TvezAttributePlan(TvezAttributePlan&&) noexcept = default;
+TvezAttributePlan& TvezAttributePlan::operator=(TvezAttributePlan&&) noexcept = default;
+
+bool TvezAttributePlan::IsFor(const std::string& text) const
+{
+    return FGeneration != 0 && FGeneration == PublishedGeneration() && FText == text;
+}
+
+void TvezXMLSerializer::PlanAttribute(TvezAttributePlan& plan, TObject* object, const std::string& name,
+                                      std::string_view raw)
+{
+    using TKind = TvezAttributePlan::TStep::TKind;
+    TvezAttributePlan::TStep& step = plan.FSteps.emplace_back();
+    step.Name = name;
+    step.Raw = raw;
+    // Worked out as SetAttribute goes; whatever is not the common case, or
+    // raises, stays text and is read as such every time.
+    try {
+        auto* component = dynamic_cast<TvezComponent*>(object);
+        if (name.size() == 1 && component) {
+            switch (name[0]) {
+            case 'l':
+            case 't':
+            case 'w':
+            case 'h':
+                step.Value.Float = vezStrToFloat(vezAttrToText(raw, TvezXMLCodePage::Cp1251));
+                step.Kind = name[0] == 'l' ? TKind::skLeft
+                    : name[0] == 't'       ? TKind::skTop
+                    : name[0] == 'w'       ? TKind::skWidth
+                                           : TKind::skHeight;
+                return;
+            case 'u':
+            case 'x':
+                if (!component->HasMemoText()) {
+                    step.Kind = TKind::skNothing;
+                    return;
+                }
+                step.Value.Wide = Utf8ToUtf16(
+                    vezAttrToText(raw, name[0] == 'u' ? TvezXMLCodePage::Utf8 : TvezXMLCodePage::Cp1251));
+                step.Kind = TKind::skMemoText;
+                return;
+            default:
+                break;
+            }
+        }
+        TObject* current = object;
+        size_t start = 0;
+        for (size_t dot = name.find('.'); dot != std::string::npos; dot = name.find('.', start)) {
+            const TPropInfo* prop = GetPropInfo(current, name.substr(start, dot - start));
+            if (!prop || prop->Kind != TTypeKind::tkClass || IsComponentReference(*prop) || !prop->GetObject)
+                return;
+            current = prop->GetObject(current);
+            if (!current)
+                return;
+            step.Path.emplace_back(prop, &typeid(*current));
+            start = dot + 1;
+        }
+        const std::string last = name.substr(start);
+        if (SameText(last, "Text")) {
+            if (step.Path.empty() && component && !dynamic_cast<TStrings*>(object)
+                && !dynamic_cast<TWideStrings*>(object) && component->HasMemoText()) {
+                step.Value.Wide = Utf8ToUtf16(vezAttrToText(raw, TvezXMLCodePage::Utf8));
+                step.Kind = TKind::skMemoText;
+            }
+            return;
+        }
+        if (SameText(last, "PropData") || SameText(last, "Name"))
+            return;
+        const TPropInfo* prop = GetPropInfo(current, last);
+        if (prop && !prop->IsReadOnly()) {
+            if (prop->Kind == TTypeKind::tkClass)
+                return;
+            if (ConvertProp(*prop, vezAttrToText(raw, TvezXMLCodePage::Cp1251), step.Value))
+                step.Prop = prop;
+        }
+        step.Kind = TKind::skProp;
+    } catch (const Exception&) {
+        step.Kind = TKind::skText;
+        step.Path.clear();
+    }
+}
+
+void TvezXMLSerializer::FollowStep(const TvezAttributePlan::TStep& step, TvezComponent* object)
+{
+    using TKind = TvezAttributePlan::TStep::TKind;
+    switch (step.Kind) {
+    case TKind::skText:
+        SetAttribute(object, step.Name, step.Raw);
+        return;
+    case TKind::skNothing:
+        return;
+    case TKind::skLeft:
+        object->SetLeft(step.Value.Float);
+        return;
+    case TKind::skTop:
+        object->SetTop(step.Value.Float);
+        return;
+    case TKind::skWidth:
+        object->SetWidth(step.Value.Float);
+        return;
+    case TKind::skHeight:
+        object->SetHeight(step.Value.Float);
+        return;
+    case TKind::skMemoText:
+        object->SetMemoText(step.Value.Wide);
+        return;
+    case TKind::skProp: {
+        TObject* current = object;
+        for (const auto& [prop, type] : step.Path) {
+            current = prop->GetObject(current);
+            if (!current || typeid(*current) != *type) {
+                SetAttribute(object, step.Name, step.Raw);
+                return;
+            }
+        }
+        if (step.Prop)
+            AssignProp(current, *step.Prop, step.Value);
+        return;
+    }
+    }
+}
+
+void TvezXMLSerializer::MakePlan(TvezAttributePlan& plan, const std::string& stem, TvezComponent* object)
+{
+    // Each step is worked out on the object as the steps before it left
+    // it, and then taken. A plan is only used once made whole.
+    plan.FSteps.clear();
+    if (const size_t blank = stem.find(' '); blank != std::string::npos) {
+        const std::string_view attributes = std::string_view(stem).substr(blank + 1);
+        size_t i = 0;
+        std::string name;
+        std::string_view raw;
+        while (NextAttribute(attributes, i, name, raw) == TAttrRead::arFound) {
+            PlanAttribute(plan, object, name, raw);
+            try {
+                FollowStep(plan.FSteps.back(), object);
+            } catch (const Exception& e) {
+                AddError(e.Message());
+            }
+        }
+    }
+    plan.FType = &typeid(*object);
+}
+
+void TvezXMLSerializer::FollowPlan(const TvezAttributePlan& plan, TvezComponent* object)
+{
+    for (const TvezAttributePlan::TStep& step : plan.FSteps) {
+        try {
+            FollowStep(step, object);
+        } catch (const Exception& e) {
+            AddError(e.Message());
+        }
+    }
+}
+
+TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std::string& stem, std::string_view text,
+                                                   TvezAttributePlan& plan)
+{
+    if (!plan.IsFor(stem)) {
+        plan = TvezAttributePlan();
+        plan.FText = stem;
+        plan.FGeneration = PublishedGeneration();
+        // Read apart, the stem's attributes must be the ones read together
+        // with the text: they start right after the class name and end
+        // whole, and the class name is not shortened by a trim.
+        const size_t blank = stem.find(' ');
+        const std::string_view className = std::string_view(stem).substr(0, blank);
+        plan.FClassName = std::string(className);
+        bool usable = !className.empty() && className.find_first_of("\t\r\n") == std::string_view::npos;
+        if (usable && blank != std::string::npos) {
+            const std::string_view attributes = std::string_view(stem).substr(blank + 1);
+            size_t i = 0;
+            std::string name;
+            std::string_view raw;
+            TAttrRead read;
+            while ((read = NextAttribute(attributes, i, name, raw)) == TAttrRead::arFound) { }
+            usable = read == TAttrRead::arEnd;
+        }
+        plan.FUsable = usable;
+    }
+    if (!plan.FUsable)
+        return ReadComponentStr(owner, stem + " " + std::string(text));
+
+    TvezComponent* component = NewComponent(owner, plan.FClassName);
+    if (!FOwnerComponent)
+        FOwnerComponent = owner;
+    component->SetIsLoading(true);
+    TScopeExit finish([&] {
+        FixupReferences();
+        component->SetIsLoading(false);
+        if (!dynamic_cast<TvezReportLink*>(component))
+            component->Loaded();
+    });
+    if (!plan.FType)
+        MakePlan(plan, stem, component);
+    else if (typeid(*component) == *plan.FType)
+        FollowPlan(plan, component);
+    else if (const size_t blank = stem.find(' '); blank != std::string::npos)
+        XMLToObj(std::string_view(stem).substr(blank + 1), component);
+    ++plan.FUses;
+    XMLToObj(text, component);
     return component;
 }
 

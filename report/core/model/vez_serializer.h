@@ -3,15 +3,18 @@
 #include "platform/core/string_list.h"
 #include "platform/rtti/published.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 class TComponent;
 class TObject;
+class TvezXMLSerializer;
 class TStream;
 class TvezComponent;
 class TvezXMLItem;
@@ -23,6 +26,38 @@ constexpr int vezMaxTemplateDepth = 64;
 // A float as template text: 15 significant digits, the general form and
 // always "." whatever the locale says.
 std::string vezTemplateFloat(Extended value);
+
+// A component text's attributes worked out once: which property each sets
+// and its value converted, so that other new objects of the same class get
+// the same values without the text being read again. Prepared pages
+// rebuild thousands of objects from the few texts of their source objects.
+// Made and used only by TvezXMLSerializer::ReadComponentStr.
+class TvezAttributePlan final {
+public:
+    TvezAttributePlan();
+    ~TvezAttributePlan();
+    TvezAttributePlan(TvezAttributePlan&&) noexcept;
+    TvezAttributePlan& operator=(TvezAttributePlan&&) noexcept;
+
+    // Whether it was made from this text while the published properties
+    // stayed as they are now.
+    bool IsFor(const std::string& text) const;
+    // How many objects it has set; the first is the one it was made on.
+    int GetUses() const { return FUses; }
+
+private:
+    friend class TvezXMLSerializer;
+    struct TStep;
+
+    std::string FText;
+    uint64_t FGeneration { 0 };
+    // A text whose attributes do not all read whole is read as text.
+    bool FUsable { false };
+    std::string FClassName;
+    const std::type_info* FType { nullptr };
+    std::vector<TStep> FSteps;
+    int FUses { 0 };
+};
 
 // Turns report objects into template XML elements and back: one element
 // per component named by its class, its attributes the published
@@ -63,6 +98,12 @@ public:
     // A new component owned by owner from such a text; null for empty text.
     // An unknown class raises EClassNotFound.
     TvezComponent* ReadComponentStr(TComponent* owner, const std::string& text, bool skipFixups = false);
+    // The same as ReadComponentStr(owner, stem + " " + text) for a stem
+    // "ClassName attributes" as WriteComponentStr writes it: the stem's
+    // attributes are set as plan holds them, plan being made from the stem
+    // first when it is not made from it (IsFor).
+    TvezComponent* ReadComponentStr(TComponent* owner, const std::string& stem, std::string_view text,
+                                    TvezAttributePlan& plan);
     void WriteComponent(TvezComponent* component);
     TvezComponent* ReadComponent(TComponent* owner);
     void ReadPersistentStr(TComponent* root, TObject* object, std::string_view text);
@@ -91,6 +132,11 @@ private:
     void SetAttribute(TObject* object, const std::string& name, std::string_view raw);
     bool SetShortForm(TObject* object, const std::string& name, std::string_view raw);
     void SetProp(TObject* object, const TPropInfo& prop, std::string_view raw);
+    void MakePlan(TvezAttributePlan& plan, const std::string& stem, TvezComponent* object);
+    void PlanAttribute(TvezAttributePlan& plan, TObject* object, const std::string& name, std::string_view raw);
+    void FollowPlan(const TvezAttributePlan& plan, TvezComponent* object);
+    void FollowStep(const TvezAttributePlan::TStep& step, TvezComponent* object);
+    TvezComponent* NewComponent(TComponent* owner, const std::string& className);
     void ReadPropData(TObject* object, std::string_view raw);
     void WriteElement(TvezComponent* component, TvezXMLItem& element, bool top, bool saveChildren, int depth);
     void ReadElement(TvezXMLItem& element, TvezComponent* parent, TvezComponent* top, int depth,

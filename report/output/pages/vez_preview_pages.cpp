@@ -351,7 +351,11 @@ TvezComponent* TvezPreviewPages::GetObject(const std::string& shortName) const
 
 void TvezPreviewPages::ClearPageCache() { FPageCache.clear(); }
 
-void TvezPreviewPages::ClearSourcePages() { FSourcePageList.clear(); }
+void TvezPreviewPages::ClearSourcePages()
+{
+    FAttributePlans.clear();
+    FSourcePageList.clear();
+}
 
 void TvezPreviewPages::Clear()
 {
@@ -815,7 +819,12 @@ void TvezPreviewPages::BuildObjects(TvezXMLItem* element, TvezComponent* parent,
         serializer.SetOwnerComponent(page);
         TvezComponent* object = nullptr;
         try {
-            if (source)
+            if (source && FUseAttributePlans) {
+                std::unique_ptr<TvezAttributePlan>& plan = FAttributePlans[source];
+                if (!plan)
+                    plan = std::make_unique<TvezAttributePlan>();
+                object = serializer.ReadComponentStr(page, source->GetNameStem(), child->GetText(), *plan);
+            } else if (source)
                 object = serializer.ReadComponentStr(page, source->GetNameStem() + " " + child->GetText());
             else
                 object = serializer.ReadComponentStr(page, child->GetName() + " " + child->GetText());

@@ -8,12 +8,14 @@
 #include <set>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class TBitmap;
 class TStream;
 class TStringList;
+class TvezAttributePlan;
 class TvezCustomCompressor;
 class TvezPictureCache;
 class TvezPreviewPages;
@@ -158,6 +160,11 @@ public:
     TvezXMLItem* FindAnchor(const std::string& text);
     void ClearPageCache();
     void ClearSourcePages();
+    // A page's objects are rebuilt through one attribute plan per source
+    // object, so that the source's own attributes are read once (on by
+    // default); off, every object's text is read whole. Both give the same
+    // objects.
+    void SetAttributePlans(bool value) { FUseAttributePlans = value; }
     // The element of the page being written, brought into memory; null
     // when there is none.
     TvezXMLItem* CurXMLPage();
@@ -226,4 +233,8 @@ private:
     // must be written out again when evicted; any other one still reads
     // back from where it was read.
     std::set<const TvezXMLItem*> FWrittenPages;
+    bool FUseAttributePlans { true };
+    // By source object; a plan checks the text it was made from itself, so
+    // one left by a freed object at the same address is only remade.
+    std::unordered_map<const TvezComponent*, std::unique_ptr<TvezAttributePlan>> FAttributePlans;
 };

@@ -8,6 +8,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/core/xml/xml_document.h"
+#include "tests/support/object_snapshot.h"
 #include "tests/support/report_tree.h"
 #include "tests/support/temp_folder.h"
 
@@ -403,6 +404,99 @@ TEST_F(TemplateFormat, ComponentStringsAndAssign)
     target.Assign(view);
     EXPECT_EQ(target.Caption, "c");
     EXPECT_EQ(target.Memo, u"Hello\r\nWorld");
+}
+
+// An object read from a stem through a plan, first while the plan is made
+// and then from it, holds what the stem and text read together give, and
+// the same errors are noted for each.
+TEST_F(TemplateFormat, AnAttributePlanGivesWhatReadingTheWholeTextGives)
+{
+    TTestReport report;
+    TTestView* sample = Sample(report);
+    sample->Caption = "Итог <1>";
+    sample->Wide = u"ж";
+    sample->Value = TVariant(int32_t { 12 });
+    sample->Kind = TTestKind::tkThird;
+    sample->Styles = 5;
+    sample->Letter = 'A';
+    sample->Count = -7;
+    sample->Ratio = 1.0 / 3;
+    sample->Gap = 3;
+    sample->Flag = true;
+    sample->Align = TvezAlign::baRight;
+    sample->Lines.SetText("a\r\nb\r\n");
+    sample->Frame.Typ = 15;
+    sample->GetFont().SetStyle(fsBold);
+    static_cast<TTestItem*>(sample->Items().Add())->Caption = "first";
+    TvezXMLSerializer writer(nullptr);
+    // The reference as a page's source object may hold one.
+    const std::string written = writer.WriteComponentStr(sample) + " Link=\"Memo2\"";
+    ASSERT_NE(written.find(" PropData=\""), std::string::npos) << written;
+
+    const struct {
+        const char* Name;
+        std::string Stem;
+        std::vector<std::string> Texts;
+        // Whether the stem is read through the plan, not as text.
+        bool Planned;
+    } rows[] = {
+        { "every kind, a reference and defined data", written,
+          { "l=\"1.25\" t=\"2\" w=\"3\" h=\"4\" u=\"&#208;&#176;\"", "l=\"7\" u=\"b\" Caption=\"other\"", "" }, true },
+        { "short forms in the stem", "TTestView l=\"7\" t=\"-1.5\" w=\"1e3\" h=\"0.1\" x=\"&#224;\" u=\"d\"",
+          { "Count=\"3\"", "" }, true },
+        { "values of no use", "TTestView Ratio=\"nan\" Kind=\"tkFourth\" Count=\"12a\" l=\"1.2.3\" PropData=\"0A1\" Caption=\"kept\"",
+          { "Flag=\"True\"", "" }, true },
+        { "names of nothing", "TTestView Nothing=\"1\" Frame.Nothing.Typ=\"3\" Caption.X=\"1\" Font.Name=\"Courier New\" Name=\"N\"",
+          { "", "Frame.Typ=\"2\"" }, true },
+        { "a value the text sets again", "TTestView Caption=\"stem\" Frame.Typ=\"1\" Lines.Text=\"x\"",
+          { "Caption=\"text\" Frame.Typ=\"9\" Lines.Text=\"y\"" }, true },
+        { "a class name alone", "TTestView", { "Count=\"3\"", "" }, true },
+        { "a stem broken off", "TTestView Caption=\"open", { "Flag=\"True\" Count=\"1\"", "" }, false },
+        { "a stem without its class name", " TTestView Caption=\"x\"", { "Flag=\"True\"" }, false },
+    };
+    for (const auto& row : rows) {
+        TvezAttributePlan plan;
+        for (const std::string& text : row.Texts) {
+            // Twice for each text: the plan is made on the first object and
+            // then used.
+            for (int round = 0; round < 2; ++round) {
+                TvezXMLSerializer whole(nullptr);
+                whole.SetOwnerComponent(&report);
+                std::unique_ptr<TvezComponent> expected(whole.ReadComponentStr(nullptr, row.Stem + " " + text));
+                TvezXMLSerializer planned(nullptr);
+                planned.SetOwnerComponent(&report);
+                std::unique_ptr<TvezComponent> got(planned.ReadComponentStr(nullptr, row.Stem, text, plan));
+                ASSERT_NE(expected, nullptr) << row.Name;
+                ASSERT_NE(got, nullptr) << row.Name;
+                EXPECT_EQ(ObjectSnapshot(*got), ObjectSnapshot(*expected)) << row.Name << " / " << text;
+                EXPECT_EQ(Errors(planned.GetErrorList()), Errors(whole.GetErrorList())) << row.Name << " / " << text;
+            }
+        }
+        EXPECT_EQ(plan.GetUses(), row.Planned ? 2 * static_cast<int>(row.Texts.size()) : 0) << row.Name;
+        EXPECT_EQ(plan.IsFor(row.Stem), true) << row.Name;
+    }
+
+    // The link was found by its name and the defined data read.
+    TvezAttributePlan plan;
+    TvezXMLSerializer serializer(nullptr);
+    serializer.SetOwnerComponent(&report);
+    std::unique_ptr<TvezComponent> copy(serializer.ReadComponentStr(nullptr, written, "", plan));
+    auto* view = dynamic_cast<TTestView*>(copy.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Link, sample->Link);
+    EXPECT_EQ(view->Items().GetCount(), 1);
+    EXPECT_EQ(view->Caption, "Итог <1>");
+    EXPECT_EQ(view->Count, -7);
+
+    // A plan holds while the published properties stay as they are.
+    ASSERT_TRUE(plan.IsFor(written));
+    EXPECT_FALSE(plan.IsFor(written + " "));
+    vezPublish::Visible(TClassRef::Of<TTestView>());
+    EXPECT_FALSE(plan.IsFor(written));
+    std::unique_ptr<TvezComponent> again(serializer.ReadComponentStr(nullptr, written, "", plan));
+    EXPECT_TRUE(plan.IsFor(written));
+    EXPECT_EQ(plan.GetUses(), 1);
+    EXPECT_EQ(ObjectSnapshot(*again), ObjectSnapshot(*copy));
 }
 
 TEST_F(TemplateFormat, XmllintAcceptsTheTemplate)

@@ -3,15 +3,19 @@
 // back as object trees, before and after a prepared-report file.
 #include "platform/core/stream.h"
 #include "report/core/model/vez_data_set.h"
+#include "report/core/model/vez_line.h"
 #include "report/core/model/vez_report_data_sets.h"
+#include "report/core/model/vez_shape.h"
 #include "report/core/xml/xml_item.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/pages/pages_support.h"
+#include "tests/support/object_snapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -228,6 +232,94 @@ TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)
     EXPECT_GT(band->GetHeight(), 20);
     EXPECT_EQ(TextsOn(0, "Free"), (Strings { "On the page" }));
     EXPECT_EQ(TextsOn(0, "Long"), (Strings { "one\r\ntwo\r\nthree\r\nfour" }));
+}
+
+
+// Sets an object's attributes from template text, as a template read does.
+template<typename T>
+T* Made(TvezComponent* parent, const std::string& name, const std::string& attributes)
+{
+    auto* object = new T(parent);
+    object->SetName(name);
+    TvezXMLSerializer serializer(nullptr);
+    serializer.XMLToObj(attributes, object);
+    EXPECT_EQ(serializer.GetErrorList().Count(), 0) << name << ": " << serializer.GetErrorList().GetText();
+    return object;
+}
+
+// The events report's shape and the other bands and views a report shows:
+// each page rebuilt through the attribute plans of its source objects
+// holds, object by object, what reading every attribute as text gives.
+TEST_F(EnginePagesTest, PagesRebuiltThroughAttributePlansHoldWhatReadingTheTextGives)
+{
+    const std::string font = " Font.Color=\"-2147483640\" Font.Height=\"-13\" Font.Name=\"Arial\" ParentFont=\"False\"";
+    auto* header = Made<TvezPageHeader>(Page, "PageHeader1", "Left=\"0\" Top=\"0\" Width=\"370\" Height=\"26\"");
+    Made<TvezMemoView>(header, "Memo13", "Left=\"0\" Top=\"0\" Width=\"200\" Height=\"18\"" + font
+        + " Text=\"Система контроля доступа\"");
+    Made<TvezSysMemoView>(header, "SysMemo2", "Left=\"200\" Top=\"0\" Width=\"170\" Height=\"18\"" + font
+        + " HAlign=\"haRight\" Text=\"[DATE #ddd.mm.yyyy] [TIME #dhh:mm]\"");
+    Made<TvezLineView>(header, "Line1", "Left=\"0\" Top=\"22\" Width=\"370\" Height=\"0\"");
+    auto* title = Made<TvezReportTitle>(Page, "ReportTitle1", "Left=\"0\" Top=\"30\" Width=\"370\" Height=\"30\"");
+    Made<TvezMemoView>(title, "Memo1", "Left=\"0\" Top=\"4\" Width=\"370\" Height=\"24\" Font.Color=\"-2147483640\""
+        " Font.Height=\"-16\" Font.Name=\"Arial\" Font.Style=\"1\" HAlign=\"haCenter\" ParentFont=\"False\""
+        " Text=\"Ж У Р Н А Л     С О Б Ы Т И Й\"");
+    auto* columns = Made<TvezColumnHeader>(Page, "ColumnHeader1", "Left=\"0\" Top=\"70\" Width=\"370\" Height=\"22\"");
+    Made<TvezMemoView>(columns, "Memo3", "Left=\"0\" Top=\"0\" Width=\"140\" Height=\"22\"" + font
+        + " Font.Style=\"1\" Frame.Typ=\"15\" HAlign=\"haCenter\" VAlign=\"vaCenter\" Text=\"Дата и Время\"");
+    Made<TvezColumnFooter>(Page, "ColumnFooter1", "Left=\"0\" Top=\"270\" Width=\"370\" Height=\"4\"");
+    auto* group = Made<TvezGroupHeader>(Page, "GroupHeader1",
+        "Left=\"0\" Top=\"100\" Width=\"370\" Height=\"18\" Condition=\"DS.&#34;G&#34;\"");
+    Made<TvezMemoView>(group, "Group", "Left=\"0\" Top=\"0\" Width=\"200\" Height=\"18\" Frame.Typ=\"4\""
+        " Frame.Width=\"2\" Color=\"16777164\" Text=\"[DS.&#34;G&#34;]\"");
+    auto* master = Made<TvezMasterData>(Page, "MasterData1", "Left=\"0\" Top=\"130\" Width=\"370\" Height=\"18\"");
+    master->SetDataSet(Source("DS", 40, std::vector<std::string>(40, "a")));
+    Made<TvezMemoView>(master, "Memo8", "Left=\"0\" Top=\"0\" Width=\"140\" Height=\"18\" StretchMode=\"smMaxHeight\""
+        " DisplayFormat.FormatStr=\"dd.mm.yyyy hh:mm:ss\" DisplayFormat.Kind=\"fkDateTime\"" + font
+        + " Frame.Typ=\"15\" Text=\"[Date]\"");
+    Made<TvezMemoView>(master, "Memo9", "Left=\"140\" Top=\"0\" Width=\"120\" Height=\"18\" StretchMode=\"smMaxHeight\""
+        + font + " Frame.Typ=\"15\" HAlign=\"haCenter\" Highlight.Condition=\"1 = 1\""
+        " Highlight.Color=\"255\" Highlight.Font.Style=\"2\" Text=\"[Line] &#34;строка&#34;\"");
+    Made<TvezMemoView>(master, "Memo10", "Left=\"260\" Top=\"0\" Width=\"80\" Height=\"18\" StretchMode=\"smMaxHeight\""
+        " WordWrap=\"True\" GapX=\"3\" Rotation=\"0\" Text=\"one two three four five six seven eight\"");
+    Made<TvezShapeView>(master, "Shape1", "Left=\"345\" Top=\"2\" Width=\"14\" Height=\"14\" Shape=\"skEllipse\"");
+    Made<TvezGroupFooter>(Page, "GroupFooter1", "Left=\"0\" Top=\"160\" Width=\"370\" Height=\"10\"");
+    auto* footer = Made<TvezFooter>(Page, "Footer1", "Left=\"0\" Top=\"175\" Width=\"370\" Height=\"20\"");
+    Made<TvezMemoView>(footer, "Total", "Left=\"0\" Top=\"0\" Width=\"200\" Height=\"18\" Text=\"[COUNT(MasterData1)]\"");
+    Made<TvezReportSummary>(Page, "ReportSummary1", "Left=\"0\" Top=\"200\" Width=\"370\" Height=\"20\"");
+    auto* pageFooter = Made<TvezPageFooter>(Page, "PageFooter1", "Left=\"0\" Top=\"230\" Width=\"370\" Height=\"26\"");
+    Made<TvezLineView>(pageFooter, "Line2", "Left=\"0\" Top=\"2\" Width=\"370\" Height=\"0\" Frame.Width=\"2\"");
+    Made<TvezSysMemoView>(pageFooter, "SysMemo1", "Left=\"200\" Top=\"6\" Width=\"170\" Height=\"18\"" + font
+        + " HAlign=\"haRight\" Text=\"Страница [PAGE#] из [TOTALPAGES#]\"");
+    auto* overlay = Made<TvezOverlay>(Page, "Overlay1", "Left=\"0\" Top=\"280\" Width=\"370\" Height=\"10\"");
+    Made<TvezMemoView>(overlay, "Mark", "Left=\"300\" Top=\"0\" Width=\"60\" Height=\"10\" Text=\"копия\"");
+    ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+    const int count = Pages().GetCount();
+    ASSERT_GT(count, 2);
+
+    std::set<std::string> classes;
+    for (int i = 0; i < count; ++i) {
+        std::vector<std::vector<std::string>> built[2];
+        for (int way = 0; way < 2; ++way) {
+            Pages().ClearPageCache();
+            Pages().SetAttributePlans(way == 0);
+            const auto page = Pages().GetPage(i);
+            ASSERT_NE(page, nullptr);
+            built[way].push_back(ObjectSnapshot(*page));
+            for (TvezComponent* object : page->GetAllObjects()) {
+                std::vector<std::string> lines = ObjectSnapshot(*object);
+                lines.push_back("parent " + object->GetParent()->GetName());
+                built[way].push_back(std::move(lines));
+                classes.insert(ClassNameOf(object));
+            }
+        }
+        EXPECT_EQ(built[0], built[1]) << "page " << i;
+    }
+    Pages().SetAttributePlans(true);
+    EXPECT_EQ(Report->GetErrors().Count(), 0) << Report->GetErrors().GetText();
+    EXPECT_EQ(classes, (std::set<std::string> { "TvezColumnFooter", "TvezColumnHeader", "TvezFooter",
+                           "TvezGroupFooter", "TvezGroupHeader", "TvezLineView", "TvezMasterData", "TvezMemoView",
+                           "TvezOverlay", "TvezPageFooter", "TvezPageHeader", "TvezReportSummary", "TvezReportTitle",
+                           "TvezShapeView", "TvezSysMemoView" }));
 }
 
 }
