@@ -86,40 +86,51 @@ TvsILParser::TvsILParser(TvsScript& script)
 // Every script and every unit it includes selects its language anew, and
 // reading and compiling a grammar costs far more than most scripts take to
 // parse: the few grammar texts in use are kept compiled. They are found by
-// their text, so a language registered again is compiled again.
-std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompiledGrammar(const std::string& text)
+// the registered text object first and by its content after, so a language
+// registered again with another text is compiled again, and one registered
+// again with the same text is not.
+std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompiledGrammar(
+    const std::shared_ptr<const std::string>& text)
 {
+    struct TKept {
+        std::shared_ptr<const std::string> Source;
+        std::shared_ptr<const TCompiledGrammar> Grammar;
+    };
     constexpr size_t kKeptGrammars = 8;
     static std::mutex mutex;
-    static std::vector<std::shared_ptr<const TCompiledGrammar>> kept; // the most recently used last
+    static std::vector<TKept> kept; // the most recently used last
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto at = kept.begin(); at != kept.end(); ++at) {
-            if ((*at)->Text == text) {
-                std::shared_ptr<const TCompiledGrammar> grammar = *at;
+            if (at->Source == text || at->Grammar->Text == *text) {
+                TKept found { text, at->Grammar };
                 kept.erase(at);
-                kept.push_back(grammar);
-                return grammar;
+                kept.push_back(found);
+                return found.Grammar;
             }
         }
     }
     // Compiled outside the lock: a malformed grammar raises, and another
     // thread may compile the same text meanwhile, to an equal result.
-    std::shared_ptr<const TCompiledGrammar> grammar = CompileGrammar(text);
+    std::shared_ptr<const TCompiledGrammar> grammar = CompileGrammar(*text);
     std::lock_guard<std::mutex> lock(mutex);
     if (kept.size() >= kKeptGrammars)
         kept.erase(kept.begin());
-    kept.push_back(grammar);
+    kept.push_back({ text, grammar });
     return grammar;
 }
 
+// The registered text is held, not copied: a parser per script and per unit
+// selects its language, and the text runs to kilobytes.
 void TvsILParser::SelectLanguage(const std::string& language)
 {
     FLexer.Clear();
     FLanguage = language;
-    std::string text = vsGetLanguage(language);
-    if (!FGrammar || FGrammar->Text != text)
+    std::shared_ptr<const std::string> text = vsGetLanguageText(language);
+    if (!FGrammar || FGrammarText != text) {
         FGrammar = CompiledGrammar(text);
+        FGrammarText = std::move(text);
+    }
     FLexer.AssignSettings(FGrammar->Lexer);
     FDeclareVars = FGrammar->DeclareVars;
     if (FScript.GetExtendedCharset())

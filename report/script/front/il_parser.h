@@ -53,7 +53,7 @@ private:
     // of its text (see CompiledGrammar).
     struct TCompiledGrammar;
 
-    static std::shared_ptr<const TCompiledGrammar> CompiledGrammar(const std::string& text);
+    static std::shared_ptr<const TCompiledGrammar> CompiledGrammar(const std::shared_ptr<const std::string>& text);
     static std::shared_ptr<const TCompiledGrammar> CompileGrammar(const std::string& text);
     static int CompileItem(TCompiledGrammar& grammar, const TvsXMLItem& element, bool isRule, const TvsXMLItem& errors);
     bool Walk(int index);
@@ -74,6 +74,8 @@ private:
 
     TvsScript& FScript;
     std::shared_ptr<const TCompiledGrammar> FGrammar;
+    // The registered text FGrammar was found for.
+    std::shared_ptr<const std::string> FGrammarText;
     TvsXMLDocument FILDocument;
     TvsParser FLexer;
     std::string FLanguage;

@@ -17,17 +17,24 @@ namespace {
 
 struct TLanguage {
     std::string Name;
-    std::string Grammar;
+    // Never changed in place: a new registration sets a new text, so that
+    // parsers holding the old one keep it unchanged.
+    std::shared_ptr<const std::string> Grammar;
 };
+
+std::shared_ptr<const std::string> Shared(std::string text)
+{
+    return std::make_shared<const std::string>(std::move(text));
+}
 
 std::vector<TLanguage>& Languages()
 {
     static std::vector<TLanguage> languages = [] {
         std::vector<TLanguage> builtIn;
-        builtIn.push_back({ "JScript", std::string(JScriptGrammarText()) });
-        builtIn.push_back({ "BasicScript", std::string(BasicGrammarText()) });
-        builtIn.push_back({ "C++Script", std::string(CppGrammarText()) });
-        builtIn.push_back({ "PascalScript", std::string(PascalGrammarText()) });
+        builtIn.push_back({ "JScript", Shared(std::string(JScriptGrammarText())) });
+        builtIn.push_back({ "BasicScript", Shared(std::string(BasicGrammarText())) });
+        builtIn.push_back({ "C++Script", Shared(std::string(CppGrammarText())) });
+        builtIn.push_back({ "PascalScript", Shared(std::string(PascalGrammarText())) });
         return builtIn;
     }();
     return languages;
@@ -47,12 +54,17 @@ TLanguage* FindLanguage(const std::string& name)
 void vsRegisterLanguage(const std::string& name, const std::string& grammar)
 {
     if (TLanguage* language = FindLanguage(name))
-        language->Grammar = grammar;
+        language->Grammar = Shared(grammar);
     else
-        Languages().push_back({ name, grammar });
+        Languages().push_back({ name, Shared(grammar) });
 }
 
 std::string vsGetLanguage(const std::string& name)
+{
+    return *vsGetLanguageText(name);
+}
+
+std::shared_ptr<const std::string> vsGetLanguageText(const std::string& name)
 {
     if (const TLanguage* language = FindLanguage(name))
         return language->Grammar;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 class TStrings;
@@ -14,6 +15,11 @@ class TStrings;
 void vsRegisterLanguage(const std::string& name, const std::string& grammar);
 // Raises Exception "Language '<name>' not found" for an unknown name.
 std::string vsGetLanguage(const std::string& name);
+// The same grammar text without a copy: the text stays as it is while held,
+// and registering the language again gives it a new text object, so a
+// caller can tell by the pointer alone whether its grammar is still the
+// registered one.
+std::shared_ptr<const std::string> vsGetLanguageText(const std::string& name);
 // The names in registration order, except those beginning with "@" (a way
 // to register a language that is not offered for selection).
 void vsGetLanguageList(TStrings& list);

@@ -47,6 +47,28 @@ TEST(LanguageRegistry, RegisteringAgainReplacesInPlaceAndHiddenNamesAreFound)
     EXPECT_EQ(vsGetLanguage("@hidden"), "<?xml version=\"1.0\"?><language text=\"hidden\"/>");
 }
 
+// A parser tells by the text object whether its compiled grammar is still
+// the registered one: the text is shared, never copied, and registering
+// again gives a new object even for an equal text.
+TEST(LanguageRegistry, TextIsSharedUntilTheLanguageIsRegisteredAgain)
+{
+    const std::string grammar = "<?xml version=\"1.0\"?><language text=\"shared\"/>";
+    vsRegisterLanguage("SharedLang", grammar);
+    std::shared_ptr<const std::string> first = vsGetLanguageText("sharedlang");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first, grammar);
+    EXPECT_EQ(vsGetLanguageText("SHAREDLANG"), first);
+    vsRegisterLanguage("SharedLang", grammar);
+    std::shared_ptr<const std::string> again = vsGetLanguageText("SharedLang");
+    EXPECT_NE(again, first);
+    EXPECT_EQ(*again, grammar);
+    vsRegisterLanguage("SharedLang", "<?xml version=\"1.0\"?><language text=\"changed\"/>");
+    // What was handed out before stays as it was.
+    EXPECT_EQ(*first, grammar);
+    EXPECT_EQ(*vsGetLanguageText("SharedLang"), "<?xml version=\"1.0\"?><language text=\"changed\"/>");
+    EXPECT_THROW(vsGetLanguageText("Cobol"), Exception);
+}
+
 TEST(LanguageRegistry, UnknownLanguageIsNamedInTheError)
 {
     try {
