@@ -32,17 +32,17 @@ TvsScript::~TvsScript()
     FreeBridges(nullptr);
     FRootStatement.reset();
     while (!FTable.empty()) {
-        TEntry entry = FTable.back();
+        std::unique_ptr<TEntry> entry = std::move(FTable.back());
         FTable.pop_back();
-        if (entry.Owned)
-            delete entry.Item;
+        if (entry->Owned)
+            delete entry->Item;
     }
 }
 
 size_t TvsScript::LowerBound(const std::string& key) const
 {
     auto it = std::lower_bound(FTable.begin(), FTable.end(), key,
-                               [](const TEntry& entry, const std::string& k) { return entry.Key < k; });
+                               [](const std::unique_ptr<TEntry>& entry, const std::string& k) { return entry->Key < k; });
     return static_cast<size_t>(it - FTable.begin());
 }
 
@@ -51,7 +51,9 @@ void TvsScript::Insert(const std::string& name, TObject* item, bool owned)
     std::string key = AnsiUpperCase(name);
     size_t at = LowerBound(key);
     ++FTableVersion;
-    FTable.insert(FTable.begin() + static_cast<std::ptrdiff_t>(at), TEntry { key, name, item, owned });
+    auto* symbol = dynamic_cast<TvsCustomVariable*>(item);
+    FTable.insert(FTable.begin() + static_cast<std::ptrdiff_t>(at),
+                  std::make_unique<TEntry>(TEntry { std::move(key), name, item, owned, symbol }));
 }
 
 void TvsScript::Add(const std::string& name, std::unique_ptr<TObject> item)
@@ -69,10 +71,11 @@ void TvsScript::AddUnowned(const std::string& name, TObject* item)
 
 std::unique_ptr<TObject> TvsScript::Remove(TObject* item)
 {
-    auto it = std::find_if(FTable.begin(), FTable.end(), [item](const TEntry& e) { return e.Item == item; });
+    auto it = std::find_if(FTable.begin(), FTable.end(),
+                           [item](const std::unique_ptr<TEntry>& e) { return e->Item == item; });
     if (it == FTable.end())
         return nullptr;
-    bool owned = it->Owned;
+    bool owned = (*it)->Owned;
     ++FTableVersion;
     FTable.erase(it);
     return owned ? std::unique_ptr<TObject>(item) : nullptr;
@@ -81,8 +84,8 @@ std::unique_ptr<TObject> TvsScript::Remove(TObject* item)
 TvsCustomVariable* TvsScript::FindLocal(const std::string& name) const
 {
     std::string key = AnsiUpperCase(name);
-    for (size_t i = LowerBound(key); i < FTable.size() && FTable[i].Key == key; ++i)
-        if (auto* symbol = dynamic_cast<TvsCustomVariable*>(FTable[i].Item))
+    for (size_t i = LowerBound(key); i < FTable.size() && FTable[i]->Key == key; ++i)
+        if (TvsCustomVariable* symbol = FTable[i]->Symbol)
             return symbol;
     return nullptr;
 }
@@ -247,16 +250,31 @@ void TvsScript::AddVariable(const std::string& name, const std::string& typeName
     Add(name, std::move(variable));
 }
 
+std::vector<std::unique_ptr<TvsScript::TEntry>> TvsScript::Unlink(const std::function<bool(const TEntry&)>& leaves)
+{
+    // One pass closes every gap at once: a report's script drops its own
+    // entries from among thousands before every build.
+    std::vector<std::unique_ptr<TEntry>> gone;
+    size_t kept = 0;
+    for (size_t i = 0; i < FTable.size(); ++i) {
+        if (leaves(*FTable[i]))
+            gone.push_back(std::move(FTable[i]));
+        else if (kept++ != i)
+            FTable[kept - 1] = std::move(FTable[i]);
+    }
+    FTable.resize(kept);
+    return gone;
+}
+
 void TvsScript::RemoveItems(TvsOwnerTag owner)
 {
-    for (size_t i = FTable.size(); i-- > 0;) {
-        auto* symbol = dynamic_cast<TvsCustomVariable*>(FTable[i].Item);
-        if (!symbol || symbol->GetOwnerTag() != owner || !FTable[i].Owned)
-            continue;
+    std::vector<std::unique_ptr<TEntry>> gone = Unlink(
+        [owner](const TEntry& entry) { return entry.Owned && entry.Symbol && entry.Symbol->GetOwnerTag() == owner; });
+    if (!gone.empty())
         ++FTableVersion;
-        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
-        delete symbol;
-    }
+    // Freed last to first, as they stood in the table.
+    for (size_t i = gone.size(); i-- > 0;)
+        delete gone[i]->Item;
 }
 
 // ---------------------------------------------------------------- running
@@ -284,8 +302,8 @@ void TvsScript::Terminate()
 {
     SetExitFlag(true);
     SetTerminated(true);
-    for (const TEntry& entry : FTable)
-        if (auto* proc = dynamic_cast<TvsProcVariable*>(entry.Item))
+    for (const std::unique_ptr<TEntry>& entry : FTable)
+        if (auto* proc = dynamic_cast<TvsProcVariable*>(entry->Item))
             proc->GetLocalScript().Terminate();
 }
 
@@ -522,15 +540,12 @@ TVariant TvsScript::Evaluate(const std::string& expression)
 
 void TvsScript::FreeBridges(const TvsOwnerTag* owner)
 {
-    for (size_t i = FTable.size(); i-- > 0;) {
-        auto* bridge = dynamic_cast<TvsCustomEvent*>(FTable[i].Item);
-        if (!bridge || !FTable[i].Owned)
-            continue;
-        if (owner && (!bridge->GetHandler() || bridge->GetHandler()->GetOwnerTag() != *owner))
-            continue;
-        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
-        delete bridge;
-    }
+    std::vector<std::unique_ptr<TEntry>> gone = Unlink([owner](const TEntry& entry) {
+        auto* bridge = entry.Owned && !entry.Symbol ? dynamic_cast<TvsCustomEvent*>(entry.Item) : nullptr;
+        return bridge && (!owner || (bridge->GetHandler() && bridge->GetHandler()->GetOwnerTag() == *owner));
+    });
+    for (size_t i = gone.size(); i-- > 0;)
+        delete gone[i]->Item;
 }
 
 void TvsScript::ClearItems(TvsOwnerTag owner)
@@ -549,17 +564,15 @@ void TvsScript::Clear()
     // it was added after.
     FreeBridges(nullptr);
     FRootStatement->Clear();
-    for (size_t i = FTable.size(); i-- > 0;) {
-        TEntry entry = FTable[i];
-        auto* symbol = dynamic_cast<TvsCustomVariable*>(entry.Item);
+    std::vector<std::unique_ptr<TEntry>> gone = Unlink([this](const TEntry& entry) {
         bool module = std::find(FModules.begin(), FModules.end(), entry.Item) != FModules.end();
-        if (module || (symbol && symbol->GetOwnerTag() == kRttiOwnerTag))
-            continue;
+        return !module && !(entry.Symbol && entry.Symbol->GetOwnerTag() == kRttiOwnerTag);
+    });
+    if (!gone.empty())
         ++FTableVersion;
-        FTable.erase(FTable.begin() + static_cast<std::ptrdiff_t>(i));
-        if (entry.Owned)
-            delete entry.Item;
-    }
+    for (size_t i = gone.size(); i-- > 0;)
+        if (gone[i]->Owned)
+            delete gone[i]->Item;
     FLineMap.clear();
     FErrorPos.clear();
     FErrorMsg.clear();

@@ -94,8 +94,8 @@ public:
     // Unlinks the first entry holding item; an owned item is handed back.
     std::unique_ptr<TObject> Remove(TObject* item);
     int Count() const { return static_cast<int>(FTable.size()); }
-    TObject* GetItem(int index) const { return FTable[static_cast<size_t>(index)].Item; }
-    const std::string& GetItemName(int index) const { return FTable[static_cast<size_t>(index)].Name; }
+    TObject* GetItem(int index) const { return FTable[static_cast<size_t>(index)]->Item; }
+    const std::string& GetItemName(int index) const { return FTable[static_cast<size_t>(index)]->Name; }
     // Changes whenever an entry is added or removed: what a reader cached
     // of the table holds while it stays the same.
     uint64_t GetTableVersion() const { return FTableVersion; }
@@ -240,9 +240,13 @@ private:
         std::string Name;
         TObject* Item { nullptr };
         bool Owned { true };
+        TvsCustomVariable* Symbol { nullptr }; // Item as a symbol, if it is one
     };
 
     void Insert(const std::string& name, TObject* item, bool owned);
+    // Takes the entries that leave out of the table, in table order, and
+    // closes the gaps; the caller frees what they hold.
+    std::vector<std::unique_ptr<TEntry>> Unlink(const std::function<bool(const TEntry&)>& leaves);
     size_t LowerBound(const std::string& key) const;
     void AddEnumValues(const std::string& typeName, const std::string& names, bool asSet);
     TvsMethodHelper* AddMethodHelper(std::unique_ptr<TvsMethodHelper> method, const std::string& category,
@@ -285,7 +289,11 @@ private:
     // its own.
     std::unique_ptr<TvsScript> FEvaluator;
     bool FEvaluating { false };
-    std::vector<TEntry> FTable;
+    // A report's script holds the whole class library, thousands of
+    // entries, and adds and removes its own objects around them for every
+    // build: entries are held by pointer, so that making room or closing a
+    // gap moves pointers only.
+    std::vector<std::unique_ptr<TEntry>> FTable;
     uint64_t FTableVersion { 0 };
     // Upper-case unit name -> its executable lines.
     std::map<std::string, std::set<int>> FLineMap;

@@ -3,9 +3,14 @@
 #include "report/script/runtime/script_tools.h"
 #include "script_program.h"
 
+#include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace script_program;
 using enum TvsVarType;
@@ -36,6 +41,60 @@ TEST_F(ScriptSymbols, LaterNamesHideEarlierOnesUntilRemoved)
     // Names fold through the fixed table, Cyrillic included.
     AddVar(script, "Счёт", fvtInt, I(3));
     EXPECT_EQ(VarToStr(script.GetVariables("СЧЁТ")), "3");
+}
+
+// A host's items leave from among the others in one go: what stays keeps
+// its sorted order and its lookups, an entry the script does not own stays
+// whatever its tag, and only a removal changes the table's version.
+TEST_F(ScriptSymbols, RemovingOneOwnersItemsKeepsEveryOtherEntryInOrder)
+{
+    TObject hostA, hostB;
+    auto names = [this] {
+        std::vector<std::string> list;
+        for (int i = 0; i < script.Count(); ++i)
+            list.push_back(script.GetItemName(i));
+        return list;
+    };
+    std::vector<std::string> expected = names();
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        script.SetOwnerTag(OwnerTagOf(&hostA));
+        script.AddVariable("A" + n, "Integer", I(i));
+        script.SetOwnerTag(OwnerTagOf(&hostB));
+        script.AddVariable("B" + n, "Integer", I(i));
+        // Same name as hostA's: hostB's hides it until it goes.
+        script.Add("A" + n, std::make_unique<TvsVariable>("A" + n, fvtInt, "Integer"));
+    }
+    script.SetOwnerTag(OwnerTagOf(&hostB));
+    TvsVariable unowned("Kept", fvtInt, "Integer");
+    unowned.SetOwnerTag(OwnerTagOf(&hostB));
+    script.AddUnowned("Kept", &unowned);
+    script.SetOwnerTag(0);
+    for (int i = 0; i < 60; ++i)
+        expected.push_back("A" + std::to_string(i));
+    expected.push_back("Kept");
+    // The table's order: by the upper-case name.
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return AnsiUpperCase(a) < AnsiUpperCase(b);
+    });
+    EXPECT_EQ(script.Count(), static_cast<int>(expected.size()) + 120);
+    EXPECT_EQ(VarToStr(script.GetVariables("a7")), "");
+
+    const uint64_t version = script.GetTableVersion();
+    script.RemoveItems(OwnerTagOf(&hostB));
+    EXPECT_NE(script.GetTableVersion(), version);
+    EXPECT_EQ(names(), expected);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_EQ(VarToStr(script.GetVariables("a" + std::to_string(i))), std::to_string(i));
+        EXPECT_EQ(script.Find("B" + std::to_string(i)), nullptr);
+    }
+    EXPECT_EQ(script.FindLocal("KEPT"), &unowned);
+
+    const uint64_t after = script.GetTableVersion();
+    script.RemoveItems(OwnerTagOf(&hostB));
+    EXPECT_EQ(script.GetTableVersion(), after);
+    EXPECT_EQ(names(), expected);
+    script.Remove(&unowned);
 }
 
 TEST_F(ScriptSymbols, FindClimbsParentsFindLocalDoesNot)
