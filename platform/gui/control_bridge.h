@@ -11,6 +11,19 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
+
+// Bounds as a Qt window can hold them. A control keeps whatever bounds it
+// is given (a report's dialog page may say any Left), but Qt works out the
+// right edge as left + width - 1 in int and limits sizes: positions beyond
+// a billion pixels and sizes beyond Qt's limit are brought in on the way.
+inline QRect WidgetRect(int left, int top, int width, int height)
+{
+    constexpr int kFar = 1 << 30;
+    return QRect(std::clamp(left, -kFar, kFar), std::clamp(top, -kFar, kFar), std::clamp(width, 0, QWIDGETSIZE_MAX),
+                 std::clamp(height, 0, QWIDGETSIZE_MAX));
+}
+
 inline TMouseButton MouseButtonOf(Qt::MouseButton button)
 {
     switch (button) {

@@ -258,7 +258,7 @@ void TControl::ActionChanged(TAction& action)
     SetVisible(action.GetVisible());
 }
 
-void TControl::PlaceWidget() { FWidget->setGeometry(FLeft, FTop, FWidth, FHeight); }
+void TControl::PlaceWidget() { FWidget->setGeometry(WidgetRect(FLeft, FTop, FWidth, FHeight)); }
 
 void TControl::UpdateWidgetVisibility() { FWidget->setVisible(FVisible && FParent != nullptr); }
 

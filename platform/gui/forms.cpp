@@ -301,9 +301,9 @@ void TForm::PlaceWidget()
         // change them (WM_GETMINMAXINFO).
         ApplyMinMaxInfo(*this);
     } else {
-        w->setFixedSize(GetWidth(), GetHeight());
+        w->setFixedSize(WidgetRect(0, 0, GetWidth(), GetHeight()).size());
     }
-    w->setGeometry(GetLeft(), GetTop(), GetWidth(), GetHeight());
+    w->setGeometry(WidgetRect(GetLeft(), GetTop(), GetWidth(), GetHeight()));
 }
 
 void TForm::UpdateWidgetVisibility() { GetWidget()->setVisible(GetVisible()); }

@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -316,6 +318,23 @@ TEST(Form, PositionCentresOnTheScreenOrTheMainForm)
         EXPECT_EQ(form.GetTop(), c.top) << c.position;
     }
     Application->SetMainForm(oldMain);
+}
+
+// A report's dialog page may say any Left or Width. The form and its
+// controls keep what they were given; their windows get bounds Qt can
+// work with (it computes the right edge as left + width - 1 in int).
+TEST(Form, BoundsBeyondWhatAWindowHoldsAreKeptAndBroughtInForItsWindow)
+{
+    TTestDialog form(nullptr);
+    form.SetBounds(INT_MAX, INT_MIN, 300, 120);
+    EXPECT_EQ(form.GetLeft(), INT_MAX);
+    EXPECT_EQ(form.GetTop(), INT_MIN);
+    EXPECT_EQ(WidgetOf(form)->geometry(), QRect(1 << 30, -(1 << 30), 300, 120));
+
+    form.butOk->SetBounds(INT_MAX - 10, 5, INT_MAX, 25);
+    EXPECT_EQ(form.butOk->GetLeft(), INT_MAX - 10);
+    EXPECT_EQ(form.butOk->GetWidth(), INT_MAX);
+    EXPECT_EQ(WidgetOf(form.butOk)->geometry(), QRect(1 << 30, 5, QWIDGETSIZE_MAX, 25));
 }
 
 TEST(Form, ConstraintsBorderStylesAndIcons)
