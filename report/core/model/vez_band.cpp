@@ -1,5 +1,6 @@
 #include "report/core/model/vez_band.h"
 
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/text/engine_resources.h"
@@ -79,7 +80,7 @@ void TvezBand::Notification(TComponent* component, TOperation operation)
 
 bool TvezBand::OnCharacterGrid() const
 {
-    auto* page = dynamic_cast<const TvezReportPage*>(GetParent());
+    auto* page = ObjectCast<const TvezReportPage*>(GetParent());
     return page && page->GetCharacterGrid();
 }
 

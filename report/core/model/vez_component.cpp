@@ -4,6 +4,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_serializer.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_draw_text.h"
@@ -47,7 +48,7 @@ void vezFreeCS() { delete GlobalSection.exchange(nullptr, std::memory_order_acq_
 
 TComponent* TvezComponent::PlatformOwner(TComponent* owner)
 {
-    if (auto* component = dynamic_cast<TvezComponent*>(owner))
+    if (auto* component = ObjectCast<TvezComponent*>(owner))
         return component->GetReport();
     return owner;
 }
@@ -63,7 +64,7 @@ TvezComponent::TvezComponent(TComponent* AOwner)
     FFont->SetCharset(vezCharset);
     FFont->OnChange = [this](TObject* sender) { FontChangedEvent(sender); };
     SetParentFont(true);
-    if (auto* parent = dynamic_cast<TvezComponent*>(AOwner))
+    if (auto* parent = ObjectCast<TvezComponent*>(AOwner))
         SetParent(parent);
 }
 
@@ -186,10 +187,10 @@ TvezReportLink* TvezComponent::GetReport() const
     // kind spares a cast at each level.
     for (const TvezComponent* p = this; p; p = p->FParent)
         if (p->GetTreeKind() == TvezTreeKind::tkReport)
-            if (auto* report = dynamic_cast<const TvezReportLink*>(p))
+            if (auto* report = ObjectCast<const TvezReportLink*>(p))
                 return const_cast<TvezReportLink*>(report);
     // An object not yet in the tree belongs to the report that owns it.
-    return dynamic_cast<TvezReportLink*>(GetOwner());
+    return ObjectCast<TvezReportLink*>(GetOwner());
 }
 
 void TvezComponent::SetIndex(int index)
@@ -420,7 +421,7 @@ void TvezComponent::ReadDocument(TvezXMLDocument& document, TStrings* errors)
 
 void TvezComponent::Assign(const TPersistent* source)
 {
-    auto* component = dynamic_cast<const TvezComponent*>(source);
+    auto* component = ObjectCast<const TvezComponent*>(source);
     if (!component)
         return;
     TMemoryStream stream;

@@ -7,6 +7,7 @@
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/variant/variant_compare.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-bool IsDataBand(const TvezBand* band) { return dynamic_cast<const TvezDataBand*>(band) != nullptr; }
+bool IsDataBand(const TvezBand* band) { return ObjectCast<const TvezDataBand*>(band) != nullptr; }
 
 // A band that does not fit is one whose height exceeds the space by more
 // than rounding.
@@ -35,14 +36,14 @@ std::vector<TvezReportComponent*> ReportObjects(const TvezComponent* parent)
 {
     std::vector<TvezReportComponent*> result;
     for (TvezComponent* child : parent->GetObjects())
-        if (auto* object = dynamic_cast<TvezReportComponent*>(child))
+        if (auto* object = ObjectCast<TvezReportComponent*>(child))
             result.push_back(object);
     return result;
 }
 
 TvezShiftMode ShiftModeOf(const TvezReportComponent* object)
 {
-    auto* view = dynamic_cast<const TvezView*>(object);
+    auto* view = ObjectCast<const TvezView*>(object);
     return view ? view->GetShiftMode() : TvezShiftMode::smAlways;
 }
 
@@ -95,9 +96,9 @@ void TvezEngine::DoShow(TvezBand* band)
         SetCurX(0);
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
     }
-    const bool isNull = dynamic_cast<TvezNullBand*>(band) != nullptr;
-    auto* data = dynamic_cast<TvezDataBand*>(band);
-    auto* groupHeader = dynamic_cast<TvezGroupHeader*>(band);
+    const bool isNull = ObjectCast<TvezNullBand*>(band) != nullptr;
+    auto* data = ObjectCast<TvezDataBand*>(band);
+    auto* groupHeader = ObjectCast<TvezGroupHeader*>(band);
 
     if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
         && (!(data || groupHeader) || band->GroupLineNo != 1)) {
@@ -115,7 +116,7 @@ void TvezEngine::DoShow(TvezBand* band)
         if (band->GetVisible()) {
             const bool inColumns = data && data->GetColumns() > 1;
             bool split = false;
-            if (!inColumns && !isNull && !dynamic_cast<TvezOverlay*>(band) && !FCollector
+            if (!inColumns && !isNull && !ObjectCast<TvezOverlay*>(band) && !FCollector
                 && FreeSpace() < band->GetHeight() - kFitSlack) {
                 if (band->GetAllowSplit() && !FReprinting) {
                     DrawSplit(band);
@@ -180,7 +181,7 @@ void TvezEngine::Stretch(TvezBand* band)
             object->GetData();
             FReport->DoNotifyEvent(object, object->OnAfterData);
         }
-        auto* stretchable = dynamic_cast<TvezStretcheable*>(object);
+        auto* stretchable = ObjectCast<TvezStretcheable*>(object);
         if (stretchable && stretchable->GetVisible() && band->GetVisible()
             && stretchable->GetStretchMode() != TvezStretchMode::smDontStretch) {
             const Extended height = stretchable->CalcHeight();
@@ -201,7 +202,7 @@ void TvezEngine::Stretch(TvezBand* band)
     // A character-printer text framed at the bottom draws its line on the
     // text row below itself.
     auto framedBelow = [](const TvezReportComponent* object) {
-        auto* text = dynamic_cast<const TvezDMPMemoView*>(object);
+        auto* text = ObjectCast<const TvezDMPMemoView*>(object);
         return text && (text->GetFrame().GetTyp() & ftBottom) != 0;
     };
     Extended bottom = 0;
@@ -218,7 +219,7 @@ void TvezEngine::Stretch(TvezBand* band)
     FReport->SetCurObject(band->GetName());
     FReport->DoNotifyEvent(band, band->OnAfterCalcHeight);
     for (TvezReportComponent* object : ReportObjects(band))
-        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(object))
+        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object))
             if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
                 stretchable->SetHeight(bottom - stretchable->GetTop() - (framedBelow(object) ? vez1CharY : 0));
 }
@@ -345,7 +346,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
         return;
     bool any = false;
     for (TvezReportComponent* object : ReportObjects(band))
-        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object))
+        if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             if (memo->GetSuppressRepeated()) {
                 memo->ResetSuppress();
                 any = true;
@@ -359,7 +360,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
 void TvezEngine::ResetSuppressValues(TvezBand* band)
 {
     for (TvezReportComponent* object : ReportObjects(band))
-        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object))
+        if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             memo->ResetSuppress();
 }
 
@@ -370,11 +371,11 @@ void TvezEngine::DrawSplit(TvezBand* band)
     std::map<TvezReportComponent*, Extended> remembered;
     for (TvezComponent* child : all) {
         child->SetParent(nullptr);
-        auto* object = dynamic_cast<TvezReportComponent*>(child);
-        if (!object || dynamic_cast<TvezSubreport*>(object))
+        auto* object = ObjectCast<TvezReportComponent*>(child);
+        if (!object || ObjectCast<TvezSubreport*>(object))
             continue;
         work.push_back(object);
-        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(object)) {
+        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object)) {
             stretchable->InitPart();
             remembered[object] = object->GetHeight();
         }
@@ -398,7 +399,7 @@ void TvezEngine::DrawSplit(TvezBand* band)
         };
         for (size_t i = 0; i < work.size();) {
             TvezReportComponent* object = work[i];
-            auto* stretchable = dynamic_cast<TvezStretcheable*>(object);
+            auto* stretchable = ObjectCast<TvezStretcheable*>(object);
             if (object->GetTop() + object->GetHeight() <= free + kFitSlack) {
                 object->SetParent(band);
                 if (stretchable)
@@ -448,7 +449,7 @@ void TvezEngine::DrawSplit(TvezBand* band)
             for (TvezComponent* child : band->GetObjects()) {
                 if (child->GetAlign() == TvezAlign::baBottom)
                     child->SetTop(bottom - child->GetHeight());
-                if (auto* stretchable = dynamic_cast<TvezStretcheable*>(child))
+                if (auto* stretchable = ObjectCast<TvezStretcheable*>(child))
                     if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
                         stretchable->SetHeight(bottom - stretchable->GetTop());
             }
@@ -495,7 +496,7 @@ void TvezEngine::ShowVBands(TvezBand* band)
 
 void TvezEngine::ShowVerticalBand(TvezBand* band)
 {
-    const bool footer = dynamic_cast<TvezFooter*>(band) || dynamic_cast<TvezGroupFooter*>(band);
+    const bool footer = ObjectCast<TvezFooter*>(band) || ObjectCast<TvezGroupFooter*>(band);
     const bool data = IsDataBand(band);
     if (data)
         SetCurVColumn(GetCurVColumn() + 1);
@@ -524,7 +525,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
         const std::vector<TvezComponent*> objects = band->GetObjects();
         for (TvezComponent* child : objects) {
             auto moved = FMovedFrom.find(child);
-            auto* object = dynamic_cast<TvezReportComponent*>(child);
+            auto* object = ObjectCast<TvezReportComponent*>(child);
             if (!object || moved == FMovedFrom.end() || moved->second != FCrossBand)
                 continue;
             FReport->SetCurObject(object->GetName());
@@ -533,7 +534,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
             object->GetData();
             FReport->DoNotifyEvent(object, object->OnAfterData);
             const TClassRef kind = FindElementClass(ClassNameOf(object));
-            if (auto* copy = dynamic_cast<TvezComponent*>(kind.Create(FCrossBand))) {
+            if (auto* copy = ObjectCast<TvezComponent*>(kind.Create(FCrossBand))) {
                 copy->Assign(object);
                 copy->SetShortName(object->GetShortName());
                 copy->SetSourceObject(object->GetSourceObject());
@@ -611,7 +612,7 @@ void TvezEngine::CheckSubReports(TvezBand* band)
 {
     std::vector<TvezSubreport*> subreports;
     for (TvezComponent* child : band->GetObjects())
-        if (auto* subreport = dynamic_cast<TvezSubreport*>(child))
+        if (auto* subreport = ObjectCast<TvezSubreport*>(child))
             if (subreport->GetVisible() && !subreport->GetPrintOnParent() && subreport->GetPage())
                 subreports.push_back(subreport);
     if (subreports.empty())
@@ -660,7 +661,7 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
         return;
     std::vector<TvezSubreport*> subreports;
     for (TvezComponent* child : band->GetObjects())
-        if (auto* subreport = dynamic_cast<TvezSubreport*>(child))
+        if (auto* subreport = ObjectCast<TvezSubreport*>(child))
             if (subreport->GetVisible() && subreport->GetPrintOnParent() && subreport->GetPage())
                 subreports.push_back(subreport);
     if (subreports.empty())
@@ -701,11 +702,11 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
 void TvezEngine::CollectBand(TvezBand* band)
 {
     for (TvezComponent* child : band->GetObjects()) {
-        auto* view = dynamic_cast<TvezView*>(child);
-        if (!view || dynamic_cast<TvezSubreport*>(view))
+        auto* view = ObjectCast<TvezView*>(child);
+        if (!view || ObjectCast<TvezSubreport*>(view))
             continue;
         const TClassRef kind = FindElementClass(ClassNameOf(view));
-        auto* copy = dynamic_cast<TvezComponent*>(kind.Create(FCollector));
+        auto* copy = ObjectCast<TvezComponent*>(kind.Create(FCollector));
         if (!copy)
             continue;
         copy->Assign(view);
@@ -714,7 +715,7 @@ void TvezEngine::CollectBand(TvezBand* band)
         copy->SetParentFont(false);
         copy->SetBounds(band->GetLeft() + view->GetLeft(), band->GetTop() + view->GetTop(), view->GetWidth(),
                         view->GetHeight());
-        if (auto* stretchable = dynamic_cast<TvezStretcheable*>(copy))
+        if (auto* stretchable = ObjectCast<TvezStretcheable*>(copy))
             stretchable->SetStretchMode(TvezStretchMode::smDontStretch);
     }
 }
@@ -730,7 +731,7 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const std::vector<TvezBand*> list = bands;
     for (TvezBand* item : list) {
-        auto* band = dynamic_cast<TvezDataBand*>(item);
+        auto* band = ObjectCast<TvezDataBand*>(item);
         if (!band || !band->GetDataSet())
             continue;
         TvezDataSet* source = band->GetDataSet();
@@ -858,14 +859,14 @@ bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
         return true;
     std::vector<TvezBand*> details;
     bool result = false;
-    if (auto* page = dynamic_cast<TvezReportPage*>(object)) {
+    if (auto* page = ObjectCast<TvezReportPage*>(object)) {
         details = page->MasterBands;
-    } else if (auto* band = dynamic_cast<TvezBand*>(object)) {
+    } else if (auto* band = ObjectCast<TvezBand*>(object)) {
         details = band->GetSubBandList();
         result = details.empty();
     }
     for (TvezBand* item : details) {
-        auto* detail = dynamic_cast<TvezDataBand*>(item);
+        auto* detail = ObjectCast<TvezDataBand*>(item);
         if (!detail || !detail->GetDataSet())
             continue;
         FReport->DoNotifyEvent(detail, detail->OnMasterDetail);
@@ -898,7 +899,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
     }
     CheckDrill(band, group);
     for (size_t i = index; i < group.size(); ++i) {
-        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
         SetCurLine(header->GroupLineNo);
@@ -922,7 +923,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
 {
     CheckDrill(band, group);
     for (size_t i = 0; i < group.size(); ++i) {
-        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
         FReport->SetCurObject(header->GetName());
@@ -955,7 +956,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
 {
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
-        if (auto* footer = dynamic_cast<TvezGroupFooter*>(header->FooterLink)) {
+        if (auto* footer = ObjectCast<TvezGroupFooter*>(header->FooterLink)) {
             if (footer->GetHideIfSingleDataRecord() && band->GroupLineNo < 3)
                 FAggregates->Reset(footer);
             else
@@ -973,7 +974,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
 void TvezEngine::CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group)
 {
     for (size_t i = 0; i < group.size(); ++i) {
-        auto* header = dynamic_cast<TvezGroupHeader*>(group[i]);
+        auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header || !header->GetDrillDown())
             continue;
         const std::string entry = header->GetName() + "." + std::to_string(header->RunningLineNo);

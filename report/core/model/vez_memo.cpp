@@ -8,6 +8,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
 #include "platform/gdi/canvas.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/variant/variant_ops.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_serializer.h"
@@ -553,7 +554,7 @@ Extended TvezCustomMemoView::DrawPart()
 std::string TvezCustomMemoView::Diff(const TvezComponent* other)
 {
     std::string delta = TvezStretcheable::Diff(other);
-    auto* twin = dynamic_cast<const TvezCustomMemoView*>(other);
+    auto* twin = ObjectCast<const TvezCustomMemoView*>(other);
     auto number = [&](const char* key, Extended value, Extended twinValue) {
         if (twin && vezDiffers(value, twinValue))
             vezDiffEntry(delta, key, vezTemplateFloat(value));

@@ -1,6 +1,7 @@
 #include "report/core/model/vez_page.h"
 
 #include "platform/gdi/picture.h"
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_picture.h"
 #include "report/core/model/vez_serializer.h"
@@ -203,7 +204,7 @@ TvezBand* TvezReportPage::FindBand(const TClassRef& bandClass) const
 {
     for (TvezComponent* child : GetObjects())
         if (bandClass.IsInstance(child))
-            if (auto* band = dynamic_cast<TvezBand*>(child))
+            if (auto* band = ObjectCast<TvezBand*>(child))
                 return band;
     return nullptr;
 }
@@ -225,7 +226,7 @@ void TvezReportPage::AlignChildren()
     SetHeight(PrintableHeight());
     TvezPage::AlignChildren();
     for (TvezComponent* child : std::vector<TvezComponent*>(GetObjects())) {
-        auto* band = dynamic_cast<TvezBand*>(child);
+        auto* band = ObjectCast<TvezBand*>(child);
         if (!band)
             continue;
         if (band->GetVertical())

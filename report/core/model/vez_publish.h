@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published.h"
 #include "report/core/model/vez_component.h"
 
@@ -20,12 +21,12 @@ TPropInfo Prop(const TClassRef& owner, const std::string& name, const TTypeInfo&
 template<typename T>
 T* As(TObject* o)
 {
-    return dynamic_cast<T*>(o);
+    return ObjectCast<T*>(o);
 }
 template<typename T>
 const T* As(const TObject* o)
 {
-    return dynamic_cast<const T*>(o);
+    return ObjectCast<const T*>(o);
 }
 
 // A sub-object the object owns, as a property: reading gives it, setting
@@ -41,7 +42,7 @@ TPropInfo OwnedObject(const std::string& name, const TClassRef& owner, V& (T::*g
     info.Owner = owner;
     info.GetObject = [get](const TObject* o) -> TObject* { return &(As<T>(o)->*get)(); };
     info.SetObject = [set](TObject* o, TObject* v) {
-        if (auto* source = dynamic_cast<V*>(v))
+        if (auto* source = ObjectCast<V*>(v))
             (As<T>(o)->*set)(*source);
     };
     return info;

@@ -8,6 +8,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 #include "platform/core/utf16.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published_generation.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_component_utils.h"
@@ -266,7 +267,7 @@ std::string TvezXMLSerializer::ObjToXML(TObject* object, const std::string& pref
 {
     if (!object)
         return {};
-    auto* component = dynamic_cast<TvezComponent*>(object);
+    auto* component = ObjectCast<TvezComponent*>(object);
     bool wasWriting = component && component->GetIsWriting();
     if (component) {
         component->SetIsWriting(true);
@@ -278,7 +279,7 @@ std::string TvezXMLSerializer::ObjToXML(TObject* object, const std::string& pref
             component->SetIsWriting(wasWriting);
     });
     std::string result;
-    const bool isComponent = dynamic_cast<TComponent*>(object) != nullptr;
+    const bool isComponent = ObjectCast<TComponent*>(object) != nullptr;
     for (const TPropInfo* prop : GetPropList(object)) {
         if (isComponent && SameText(prop->Name, "Name"))
             continue;
@@ -289,7 +290,7 @@ std::string TvezXMLSerializer::ObjToXML(TObject* object, const std::string& pref
     }
     if (component && component->HasMemoText()) {
         std::u16string text = WithoutFinalBreak(component->GetMemoText());
-        auto* memoAncestor = dynamic_cast<TvezComponent*>(ancestor);
+        auto* memoAncestor = ObjectCast<TvezComponent*>(ancestor);
         if (!(memoAncestor && memoAncestor->HasMemoText() && WithoutFinalBreak(memoAncestor->GetMemoText()) == text))
             result += Attribute(prefix, "Text", vezTextToAttr(Utf16ToUtf8(text), TvezXMLCodePage::Utf8));
     }
@@ -309,7 +310,7 @@ std::string TvezXMLSerializer::ObjToXML(TObject* object, const std::string& pref
 
 std::string TvezXMLSerializer::DefinedProps(TObject* object)
 {
-    auto* persistent = dynamic_cast<TPersistent*>(object);
+    auto* persistent = ObjectCast<TPersistent*>(object);
     if (!persistent)
         return {};
     TMemoryStream stream;
@@ -378,9 +379,9 @@ std::string TvezXMLSerializer::PropToXML(TObject* object, const TPropInfo& prop,
             return {};
         TObject* value = prop.GetObject(object);
         if (IsComponentReference(prop)) {
-            auto* reference = dynamic_cast<TComponent*>(value);
+            auto* reference = ObjectCast<TComponent*>(value);
             if (ancestor) {
-                auto* other = dynamic_cast<TComponent*>(prop.GetObject(ancestor));
+                auto* other = ObjectCast<TComponent*>(prop.GetObject(ancestor));
                 if (!reference && !other)
                     return {};
                 if (reference && other && SameText(reference->GetName(), other->GetName()))
@@ -396,13 +397,13 @@ std::string TvezXMLSerializer::PropToXML(TObject* object, const TPropInfo& prop,
         if (!value)
             return {};
         TObject* subAncestor = ancestor ? prop.GetObject(ancestor) : nullptr;
-        if (auto* list = dynamic_cast<TStrings*>(value)) {
+        if (auto* list = ObjectCast<TStrings*>(value)) {
             std::string text = WithoutFinalBreak(list->GetText());
-            if (auto* other = dynamic_cast<TStrings*>(subAncestor); other && WithoutFinalBreak(other->GetText()) == text)
+            if (auto* other = ObjectCast<TStrings*>(subAncestor); other && WithoutFinalBreak(other->GetText()) == text)
                 return {};
             return Attribute(prefix, prop.Name + ".Text", vezTextToAttr(text, TvezXMLCodePage::Cp1251));
         }
-        if (dynamic_cast<TWideStrings*>(value))
+        if (ObjectCast<TWideStrings*>(value))
             return {};
         return ObjToXML(value, prefix + prop.Name + ".", subAncestor);
     }
@@ -479,7 +480,7 @@ bool TvezXMLSerializer::SetShortForm(TObject* object, const std::string& name, s
 {
     if (name.size() != 1)
         return false;
-    auto* component = dynamic_cast<TvezComponent*>(object);
+    auto* component = ObjectCast<TvezComponent*>(object);
     if (!component)
         return false;
     switch (name[0]) {
@@ -526,15 +527,15 @@ void TvezXMLSerializer::SetAttribute(TObject* object, const std::string& name, s
     }
     last = name.substr(start);
     if (SameText(last, "Text")) {
-        if (auto* list = dynamic_cast<TStrings*>(current)) {
+        if (auto* list = ObjectCast<TStrings*>(current)) {
             list->SetText(vezAttrToText(raw, TvezXMLCodePage::Cp1251));
             return;
         }
-        if (auto* wide = dynamic_cast<TWideStrings*>(current)) {
+        if (auto* wide = ObjectCast<TWideStrings*>(current)) {
             wide->SetTextStr(Utf8ToUtf16(vezAttrToText(raw, TvezXMLCodePage::Cp1251)));
             return;
         }
-        if (auto* component = dynamic_cast<TvezComponent*>(current); component && component->HasMemoText()) {
+        if (auto* component = ObjectCast<TvezComponent*>(current); component && component->HasMemoText()) {
             component->SetMemoText(Utf8ToUtf16(vezAttrToText(raw, TvezXMLCodePage::Utf8)));
             return;
         }
@@ -543,7 +544,7 @@ void TvezXMLSerializer::SetAttribute(TObject* object, const std::string& name, s
         ReadPropData(current, raw);
         return;
     }
-    if (SameText(last, "Name") && dynamic_cast<TvezReportLink*>(current))
+    if (SameText(last, "Name") && ObjectCast<TvezReportLink*>(current))
         return;
     const TPropInfo* prop = GetPropInfo(current, last);
     if (!prop || prop->IsReadOnly())
@@ -566,7 +567,7 @@ void TvezXMLSerializer::SetProp(TObject* object, const TPropInfo& prop, std::str
 
 void TvezXMLSerializer::ReadPropData(TObject* object, std::string_view raw)
 {
-    auto* persistent = dynamic_cast<TPersistent*>(object);
+    auto* persistent = ObjectCast<TPersistent*>(object);
     if (!persistent)
         return;
     TMemoryStream bytes;
@@ -596,7 +597,7 @@ void TvezXMLSerializer::FixupReferences()
                 continue;
             }
             TComponent* target = nullptr;
-            if (auto* owner = dynamic_cast<TvezComponent*>(FOwnerComponent)) {
+            if (auto* owner = ObjectCast<TvezComponent*>(FOwnerComponent)) {
                 target = owner->FindObject(fixup.Name);
                 if (!target && SameText(owner->GetName(), fixup.Name))
                     target = owner;
@@ -639,12 +640,12 @@ TvezComponent* TvezXMLSerializer::ElementComponent(TvezXMLItem& element, TvezCom
         if (auto it = FOwned.find(AnsiUpperCase(name)); it != FOwned.end())
             // Only an object already in this place is updated; a name taken
             // elsewhere makes a new object, whose name is then refused.
-            if (auto* found = dynamic_cast<TvezComponent*>(it->second); found && found->GetParent() == parent)
+            if (auto* found = ObjectCast<TvezComponent*>(it->second); found && found->GetParent() == parent)
                 return found;
     if (inherited)
         return nullptr;
     TClassRef classRef = FindElementClass(element.GetName());
-    auto* created = dynamic_cast<TvezComponent*>(classRef.Create(nullptr));
+    auto* created = ObjectCast<TvezComponent*>(classRef.Create(nullptr));
     if (!created) {
         AddError(element.GetName() + " is no report object");
         return nullptr;
@@ -690,7 +691,7 @@ void TvezXMLSerializer::Finish(const std::vector<TvezComponent*>& read)
     FixupReferences();
     for (TvezComponent* component : read) {
         component->SetIsLoading(false);
-        if (!dynamic_cast<TvezReportLink*>(component))
+        if (!ObjectCast<TvezReportLink*>(component))
             component->Loaded();
     }
 }
@@ -728,7 +729,7 @@ TvezComponent* TvezXMLSerializer::NewComponent(TComponent* owner, const std::str
     TClassRef classRef = FindElementClass(className);
     if (classRef.IsNull())
         throw EClassNotFound("Class " + className + " not found");
-    auto* component = dynamic_cast<TvezComponent*>(classRef.Create(owner));
+    auto* component = ObjectCast<TvezComponent*>(classRef.Create(owner));
     if (!component)
         throw EClassNotFound("Class " + className + " is no report object");
     return component;
@@ -754,7 +755,7 @@ TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std:
         else
             FixupReferences();
         component->SetIsLoading(false);
-        if (!dynamic_cast<TvezReportLink*>(component))
+        if (!ObjectCast<TvezReportLink*>(component))
             component->Loaded();
     });
     if (blank != std::string_view::npos)
@@ -799,7 +800,7 @@ void TvezXMLSerializer::PlanAttribute(TvezAttributePlan& plan, TObject* object, 
     // Worked out as SetAttribute goes; whatever is not the common case, or
     // raises, stays text and is read as such every time.
     try {
-        auto* component = dynamic_cast<TvezComponent*>(object);
+        auto* component = ObjectCast<TvezComponent*>(object);
         if (name.size() == 1 && component) {
             switch (name[0]) {
             case 'l':
@@ -840,8 +841,8 @@ void TvezXMLSerializer::PlanAttribute(TvezAttributePlan& plan, TObject* object, 
         }
         const std::string last = name.substr(start);
         if (SameText(last, "Text")) {
-            if (step.Path.empty() && component && !dynamic_cast<TStrings*>(object)
-                && !dynamic_cast<TWideStrings*>(object) && component->HasMemoText()) {
+            if (step.Path.empty() && component && !ObjectCast<TStrings*>(object)
+                && !ObjectCast<TWideStrings*>(object) && component->HasMemoText()) {
                 step.Value.Wide = Utf8ToUtf16(vezAttrToText(raw, TvezXMLCodePage::Utf8));
                 step.Kind = TKind::skMemoText;
             }
@@ -971,7 +972,7 @@ TvezComponent* TvezXMLSerializer::ReadComponentStr(TComponent* owner, const std:
     TScopeExit finish([&] {
         FixupReferences();
         component->SetIsLoading(false);
-        if (!dynamic_cast<TvezReportLink*>(component))
+        if (!ObjectCast<TvezReportLink*>(component))
             component->Loaded();
     });
     if (!plan.FType)

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/shape_pixels.h"
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/text/vez_utils.h"
 #include "report/core/xml/xml_text.h"
@@ -85,7 +86,7 @@ std::string TvezView::ExpandVariables(const std::string& text) const
 std::string TvezView::Diff(const TvezComponent* other)
 {
     std::string delta = TvezReportComponent::Diff(other);
-    auto* twin = dynamic_cast<const TvezView*>(other);
+    auto* twin = ObjectCast<const TvezView*>(other);
     if (!twin)
         return delta;
     if (FBrushStyle != twin->FBrushStyle)

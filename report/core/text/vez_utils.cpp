@@ -208,18 +208,12 @@ int vezRound(Extended value)
         return std::numeric_limits<int>::min();
     if (value >= high)
         return std::numeric_limits<int>::max();
-    // Every layout step rounds, so this stays off the library's nearbyint,
-    // which saves and restores the floating-point environment on each call.
-    // Truncation is one instruction, and value - whole is exact: both lie
-    // within the int range, where the 64-bit mantissa keeps every bit of
-    // the fraction.
-    int64_t whole = static_cast<int64_t>(value);
-    Extended fraction = value - static_cast<Extended>(whole);
-    bool odd = (whole & 1) != 0;
-    if (fraction > 0.5L || (fraction == 0.5L && odd))
-        ++whole;
-    else if (fraction < -0.5L || (fraction == -0.5L && odd))
-        --whole;
+    // Every layout step rounds. The library's nearbyint saves and restores
+    // the floating-point environment on each call, and converting a long
+    // double by truncation switches the x87 rounding mode twice; llrintl is
+    // one store in the current mode, which is round-half-to-even (nothing
+    // here changes it), the rounding this function gives.
+    int64_t whole = std::llrintl(value);
     return static_cast<int>(whole);
 }
 

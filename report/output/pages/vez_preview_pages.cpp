@@ -7,6 +7,7 @@
 #include "platform/core/text_case.h"
 #include "platform/gdi/picture.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_component_utils.h"
 #include "report/core/model/vez_dmp.h"
@@ -109,7 +110,7 @@ TvezComponent* CreateLike(const TvezComponent* object, TComponent* owner)
     if (classRef.IsNull())
         return nullptr;
     TComponent* made = classRef.Create(owner);
-    auto* component = dynamic_cast<TvezComponent*>(made);
+    auto* component = ObjectCast<TvezComponent*>(made);
     if (!component)
         delete made;
     return component;
@@ -299,7 +300,7 @@ TvezPreviewPages::~TvezPreviewPages()
     FSourcePageList.clear();
 }
 
-TvezReport* TvezPreviewPages::Report() const { return dynamic_cast<TvezReport*>(GetReport()); }
+TvezReport* TvezPreviewPages::Report() const { return ObjectCast<TvezReport*>(GetReport()); }
 
 TStringList* TvezPreviewPages::Errors() const { return GetReport() ? &GetReport()->GetErrors() : nullptr; }
 
@@ -398,7 +399,7 @@ void TvezPreviewPages::Finish()
 void TvezPreviewPages::SetSourceNames(TvezComponent* copy, TvezComponent* original, int pageIndex)
 {
     std::string prefix;
-    if (dynamic_cast<TvezBand*>(copy))
+    if (ObjectCast<TvezBand*>(copy))
         prefix = "b";
     else {
         std::string stem = copy->GetNameStem();
@@ -406,7 +407,7 @@ void TvezPreviewPages::SetSourceNames(TvezComponent* copy, TvezComponent* origin
     }
     std::string shortName
         = FNameDictionary->AddUnique(prefix, "Page" + std::to_string(pageIndex) + "." + copy->GetName(), copy);
-    if (auto* memo = dynamic_cast<TvezCustomMemoView*>(copy)) {
+    if (auto* memo = ObjectCast<TvezCustomMemoView*>(copy)) {
         memo->SetDataSet(nullptr);
         memo->SetDataField("");
     }
@@ -419,7 +420,7 @@ void TvezPreviewPages::AddSourcePage(TvezReportPage* page)
 {
     if (!page)
         return;
-    std::unique_ptr<TvezReportPage> copy(dynamic_cast<TvezReportPage*>(CreateLike(page, nullptr)));
+    std::unique_ptr<TvezReportPage> copy(ObjectCast<TvezReportPage*>(CreateLike(page, nullptr)));
     if (!copy)
         copy = std::make_unique<TvezReportPage>(nullptr);
     copy->Assign(page);
@@ -441,7 +442,7 @@ void TvezPreviewPages::AddSourcePage(TvezReportPage* page)
             AddError("Class " + ClassNameOf(original) + " of " + original->GetName() + " cannot be copied");
             continue;
         }
-        auto* picture = dynamic_cast<TvezPictureView*>(original);
+        auto* picture = ObjectCast<TvezPictureView*>(original);
         const bool stored = picture && picture->GetIsPictureStored();
         if (picture)
             picture->SetIsPictureStored(false);
@@ -682,9 +683,9 @@ bool TvezPreviewPages::BandExists(TvezBand* band)
             continue;
         if (source->GetSourceObject() == band)
             return true;
-        if (dynamic_cast<TvezPageFooter*>(source) && dynamic_cast<TvezPageFooter*>(band))
+        if (ObjectCast<TvezPageFooter*>(source) && ObjectCast<TvezPageFooter*>(band))
             return true;
-        if (dynamic_cast<TvezColumnFooter*>(source) && dynamic_cast<TvezColumnFooter*>(band))
+        if (ObjectCast<TvezColumnFooter*>(source) && ObjectCast<TvezColumnFooter*>(band))
             return true;
     }
     return false;
@@ -707,8 +708,8 @@ Extended TvezPreviewPages::GetLastY()
     for (int i = 0; i < page->GetCount(); ++i) {
         TvezXMLItem* item = page->GetItems(i);
         TvezComponent* source = FNameDictionary->GetObject(item->GetName());
-        if (!dynamic_cast<TvezBand*>(source) || dynamic_cast<TvezPageFooter*>(source)
-            || dynamic_cast<TvezOverlay*>(source))
+        if (!ObjectCast<TvezBand*>(source) || ObjectCast<TvezPageFooter*>(source)
+            || ObjectCast<TvezOverlay*>(source))
             continue;
         const Extended bottom
             = FloatProp(item, "t", source->GetTop()) + FloatProp(item, "h", source->GetHeight());
@@ -849,7 +850,7 @@ void TvezPreviewPages::BuildObjects(TvezXMLItem* element, TvezComponent* parent,
             delete object;
             continue;
         }
-        if (auto* picture = dynamic_cast<TvezPictureView*>(object); picture && picture->GetPicture().Empty())
+        if (auto* picture = ObjectCast<TvezPictureView*>(object); picture && picture->GetPicture().Empty())
             FPictureCache->GetPicture(picture, Errors());
         BuildObjects(child, object, page);
     }
@@ -879,7 +880,7 @@ std::shared_ptr<TvezReportPage> TvezPreviewPages::BuildPage(int index, TvezXMLIt
             return page;
         }
         TvezReportPage* source = FSourcePageList[static_cast<size_t>(n)].get();
-        if (dynamic_cast<TvezDMPPage*>(source))
+        if (ObjectCast<TvezDMPPage*>(source))
             page = std::make_shared<TvezDMPPage>(nullptr);
         else
             page = std::make_shared<TvezReportPage>(nullptr);
@@ -1011,7 +1012,7 @@ void TvezPreviewPages::ModifyPage(int index, TvezReportPage* page)
 
 void TvezPreviewPages::AddFrom(TvezReportLink* report)
 {
-    auto* other = dynamic_cast<TvezReport*>(report);
+    auto* other = ObjectCast<TvezReport*>(report);
     TvezCustomPreviewPages* pages = other ? other->GetPreviewPages() : nullptr;
     if (!pages || pages == this)
         return;
@@ -1070,7 +1071,7 @@ void TvezPreviewPages::DoSaveToStream(TStream& stream)
     std::unique_ptr<TvezCustomCompressor> compressor;
     TStream* target = &stream;
     if (Report() && Report()->GetReportOptions().GetCompressed() && !vezCompressorClass.IsNull()) {
-        compressor.reset(dynamic_cast<TvezCustomCompressor*>(vezCompressorClass.Create(nullptr)));
+        compressor.reset(ObjectCast<TvezCustomCompressor*>(vezCompressorClass.Create(nullptr)));
         if (compressor) {
             compressor->SetReport(GetReport());
             compressor->SetIsTemplate(false);
@@ -1172,7 +1173,7 @@ void TvezPreviewPages::DoLoadFromStream(TStream& stream, std::unique_ptr<TStream
         if (!vezCompressorClass.IsNull()) {
             FPartialLoad = false;
             try {
-                compressor.reset(dynamic_cast<TvezCustomCompressor*>(vezCompressorClass.Create(nullptr)));
+                compressor.reset(ObjectCast<TvezCustomCompressor*>(vezCompressorClass.Create(nullptr)));
                 if (compressor) {
                     compressor->SetReport(GetReport());
                     compressor->SetIsTemplate(false);

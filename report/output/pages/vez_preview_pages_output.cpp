@@ -8,6 +8,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gui/application.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_component_utils.h"
@@ -128,7 +129,7 @@ void TvezPreviewPages::DrawPage(int index, TCanvas& canvas, Extended scaleX, Ext
 
     const int totalPages = GetCount();
     for (TvezComponent* object : page->GetAllObjects()) {
-        auto* view = dynamic_cast<TvezView*>(object);
+        auto* view = ObjectCast<TvezView*>(object);
         if (!view)
             continue;
         const Extended left = view->GetAbsLeft();
@@ -141,7 +142,7 @@ void TvezPreviewPages::DrawPage(int index, TCanvas& canvas, Extended scaleX, Ext
             continue;
         if (printer && !view->GetPrintable())
             continue;
-        if (auto* memo = dynamic_cast<TvezCustomMemoView*>(view)) {
+        if (auto* memo = ObjectCast<TvezCustomMemoView*>(view)) {
             memo->SetMacroTotalPages(totalPages);
             memo->SetMacroCopyNo(GetCopyNo());
             memo->SetPrinterScale(GetPrintScale());
@@ -192,16 +193,16 @@ void TvezPreviewPages::ObjectOver(int index, int x, int y, TMouseButton button, 
         TvezComponent* object = *it;
         if (!Hit(*object, x, y, scale, offsetX, offsetY))
             continue;
-        if (auto* header = dynamic_cast<TvezGroupHeader*>(object)) {
+        if (auto* header = ObjectCast<TvezGroupHeader*>(object)) {
             if (header->GetDrillDown()) {
                 drill = header;
                 break;
             }
         }
-        auto* view = dynamic_cast<TvezView*>(object);
+        auto* view = ObjectCast<TvezView*>(object);
         if (!view)
             continue;
-        auto* parent = dynamic_cast<TvezGroupHeader*>(view->GetParent());
+        auto* parent = ObjectCast<TvezGroupHeader*>(view->GetParent());
         if (parent && parent->GetDrillDown())
             drill = parent;
         else
@@ -416,9 +417,9 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
     const bool suppress = filter.GetSuppressPageHeadersFooters();
     const int last = GetCount() - 1;
     for (TvezComponent* band : std::vector<TvezComponent*>(page->GetObjects())) {
-        if (suppress && index != 0 && dynamic_cast<TvezPageHeader*>(band))
+        if (suppress && index != 0 && ObjectCast<TvezPageHeader*>(band))
             continue;
-        if (suppress && index != last && dynamic_cast<TvezPageFooter*>(band))
+        if (suppress && index != last && ObjectCast<TvezPageFooter*>(band))
             continue;
         ExportObject(filter, band, measure);
         for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
@@ -428,7 +429,7 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
 
 void TvezPreviewPages::ExportObject(TvezCustomExportFilter& filter, TvezComponent* object, TBitmap& measure)
 {
-    if (auto* memo = dynamic_cast<TvezCustomMemoView*>(object)) {
+    if (auto* memo = ObjectCast<TvezCustomMemoView*>(object)) {
         if (memo->GetHighlight().GetActive())
             memo->SetFont(memo->GetHighlight().GetFont());
         memo->SetMacroTotalPages(GetCount());

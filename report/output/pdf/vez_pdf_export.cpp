@@ -7,6 +7,7 @@
 #include "platform/gui/list_controls.h"
 #include "platform/gui/std_controls.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_options.h"
@@ -30,7 +31,7 @@ std::string Text(const char* key) { return vezResources().Get(key); }
 // rather than in memory while the document is made.
 constexpr int MemoryCachePages = 200;
 
-TvezReport* ReportOf(const TvezCustomExportFilter& filter) { return dynamic_cast<TvezReport*>(filter.GetReport()); }
+TvezReport* ReportOf(const TvezCustomExportFilter& filter) { return ObjectCast<TvezReport*>(filter.GetReport()); }
 
 TvezCustomPreviewPages* PreparedPagesOf(const TvezCustomExportFilter& filter)
 {
@@ -206,7 +207,7 @@ void TvezPDFExport::StartPage(TvezReportPage* page, int index)
 
 void TvezPDFExport::ExportObject(TvezComponent* object)
 {
-    auto* view = dynamic_cast<TvezView*>(object);
+    auto* view = ObjectCast<TvezView*>(object);
     if (!FPage || !view)
         return;
     if (!GetExportNotPrintable() && !view->GetPrintable())

@@ -8,6 +8,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/jpeg_encoder.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_shape.h"
@@ -213,12 +214,12 @@ void TvezPDFPage::AddObject(TvezView& view)
 {
     const TState state = FState;
     try {
-        auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
+        auto* memo = ObjectCast<TvezCustomMemoView*>(&view);
         if (memo && !TextAsPicture(*memo, FFile.GetHTMLTags()))
             AddMemo(*memo);
-        else if (auto* line = dynamic_cast<TvezCustomLineView*>(&view))
+        else if (auto* line = ObjectCast<TvezCustomLineView*>(&view))
             AddLine(*line);
-        else if (auto* shape = dynamic_cast<TvezShapeView*>(&view); shape
+        else if (auto* shape = ObjectCast<TvezShapeView*>(&view); shape
                  && (shape->GetShape() == TvezShapeKind::skRectangle
                      || shape->GetShape() == TvezShapeKind::skDiagonal1
                      || shape->GetShape() == TvezShapeKind::skDiagonal2))
@@ -366,7 +367,7 @@ void TvezPDFPage::AddPicture(TvezView& view)
         offY = r.Bottom != top + height ? (dy - height) / 2 : dy - height;
 
     const bool barCode = IsBarCode(view);
-    auto* memo = dynamic_cast<TvezCustomMemoView*>(&view);
+    auto* memo = ObjectCast<TvezCustomMemoView*>(&view);
     const bool plainBrush = view.GetBrushStyle() == bsSolid || view.GetBrushStyle() == bsClear;
     int scale = (FFile.GetPrintOptimized() || memo) && plainBrush ? 3 : 1;
     int extra = 0;
@@ -397,7 +398,7 @@ void TvezPDFPage::AddPicture(TvezView& view)
         bitmap.SetPixelFormat(pf24bit);
         view.Draw(bitmap.GetCanvas(), scale, scale, extra - vezDeviceRound((left - offX) * scale),
                   -vezDeviceRound((top - offY) * scale));
-        const bool sharp = barCode || dynamic_cast<TvezCustomLineView*>(&view) || dynamic_cast<TvezShapeView*>(&view);
+        const bool sharp = barCode || ObjectCast<TvezCustomLineView*>(&view) || ObjectCast<TvezShapeView*>(&view);
         jpeg = EncodeJpeg(bitmap.Image(), sharp ? SharpQuality : PictureQuality);
     }
 

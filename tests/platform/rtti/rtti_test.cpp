@@ -1,6 +1,9 @@
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 class TRttiBase : public TComponent {
 public:
@@ -21,6 +24,46 @@ class TRttiOther : public TComponent {
 public:
     using TComponent::TComponent;
 };
+
+// Each answer is remembered per dynamic class: asking about more classes
+// than are kept, in turn and again, must give dynamic_cast's answer every
+// time, for successes, failures and null.
+TEST(ObjectCast, GivesWhatDynamicCastGivesWhateverWasAskedBefore)
+{
+    class TRttiDeeper : public TRttiDerived {
+    public:
+        using TRttiDerived::TRttiDerived;
+    };
+    class TRttiAside : public TRttiBase {
+    public:
+        using TRttiBase::TRttiBase;
+    };
+    class TRttiFar : public TRttiOther {
+    public:
+        using TRttiOther::TRttiOther;
+    };
+    TRttiBase base(nullptr);
+    TRttiDerived derived(nullptr);
+    TRttiDeeper deeper(nullptr);
+    TRttiAside aside(nullptr);
+    TRttiOther other(nullptr);
+    TRttiFar far(nullptr);
+    TComponent plain(nullptr);
+    const std::vector<TObject*> objects { &base, &derived, &deeper, &aside, &other, &far, &plain, nullptr };
+    for (int round = 0; round < 3; ++round) {
+        for (TObject* object : objects) {
+            EXPECT_EQ(ObjectCast<TRttiDerived*>(object), dynamic_cast<TRttiDerived*>(object));
+            EXPECT_EQ(ObjectCast<const TRttiBase*>(static_cast<const TObject*>(object)),
+                      dynamic_cast<const TRttiBase*>(object));
+            EXPECT_EQ(ObjectCast<TRttiOther*>(object), dynamic_cast<TRttiOther*>(object));
+        }
+        // From a class nearer the target, and the same objects backwards.
+        for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+            auto* component = static_cast<TComponent*>(*object);
+            EXPECT_EQ(ObjectCast<TRttiDerived*>(component), dynamic_cast<TRttiDerived*>(component));
+        }
+    }
+}
 
 TEST(ClassRef, NamesInstancesAndDerivation)
 {
