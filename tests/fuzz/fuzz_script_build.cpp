@@ -1,10 +1,11 @@
 // Script text through the grammar walker and, when it is recognised, the
 // builder of programs: the first byte picks the language, the rest is the
-// text (also the text of every unit named). A failed build must come with a
+// text (also the text of the first units named). A failed build must come with a
 // message; nothing may escape but the engine's exceptions, and the program is
 // never run.
 #include "report/script/front/il_parser.h"
 #include "report/script/runtime/script.h"
+#include "tests/fuzz/script_units.h"
 
 #include "platform/core/exception.h"
 
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     TvsScript script(nullptr);
     script.SetParent(system);
-    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.OnGetUnit = UnitsOf(text);
     TvsILParser parser(script);
     try {
         parser.SelectLanguage(kLanguages[data[0] % 4]);

@@ -1,11 +1,12 @@
 // Script text through the script object's Compile with the system functions
 // and the dialogs registered: the first byte picks the language, the rest is
-// the text (also the text of every unit named). Compile must answer with a
+// the text (also the text of the first units named). Compile must answer with a
 // message exactly when it fails; nothing may escape but the engine's
 // exceptions, and the program is never run (constant expressions are
 // evaluated while it builds, so boxes go to a recording double).
 #include "report/script/runtime/script.h"
 #include "report/script/system/dialogs_rtti.h"
+#include "tests/fuzz/script_units.h"
 #include "tests/support/fake_dialogs.h"
 
 #include "platform/core/exception.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     script.SetParent(system);
     script.SetExtendedCharset((data[0] & 4) != 0);
     script.SetSyntaxType(kLanguages[data[0] % 4]);
-    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.OnGetUnit = UnitsOf(text);
     script.GetLines().SetText(text);
     bool ok = false;
     try {

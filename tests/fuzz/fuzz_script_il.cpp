@@ -1,9 +1,10 @@
 // Script text through the grammar walker: the first byte picks the
-// language, the rest is the text. Every unit a uses clause names is the
-// text itself, so units nest without a file being opened. A failure must
-// come with a message; success with a program.
+// language, the rest is the text, which the first units a uses clause
+// names hold again. A failure must come with a message; success with a
+// program.
 #include "report/script/front/il_parser.h"
 #include "report/script/runtime/script.h"
+#include "tests/fuzz/script_units.h"
 
 #include "platform/core/exception.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // shared and kept, made by the first inputs.
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     TvsScript script(nullptr);
-    script.OnGetUnit = [&text](TvsScript&, const std::string&, std::string& unitText) { unitText = text; };
+    script.OnGetUnit = UnitsOf(text);
     script.SetExtendedCharset((data[0] & 4) != 0);
     TvsILParser parser(script);
     try {
