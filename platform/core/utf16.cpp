@@ -2,6 +2,8 @@
 
 #include "platform/core/text_codec.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
@@ -47,29 +49,60 @@ char32_t DecodeUtf8Char(std::string_view text, size_t& i, TUtf8Surrogates surrog
     return c;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text)
+namespace {
+
+// Report texts are mostly ASCII, which both directions copy unit for unit:
+// the leading run goes across in one tight loop before any decoding.
+template<typename TIn>
+size_t AsciiPrefix(TIn text)
 {
-    std::u16string out;
-    out.reserve(text.size());
     size_t i = 0;
+    while (i < text.size() && static_cast<uint32_t>(text[i]) < 0x80)
+        ++i;
+    return i;
+}
+
+template<typename TOut, typename TIn>
+void CopyUnits(TOut& out, TIn text, size_t count)
+{
+    for (size_t k = 0; k < count; ++k)
+        out[k] = static_cast<typename TOut::value_type>(text[k]);
+}
+
+}
+
+std::u16string Utf8ToUtf16(std::string_view text, TUtf8Surrogates surrogates)
+{
+    // A byte gives at most one code unit, a pair takes four bytes: the text
+    // is written in place and cut to what it took.
+    std::u16string out(text.size(), u'\0');
+    size_t i = AsciiPrefix(text);
+    CopyUnits(out, text, i);
+    size_t n = i;
     while (i < text.size()) {
-        char32_t c = DecodeUtf8Char(text, i);
+        char32_t c = DecodeUtf8Char(text, i, surrogates);
         if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
+            out[n++] = static_cast<char16_t>(c);
         } else {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
+            out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         }
     }
+    out.resize(n);
     return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t ascii = AsciiPrefix(text);
+    std::string out(ascii, '\0');
+    CopyUnits(out, text, ascii);
+    if (ascii == text.size())
+        return out;
+    // Cyrillic, the other common case, takes two bytes a unit.
+    out.reserve(ascii + 2 * (text.size() - ascii));
+    for (size_t i = ascii; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);

@@ -35,6 +35,7 @@ constexpr Extended kFitSlack = 1e-6;
 std::vector<TvezReportComponent*> ReportObjects(const TvezComponent* parent)
 {
     std::vector<TvezReportComponent*> result;
+    result.reserve(parent->GetObjects().size());
     for (TvezComponent* child : parent->GetObjects())
         if (auto* object = ObjectCast<TvezReportComponent*>(child))
             result.push_back(object);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -25,6 +26,31 @@ constexpr Extended WholeScaledValues = 18446744073709551616.0L;
 // A sheet is a whole number of pixels; vezRound keeps a huge sheet within
 // the range of int.
 Extended SheetPixels(Extended millimetres) { return vezRound(millimetres * vez01cm); }
+
+// The engine asks a page for its footers' classes several times a row, and
+// the class test walks the runtime's class chain comparing names: whether
+// an object is of a class depends only on its own class, so the last
+// answers are kept per pair of classes (per thread), as ObjectCast keeps
+// its own. A class is told by its type name's address, which is its own.
+bool IsOfClass(const TClassRef& asked, const TObject* object)
+{
+    struct TSeen {
+        const char* Asked { nullptr };
+        const std::type_info* Class { nullptr };
+        bool Is { false };
+    };
+    constexpr unsigned kSeen = 32;
+    thread_local TSeen seen[kSeen];
+    thread_local unsigned next = 0;
+    const char* askedName = asked.GetTypeIndex().name();
+    const std::type_info* objectClass = &typeid(*object);
+    for (const TSeen& entry : seen)
+        if (entry.Asked == askedName && entry.Class == objectClass)
+            return entry.Is;
+    const bool is = asked.IsInstance(object);
+    seen[next++ % kSeen] = { askedName, objectClass, is };
+    return is;
+}
 
 }
 
@@ -202,8 +228,10 @@ void TvezReportPage::SetFrame(const TvezFrame& value) { FBackground->SetFrame(va
 
 TvezBand* TvezReportPage::FindBand(const TClassRef& bandClass) const
 {
+    if (bandClass.IsNull())
+        return nullptr;
     for (TvezComponent* child : GetObjects())
-        if (bandClass.IsInstance(child))
+        if (IsOfClass(bandClass, child))
             if (auto* band = ObjectCast<TvezBand*>(child))
                 return band;
     return nullptr;

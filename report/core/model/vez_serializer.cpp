@@ -17,8 +17,12 @@
 #include "report/core/text/wide_strings.h"
 #include "report/core/xml/xml_document.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -244,7 +248,21 @@ std::string ContainmentError(const TvezComponent& parent, const TvezComponent& c
 
 std::string vezTemplateFloat(Extended value)
 {
-    std::string text = FloatToStr(static_cast<double>(value), 15);
+    // Fifteen significant digits, the shortest that say them, as "%.15g"
+    // writes them: that is FloatToStr's text with a point, as long as it
+    // needs no exponent, and the library writes it without the C library's
+    // formatter (every band and object written to a page asks).
+    const double number = static_cast<double>(value);
+    if (number == 0)
+        return "0";
+    if (std::isfinite(number)) {
+        std::array<char, 32> buffer {};
+        const auto [end, error]
+            = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number, std::chars_format::general, 15);
+        if (error == std::errc() && std::find(buffer.data(), end, 'e') == end)
+            return std::string(buffer.data(), end);
+    }
+    std::string text = FloatToStr(number, 15);
     const std::string& separator = FormatSettings().DecimalSeparator;
     if (separator != "." && !separator.empty())
         if (size_t at = text.find(separator); at != std::string::npos)

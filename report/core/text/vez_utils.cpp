@@ -57,7 +57,10 @@ S BrackedVariable(const S& text, const S& open, const S& close, int& start, int&
     const int length = static_cast<int>(text.size());
     if (text.empty() || open.empty() || close.empty() || end < 1 || end > length)
         return {};
+    // i runs within the text; brackets are mostly one unit ("[" and "]").
     auto at = [&](int i, const S& what) {
+        if (what.size() == 1)
+            return text[static_cast<size_t>(i - 1)] == what[0];
         return static_cast<size_t>(i - 1) + what.size() <= text.size()
             && text.compare(static_cast<size_t>(i - 1), what.size(), what) == 0;
     };

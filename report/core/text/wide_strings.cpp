@@ -111,7 +111,11 @@ int TWideStrings::IndexOf(const std::u16string& text) const
 
 std::u16string TWideStrings::GetTextStr() const
 {
+    size_t size = 0;
+    for (const TItem& item : FItems)
+        size += item.Text.size() + 2;
     std::u16string text;
+    text.reserve(size);
     for (const TItem& item : FItems) {
         text += item.Text;
         text += u"\r\n";

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -202,6 +203,43 @@ TEST_F(ReportPages, FindBandFindsDerivedClasses)
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezDetailData>()), detail);
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezBand>()), header);
     EXPECT_EQ(Page->FindBand(TClassRef::Of<TvezGroupHeader>()), nullptr);
+}
+
+// The answers are remembered per pair of classes: asking again, in another
+// order, after the bands changed and after more pairs than are kept gives
+// what the class chain gives.
+TEST_F(ReportPages, FindBandAnswersTheSameWhateverWasAskedBefore)
+{
+    const TClassRef asked[] = { TClassRef::Of<TvezBand>(), TClassRef::Of<TvezDataBand>(),
+        TClassRef::Of<TvezMasterData>(), TClassRef::Of<TvezDetailData>(), TClassRef::Of<TvezPageHeader>(),
+        TClassRef::Of<TvezPageFooter>(), TClassRef::Of<TvezColumnFooter>(), TClassRef::Of<TvezGroupHeader>(),
+        TClassRef::Of<TvezGroupFooter>(), TClassRef::Of<TvezReportSummary>(), TClassRef::Of<TvezOverlay>() };
+    auto expected = [&](const TClassRef& bandClass) -> TvezBand* {
+        for (TvezComponent* child : Page->GetObjects())
+            if (bandClass.IsInstance(child))
+                return dynamic_cast<TvezBand*>(child);
+        return nullptr;
+    };
+    auto checkAll = [&](bool backwards) {
+        for (size_t k = 0; k < std::size(asked); ++k) {
+            const TClassRef& bandClass = asked[backwards ? std::size(asked) - 1 - k : k];
+            EXPECT_EQ(Page->FindBand(bandClass), expected(bandClass)) << bandClass.GetName();
+        }
+    };
+    new TvezPageFooter(Page);
+    auto* detail = new TvezDetailData(Page);
+    new TvezOverlay(Page);
+    new TvezGroupFooter(Page);
+    checkAll(false);
+    checkAll(true);
+    delete detail;
+    new TvezColumnFooter(Page);
+    new TvezMasterData(Page);
+    new TvezReportSummary(Page);
+    new TvezPageHeader(Page);
+    checkAll(true);
+    checkAll(false);
+    EXPECT_EQ(Page->FindBand(TClassRef()), nullptr);
 }
 
 // The page's colour covers the sheet less its margins, scaled and offset

@@ -1,5 +1,6 @@
 #include "report/core/model/vez_serializer.h"
 
+#include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/property_writer.h"
 #include "platform/core/stream.h"
@@ -14,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -132,6 +138,40 @@ TEST_F(TemplateFormat, FloatsAreWrittenWithAPointWhateverTheLocale)
     EXPECT_EQ(back.Ratio, 2.5);
     EXPECT_EQ(back.GetLeft(), 1.25);
     EXPECT_EQ(vezTemplateFloat(1e20), "1E20");
+}
+
+// A template number is the platform's fifteen-digit text with a point,
+// whatever the way it is made: plain values, values that round up to the
+// next power of ten, the edges of the exponent form, signs, zero and
+// values no number holds; and many values of a page's layout.
+TEST_F(TemplateFormat, FloatsAreTheFifteenDigitTextWithAPoint)
+{
+    TFormatSettings saved = FormatSettings();
+    TFormatSettings russian = saved;
+    russian.DecimalSeparator = ",";
+    auto expected = [](double value) {
+        std::string text = FloatToStr(value, 15);
+        if (size_t at = text.find(','); at != std::string::npos)
+            text[at] = '.';
+        return text;
+    };
+    const double table[] = { 0.0, -0.0, 1, -1, 18.9, 3.77952755905512, 1.0 / 3, 2.0 / 3, 0.1, 0.0001, 0.00001,
+        0.000123456789012345678, 999999999999999.0, 999999999999999.9, 1e15, 123456789012345.6, 1e14 + 0.5, -37.8,
+        1e20, 1e-20, 5e-324, 1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+        -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() };
+    std::mt19937_64 random(41);
+    std::vector<double> values(std::begin(table), std::end(table));
+    for (int i = 0; i < 20000; ++i) {
+        // Page layout: tenths of a millimetre in pixels, summed row by row.
+        values.push_back(static_cast<double>(random() % 200000) * 0.377952755905512);
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 80));
+    }
+    for (const TFormatSettings& settings : { saved, russian }) {
+        SetFormatSettings(settings);
+        for (double value : values)
+            ASSERT_EQ(vezTemplateFloat(value), expected(value)) << value;
+    }
+    SetFormatSettings(saved);
 }
 
 TEST_F(TemplateFormat, ReadingAttributes)

@@ -37,7 +37,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Utf8Decoding,
         TUtf8Case { "overlong", "\xC0\xAF", u"\uFFFD" },
         TUtf8Case { "invalidLead", "\xFF", u"\uFFFD" },
         TUtf8Case { "empty", "", u"" },
-        TUtf8Case { "cyrillic", "Привет", u"Привет" }),
+        TUtf8Case { "cyrillic", "Привет", u"Привет" },
+        // ASCII runs before, between and after other characters.
+        TUtf8Case { "asciiOnly", "Events.\"Date\" 12:00", u"Events.\"Date\" 12:00" },
+        TUtf8Case { "asciiThenCyrillicThenAscii", "Дверь 3: открыта", u"Дверь 3: открыта" },
+        TUtf8Case { "asciiThenBadByte", "door\xFF" "1", u"door\uFFFD" "1" },
+        TUtf8Case { "asciiThenPair", "x\xF0\x9F\x98\x80y", u"x\U0001F600y" }),
     [](const testing::TestParamInfo<TUtf8Case>& info) { return info.param.Name; });
 
 TEST(Utf8Encode, WritesUtf8AndPairsAsOneSequence)
@@ -48,6 +53,8 @@ TEST(Utf8Encode, WritesUtf8AndPairsAsOneSequence)
         { u"\U0001F600", "\xF0\x9F\x98\x80" },
         { u"", "" },
         { u"A", "A" },
+        { u"Events.\"Date\"", "Events.\"Date\"" },
+        { u"Door 3 \u00E9t\u00E9 \U0001F600 ok", "Door 3 \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80 ok" },
     };
     for (const auto& [wide, bytes] : cases) {
         EXPECT_EQ(Utf8Encode(wide), bytes);
@@ -60,6 +67,7 @@ TEST(Utf8Encode, LoneSurrogateBecomesReplacementCharacter)
     EXPECT_EQ(Utf8Encode(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
     EXPECT_EQ(Utf8Encode(std::u16string(1, char16_t(0xDC00)) + u"a"), "\xEF\xBF\xBD" "a");
     EXPECT_EQ(Utf8Encode(u"a" + std::u16string(1, char16_t(0xD83D))), "a\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8Encode(u"door " + std::u16string(1, char16_t(0xDC00)) + u" 3"), "door \xEF\xBF\xBD 3");
 }
 
 TEST(VarToWideStr, NullIsEmptyAndOthersTheirText)
