@@ -44,9 +44,31 @@ TVariant FieldValue(const TField& field)
 
 }
 
-bool TvezCustomDBDataSet::TCaseLess::operator()(const std::string& a, const std::string& b) const
+bool TvezCustomDBDataSet::TFieldCache::TCaseLess::operator()(const std::string& a, const std::string& b) const
 {
     return AnsiCompareText(a, b) < 0;
+}
+
+void TvezCustomDBDataSet::TFieldCache::Clear()
+{
+    FAsked.clear();
+    FByName.clear();
+}
+
+TField* const* TvezCustomDBDataSet::TFieldCache::Find(const std::string& name)
+{
+    for (const auto& [asked, entry] : FAsked)
+        if (asked == name)
+            return entry;
+    auto it = FByName.find(name);
+    if (it == FByName.end())
+        return nullptr;
+    // The map's entries stay where they are until it is cleared, which
+    // clears the spellings too; a few dozen spellings are plenty.
+    constexpr size_t kSpellings = 32;
+    if (FAsked.size() < kSpellings)
+        FAsked.emplace_back(name, &it->second);
+    return &it->second;
 }
 
 TvezCustomDBDataSet::TvezCustomDBDataSet(TComponent* AOwner)
@@ -139,7 +161,7 @@ void TvezDBDataset::Notification(TComponent* component, TOperation operation)
     if (!GetTable()) {
         FOpened = false;
         FBookmark = NoBookmark;
-        GetFieldCache().clear();
+        GetFieldCache().Clear();
     }
 }
 
@@ -246,13 +268,13 @@ void TvezDBDataset::Close()
 void TvezDBDataset::BuildFieldCache()
 {
     TFieldCache& cache = GetFieldCache();
-    cache.clear();
+    cache.Clear();
     TDataSet* table = GetTable();
     TStringList names;
     GetFieldList(names);
     for (int i = 0; i < names.Count(); ++i) {
         const std::string name = names.Get(i);
-        cache.emplace(name, table ? table->FindField(ConvertAlias(name)) : nullptr);
+        cache.Add(name, table ? table->FindField(ConvertAlias(name)) : nullptr);
     }
 }
 
@@ -323,9 +345,8 @@ std::string TvezDBDataset::NotFoundText(const std::string& name) const
 
 TField* TvezDBDataset::CachedField(const std::string& name)
 {
-    TFieldCache& cache = GetFieldCache();
-    auto it = cache.find(name);
-    return it == cache.end() ? nullptr : it->second;
+    TField* const* entry = GetFieldCache().Find(name);
+    return entry ? *entry : nullptr;
 }
 
 TVariant TvezDBDataset::GetValue(const std::string& name)
@@ -345,7 +366,7 @@ std::string TvezDBDataset::GetDisplayText(const std::string& name)
 {
     if (!EnsureOpen() || !GetTable()->GetActive())
         return GetUserName() + ".\"" + name + "\"";
-    if (GetFieldCache().empty())
+    if (GetFieldCache().Empty())
         return GetTable()->FieldByName(name)->GetDisplayText();
     TField* field = CachedField(name);
     if (!field) {
@@ -413,7 +434,7 @@ void TvezDBDataset::AssignBlobTo(const std::string& name, TObject* target)
 {
     if (!EnsureOpen())
         return;
-    if (GetFieldCache().find(name) == GetFieldCache().end())
+    if (!GetFieldCache().Find(name))
         throw EvezDataSetError(NotFoundText(name));
     TField* field = CachedField(name);
     if (!field || !field->IsBlob())

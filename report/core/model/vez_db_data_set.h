@@ -4,6 +4,8 @@
 #include "report/core/model/vez_data_set.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 class TDataSource;
 
@@ -29,12 +31,26 @@ public:
     void SetOpenDataSource(bool value) { FOpenDataSource = value; }
 
 protected:
-    struct TCaseLess {
-        bool operator()(const std::string& a, const std::string& b) const;
-    };
     // The visible field names (aliases where given), each with the field it
-    // reads, or null when the table has no such field.
-    using TFieldCache = std::map<std::string, TField*, TCaseLess>;
+    // reads, or null when the table has no such field. Names match in any
+    // letter case; a build asks the same few spellings for every record, so
+    // the spellings asked are kept with their entries and found by plain
+    // comparison first.
+    class TFieldCache {
+    public:
+        void Clear();
+        void Add(const std::string& name, TField* field) { FByName.emplace(name, field); }
+        bool Empty() const { return FByName.empty(); }
+        // The entry of the name; null when there is none.
+        TField* const* Find(const std::string& name);
+
+    private:
+        struct TCaseLess {
+            bool operator()(const std::string& a, const std::string& b) const;
+        };
+        std::map<std::string, TField*, TCaseLess> FByName;
+        std::vector<std::pair<std::string, TField* const*>> FAsked;
+    };
     TFieldCache& GetFieldCache() { return FFieldCache; }
 
 private:

@@ -277,6 +277,45 @@ TEST_F(DataSources, AliasesRenameAndHideFields)
     Source.Finalize();
 }
 
+// Field names match in any letter case, asked once or a thousand times, and
+// a source opened again over another table reads that table's fields.
+TEST_F(DataSources, FieldNamesInAnyCaseReadTheTableTheSourceIsOpenOver)
+{
+    auto makeTable = [](int code, bool withCost) {
+        auto table = std::make_unique<TDataSet>(nullptr);
+        table->AddFieldDef("Code", TFieldType::ftInteger);
+        if (withCost)
+            table->AddFieldDef("Cost", TFieldType::ftFloat);
+        table->CreateDataSet();
+        table->Append();
+        table->FieldByName("Code")->SetAsInteger(code);
+        if (withCost)
+            table->FieldByName("Cost")->SetAsFloat(2.5);
+        table->Post();
+        return table;
+    };
+    auto first = makeTable(7, true);
+    Source.SetDataSet(first.get());
+    Source.Initialize();
+    Source.First();
+    for (int i = 0; i < 100; ++i)
+        for (const char* name : { "Code", "code", "CODE", "cOdE" })
+            ASSERT_EQ(Source.GetValue(name).AsInteger(), 7) << name;
+    EXPECT_EQ(Source.GetValue("cost").AsDouble(), 2.5);
+    Source.Finalize();
+
+    auto second = makeTable(9, false);
+    Source.SetDataSet(second.get());
+    first.reset();
+    Source.Initialize();
+    Source.First();
+    for (const char* name : { "Code", "code", "CODE", "cOdE" })
+        EXPECT_EQ(Source.GetValue(name).AsInteger(), 9) << name;
+    EXPECT_TRUE(VarIsNull(Source.GetValue("cost")));
+    EXPECT_EQ(Report.GetErrors().Count(), 1) << Report.GetErrors().GetText();
+    Source.Finalize();
+}
+
 TEST_F(DataSources, UnknownFieldGivesNullAndOneErrorLineAndTheWalkGoesOn)
 {
     Source.Initialize();
