@@ -38,6 +38,12 @@ protected:
     // comparison first.
     class TFieldCache {
     public:
+        // The spellings point into the map: a copy would point into the
+        // original's entries.
+        TFieldCache() = default;
+        TFieldCache(const TFieldCache&) = delete;
+        TFieldCache& operator=(const TFieldCache&) = delete;
+
         void Clear();
         void Add(const std::string& name, TField* field) { FByName.emplace(name, field); }
         bool Empty() const { return FByName.empty(); }
