@@ -90,8 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::fprintf(stderr, "%s\n", e.Message().c_str());
             Fail("a saved prepared report does not load again");
         }
-        if (AllPages(pages) != before)
+        const std::vector<std::string> after = AllPages(pages);
+        if (after != before) {
+            // Which page and how, so that a finding can be read without a debugger.
+            for (size_t i = 0; i < before.size() || i < after.size(); ++i) {
+                const std::string was = i < before.size() ? before[i] : "(no page)";
+                const std::string is = i < after.size() ? after[i] : "(no page)";
+                if (was != is) {
+                    std::fprintf(stderr, "page %zu (%s load) before:\n%s\nafter:\n%s\n", i,
+                                 partial ? "partial" : "whole", was.c_str(), is.c_str());
+                    break;
+                }
+            }
             Fail("a page changed through saving and loading");
+        }
         report->GetErrors().Clear();
     }
     pages.Clear();

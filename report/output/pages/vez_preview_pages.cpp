@@ -39,6 +39,23 @@ constexpr auto Cp = TvezXMLCodePage::Cp1251;
 constexpr int A4Width = 794;
 constexpr int A4Height = 1123;
 
+// A partial load may leave whole pages in the file, each read when it is
+// needed. The writer marks nothing else, but an edited or forged file can
+// mark any element; one left unread would build as empty (a band without
+// its objects, a report without source pages) and come back whole when the
+// pages are saved. Everything but the page elements is read now, with all
+// it holds; a page read later comes in whole as well.
+void LoadAllButPages(TvezXMLDocument& document, TvezXMLItem* item, const TvezXMLItem* pagesElement)
+{
+    document.LoadItem(item);
+    for (int i = 0; i < item->GetCount(); ++i) {
+        TvezXMLItem* child = item->GetItems(i);
+        if (item == pagesElement && !child->GetLoaded())
+            continue;
+        LoadAllButPages(document, child, pagesElement);
+    }
+}
+
 bool ParseInt(std::string_view text, int& value)
 {
     while (!text.empty() && text.front() == ' ')
@@ -1100,6 +1117,11 @@ void TvezPreviewPages::AfterLoad()
     TvezXMLItem* root = FPagesDocument->GetRoot();
     if (!SameText(root->GetName(), RootName))
         throw TvezInvalidXMLException();
+    if (FPartialLoad) {
+        FPagesDocument->LoadItem(root);
+        const int at = root->Find("previewpages");
+        LoadAllButPages(*FPagesDocument, root, at >= 0 ? root->GetItems(at) : nullptr);
+    }
     FPagesElement = RootChild("previewpages");
 
     // Only the report's four stored properties are taken from the file.

@@ -912,6 +912,59 @@ TEST_F(PreviewPagesTest, APartialLoadFromTheCallersStreamOutlivesThatStream)
     EXPECT_EQ(AllPageTexts(), before);
 }
 
+// The writer marks only pages from the third on as left in the file; a
+// file that marks other elements (edited by hand, or forged) gives the same
+// pages loaded partially as loaded whole, and saving them changes nothing.
+TEST_F(PreviewPagesTest, AMarkInsideAPageOrOutsideThePagesIsReadAtOnce)
+{
+    RunRows(25);
+    const std::string saved = Saved();
+    const std::vector<std::string> pages = AllPageTexts();
+    const size_t thirdPage = saved.find(" ld=\"0\"");
+    ASSERT_NE(thirdPage, std::string::npos);
+    // Marks the first element of that name from the given place on.
+    auto marked = [&saved](const std::string& name, size_t from = 0) {
+        const size_t at = saved.find("<" + name, from);
+        EXPECT_NE(at, std::string::npos) << name;
+        std::string text = saved;
+        text.insert(at + 1 + name.size(), " ld=\"0\"");
+        return text;
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+    };
+    const TCase cases[] = {
+        { "a band on the first page", marked("b2") },
+        { "a band on a page left in the file", marked("b2", thirdPage) },
+        { "the pages", marked("previewpages") },
+        { "the source pages", marked("sourcepages") },
+        { "a source page's band", marked("TvezMasterData") },
+        { "the dictionary", marked("dictionary") },
+        { "the logical page numbers", marked("logicalpagenumbers") },
+        { "the root", marked("preparedreport") },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (bool partial : { false, true }) {
+            SCOPED_TRACE(partial ? "partial" : "whole");
+            auto stream = std::make_unique<TMemoryStream>();
+            stream->WriteBuffer(c.Bytes.data(), static_cast<int64_t>(c.Bytes.size()));
+            stream->SetPosition(0);
+            Pages().LoadFromStream(std::move(stream), partial);
+            EXPECT_EQ(Pages().GetSourcePageCount(), 1);
+            EXPECT_EQ(Pages().GetDictionary().GetCount(), 7);
+            EXPECT_EQ(AllPageTexts(), pages);
+            const std::string again = Saved();
+            TMemoryStream reread;
+            reread.WriteBuffer(again.data(), static_cast<int64_t>(again.size()));
+            reread.SetPosition(0);
+            Pages().LoadFromStream(reread);
+            EXPECT_EQ(AllPageTexts(), pages);
+        }
+    }
+}
+
 TEST_F(PreviewPagesTest, DictionaryNamesAreReadAsAttributeValues)
 {
     RunRows(2);
