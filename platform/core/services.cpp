@@ -1,5 +1,6 @@
 #include "platform/core/services.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <random>
@@ -67,6 +68,14 @@ T* Replace(T*& current, T* replacement, T* real)
 
 IClock& Clock() { return *currentClock; }
 IMonotonicClock& MonotonicClock() { return *currentMonotonic; }
+
+int64_t MonotonicMilliseconds()
+{
+    IMonotonicClock& clock = MonotonicClock();
+    const int64_t counter = clock.Counter();
+    const int64_t frequency = std::max<int64_t>(1, clock.Frequency());
+    return counter / frequency * 1000 + counter % frequency * 1000 / frequency;
+}
 IRandom& RandomSource() { return *currentRandom; }
 
 IClock* SetClock(IClock* clock) { return Replace<IClock>(currentClock, clock, &systemClock); }

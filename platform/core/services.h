@@ -43,4 +43,6 @@ IMonotonicClock* SetMonotonicClock(IMonotonicClock* clock);
 IRandom* SetRandomSource(IRandom* random);
 
 inline TDateTime Now() { return Clock().Now(); }
+// The monotonic counter in whole milliseconds, from a single reading.
+int64_t MonotonicMilliseconds();
 inline int Random(int range) { return RandomSource().Random(range); }

@@ -110,6 +110,7 @@ bool TvezEngine::Run()
         return false;
     }
     TvezCustomPreviewPages& pages = *GetPreviewPages();
+    FMessagesHandledAt.reset();
     bool dataSetsStarted = false;
     bool finalized = false;
     auto finish = [&] {

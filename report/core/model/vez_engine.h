@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,9 @@ private:
 
     // --- data bands and groups
     void RunDataBands(const std::vector<TvezBand*>& bands, bool vertical);
+    // Lets the application handle its messages when none were handled by
+    // this run in the last MessagesIntervalMs (always on a run's first call).
+    void HandleMessagesNowAndThen();
     bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
     void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
                     bool vertical);
@@ -165,6 +169,9 @@ private:
     int FVPagesRight { 0 };
     int FVPagesEnded { 0 };
     bool FVFresh { false };
+    // When the data bands last let the application handle messages; none
+    // yet in this run when unset.
+    std::optional<int64_t> FMessagesHandledAt;
     TvezBand* FKeepBand { nullptr };
     int FKeepPosition { 0 };
     TvezXMLItem* FKeepOutline { nullptr };

@@ -3,6 +3,7 @@
 // over pages and subreports.
 #include "report/core/model/vez_engine.h"
 
+#include "platform/core/services.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
@@ -723,10 +724,29 @@ void TvezEngine::CollectBand(TvezBand* band)
 
 // --- data bands
 
+namespace {
+// A person cannot click faster than this; records come by the thousand a
+// second, and handling messages for each one (a poll of the window system
+// every time) took a tenth of a build.
+constexpr int64_t MessagesIntervalMs = 20;
+}
+
+void TvezEngine::HandleMessagesNowAndThen()
+{
+    if (!Application)
+        return;
+    const int64_t now = MonotonicMilliseconds();
+    if (FMessagesHandledAt && now - *FMessagesHandledAt < MessagesIntervalMs && now >= *FMessagesHandledAt)
+        return;
+    Application->ProcessMessages();
+    FMessagesHandledAt = MonotonicMilliseconds();
+}
+
 void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical)
 {
-    if (Application)
-        Application->ProcessMessages();
+    // The cancel button is seen here at most a few records late; after
+    // every page the progress handles messages again in any case.
+    HandleMessagesNowAndThen();
     if (FReport->GetTerminated())
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();

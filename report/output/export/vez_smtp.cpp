@@ -24,12 +24,6 @@ constexpr size_t SendChunk = size_t(1) << 20;
 // refused before it is read into memory.
 constexpr size_t MaxAttachmentSize = size_t(256) << 20;
 
-int64_t MillisecondsNow()
-{
-    IMonotonicClock& clock = MonotonicClock();
-    return clock.Counter() / std::max<int64_t>(1, clock.Frequency() / 1000);
-}
-
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -109,13 +103,13 @@ void TvezSMTPClient::Connect()
         DoError(code);
         code = 0;
     };
-    FLastSend = MillisecondsNow();
+    FLastSend = MonotonicMilliseconds();
     FSocket->Open();
     while (FActive && !FClosing) {
         WaitForEvents(WaitSliceMs);
         if (FActive && !FClosing && OnWait)
             OnWait(*this);
-        if (FActive && MillisecondsNow() - FLastSend > int64_t(FTimeOut) * 1000) {
+        if (FActive && MonotonicMilliseconds() - FLastSend > int64_t(FTimeOut) * 1000) {
             FErrors.Add("Timeout expired (" + std::to_string(FTimeOut) + ")");
             break;
         }
@@ -217,7 +211,7 @@ void TvezSMTPClient::DoConnect()
 {
     // The server speaks first: its greeting is awaited before any command.
     FStep = TStep::Greeting;
-    FLastSend = MillisecondsNow();
+    FLastSend = MonotonicMilliseconds();
 }
 
 void TvezSMTPClient::DoRead()
@@ -386,7 +380,7 @@ void TvezSMTPClient::Send(const std::string& text, const std::string& logged)
         FOutputSent = 0;
     }
     FOutput += text;
-    FLastSend = MillisecondsNow();
+    FLastSend = MonotonicMilliseconds();
     Flush();
 }
 
@@ -398,6 +392,6 @@ void TvezSMTPClient::Flush()
         if (n <= 0)
             return; // full: OnWrite comes back; failed: OnError ends it
         FOutputSent += static_cast<size_t>(n);
-        FLastSend = MillisecondsNow();
+        FLastSend = MonotonicMilliseconds();
     }
 }

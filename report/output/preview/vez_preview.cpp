@@ -50,13 +50,6 @@ TvezPageSettingsDialog& PageSettingsDialog()
     return dialog;
 }
 
-int64_t Milliseconds()
-{
-    IMonotonicClock& clock = MonotonicClock();
-    const int64_t frequency = std::max<int64_t>(1, clock.Frequency());
-    return clock.Counter() / frequency * 1000 + clock.Counter() % frequency * 1000 / frequency;
-}
-
 std::string WithExtension(const std::string& name, const std::string& extension)
 {
     const size_t slash = name.find_last_of('/');
@@ -411,11 +404,11 @@ void TvezPreview::InternalOnProgress(TvezReportLink*, TvezProgressType, int prog
         SetPageNo(1);
         if (finalPass)
             UpdatePages();
-        FProgressTick = Milliseconds();
+        FProgressTick = MonotonicMilliseconds();
         FProgressTickTaken = true;
     } else if (progress == 1) {
         if (FProgressTickTaken) {
-            const int64_t took = Milliseconds() - FProgressTick;
+            const int64_t took = MonotonicMilliseconds() - FProgressTick;
             FProgressInterval = took <= FastPageMs ? FastInterval : took > SlowPageMs ? SlowInterval
                                                                                       : DefaultProgressInterval;
         }

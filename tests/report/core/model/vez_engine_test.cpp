@@ -5,6 +5,7 @@
 #include "platform/core/string_list.h"
 #include "platform/core/text_codec.h"
 #include "platform/gui/application.h"
+#include "platform/loop/event_loop.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_data_set.h"
@@ -19,6 +20,7 @@
 #include "report/core/model/vez_startup.h"
 #include "report/core/model/vez_subreport.h"
 #include "report/script/system/sys_functions.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/recording_pages.h"
 
 #include <gtest/gtest.h>
@@ -465,6 +467,39 @@ TEST_F(EngineTest, ARowCountPrintsABandWithoutSourceThatManyTimes)
     ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
     EXPECT_EQ(Layout(0), (Strings { "Master@0", "Master@10", "Master@20" }));
     EXPECT_EQ(Texts(0, "N"), (Strings { "1", "2", "3" }));
+}
+
+TEST_F(EngineTest, ACancelArrivingBetweenRecordsIsSeenOnceTheMessagesAreDue)
+{
+    // The cancel comes as a message while record 10 prints; every record
+    // takes the time given. All records fit on one page, so only the data
+    // bands can see the cancel before the build ends.
+    const struct {
+        int64_t RecordMs;
+        int Printed;
+    } cases[] = {
+        { 0, 100 }, // no time passes: the messages are never due again
+        { 1, 20 },  // due 20 ms after the run began, at record 20
+        { 25, 10 }, // every record makes them due: seen at once
+    };
+    auto* master = Band<TvezMasterData>("Master", 0, 2);
+    master->SetDataSet(Source("DS", 100));
+    for (const auto& c : cases) {
+        TFakeMonotonicClock clock;
+        Report->SetTerminated(false);
+        int printed = 0;
+        Report->OnBeforePrint = [&](TvezReportComponent* component) {
+            if (component != master)
+                return;
+            ++printed;
+            clock.AdvanceMicroseconds(c.RecordMs * 1000);
+            if (printed == 10)
+                PostDeferred([this] { Report->SetTerminated(true); });
+        };
+        Build();
+        ProcessMessages();
+        EXPECT_EQ(printed, c.Printed) << c.RecordMs << " ms a record";
+    }
 }
 
 TEST_F(EngineTest, ADataBandBeyondTheLastColumnStartsANewPageWithTheHeadersRepeated)
