@@ -68,6 +68,7 @@ T* Replace(T*& current, T* replacement, T* real)
 
 IClock& Clock() { return *currentClock; }
 IMonotonicClock& MonotonicClock() { return *currentMonotonic; }
+IRandom& RandomSource() { return *currentRandom; }
 
 int64_t MonotonicMilliseconds()
 {
@@ -76,7 +77,6 @@ int64_t MonotonicMilliseconds()
     const int64_t frequency = std::max<int64_t>(1, clock.Frequency());
     return counter / frequency * 1000 + counter % frequency * 1000 / frequency;
 }
-IRandom& RandomSource() { return *currentRandom; }
 
 IClock* SetClock(IClock* clock) { return Replace<IClock>(currentClock, clock, &systemClock); }
 IMonotonicClock* SetMonotonicClock(IMonotonicClock* clock) { return Replace<IMonotonicClock>(currentMonotonic, clock, &steadyClock); }

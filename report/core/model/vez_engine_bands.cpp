@@ -3,8 +3,8 @@
 // over pages and subreports.
 #include "report/core/model/vez_engine.h"
 
-#include "platform/core/services.h"
 #include "platform/core/scope_exit.h"
+#include "platform/core/services.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
 #include "platform/rtti/class_ref.h"
