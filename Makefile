@@ -18,12 +18,14 @@ else ifeq ($(SAN),1)
 BUILD_DIR := build-san
 # Sanitized code runs many times slower: whole windows take minutes.
 TEST_TIMEOUT := 600
-CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Each test binary runs as four whole shards rather than a process per case:
+# a sanitized process costs a second or more to start and to end.
+CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_SANITIZE=ON -DVESK_TEST_SHARDS=4 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
 BUILD_DIR := build
 TEST_TIMEOUT := 120
-CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TEST_SHARDS=0
 SAN_ENV :=
 endif
 

@@ -8,6 +8,23 @@ function(vesk_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
+# Under the sanitizers a test process costs a second or more before its first
+# check (the shadow memory, the toolkit, the leak check at its end), which
+# made most of that run's time when each test case ran in a process of its
+# own. With VESK_TEST_SHARDS=N each binary is registered as N CTest entries
+# instead, each running a GoogleTest shard of its cases whole in one process:
+# the same cases run, in far fewer processes, still in parallel.
+set(VESK_TEST_SHARDS 0 CACHE STRING "Run each test binary as this many whole shards (0: one process per case)")
+function(vesk_test_shards name labels)
+  math(EXPR last "${VESK_TEST_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}/${i} PROPERTIES
+      LABELS "${labels}" TIMEOUT 1800
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${VESK_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+  endforeach()
+endfunction()
+
 # vesk_test(<name> [LABELS <labels>...] [DEPS <targets>...])
 # One GoogleTest binary made of every *_test.cpp in the calling folder; each
 # test case becomes a CTest entry so that ctest -j runs them in parallel.
@@ -18,13 +35,17 @@ function(vesk_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vesk_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  if("validators" IN_LIST ARG_LABELS)
+  if(VESK_TEST_SHARDS GREATER 0 AND NOT "validators" IN_LIST ARG_LABELS)
+    vesk_test_shards(${name} "${ARG_LABELS}")
+  elseif("validators" IN_LIST ARG_LABELS)
     # An office suite converting documents headless takes a minute or more
-    # on a machine loaded by a parallel run.
+    # on a machine loaded by a parallel run. COST puts them first in a
+    # fresh build folder, which has no timings of an earlier run: started
+    # last, one of them alone would hold the whole run up at its end.
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600)
+      PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 600 COST 1000)
   else()
     gtest_discover_tests(${name}
       DISCOVERY_MODE PRE_TEST
