@@ -116,8 +116,7 @@ void TControllerItem::Load(TVskReader* stream)
     TVskBlockHeader header;
     if (!ReadBlockHeader(*stream, GetTypeId(), header))
         return;
-    size_t end = stream->Position() + header.Size;
-    size_t outer = stream->LimitTo(end);
+    size_t outer = stream->LimitTo(stream->Position() + header.Size);
     uint8_t v = header.Version;
     if (RecordSize(v) > 0) {
         FFC = v >= 2 ? stream->GetWord() : stream->GetByte();
@@ -133,6 +132,5 @@ void TControllerItem::Load(TVskReader* stream)
             for (uint8_t* b : { &FFC1, &FFC2, &FCN1, &FCN2 })
                 *b = stream->GetByte();
     }
-    stream->RestoreLimit(outer);
-    stream->Seek(end);
+    EndBlock(*stream, header, outer, RecordSize(v) > 0);
 }
