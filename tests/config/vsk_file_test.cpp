@@ -685,6 +685,10 @@ TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
         { "v1-cards-type-changed", false },
         { "v1-trailing-bytes", false },
         { "v1-without-operators", false },
+        { "v1-cards-version-0", false },
+        { "v1-cards-count-0", false },
+        { "v1-controller-version-4", false },
+        { "v0-header-over-operators", false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Seed);
