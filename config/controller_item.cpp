@@ -10,7 +10,8 @@
 //   version 0 (6):   FC low byte | PIN digits | duress | active readers |
 //                    inputs | input types
 // A field that a version lacks keeps its value, except the facility code's
-// high byte: a one-byte facility code is a code below 256.
+// high byte: a one-byte facility code is a code below 256. Other versions
+// read nothing (a whole file refuses them).
 
 namespace {
 
