@@ -33,6 +33,7 @@ struct TVskBlockHeader {
     uint8_t Version { 0 };
     uint32_t Size { 0 };
     uint32_t Count { 0 };
+    size_t Offset { 0 }; // where the header starts
 };
 
 // Writes a header whose size is patched once the payload is written; returns
@@ -43,6 +44,13 @@ size_t WriteBlockHeader(TVskWriter& writer, uint8_t typeId, uint8_t version, uin
 // reads the same header. Otherwise the declared payload must lie within the
 // file; the header's end is then where the payload starts.
 bool ReadBlockHeader(TVskReader& reader, uint8_t typeId, TVskBlockHeader& header);
+// Ends a block whose payload was read within LimitTo: puts back the limit it
+// replaced and stands at the block's declared end. A reader of exact blocks
+// refuses a block whose version has no layout here (versionKnown false) and
+// one whose records, read in its version's layout, end before the block
+// does: a changed version byte or a lowered count would otherwise load
+// misread records, or none, and skip the rest without a word.
+void EndBlock(TVskReader& reader, const TVskBlockHeader& header, size_t outer, bool versionKnown = true);
 
 // An object that owns one block of the configuration file.
 class TBase {

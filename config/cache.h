@@ -86,7 +86,9 @@ public:
     // Replaces the contents by the block read. A block of another type is
     // left for the next object and the collection stays empty. Every record
     // must lie within the block's declared size; bytes after the last record
-    // are skipped. A repeated id keeps its first record.
+    // are skipped, unless the reader wants exact blocks. A repeated id keeps
+    // its first record. Every version reads: those above the newest have
+    // its layout.
     void Load(TVskReader* stream) override
     {
         if (!stream)
@@ -95,8 +97,7 @@ public:
         TVskBlockHeader header;
         if (!ReadBlockHeader(*stream, GetTypeId(), header))
             return;
-        size_t end = stream->Position() + header.Size;
-        size_t outer = stream->LimitTo(end);
+        size_t outer = stream->LimitTo(stream->Position() + header.Size);
         // Each record takes at least one byte, so the count cannot make this
         // loop outrun the bytes: a record past the end throws.
         for (uint32_t i = 0; i < header.Count; ++i) {
@@ -104,8 +105,7 @@ public:
             item.Read(header.Version, *stream);
             Add(item);
         }
-        stream->RestoreLimit(outer);
-        stream->Seek(end);
+        EndBlock(*stream, header, outer);
     }
 
 private:

@@ -10,7 +10,8 @@
 //   version 0 (6):   FC low byte | PIN digits | duress | active readers |
 //                    inputs | input types
 // A field that a version lacks keeps its value, except the facility code's
-// high byte: a one-byte facility code is a code below 256.
+// high byte: a one-byte facility code is a code below 256. Other versions
+// read nothing (a whole file refuses them).
 
 namespace {
 
@@ -116,8 +117,7 @@ void TControllerItem::Load(TVskReader* stream)
     TVskBlockHeader header;
     if (!ReadBlockHeader(*stream, GetTypeId(), header))
         return;
-    size_t end = stream->Position() + header.Size;
-    size_t outer = stream->LimitTo(end);
+    size_t outer = stream->LimitTo(stream->Position() + header.Size);
     uint8_t v = header.Version;
     if (RecordSize(v) > 0) {
         FFC = v >= 2 ? stream->GetWord() : stream->GetByte();
@@ -133,6 +133,5 @@ void TControllerItem::Load(TVskReader* stream)
             for (uint8_t* b : { &FFC1, &FFC2, &FCN1, &FCN2 })
                 *b = stream->GetByte();
     }
-    stream->RestoreLimit(outer);
-    stream->Seek(end);
+    EndBlock(*stream, header, outer, RecordSize(v) > 0);
 }

@@ -35,8 +35,12 @@ enum class TVskLoadFailureKind { None, NotFound, NotRegular, Unreadable, WrongFo
 
 struct TVskLoadFailure {
     TVskLoadFailureKind Kind { TVskLoadFailureKind::None };
-    uint8_t BlockType { 0 }; // BlockNotRead: the type of the block expected
-    size_t Offset { 0 };     // BlockNotRead, TrailingBytes: where reading stopped
+    // BlockNotRead: the type of the block expected; Damaged: the block that
+    // could not be read, 0 when the damage lies outside every block.
+    uint8_t BlockType { 0 };
+    // BlockNotRead, TrailingBytes: where reading stopped; Damaged within a
+    // block: where that block starts.
+    size_t Offset { 0 };
 };
 
 // The configuration of one controller and the events table: one instance,

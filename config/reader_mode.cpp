@@ -3,7 +3,7 @@
 #include <algorithm>
 
 // Reader-modes block (one record, version 0): the mode bytes of readers 0
-// to 3. Other versions read nothing.
+// to 3. Other versions read nothing (a whole file refuses them).
 
 namespace {
 
@@ -78,11 +78,9 @@ void TReaderMode::Load(TVskReader* stream)
     TVskBlockHeader header;
     if (!ReadBlockHeader(*stream, GetTypeId(), header))
         return;
-    size_t end = stream->Position() + header.Size;
-    size_t outer = stream->LimitTo(end);
+    size_t outer = stream->LimitTo(stream->Position() + header.Size);
     if (header.Version == ReaderModesVersion)
         for (uint8_t& mode : FModes)
             mode = stream->GetByte();
-    stream->RestoreLimit(outer);
-    stream->Seek(end);
+    EndBlock(*stream, header, outer, header.Version == ReaderModesVersion);
 }

@@ -15,7 +15,9 @@
 //
 // A file is read whole into copies of the objects and the copies replace
 // the configuration only when everything was read, so a refused file leaves
-// the configuration as it was.
+// the configuration as it was. Whatever their versions, the blocks must tile
+// the file exactly: each block's records, read in the layout of its version,
+// end where the block ends, and the file ends where its last block does.
 
 namespace {
 
@@ -146,18 +148,27 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     loaded.ReaderModes = std::make_unique<TReaderMode>(*FReaderModes);
     if (version == 1)
         loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
-    // A file of the version this program writes holds every block it writes
-    // and nothing after the last: a block not read, or bytes left over, mean
-    // the file was not understood, and loading it would put defaults in
-    // place of what it holds. Older files keep the lenient reading: a block
-    // they lack comes back with its defaults.
+    // A file of the version this program writes holds every block it writes:
+    // a block not read means the file was not understood, and loading it
+    // would put defaults in place of what it holds. Older files keep the
+    // lenient reading: a block they lack comes back with its defaults. No
+    // file has bytes after its last block: a version-0 header over a file
+    // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
     try {
         TVskReader reader(bytes);
+        reader.SetExactBlocks(true);
         reader.Seek(VskHeaderSize);
         auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
             size_t at = reader.Position();
-            if (!LoadBlock(object, reader, key, name) && complete) {
+            bool read = false;
+            try {
+                read = LoadBlock(object, reader, key, name);
+            } catch (const EVskFormatError&) {
+                FLoadFailure = { TVskLoadFailureKind::Damaged, type, at };
+                throw;
+            }
+            if (!read && complete) {
                 FLoadFailure = { TVskLoadFailureKind::BlockNotRead, type, at };
                 throw EVskFormatError({ { key, name, {} }, PlainText(": "),
                     { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } });
@@ -172,7 +183,7 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         load(*loaded.ReaderModes, btReaderModes, "BlockReaderModes", "блок режимов считывателей");
         if (loaded.Operators)
             load(*loaded.Operators, btOperators, "BlockOperators", "блок операторов");
-        if (complete && reader.Position() != bytes.size()) {
+        if (reader.Position() != bytes.size()) {
             FLoadFailure = { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() };
             throw EVskFormatError({ { "TrailingBytes",
                 "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",

@@ -90,6 +90,11 @@ public:
         --FBlockDepth;
     }
 
+    // A reader of a whole file: each block must end where its records end
+    // (EndBlock). A block read on its own skips the bytes after its records.
+    void SetExactBlocks(bool exact) { FExactBlocks = exact; }
+    bool GetExactBlocks() const { return FExactBlocks; }
+
     // Names what is being read, for the messages: "блок карточек".
     void SetContext(TLocalText context) { FContext = std::move(context); }
     [[noreturn]] void Fail(TLocalText what) const;
@@ -101,5 +106,6 @@ private:
     size_t FPos { 0 };
     size_t FLimit;
     int FBlockDepth { 0 }; // limits set by LimitTo and not yet restored
+    bool FExactBlocks { false };
     TLocalText FContext;
 };

@@ -343,9 +343,11 @@ TEST_F(MainFormTest, AFailedSaveIsExplainedInTheProgramsLanguage)
 }
 
 // A damaged file of the current version: every block with its type byte
-// changed, its size one more or one less, and bytes after the last block.
-// Each is refused with a message naming where reading stopped; the
-// configuration, the file name and the modified flag stay as they were.
+// changed, its size one more or one less, its version byte set to each
+// other version whose layout differs, its count changed, the file's version
+// byte set to 0, and bytes after the last block. Each is refused with a
+// message naming where reading stopped; the configuration, the file name
+// and the modified flag stay as they were.
 TEST_F(MainFormTest, ADamagedFileOfTheCurrentVersionIsRefusedWhereverItIsDamaged)
 {
     for (uint32_t id = 1; id <= 10000; ++id)
@@ -362,22 +364,29 @@ TEST_F(MainFormTest, ADamagedFileOfTheCurrentVersionIsRefusedWhereverItIsDamaged
         uint8_t Type;
         const char* Name;
         size_t At;
-        uint32_t Size;
+        uint32_t Size, Count;
     };
     std::vector<TBlock> blocks;
     const char* names[] = { "блок карточек", "блок считывателей", "блок временных зон", "блок праздников",
         "блок связей событий", "блок настроек контроллера", "блок режимов считывателей", "блок операторов" };
-    for (size_t at = 12, i = 0; at < good.size(); ++i) {
-        uint32_t size = 0;
+    // The versions 0 to 4 whose layout differs from the one written (the
+    // time zones, holidays, links and operators have one layout in all).
+    const std::vector<int> otherLayouts[] = { { 0, 1 }, { 1, 2 }, {}, {}, {}, { 0, 1, 2, 4 }, { 1, 2, 3, 4 }, {} };
+    auto longAt = [&](size_t at) {
+        uint32_t value = 0;
         for (int b = 3; b >= 0; --b)
-            size = size << 8 | static_cast<uint8_t>(good[at + 2 + static_cast<size_t>(b)]);
-        blocks.push_back({ static_cast<uint8_t>(good[at]), names[i], at, size });
-        at += 10 + size;
+            value = value << 8 | static_cast<uint8_t>(good[at + static_cast<size_t>(b)]);
+        return value;
+    };
+    for (size_t at = 12, i = 0; at < good.size(); ++i) {
+        blocks.push_back({ static_cast<uint8_t>(good[at]), names[i], at, longAt(at + 2), longAt(at + 6) });
+        at += 10 + longAt(at + 2);
     }
     ASSERT_EQ(blocks.size(), 8u);
 
     struct TCase {
         std::string Name, Bytes, Says;
+        std::string OrSays {}; // another text that does as well
     };
     std::vector<TCase> cases;
     auto withSize = [&](const TBlock& block, int change) {
@@ -389,17 +398,52 @@ TEST_F(MainFormTest, ADamagedFileOfTheCurrentVersionIsRefusedWhereverItIsDamaged
     };
     for (size_t i = 0; i < blocks.size(); ++i) {
         const TBlock& block = blocks[i];
+        const std::string at = std::to_string(block.At);
+        const int version = static_cast<uint8_t>(good[block.At + 1]);
         std::string retyped = good;
         retyped[block.At] = static_cast<char>(block.Type - 1);
         cases.push_back({ std::string(block.Name) + ": type changed", retyped,
-            std::string(block.Name) + ": не найден по смещению " + std::to_string(block.At) });
+            std::string(block.Name) + ": не найден по смещению " + at });
         bool last = i + 1 == blocks.size();
         cases.push_back({ std::string(block.Name) + ": one byte more", withSize(block, 1),
-            last ? std::string(block.Name) + ": блок по смещению " + std::to_string(block.At) + " объявляет байт: "
-                 : std::string(blocks[i + 1].Name) + ": не найден по смещению " + std::to_string(blocks[i + 1].At + 1) });
+            last ? std::string(block.Name) + ": блок по смещению " + at + " объявляет байт: "
+                 : std::string(block.Name) + ": блок по смещению " + at + " (версия " + std::to_string(version)
+                    + ", записей: " + std::to_string(block.Count) + ") объявляет байт: "
+                    + std::to_string(block.Size + 1) + ", а его записи занимают " + std::to_string(block.Size) });
         cases.push_back({ std::string(block.Name) + ": one byte less", withSize(block, -1),
             std::string(block.Name) + ": запись по смещению" });
+        for (int other : otherLayouts[i]) {
+            std::string bytes = good;
+            bytes[block.At + 1] = static_cast<char>(other);
+            // Records of another layout end before the block does, or one
+            // crosses its end.
+            if (other == 4 || block.Type == btReaderModes)
+                cases.push_back({ std::string(block.Name) + ": version " + std::to_string(other), bytes,
+                    std::string(block.Name) + ": блок по смещению " + at + " имеет версию " + std::to_string(other) });
+            else
+                cases.push_back({ std::string(block.Name) + ": version " + std::to_string(other), bytes,
+                    std::string(block.Name) + ": блок по смещению " + at + " (версия " + std::to_string(other) + ", ",
+                    std::string(block.Name) + ": запись по смещению " });
+        }
+        if (block.Type == btController || block.Type == btReaderModes)
+            continue;
+        for (uint32_t count : { 0u, block.Count - 1, block.Count + 1 }) {
+            std::string bytes = good;
+            for (size_t b = 0; b < 4; ++b)
+                bytes[block.At + 6 + b] = static_cast<char>(count >> (8 * b));
+            // Fewer records end before the block does; one more crosses it.
+            std::string says = count > block.Count
+                ? std::string(block.Name) + ": запись по смещению"
+                : std::string(block.Name) + ": блок по смещению " + at + " (версия " + std::to_string(version)
+                    + ", записей: " + std::to_string(count) + ") объявляет байт: ";
+            cases.push_back({ std::string(block.Name) + ": count " + std::to_string(count), bytes, says });
+        }
     }
+    std::string older = good;
+    older[11] = 0;
+    cases.push_back({ "file version 0", older,
+        "остались непрочитанные байты: " + std::to_string(good.size() - blocks.back().At) + ", начиная со смещения "
+            + std::to_string(blocks.back().At) });
     cases.push_back({ "100 bytes after the last block", good + std::string(100, '\xEE'),
         "остались непрочитанные байты: 100, начиная со смещения " + std::to_string(good.size()) });
     cases.push_back({ "one zero byte after the last block", good + std::string(1, '\0'),
@@ -416,7 +460,9 @@ TEST_F(MainFormTest, ADamagedFileOfTheCurrentVersionIsRefusedWhereverItIsDamaged
         const std::string& text = dialogs.Boxes[1].Text;
         EXPECT_EQ(text.rfind("Error load file. ", 0), 0u) << c.Name << ": " << text;
         EXPECT_NE(text.find("Файл " + damaged + " повреждён: "), std::string::npos) << c.Name << ": " << text;
-        EXPECT_NE(text.find(c.Says), std::string::npos) << c.Name << ": " << text;
+        EXPECT_TRUE(text.find(c.Says) != std::string::npos
+            || (!c.OrSays.empty() && text.find(c.OrSays) != std::string::npos))
+            << c.Name << ": " << text;
         EXPECT_EQ(form->GetFileName(), path) << c.Name;
         EXPECT_TRUE(form->GetModified()) << c.Name;
         ASSERT_EQ(data.SaveToBytes(), good) << c.Name;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,23 +258,38 @@ TEST_F(VskFile, ControllerBlocksOfEveryVersion)
         { 1, { 0x99, 4, 5, 0, 0xF0, 0, 7, 0xAA, 0xBB }, 0x99, 7, 16 },
         { 2, { 0x34, 0x12, 4, 5, 0, 0xF0, 0, 7, 0xAA, 0xBB, 21, 22, 23, 24 }, 0x1234, 7, 21 },
         { 3, { 0x34, 0x12, 4, 5, 0, 0xF0, 0, 7, 21, 22, 23, 24 }, 0x1234, 7, 21 },
-        { 4, { 1, 2, 3 }, 0xFFFF, 0, 16 }, // a version not known reads nothing
+    };
+    auto file = [](uint8_t version, const std::vector<uint8_t>& record) {
+        TVskFixture f(0);
+        f.Empty(btCards).Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks);
+        f.Block(btController, version, 1, [&](TVskWriter& w) {
+            for (uint8_t b : record)
+                w.PutByte(b);
+        });
+        f.Block(btReaderModes, 0, 1, [](TVskWriter& w) { w.PutLong(0x01010101); });
+        return f.Bytes();
     };
     for (const Case& c : cases) {
         TFileData data(nullptr);
         data.FController->FFC = 0xFFFF;
-        TVskFixture f(0);
-        f.Empty(btCards).Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks);
-        f.Block(btController, c.Version, 1, [&](TVskWriter& w) {
-            for (uint8_t b : c.Record)
-                w.PutByte(b);
-        });
-        f.Block(btReaderModes, 0, 1, [](TVskWriter& w) { w.PutLong(0x01010101); });
-        ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "c.vsk")) << data.GetLoadError();
+        ASSERT_TRUE(data.LoadFromBytes(file(c.Version, c.Record), "c.vsk")) << data.GetLoadError();
         EXPECT_EQ(data.FController->FFC, c.FC) << int(c.Version);
         EXPECT_EQ(data.FController->FTryCount, c.TryCount) << int(c.Version);
         EXPECT_EQ(data.FController->FFC1, c.FC1) << int(c.Version);
         EXPECT_EQ(data.FReaderModes->FModes[0], 1) << "the next block read from the right place";
+    }
+    // A version this program has no layout for would read nothing and keep
+    // the settings in memory, which the next save writes over the file's.
+    for (const std::vector<uint8_t>& record : { std::vector<uint8_t> { 1, 2, 3 }, std::vector<uint8_t> {} }) {
+        TFileData data(nullptr);
+        data.FController->FFC = 0xFFFF;
+        const std::string before = data.SaveToBytes();
+        EXPECT_FALSE(data.LoadFromBytes(file(4, record), "c.vsk")) << record.size();
+        EXPECT_EQ(data.GetLoadError(), "Error load file. Файл c.vsk повреждён: блок настроек контроллера: "
+                                       "блок по смещению 62 имеет версию 4, которой нет в этой программе");
+        EXPECT_EQ(data.GetLoadFailure().BlockType, btController);
+        EXPECT_EQ(data.GetLoadFailure().Offset, 62u);
+        EXPECT_EQ(data.SaveToBytes(), before);
     }
 }
 
@@ -289,9 +305,10 @@ TEST_F(VskFile, RangesAreRestoredAfterLoading)
             w.PutLong(0xFFFFFFFF), w.PutByte(255), w.PutByte(0);
         }
     });
-    // A foreign block between blocks: every object steps back over it, so
-    // the remaining collections come back with their defaults.
-    f.Block(7, 0, 0, [](TVskWriter& w) { w.PutLong(0); });
+    // The controller block next: the collections before it step back over
+    // it and come back with their defaults.
+    const std::string cards = f.Bytes();
+    f.Raw(Singles());
     ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "ranges.vsk")) << data.GetLoadError();
     EXPECT_EQ(data.FCards->Count(), 10000);
     EXPECT_EQ(data.FCards->Find(0), nullptr) << "card 0 is dropped";
@@ -304,6 +321,16 @@ TEST_F(VskFile, RangesAreRestoredAfterLoading)
     EXPECT_EQ(data.FHolidays->Count(), 32);
     EXPECT_EQ(data.FLinks->Count(), 100);
     EXPECT_EQ(data.FOperators->Count(), 32);
+
+    // A foreign block between blocks: every object steps back over it, and
+    // what it holds is left unread at the end.
+    const std::string loaded = data.SaveToBytes();
+    TVskFixture foreign(0);
+    foreign.Raw(cards.substr(12)).Block(7, 0, 0, [](TVskWriter& w) { w.PutLong(0); }).Raw(Singles());
+    EXPECT_FALSE(data.LoadFromBytes(foreign.Bytes(), "ranges.vsk"));
+    EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::TrailingBytes);
+    EXPECT_EQ(data.GetLoadFailure().Offset, cards.size());
+    EXPECT_EQ(data.SaveToBytes(), loaded);
 
     // The same blocks in a file of the current version are a damaged file.
     TVskFixture current(1);
@@ -498,5 +525,186 @@ TEST_F(VskFile, CardAndReaderRecordsOfEveryVersion)
         EXPECT_EQ(r->FAreaExit, 8) << int(c.Version);
         EXPECT_EQ(r->FName, c.ReaderName) << int(c.Version);
         EXPECT_EQ(r->Size(c.Version), c.ReaderSize) << int(c.Version);
+    }
+}
+
+namespace {
+
+// The blocks of a file as it was saved: type, offset and declared size.
+struct TSavedBlock {
+    uint8_t Type;
+    size_t At;
+    uint32_t Size;
+};
+
+std::vector<TSavedBlock> SavedBlocks(const std::string& file)
+{
+    std::vector<TSavedBlock> blocks;
+    for (size_t at = 12; at + 10 <= file.size(); at += 10 + Long(file, at + 2))
+        blocks.push_back({ static_cast<uint8_t>(file[at]), at, Long(file, at + 2) });
+    return blocks;
+}
+
+}
+
+// A changed version byte in any block of a real file: where that version's
+// layout differs from the one written, the records no longer tile the block
+// and the file is refused, naming the block and where it starts; where the
+// layouts are the same, the file loads as it was. The same for the counts:
+// a count that leaves card bytes unread, or reaches past the block.
+TEST_F(VskFile, AChangedVersionOrCountIsRefusedWhereTheRecordsNoLongerFit)
+{
+    TFileData data(nullptr);
+    Edit(data);
+    for (uint32_t id = 1; id <= CardCount; ++id)
+        data.FCards->Find(id)->FNumber = id;
+    const std::string good = data.SaveToBytes();
+    const std::vector<TSavedBlock> blocks = SavedBlocks(good);
+    ASSERT_EQ(blocks.size(), 8u);
+    struct Name {
+        uint8_t Type;
+        const char* Text;
+        std::vector<int> Refused; // the versions 0 to 4 whose layout differs
+    } names[] = {
+        { btCards, "блок карточек", { 0, 1 } },
+        { btReaders, "блок считывателей", { 1, 2 } },
+        { btTimeZones, "блок временных зон", {} },
+        { btHolidays, "блок праздников", {} },
+        { btLinks, "блок связей событий", {} },
+        { btController, "блок настроек контроллера", { 0, 1, 2, 4 } },
+        { btReaderModes, "блок режимов считывателей", { 1, 2, 3, 4 } },
+        { btOperators, "блок операторов", {} },
+    };
+    struct Case {
+        std::string Name, Bytes;
+        const TSavedBlock* Block; // the block refused; null: the file loads
+        const char* Says;
+    };
+    std::vector<Case> cases;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const TSavedBlock& block = blocks[i];
+        ASSERT_EQ(block.Type, names[i].Type);
+        for (int version = 0; version <= 4; ++version) {
+            if (version == static_cast<uint8_t>(good[block.At + 1]))
+                continue;
+            std::string bytes = good;
+            bytes[block.At + 1] = static_cast<char>(version);
+            bool refused = std::find(names[i].Refused.begin(), names[i].Refused.end(), version) != names[i].Refused.end();
+            cases.push_back({ std::string(names[i].Text) + " as version " + std::to_string(version), bytes,
+                refused ? &block : nullptr, names[i].Text });
+        }
+        if (block.Type == btController || block.Type == btReaderModes)
+            continue; // their count is not read
+        uint32_t count = Long(good, block.At + 6);
+        for (uint32_t changed : { 0u, count - 1, count + 1 }) {
+            std::string bytes = good;
+            for (size_t b = 0; b < 4; ++b)
+                bytes[block.At + 6 + b] = static_cast<char>(changed >> (8 * b));
+            cases.push_back({ std::string(names[i].Text) + " counting " + std::to_string(changed), bytes, &block,
+                names[i].Text });
+        }
+    }
+
+    TFileData target(nullptr);
+    const std::string before = target.SaveToBytes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (!c.Block) {
+            ASSERT_TRUE(target.LoadFromBytes(c.Bytes, "v.vsk")) << target.GetLoadError();
+            EXPECT_EQ(target.SaveToBytes(), good);
+            ASSERT_TRUE(target.LoadFromBytes(before, "new.vsk"));
+            continue;
+        }
+        EXPECT_FALSE(target.LoadFromBytes(c.Bytes, "v.vsk"));
+        const std::string says = "Error load file. Файл v.vsk повреждён: " + std::string(c.Says) + ": ";
+        EXPECT_EQ(target.GetLoadError().substr(0, says.size()), says) << target.GetLoadError();
+        EXPECT_NE(target.GetLoadError().find(" по смещению "), std::string::npos) << target.GetLoadError();
+        EXPECT_EQ(target.GetLoadFailure().Kind, TVskLoadFailureKind::Damaged);
+        EXPECT_EQ(target.GetLoadFailure().BlockType, c.Block->Type);
+        EXPECT_EQ(target.GetLoadFailure().Offset, c.Block->At);
+        ASSERT_EQ(target.SaveToBytes(), before);
+    }
+
+    // The cards count as this program wrote it for a version-3 block.
+    std::string none = good;
+    none[blocks[0].At + 6] = none[blocks[0].At + 7] = none[blocks[0].At + 8] = none[blocks[0].At + 9] = 0;
+    EXPECT_FALSE(target.LoadFromBytes(none, "v.vsk"));
+    EXPECT_EQ(target.GetLoadError(), "Error load file. Файл v.vsk повреждён: блок карточек: блок по смещению 12 "
+                                     "(версия 3, записей: 0) объявляет байт: " + std::to_string(blocks[0].Size)
+            + ", а его записи занимают 0");
+
+    // A version-0 header over a file of the current version: the operators
+    // block would stay unread and the next save would replace it.
+    std::string older = good;
+    older[11] = 0;
+    EXPECT_FALSE(target.LoadFromBytes(older, "v.vsk"));
+    EXPECT_EQ(target.GetLoadFailure().Kind, TVskLoadFailureKind::TrailingBytes);
+    EXPECT_EQ(target.GetLoadFailure().Offset, blocks[7].At);
+    EXPECT_EQ(target.SaveToBytes(), before);
+}
+
+// Fewer cards than the controller holds is a file the older program wrote
+// for a partly filled controller: the count and the size agree, and the
+// cards it lacks come back as defaults.
+TEST_F(VskFile, ACardsBlockHoldingOnlySomeCardsLoadsThem)
+{
+    TFileData data(nullptr);
+    TVskFixture f(1);
+    f.Block(btCards, 3, 100, [&](TVskWriter& w) {
+        for (uint32_t id = 1; id <= 100; ++id) {
+            TCardsCacheItem card(id);
+            card.FNumber = 5000 + id;
+            card.Write(w);
+        }
+    });
+    f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles()).Empty(btOperators);
+    ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "some.vsk")) << data.GetLoadError();
+    EXPECT_EQ(data.FCards->Count(), 10000);
+    EXPECT_EQ(data.FCards->Find(100)->FNumber, 5100u);
+    EXPECT_EQ(data.FCards->Find(101)->FNumber, TCardsCacheItem(101).FNumber);
+}
+
+// The fuzz target's seeds are files of each older layout and of the damage
+// a file is refused for: every older one opens with what it holds.
+TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
+{
+    struct Case {
+        const char* Seed;
+        bool Opens;
+        uint32_t CardNumber { 0 }; // of card 1
+        const char* CardName { "" };
+        const char* ReaderName { "" }; // of reader 0
+    } cases[] = {
+        { "v0-cards0-readers1-controller0", true, 1001, "", "Двор" },
+        { "v0-cards1-readers2-controller1", true, 1001, "Ли", "Двор" },
+        { "v0-cards2-controller2", true, 1001, "Ли", "" },
+        { "v1-small", true, 1001, "Ли", "" },
+        { "v1-empty-blocks", true, 0, "", "" },
+        { "v1-cards-size-minus-one", false },
+        { "v1-cards-size-plus-one", false },
+        { "v1-cards-type-changed", false },
+        { "v1-trailing-bytes", false },
+        { "v1-without-operators", false },
+        { "v1-cards-version-0", false },
+        { "v1-cards-count-0", false },
+        { "v1-controller-version-4", false },
+        { "v0-header-over-operators", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Seed);
+        // A seed is the fuzz target's input: a flag byte, then the file.
+        std::string seed = ReadFileBytes(std::string(VSK_SEEDS_DIR "/") + c.Seed + ".bin", VskMaxFileSize);
+        ASSERT_FALSE(seed.empty());
+        TFileData data(nullptr);
+        const std::string before = data.SaveToBytes();
+        ASSERT_EQ(data.LoadFromBytes(seed.substr(1), "seed.vsk"), c.Opens) << data.GetLoadError();
+        if (!c.Opens) {
+            EXPECT_EQ(data.SaveToBytes(), before);
+            continue;
+        }
+        EXPECT_EQ(data.FCards->Find(1)->FNumber, c.CardNumber);
+        EXPECT_EQ(data.FCards->Find(1)->FName, c.CardName);
+        EXPECT_EQ(data.FReaders->Find(0)->FName, c.ReaderName);
+        EXPECT_EQ(data.FCards->Count(), 10000);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <new>
 
 TvsScript::TvsScript(TComponent* AOwner)
     : TComponent(AOwner)
@@ -295,7 +296,13 @@ void TvsScript::Execute()
         SetExitFlag(false);
         SetTerminated(false);
     });
-    FRootStatement->Execute();
+    try {
+        FRootStatement->Execute();
+    } catch (const std::bad_alloc&) {
+        // A run that used up the memory ends as a script error: the host
+        // reports it and goes on.
+        throw EOutOfMemory();
+    }
 }
 
 void TvsScript::Terminate()

@@ -9,6 +9,7 @@
 #include "platform/variant/variant_array.h"
 
 #include <algorithm>
+#include <new>
 
 // ---------------------------------------------------------------- item list
 
@@ -205,7 +206,13 @@ TVariant TvsProcVariable::GetValue()
         });
         local.SetExitFlag(false);
         local.SetTerminated(false);
-        local.GetRootStatement().ExecuteList();
+        try {
+            local.GetRootStatement().ExecuteList();
+        } catch (const std::bad_alloc&) {
+            // Hosts call procedures (events, expressions) and catch the
+            // script's errors, not the standard library's.
+            throw EOutOfMemory();
+        }
     }
     if (TvsCustomVariable* result = GetRefItem(); FIsFunction && result)
         return result->GetPlainStorage() ? result->GetPValue() : result->GetValue();

@@ -56,6 +56,19 @@ public:
     using Exception::Exception;
 };
 
+// Memory ran out while a script ran (a string doubled until no allocation
+// succeeds): a run-time error like any other, which the script's try
+// statements catch by this class and which ends a run with its message
+// rather than ending the program. What the script built before stays
+// allocated, so the handler and the host have room to go on.
+class EOutOfMemory : public Exception {
+public:
+    EOutOfMemory()
+        : Exception("Out of memory")
+    {
+    }
+};
+
 // A floating-point operation without a result (the square root or the
 // logarithm of a negative number).
 class EInvalidOp : public Exception {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <vector>
 
 TvsTypeRec MakeTypeRec(TvsVarType kind, const std::string& typeName)
@@ -441,6 +442,8 @@ std::string ExceptionClassName(const std::exception& e)
         return "EZeroDivide";
     if (dynamic_cast<const EInvalidOp*>(&e))
         return "EInvalidOp";
+    if (dynamic_cast<const EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e))
+        return "EOutOfMemory";
     if (dynamic_cast<const ERangeError*>(&e))
         return "ERangeError";
     if (dynamic_cast<const EVariantError*>(&e))

@@ -74,6 +74,7 @@ void GenerateXMLContents(const TvsScript& script, TvsXMLItem& item, bool functio
 void GenerateMembers(const TvsScript& script, const TClassRef& classRef, TvsXMLItem& item);
 
 // The class library's name of a script exception, from one fixed table:
-// Exception, EConvertError, EDivByZero, EZeroDivide, EInvalidOp, ERangeError,
-// EVariantError, EListError, EFOpenError, EReadError, EWriteError.
+// Exception, EConvertError, EDivByZero, EZeroDivide, EInvalidOp,
+// EOutOfMemory, ERangeError, EVariantError, EListError, EFOpenError,
+// EReadError, EWriteError.
 std::string ExceptionClassName(const std::exception& e);

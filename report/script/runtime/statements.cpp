@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <exception>
+#include <new>
 
 TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
     : FProgram(program)
@@ -408,6 +409,10 @@ void TvsTryStmt::Execute()
         } catch (const Exception& e) {
             className = ExceptionClassName(e);
             message = e.Message();
+        } catch (const std::bad_alloc&) {
+            const EOutOfMemory error;
+            className = ExceptionClassName(error);
+            message = error.Message();
         }
         program.SetVariables("ExceptionClassName", TVariant(className));
         program.SetVariables("ExceptionMessage", TVariant(message));

@@ -100,6 +100,14 @@ def main():
         struct.pack_into("<I", damaged, 14, size)
         write("v1-cards-size-" + name + "-one", bytes(damaged))
     write("v1-trailing-bytes", good + b"\xEE" * 16)
+    # A version byte or a count changed: the records no longer tile their
+    # block. And a version-0 header over a file with operators.
+    controller = 12 + sum(len(b) for b in current[:5])
+    for at, value, name in ((13, 0, "v1-cards-version-0"), (controller + 1, 4, "v1-controller-version-4"),
+                            (18, 0, "v1-cards-count-0"), (11, 0, "v0-header-over-operators")):
+        damaged = bytearray(good)
+        damaged[at] = value
+        write(name, bytes(damaged))
     write("v1-without-operators", file(1, current[:7]))
 
 

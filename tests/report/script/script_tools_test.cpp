@@ -235,6 +235,8 @@ TEST(ScriptToolFunctions, ExceptionClassNamesFromOneTable)
         { std::make_exception_ptr(EConvertError("x")), "EConvertError" },
         { std::make_exception_ptr(EDivByZero("x")), "EDivByZero" },
         { std::make_exception_ptr(EZeroDivide("x")), "EZeroDivide" },
+        { std::make_exception_ptr(EOutOfMemory()), "EOutOfMemory" },
+        { std::make_exception_ptr(std::bad_alloc()), "EOutOfMemory" },
         { std::make_exception_ptr(ERangeError("x")), "ERangeError" },
         { std::make_exception_ptr(EVariantTypeCastError(varString, varDouble)), "EVariantError" },
         { std::make_exception_ptr(EListError("x")), "EListError" },

@@ -8,6 +8,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/variant/variant_array.h"
+#include "tests/support/allocation_cap.h"
 
 #include <gtest/gtest.h>
 
@@ -212,6 +213,54 @@ TEST_F(ScriptObject, AScriptCatchesEveryRunTimeErrorByClass)
     EXPECT_EQ(Value("a"), "EConvertError");
     EXPECT_NE(Value("b").find("Word.Application"), std::string::npos);
     EXPECT_EQ(Value("c"), "EConvertError");
+}
+
+// A script that asks for more memory than there is: its try statement
+// catches the failure by class, one that does not catch it gives the host a
+// script error, and the script goes on working once the memory is back.
+TEST_F(ScriptObject, RunningOutOfMemoryIsAScriptErrorTheScriptCanCatch)
+{
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var s, caught: String; rounds: Integer;\r\n"
+                        "procedure Grow;\r\n"
+                        "begin\r\n"
+                        "  s := 'x';\r\n"
+                        "  while True do begin s := s + s; rounds := rounds + 1 end\r\n"
+                        "end;\r\n"
+                        "function Built: Integer; begin Result := Length(s) end;\r\n"
+                        "begin\r\n"
+                        "  try Grow except caught := ExceptionClassName + ': ' + ExceptionMessage end;\r\n"
+                        "  s := 'after'\r\n"
+                        "end."))
+        << script.GetErrorMsg();
+    {
+        TAllocationCap cap(1 << 20);
+        script.Execute();
+        EXPECT_EQ(Value("caught"), "EOutOfMemory: Out of memory");
+        EXPECT_EQ(Value("s"), "after");
+        EXPECT_GE(script.GetVariables("rounds").AsInteger(), 15);
+        try {
+            script.CallFunction("Grow", Null());
+            ADD_FAILURE() << "the script grew past the cap";
+        } catch (const Exception& e) {
+            EXPECT_EQ(ExceptionClassName(e), "EOutOfMemory");
+            EXPECT_EQ(e.Message(), "Out of memory");
+        }
+        EXPECT_GT(cap.Refused(), 1);
+    }
+    // What the script built before memory ran out is still there.
+    EXPECT_GE(script.CallFunction("Built", Null()).AsInteger(), 1 << 15);
+
+    // The main block, uncaught: its run ends with the error, and runs again.
+    script.Clear();
+    ASSERT_TRUE(Compile("PascalScript", "var s: String;\r\nbegin\r\n  s := 'x';\r\n  while Length(s) < 4000000 do s := s + s\r\nend."))
+        << script.GetErrorMsg();
+    {
+        TAllocationCap cap(1 << 20);
+        EXPECT_THROW(script.Execute(), EOutOfMemory);
+    }
+    script.Execute();
+    EXPECT_EQ(Value("s").size(), 4194304u);
 }
 
 // An error raised deep in a recursion unwinds every level: a handler

@@ -14,6 +14,7 @@
 #include "report/core/xml/xml_item.h"
 #include "report/script/runtime/script.h"
 #include "tests/app/events_fixture.h"
+#include "tests/support/allocation_cap.h"
 #include "tests/report/output/pages/pages_support.h"
 
 #include <gtest/gtest.h>
@@ -406,6 +407,39 @@ TEST_F(ReportScripts, AScriptCatchesTheRefusalAndTheBuildGoesOn)
                                       "    Note.Text := 'refused';\r\n  end;\r\nend;\r\nbegin\r\nend."))
         << Report->GetErrors().GetText();
     EXPECT_EQ(TextsOn(0, "Note"), (Strings { "refused", "refused", "refused" }));
+}
+
+// A script that runs out of memory, in the main block or in a band's
+// handler, ends the build with one error line as any run-time error does;
+// the program goes on and the next build runs.
+TEST_F(ReportScripts, AScriptThatRunsOutOfMemoryEndsTheBuildWithOneErrorLine)
+{
+    const std::string grow = "  s := 'x';\r\n  while True do s := s + s\r\n";
+    struct Case {
+        const char* Name;
+        const char* Handler;
+        std::string Script;
+    };
+    const Case cases[] = {
+        { "main block", "", "var s: String;\r\nbegin\r\n" + grow + "end." },
+        { "handler", "MasterOnBeforePrint",
+          "procedure MasterOnBeforePrint(Sender: TvezComponent);\r\nvar s: String;\r\nbegin\r\n" + grow
+              + "end;\r\nbegin\r\nend." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Master->OnBeforePrint = c.Handler;
+        {
+            TAllocationCap cap(1 << 20);
+            EXPECT_FALSE(Build("PascalScript", c.Script));
+            EXPECT_GT(cap.Refused(), 0);
+        }
+        EXPECT_EQ(Errors(), (Strings { "Out of memory" }));
+
+        Master->OnBeforePrint = "";
+        ASSERT_TRUE(Build("PascalScript", "begin\r\n  Head.Text := 'again'\r\nend.")) << Report->GetErrors().GetText();
+        EXPECT_EQ(TextsOn(0, "Head"), (Strings { "again" }));
+    }
 }
 
 TEST_F(ReportScripts, ATextKeptAfterTheEngineFreedItReadsAsNil)

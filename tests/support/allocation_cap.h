@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+
+// Memory running out, on demand: while a cap lives, every allocation through
+// the global operator new larger than its bytes fails with std::bad_alloc,
+// as an allocation fails when memory is used up. The test binary that uses
+// it links tests/support/allocation_cap.cpp, which replaces the global
+// operator new and delete; without a cap they allocate as usual.
+class TAllocationCap final {
+public:
+    explicit TAllocationCap(size_t largest);
+    ~TAllocationCap();
+    TAllocationCap(const TAllocationCap&) = delete;
+    TAllocationCap& operator=(const TAllocationCap&) = delete;
+
+    // Allocations refused while this cap lived.
+    int Refused() const;
+
+private:
+    int FRefusedBefore;
+};
