@@ -4,6 +4,7 @@
 #include "report/output/pages/vez_preview_pages.h"
 
 #include "platform/core/scope_exit.h"
+#include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/canvas.h"
