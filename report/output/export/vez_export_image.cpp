@@ -193,11 +193,10 @@ void TvezCustomImageExport::Finish()
     }
     if (!FSeparate)
         FinishExport();
-    try {
+    if (RaisesWriteErrors())
         FStaged.Commit();
-    } catch (const Exception& e) {
-        vezReportExportError(*this, e.Message());
-    }
+    else
+        WriteReported([this] { FStaged.Commit(); });
 }
 
 void TvezCustomImageExport::FinishExport()

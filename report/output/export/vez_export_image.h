@@ -81,6 +81,9 @@ protected:
     void WriteReported(const std::function<void()>& write);
     // The file of the current picture.
     std::string OutputFileName() const;
+    // A picture that cannot be put in place raises to the caller instead
+    // of being reported as the silent mode says.
+    virtual bool RaisesWriteErrors() const { return false; }
 
 private:
     void NewBitmap(int width, int height);
@@ -123,6 +126,7 @@ public:
 protected:
     // A write error is not caught here: the caller shows it.
     void Save() override;
+    bool RaisesWriteErrors() const override { return true; }
 };
 
 class TvezTIFFExport final : public TvezCustomImageExport {

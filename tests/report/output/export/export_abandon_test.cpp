@@ -260,11 +260,11 @@ TEST_P(ExportAbandon, AStoppedOrFailedExportLeavesTheFolderAsItWasAndSaysFalse)
     }
 }
 
-TEST_P(ExportAbandon, AStreamIsCutBackToWhereTheExportBegan)
+// The filters that can write into a stream.
+class ExportAbandonIntoAStream : public ExportAbandon { };
+
+TEST_P(ExportAbandonIntoAStream, IsCutBackToWhereTheExportBegan)
 {
-    const TFilterCase& c = GetParam();
-    if (!c.Streams)
-        GTEST_SKIP() << "writes files only";
     TMemoryStream stream;
     const std::string earlier = "bytes of the caller's before the export";
     stream.WriteBuffer(earlier.data(), static_cast<int64_t>(earlier.size()));
@@ -315,7 +315,18 @@ TEST_P(ExportAbandon, TheMailOfACancelledExportIsNeverSent)
     mail.SetExportFilter(nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandon, testing::ValuesIn(FilterCases),
-    [](const testing::TestParamInfo<TFilterCase>& info) { return std::string(info.param.Name); });
+std::string CaseName(const testing::TestParamInfo<TFilterCase>& info) { return info.param.Name; }
+
+std::vector<TFilterCase> StreamingCases()
+{
+    std::vector<TFilterCase> cases;
+    for (const TFilterCase& c : FilterCases)
+        if (c.Streams)
+            cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandon, testing::ValuesIn(FilterCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandonIntoAStream, testing::ValuesIn(StreamingCases()), CaseName);
 
 } // namespace
