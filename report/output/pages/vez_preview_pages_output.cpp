@@ -363,14 +363,16 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         filter.SetAbandoned(true);
         try {
             filter.Finish();
-        } catch (const std::exception&) {
+        } catch (...) {
             // What the filter held is released by its own destructors.
         }
         if (target) {
             try {
                 target->SetSize(targetStart);
                 target->SetPosition(targetStart);
-            } catch (const std::exception&) {
+            } catch (...) {
+                // A stream that cannot be cut keeps the added bytes; the
+                // export still answers false.
             }
         }
     };
@@ -381,7 +383,8 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
             if (std::uncaught_exceptions() > unwinding) {
                 try {
                     finished();
-                } catch (const std::exception&) {
+                } catch (...) {
+                    // The exception under way is the one to report.
                 }
                 abandon();
             }
