@@ -122,6 +122,15 @@ void TFileStream::SetSize(int64_t size)
     }
 }
 
+void TFileStream::Discard() noexcept
+{
+    if (!FWriter || FHandle < 0)
+        return;
+    // The writer closes and removes its temporary file.
+    FWriter.reset();
+    FHandle = -1;
+}
+
 void TFileStream::Commit()
 {
     if (!FWriter || FHandle < 0)

@@ -60,6 +60,10 @@ public:
     // Puts a created file in place; throws EWriteError naming the file, the
     // target then as it was. Nothing to do for an opened file.
     void Commit();
+    // Drops a created file unwritten: the target keeps its old contents and
+    // no temporary file stays. Never throws; nothing to do for an opened
+    // file or after Commit.
+    void Discard() noexcept;
 
     const std::string& FileName() const { return FFileName; }
 

@@ -173,7 +173,7 @@ public:
     int GetCount() override { return static_cast<int>(Specs.size()); }
     std::shared_ptr<TvezReportPage> GetPage(int index) override
     {
-        if (index < 0 || index >= GetCount())
+        if (index < 0 || index >= GetCount() || index == Unbuildable)
             return nullptr;
         ++PagesBuilt;
         const TPrintPageSpec& spec = Specs[static_cast<size_t>(index)];
@@ -209,4 +209,6 @@ public:
     int PreviewPageNo { 1 };
     int PagesBuilt { 0 };
     int CacheCleared { 0 };
+    // The index of a page the store cannot build (GetPage gives null).
+    int Unbuildable { -1 };
 };

@@ -376,6 +376,12 @@ public:
     // set after Finish, so such a failure is never taken for success.
     bool GetOutputFailed() const { return FOutputFailed; }
     void SetOutputFailed(bool value) { FOutputFailed = value; }
+    // Set by the export driver before Finish when the page loop was
+    // stopped by the user or ended by an exception: Finish then drops what
+    // was written so far (a file written over keeps its old bytes, nothing
+    // is opened) and must not throw. Cleared before Start.
+    bool GetAbandoned() const { return FAbandoned; }
+    void SetAbandoned(bool value) { FAbandoned = value; }
 
 private:
     struct TNoRegister { };
@@ -397,6 +403,7 @@ private:
     std::string FFilterDesc;
     bool FSuppressPageHeadersFooters { false };
     bool FOutputFailed { false };
+    bool FAbandoned { false };
 };
 
 class TvezCustomDesigner;

@@ -161,6 +161,7 @@ const char* vezBuiltInEngineTexts()
            "clPageOf=Страница %d из %d\r\n"
            "clFirstPass=Первый проход: страница\r\n"
            "clNoPrinters=В вашей системе не установлено принтеров\r\n"
+           "clPageNotBuilt=Страница %d из %d не может быть построена: ничего не напечатано\r\n"
            "clDecompressError=Ошибка распаковки данных\r\n"
            "crFillMx=Заполнение таблицы...\r\n"
            "crBuildMx=Построение таблицы...\r\n"

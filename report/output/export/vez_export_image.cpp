@@ -96,6 +96,7 @@ bool TvezCustomImageExport::Start()
     FPageLeftOut = false;
     FCutReported = false;
     FBitmap.reset();
+    FStaged.Discard();
     FScaleFactor = static_cast<Extended>(std::clamp(FResolution, vezImageMinResolution, vezImageMaxResolution))
         / FScreenResolution;
     if (!FSeparate) {
@@ -183,8 +184,19 @@ void TvezCustomImageExport::FinishPage(TvezReportPage* page, int index)
 
 void TvezCustomImageExport::Finish()
 {
+    // Stopped or failed before the last page: none of the pictures goes in
+    // place, the files there stay as they were.
+    if (GetAbandoned()) {
+        FBitmap.reset();
+        FStaged.Discard();
+        return;
+    }
     if (!FSeparate)
         FinishExport();
+    if (RaisesWriteErrors())
+        FStaged.Commit();
+    else
+        WriteReported([this] { FStaged.Commit(); });
 }
 
 void TvezCustomImageExport::FinishExport()
@@ -226,7 +238,7 @@ void TvezCustomImageExport::WriteOutput(const std::string& bytes)
     if (TStream* stream = GetStream())
         stream->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     else
-        WriteFileAtomic(OutputFileName(), bytes);
+        FStaged.Write(OutputFileName(), bytes);
 }
 
 void TvezCustomImageExport::WriteReported(const std::function<void()>& write)
@@ -234,7 +246,8 @@ void TvezCustomImageExport::WriteReported(const std::function<void()>& write)
     try {
         write();
     } catch (const Exception& e) {
-        vezReportExportError(GetReport(), e.Message());
+        // A picture not written makes the export fail.
+        vezReportExportError(*this, e.Message());
     }
 }
 

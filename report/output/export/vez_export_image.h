@@ -2,6 +2,7 @@
 
 #include "platform/core/extended.h"
 #include "report/core/model/vez_plugins.h"
+#include "report/output/export/vez_file_utils.h"
 
 #include <functional>
 #include <memory>
@@ -71,15 +72,18 @@ protected:
     // Writes the finished picture: the base sets FileSuffix, each class then
     // encodes the picture and writes it.
     virtual void Save();
-    // Writes bytes into Stream or, in place, into the file of the current
-    // picture (FileName with its extension replaced by FileSuffix and the
-    // default extension).
+    // Writes bytes into Stream or into the file of the current picture
+    // (FileName with its extension replaced by FileSuffix and the default
+    // extension); the files go in place when the export ends whole.
     void WriteOutput(const std::string& bytes);
     // Runs a writer, reporting a failure as the report's NewSilentMode
     // says: a message box, a line of its error list, or the exception.
     void WriteReported(const std::function<void()>& write);
     // The file of the current picture.
     std::string OutputFileName() const;
+    // A picture that cannot be put in place raises to the caller instead
+    // of being reported as the silent mode says.
+    virtual bool RaisesWriteErrors() const { return false; }
 
 private:
     void NewBitmap(int width, int height);
@@ -109,6 +113,8 @@ private:
     bool FPageLeftOut { false };
     // The tall picture's end has been reported for this export.
     bool FCutReported { false };
+    // The pictures written, put in place when the export ends whole.
+    TvezStagedFiles FStaged;
 };
 
 class TvezBMPExport final : public TvezCustomImageExport {
@@ -120,6 +126,7 @@ public:
 protected:
     // A write error is not caught here: the caller shows it.
     void Save() override;
+    bool RaisesWriteErrors() const override { return true; }
 };
 
 class TvezTIFFExport final : public TvezCustomImageExport {

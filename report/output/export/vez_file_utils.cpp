@@ -2,11 +2,16 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/file_glob.h"
+#include "platform/core/file_io.h"
 #include "platform/core/stream.h"
 #include "platform/gui/dialogs.h"
 #include "widgets/kit_file_util.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <stdlib.h>
 #include <string_view>
 
 namespace vezFileUtils {
@@ -73,4 +78,63 @@ void DeleteFolder(const std::string& path)
     ::ClearDir(path, true);
 }
 
+}
+
+TvezStagedFiles::~TvezStagedFiles() { Discard(); }
+
+std::string TvezStagedFiles::StageFolder(const std::string& target)
+{
+    const std::string folder = FolderOf(target);
+    auto found = FStages.find(folder);
+    if (found != FStages.end())
+        return found->second;
+    std::string name = folder + "/.vez-export-XXXXXX";
+    if (!mkdtemp(name.data()))
+        throw Exception("Cannot write file " + target + ": cannot create a folder for it in its folder ("
+                        + std::strerror(errno) + ")");
+    FStages.emplace(folder, name);
+    return name;
+}
+
+void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
+{
+    auto kept = FKept.find(target);
+    if (kept == FKept.end()) {
+        const std::string stage = StageFolder(target);
+        kept = FKept.emplace(target, stage + "/" + std::to_string(FOrder.size())).first;
+        FOrder.push_back(target);
+    }
+    try {
+        WriteFileAtomic(kept->second, bytes);
+    } catch (const EFileWriteError& e) {
+        throw Exception("Cannot write file " + target + ": " + e.Message());
+    }
+}
+
+void TvezStagedFiles::Commit()
+{
+    // Whatever happens, nothing stays staged afterwards.
+    struct TDrop {
+        TvezStagedFiles& Files;
+        ~TDrop() { Files.Discard(); }
+    } drop { *this };
+    for (const std::string& target : FOrder) {
+        const std::string& kept = FKept.at(target);
+        if (std::rename(kept.c_str(), target.c_str()) != 0)
+            throw EFileWriteError("Cannot write file " + target + ": cannot replace it (" + std::strerror(errno) + ")");
+    }
+}
+
+void TvezStagedFiles::Discard() noexcept
+{
+    for (const auto& [folder, stage] : FStages) {
+        try {
+            vezFileUtils::DeleteFolder(stage);
+        } catch (const std::exception&) {
+            // A hidden folder that cannot be removed is all that stays.
+        }
+    }
+    FStages.clear();
+    FKept.clear();
+    FOrder.clear();
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class TStream;
 
@@ -30,3 +33,36 @@ std::string BrowseDialog(const std::string& path, const std::string& title);
 void DeleteFolder(const std::string& path);
 
 }
+
+// Files an export writes while its pages go by, put in place only when the
+// export ends whole: until then each waits in a hidden folder of its own
+// beside its target, so an export stopped half way leaves every file that
+// was there as it was and nothing new behind.
+class TvezStagedFiles final {
+public:
+    TvezStagedFiles() = default;
+    // Drops what was not committed.
+    ~TvezStagedFiles();
+    TvezStagedFiles(const TvezStagedFiles&) = delete;
+    TvezStagedFiles& operator=(const TvezStagedFiles&) = delete;
+
+    // Keeps the bytes for target; a second write for the same target
+    // replaces the first. Throws Exception naming the target when they
+    // cannot be kept.
+    void Write(const std::string& target, std::string_view bytes);
+    // Puts every file kept in place, in the order first written; throws
+    // EFileWriteError naming the first target that could not be replaced
+    // (those before it are in place, the rest are dropped).
+    void Commit();
+    // Drops every file kept; never throws.
+    void Discard() noexcept;
+
+private:
+    std::string StageFolder(const std::string& target);
+
+    // Folder of the targets -> its hidden folder.
+    std::map<std::string, std::string> FStages;
+    // Target -> the file kept for it, and the targets in order.
+    std::map<std::string, std::string> FKept;
+    std::vector<std::string> FOrder;
+};

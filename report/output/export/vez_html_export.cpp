@@ -253,6 +253,7 @@ bool TvezHTMLExport::Start()
     FPageCounter = 0;
     FImageCounter = 0;
     FFolderMade = false;
+    FStaged.Discard();
     FHasBackground = false;
     auto* report = dynamic_cast<TvezReport*>(GetReport());
     FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
@@ -328,6 +329,22 @@ void TvezHTMLExport::Finish()
 {
     if (!FMatrix)
         return;
+    // Stopped or failed before the last page: no document is made of part
+    // of the report, and what the pages wrote beside it is taken back.
+    if (GetAbandoned()) {
+        FStaged.Discard();
+        if (FFolderMade) {
+            // Made by this export for its pictures: gone again unless it
+            // holds something (removing a folder leaves a full one alone).
+            std::error_code ignored;
+            std::filesystem::remove(PicturesFolder(), ignored);
+            FFolderMade = false;
+        }
+        FMatrix.reset();
+        FProgress.reset();
+        FBackgroundBitmap.reset();
+        return;
+    }
     bool cancelled = false;
     if (!FMultipage) {
         auto* report = dynamic_cast<TvezReport*>(GetReport());
@@ -356,6 +373,17 @@ void TvezHTMLExport::Finish()
         WriteFile(PicturesFolder() + "nav.html", Navigator());
         WriteFile(GetFileName(), Frameset());
     }
+    // The pages' files, the pictures and the document go in place together,
+    // the document last.
+    if (cancelled) {
+        FStaged.Discard();
+    } else {
+        try {
+            FStaged.Commit();
+        } catch (const Exception& e) {
+            ReportError(e.Message());
+        }
+    }
     FMatrix.reset();
     FProgress.reset();
     FBackgroundBitmap.reset();
@@ -380,7 +408,7 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& b
             }
             FFolderMade = true;
         }
-        WriteFileAtomic(fileName, bytes);
+        FStaged.Write(fileName, bytes);
         return true;
     } catch (const Exception& e) {
         ReportError(e.Message());

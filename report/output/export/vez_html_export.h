@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/model/vez_plugins.h"
+#include "report/output/export/vez_file_utils.h"
 
 #include <memory>
 #include <string>
@@ -144,6 +145,8 @@ private:
     bool FHasBackground { false };
     // The pictures folder exists (made when the first file goes in it).
     bool FFolderMade { false };
+    // Every file of the export, put in place when it ends whole.
+    TvezStagedFiles FStaged;
     // The table start of the document being written, and its column row.
     std::string FTableStart;
     std::string FColumnRow;

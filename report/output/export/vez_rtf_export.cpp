@@ -231,6 +231,10 @@ void TvezRTFExport::Finish()
         FBuffer.clear();
         FOutput = nullptr;
     });
+    // Stopped or failed before the last page: no document is made of part
+    // of the report, the file there stays as it was.
+    if (GetAbandoned())
+        return;
     // Thrown when the user cancels, so that a file of our own is left
     // unfinished as it unwinds: the old one stays.
     struct TCancelledExport { };

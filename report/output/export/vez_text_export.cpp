@@ -334,7 +334,14 @@ void TvezSimpleTextExport::Finish()
     const bool ownFile = FFile != nullptr;
     // Taken out first, so that a failed commit leaves the old file and
     // nothing behind to be committed later.
-    if (std::unique_ptr<TFileStream> file = std::move(FFile))
+    std::unique_ptr<TFileStream> file = std::move(FFile);
+    if (GetAbandoned()) {
+        // Stopped or failed: the file written over keeps its old bytes.
+        if (file)
+            file->Discard();
+        return;
+    }
+    if (file)
         file->Commit();
     if (ownFile && FOpenAfterExport)
         ShellOpen(OutputFileName());

@@ -495,6 +495,22 @@ void TvezXLSExport::Finish()
 {
     if (!FMatrix || !FExcel)
         return;
+    // Stopped or failed before the last page: the workbook is closed
+    // unsaved, the file there stays as it was.
+    if (GetAbandoned()) {
+        if (FExcel->GetOpened()) {
+            try {
+                if (FExcel->ExcelApp())
+                    FExcel->ExcelApp()->SetDisplayAlerts(false);
+                FExcel->Quit();
+            } catch (const Exception&) {
+                // The application is gone already: nothing is saved.
+            }
+        }
+        FMatrix.reset();
+        FExcel.reset();
+        return;
+    }
     std::string error;
     try {
         FMatrix->Prepare();

@@ -318,6 +318,12 @@ void TvezXMLExport::Finish()
 {
     if (!FMatrix)
         return;
+    // Stopped or failed before the last page: no workbook is made of part
+    // of the report, the file there stays as it was.
+    if (GetAbandoned()) {
+        FMatrix.reset();
+        return;
+    }
     try {
         FMatrix->Prepare();
         if (TStream* stream = GetStream()) {

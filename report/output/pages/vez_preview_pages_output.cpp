@@ -4,6 +4,7 @@
 #include "report/output/pages/vez_preview_pages.h"
 
 #include "platform/core/scope_exit.h"
+#include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/canvas.h"
@@ -330,6 +331,11 @@ bool TvezPreviewPages::Export(TvezCustomExportFilter* filter)
 bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TStringList& pageNumbers, TBitmap& measure)
 {
     filter.SetOutputFailed(false);
+    filter.SetAbandoned(false);
+    // A stream given to the filter is cut back to here when the export
+    // does not end whole: the caller's bytes before it stay, none after.
+    TStream* target = filter.GetStream();
+    const int64_t targetStart = target ? target->GetPosition() : 0;
     if (!filter.Start())
         return false;
     TvezReport* report = Report();
@@ -350,26 +356,55 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         if (progress)
             report->InternalOnProgressStop(TvezProgressType::ptExporting);
     };
+    // A run that did not go through every page leaves nothing behind: the
+    // filter drops what it wrote, the stream loses what was added. Called
+    // while an exception unwinds too, so nothing may escape.
+    auto abandon = [&]() noexcept {
+        filter.SetAbandoned(true);
+        try {
+            filter.Finish();
+        } catch (...) {
+            // What the filter held is released by its own destructors.
+        }
+        if (target) {
+            try {
+                target->SetSize(targetStart);
+                target->SetPosition(targetStart);
+            } catch (...) {
+                // A stream that cannot be cut keeps the added bytes; the
+                // export still answers false.
+            }
+        }
+    };
+    bool stopped = false;
     {
-        // A page that throws still gets the filter finished, so that what
-        // it holds open is closed.
         const int unwinding = std::uncaught_exceptions();
         TScopeExit onThrow([&] {
             if (std::uncaught_exceptions() > unwinding) {
-                finished();
-                filter.Finish();
+                try {
+                    finished();
+                } catch (...) {
+                    // The exception under way is the one to report.
+                }
+                abandon();
             }
         });
         for (int i = 0; i < GetCount(); ++i) {
             if (pageNumbers.Count() == 0 || pageNumbers.IndexOf(std::to_string(i + 1)) >= 0)
                 ExportPage(filter, i, measure);
-            if (GetReport() && GetReport()->GetTerminated())
+            if (GetReport() && GetReport()->GetTerminated()) {
+                stopped = true;
                 break;
+            }
             if (Application)
                 Application->ProcessMessages();
         }
     }
     finished();
+    if (stopped) {
+        abandon();
+        return false;
+    }
     // Finish writes what the filter kept until the end: a failure there
     // has been reported by the filter and makes the export fail.
     filter.Finish();

@@ -227,7 +227,9 @@ void TvezPDFExport::Finish()
     std::unique_ptr<TvezPDFFile> file = std::move(FFile);
     FPage = nullptr;
     FWritten = false;
-    if (!file)
+    // Stopped or failed before the last page: no document of part of the
+    // report, the file there stays as it was.
+    if (!file || GetAbandoned())
         return;
     TvezReport* report = ReportOf(*this);
     file->SetTitle(report ? report->GetReportOptions().GetName() : std::string());
@@ -270,7 +272,8 @@ void TvezPDFExport::Finish()
 
 void TvezPDFExport::ReportError(const std::string& message)
 {
-    vezReportExportError(GetReport(), message);
+    // The export then answers false.
+    vezReportExportError(*this, message);
 }
 
 void TvezPDFExport::ReportOmissions(const std::vector<std::string>& lines)

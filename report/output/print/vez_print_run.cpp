@@ -1,6 +1,7 @@
 #include "report/output/print/vez_print_run.h"
 
 #include "platform/core/float_text.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
@@ -8,6 +9,7 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/print/paper_table.h"
+#include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 
 #include <algorithm>
@@ -138,6 +140,19 @@ void TvezPrintRun::CheckSize(double width, double height, const std::string& wha
             + " mm): nothing was printed");
 }
 
+std::shared_ptr<TvezReportPage> TvezPrintRun::BuiltPage(int index)
+{
+    std::shared_ptr<TvezReportPage> page = FPages.GetPage(index);
+    if (page)
+        return page;
+    // A page left out would go unnoticed on paper: the run fails instead,
+    // naming the page.
+    const std::string text = FormatChecked(vezResources().Get("clPageNotBuilt"),
+        "Страница %d из %d не может быть построена: ничего не напечатано", { index + 1, FPages.GetCount() });
+    FReport.GetErrors().Add(text);
+    throw EvezPrintError(text);
+}
+
 bool TvezPrintRun::Skipped(int index) const
 {
     if (!FListed.empty() && !FListed[static_cast<size_t>(index)])
@@ -218,9 +233,7 @@ bool TvezPrintRun::PrintPage(int index, int copyNo)
         return true;
     if (Stopped())
         return false;
-    const std::shared_ptr<TvezReportPage> page = FPages.GetPage(index);
-    if (!page)
-        return true;
+    const std::shared_ptr<TvezReportPage> page = BuiltPage(index);
     CheckSize(page->GetPaperWidth(), page->GetPaperHeight(), "Page " + std::to_string(index + 1));
     const int copies = FCollate ? 1 : FCopies;
     FPages.SetCopyNo(FCollate ? copyNo : 1);
@@ -357,9 +370,7 @@ bool TvezPrintRun::PrintJoined()
     int bin = 0;
     int duplex = FDialogDuplex;
     {
-        const std::shared_ptr<TvezReportPage> first = FPages.GetPage(current);
-        if (!first)
-            return true;
+        const std::shared_ptr<TvezReportPage> first = BuiltPage(current);
         width = first->GetPaperWidth();
         height = first->GetPaperHeight();
         CheckSize(width, height, "Page " + std::to_string(current + 1));
@@ -400,6 +411,10 @@ bool TvezPrintRun::PrintJoined()
         for (int row = 0; row < down && current >= 0; ++row) {
             double offsetX = -left;
             for (int column = 0; column < across && current >= 0; ++column) {
+                // Each page is built before its first cell is drawn: one
+                // that cannot be is not left as an empty cell.
+                if (copy == 1)
+                    BuiltPage(current);
                 FPages.SetCopyNo(copy);
                 FPages.DrawPage(current, canvas, dpi.X / ReportPixelsPerInch, dpi.Y / ReportPixelsPerInch, offsetX,
                     offsetY);

@@ -68,8 +68,9 @@ public:
 
     // Prints; returns when the document is handed over or dropped. A user's
     // stop (the report's Terminated) drops the document and is no failure.
-    // Raises EvezPrintError for a page selection naming no page or a sheet
-    // or page without a size, and passes the printer's errors on; either
+    // Raises EvezPrintError for a page selection naming no page, a sheet or
+    // page without a size or a page that cannot be built, and passes the
+    // printer's errors on; either
     // way the document under way is dropped and nothing of it is sent.
     void Execute();
 
@@ -94,6 +95,9 @@ private:
     // A page as default and scale print it, or split into tiles: false
     // stops the run.
     bool PrintPage(int index, int copyNo);
+    // The page built; raises EvezPrintError naming it, after adding that
+    // to the report's errors, when it cannot be built.
+    std::shared_ptr<TvezReportPage> BuiltPage(int index);
     bool Skipped(int index) const;
     bool Stopped();
     void BeginDoc();

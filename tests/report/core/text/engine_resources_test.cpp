@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 178);
+    EXPECT_EQ(resources.Count(), 179);
     const struct {
         const char* Key;
         const char* Text;
@@ -39,6 +39,7 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "clPageOf", "Страница %d из %d" },
         { "clFirstPass", "Первый проход: страница" },
         { "clNoPrinters", "В вашей системе не установлено принтеров" },
+        { "clPageNotBuilt", "Страница %d из %d не может быть построена: ничего не напечатано" },
         { "clDecompressError", "Ошибка распаковки данных" },
         { "prRunningFirst", "Первый проход: страница %d" },
         { "prRunning", "Готовится страница %d" },

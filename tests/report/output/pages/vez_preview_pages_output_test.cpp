@@ -127,12 +127,17 @@ public:
     void Finish() override
     {
         Log.push_back("Finish");
+        AbandonedAtFinish.push_back(GetAbandoned());
+        if (ThrowsAtFinish)
+            throw Exception("The disk went away");
         if (FailsAtFinish)
             SetOutputFailed(true);
     }
 
     int ModalResult { mrOk };
     bool FailsAtFinish { false };
+    bool ThrowsAtFinish { false };
+    std::vector<bool> AbandonedAtFinish;
     bool Starts { true };
     int ThrowOnPage { -1 };
     TvezReportPage* Page { nullptr };
@@ -581,6 +586,35 @@ TEST_F(PageOutputTest, AFilterWhoseOutputFailsAtFinishMakesTheExportFalseOnlyTha
     EXPECT_EQ(filter.Log.back(), "Finish");
     filter.FailsAtFinish = false;
     EXPECT_TRUE(Pages().Export(&filter));
+}
+
+// The filter learns before Finish that not every page came: it drops what
+// it wrote, and a Finish that throws then cannot end the program.
+TEST_F(PageOutputTest, AStoppedOrFailedExportIsAbandonedAndAnswersFalse)
+{
+    Build(4);
+    TRecordingFilter filter;
+    Report.OnProgress = [](TvezReport* report, TvezProgressType type, int page) {
+        if (type == TvezProgressType::ptExporting && page == 2)
+            report->SetTerminated(true);
+    };
+    EXPECT_FALSE(Pages().Export(&filter));
+    EXPECT_EQ(filter.Pages, (std::vector<int> { 0, 1 }));
+    EXPECT_EQ(filter.AbandonedAtFinish, std::vector<bool> { true });
+
+    Report.OnProgress = nullptr;
+    filter.ThrowOnPage = 2;
+    filter.ThrowsAtFinish = true;
+    EXPECT_FALSE(Pages().Export(&filter));
+    EXPECT_EQ(filter.AbandonedAtFinish, (std::vector<bool> { true, true }));
+    EXPECT_NE(Report.GetErrors().GetText().find("The disk is full"), std::string::npos);
+
+    filter.ThrowOnPage = -1;
+    filter.ThrowsAtFinish = false;
+    filter.Pages.clear();
+    EXPECT_TRUE(Pages().Export(&filter));
+    EXPECT_EQ(filter.Pages.size(), 4u);
+    EXPECT_EQ(filter.AbandonedAtFinish, (std::vector<bool> { true, true, false }));
 }
 
 TEST_F(PageOutputTest, AnExportThatNeverStartsGivesFalse)

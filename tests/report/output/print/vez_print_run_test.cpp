@@ -48,6 +48,7 @@ TPrintPageSpec A4Page(TvezDuplexMode duplex = dmNone) { return { 9, 210, 297, po
 TPrintPageSpec A5Page() { return { 11, 148, 210, poPortrait }; }
 TPrintPageSpec Custom(double width, double height) { return { vezCustomPaper, width, height, poPortrait }; }
 std::vector<TPrintPageSpec> Three(const TPrintPageSpec& page) { return { page, page, page }; }
+std::vector<TPrintPageSpec> Four(const TPrintPageSpec& page) { return { page, page, page, page }; }
 
 struct TRunCase {
     const char* Name;
@@ -59,6 +60,8 @@ struct TRunCase {
     // Stops the run (sets Terminated) at this progress notification: 0 at
     // its start, n at page (or sheet) n; -1 never.
     int StopAt { -1 };
+    // The index of a page the page store cannot build; -1 none.
+    int Unbuildable { -1 };
 };
 
 [[maybe_unused]] void PrintTo(std::ostream& out, const TRunCase& c) { out << c.Name; }
@@ -181,6 +184,22 @@ const TRunCase RunCases[] = {
     { "StopAfterAJoinedSheetAborts", Three(A5Page()), Mode(TvezPrintMode::pmJoin),
         Lines({ { Params(A4Turned), "BeginDoc" }, Sheet({ Draw(1), Draw(2, 1, "1430,-50") }), { "Abort" } }), nullptr,
         2 },
+    // A page the store cannot build was passed over as printed.
+    { "APageThatCannotBeBuiltFailsTheRun", Four(A4Page()), [](TvezPrintOptions&) { },
+        Lines({ { Params(A4), "BeginDoc" }, Whole(1), { "Abort" } }),
+        "Страница 2 из 4 не может быть построена: ничего не напечатано", -1, 1 },
+    { "APageThatCannotBeBuiltFailsASplitRun", Four(A4Page()), Mode(TvezPrintMode::pmSplit),
+        Lines({ { Params(A4), "BeginDoc" }, Whole(1), { "Abort" } }), "Страница 2 из 4 не может быть построена", -1,
+        1 },
+    { "APageThatCannotBeBuiltFailsAReversedRun", Four(A4Page()),
+        [](TvezPrintOptions& o) { o.SetReverse(true); },
+        Lines({ { Params(A4), "BeginDoc" }, Whole(4), Whole(3), { "Abort" } }), "Страница 2 из 4", -1, 1 },
+    // The joined sheet left an empty cell where the page should be.
+    { "APageThatCannotBeBuiltFailsAJoinedRun", Four(A5Page()), Mode(TvezPrintMode::pmJoin),
+        Lines({ { Params(A4Turned), "BeginDoc", "BeginPage", Draw(1), "Abort" } }),
+        "Страница 2 из 4 не может быть построена", -1, 1 },
+    { "AFirstJoinedPageThatCannotBeBuiltStartsNothing", Four(A5Page()), Mode(TvezPrintMode::pmJoin), {},
+        "Страница 1 из 4 не может быть построена", -1, 0 },
 };
 
 class PrintRunTest : public TPrintFixture, public testing::WithParamInterface<TRunCase> { };
@@ -189,6 +208,7 @@ TEST_P(PrintRunTest, SendsWhatTheOptionsAsk)
 {
     const TRunCase& c = GetParam();
     TRecordedPrintPages pages(Log, c.Pages);
+    pages.Unbuildable = c.Unbuildable;
     c.Options(Options());
     if (c.StopAt >= 0) {
         auto stop = [&](TvezReport* report, TvezProgressType, int progress) {
@@ -206,6 +226,11 @@ TEST_P(PrintRunTest, SendsWhatTheOptionsAsk)
     } else {
         EXPECT_TRUE(printed);
         EXPECT_TRUE(Dialogs.Boxes.empty());
+    }
+    if (c.Unbuildable >= 0) {
+        // The report's error list names the page as well.
+        ASSERT_EQ(Report->GetErrors().Count(), 1);
+        EXPECT_NE(Report->GetErrors().Get(0).find(c.Error), std::string::npos) << Report->GetErrors().GetText();
     }
     EXPECT_EQ(pages.CopyNo, 0) << "the copy number is cleared after the run";
     EXPECT_EQ(pages.PrintScale, 1);
