@@ -232,7 +232,9 @@ TEST(FileStream, EveryReaderRefusesWhatIsNotARegularFileAtOnceNamingIt)
                 throw Exception(path + ": not a regular file");
             } },
     };
-    for (const auto& [name, load] : loaders) {
+    for (const auto& [name, loader] : loaders) {
+        // Named anew: a lambda may not capture a structured binding.
+        const std::function<void(const std::string&)>& load = loader;
         for (const std::string& path : others.Paths()) {
             std::string message = RefusalOf(path, [&] { load(path); });
             EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;

@@ -874,7 +874,9 @@ TEST_F(ReportTest, WhatIsNotARegularFileIsRefusedAtOnceNamingIt)
         { "TvezVariables::LoadFromFile", [&](const std::string& path) { variables.LoadFromFile(path); } },
     };
     TNonRegularFiles others;
-    for (const auto& [name, load] : loaders) {
+    for (const auto& [name, loader] : loaders) {
+        // Named anew: a lambda may not capture a structured binding.
+        const std::function<void(const std::string&)>& load = loader;
         for (const std::string& path : others.Paths()) {
             std::string message = RefusalOf(path, [&] { load(path); });
             EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
