@@ -3,13 +3,13 @@
 // until interrupted; with --memory it starts from that file and writes its
 // memory back to it when stopped.
 #include "platform/core/exception.h"
+#include "platform/core/file_io.h"
 #include "tools/simulator/vesk_simulator.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <sstream>
@@ -243,7 +243,10 @@ int main(int argc, char** argv)
         TVeskSimulator sim(TSimRunMode::rmThread);
         {
             auto lock = sim.Lock();
-            if (!o.MemoryFile.empty() && std::ifstream(o.MemoryFile))
+            // A missing memory file starts the controller empty; anything
+            // else under its name is read, and refused at once when it is
+            // no regular file (opened to test, a FIFO would wait for ever).
+            if (!o.MemoryFile.empty() && FileKindOf(o.MemoryFile) != TFileKind::Missing)
                 sim.Controller().LoadFromFile(o.MemoryFile);
             for (const TSimOperator& op : o.Operators)
                 AddOperator(sim.Controller(), op);

@@ -8,6 +8,7 @@
 #include "platform/shell/shell.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <system_error>
@@ -311,6 +312,8 @@ void CopyFileEx(const std::string& fileName, const std::string& destName, bool o
     int64_t size = GetFileSize(fileName);
     TCopyState state;
     state.Source = FileOpenRead(fileName);
+    if (state.Source < 0 && errno == EISDIR)
+        throw EFOpenError("Cannot open file " + fileName + ": not a regular file");
     if (state.Source < 0 || size < 0)
         throw EFOpenError("Cannot open file " + fileName);
     state.Progress = progressControl;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -79,11 +80,42 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
         FHandle = FWriter->Handle();
         return;
     }
+    // Only a regular file is opened: a FIFO would wait for a writer, a
+    // device such as /dev/zero would never end, a folder reads nothing. The
+    // type is checked before the open, so that none of them is opened at
+    // all, and on the opened handle, in case the name was replaced between;
+    // the open itself does not block, and blocking reads and writes are
+    // restored once the handle is known to be a file's.
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        throw NotARegularFile(path);
     int access = mode & 0x0F;
     int flags = access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-    FHandle = open(path.c_str(), flags | O_CLOEXEC);
-    if (FHandle < 0)
+    int handle = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (handle < 0)
         throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
+    int error = 0;
+    if (fstat(handle, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = -1;
+    else {
+        int status = fcntl(handle, F_GETFL);
+        if (status < 0 || fcntl(handle, F_SETFL, status & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error != 0) {
+        close(handle);
+        if (error < 0)
+            throw NotARegularFile(path);
+        throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(error));
+    }
+    FHandle = handle;
+}
+
+EFOpenError TFileStream::NotARegularFile(const std::string& path)
+{
+    return EFOpenError("Cannot open file \"" + path + "\". It is not a regular file (a folder, a pipe or a device)");
 }
 
 TFileStream::~TFileStream()

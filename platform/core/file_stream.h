@@ -42,10 +42,12 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 // through a temporary file in its folder: the target is replaced when the
 // stream is committed, and keeps its old contents when a write failed or the
 // stream is destroyed while an exception unwinds. The open modes work on the
-// file itself.
+// file itself, and only on a regular file.
 class TFileStream final : public THandleStream {
 public:
-    // Throws EFCreateError or EFOpenError naming the file and the reason.
+    // Throws EFCreateError or EFOpenError naming the file and the reason;
+    // an open mode refuses at once, without waiting, anything but a
+    // regular file (a folder, a FIFO, a device).
     TFileStream(const std::string& path, uint16_t mode);
     // Commits a created file unless a write failed or an exception is
     // unwinding; a failure there can only be logged, so callers that must
@@ -66,6 +68,10 @@ public:
     void Discard() noexcept;
 
     const std::string& FileName() const { return FFileName; }
+
+    // The error an open mode raises for a name that is there but is no
+    // regular file, for loaders that check before opening.
+    static EFOpenError NotARegularFile(const std::string& path);
 
 private:
     std::string FFileName;

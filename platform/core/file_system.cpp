@@ -96,7 +96,26 @@ bool SetFileDate(const std::string& path, TDateTime date)
 
 int FileOpenRead(const std::string& path)
 {
-    return open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO would block the open until a writer came.
+    int handle = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (handle < 0)
+        return -1;
+    struct stat st {};
+    int error = 0;
+    if (fstat(handle, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = EISDIR;
+    else {
+        int status = fcntl(handle, F_GETFL);
+        if (status < 0 || fcntl(handle, F_SETFL, status & ~O_NONBLOCK) != 0)
+            error = errno;
+    }
+    if (error == 0)
+        return handle;
+    close(handle);
+    errno = error;
+    return -1;
 }
 
 int64_t FileRead(int handle, void* buffer, int64_t count)

@@ -32,7 +32,9 @@ bool FileSetAttr(const std::string& path, int attr);
 bool GetFileDate(const std::string& path, TDateTime& date);
 bool SetFileDate(const std::string& path, TDateTime date);
 
-// Opens for reading; -1 on failure, with the system's error in errno.
+// Opens a regular file for reading; -1 on failure, with the system's error
+// in errno (EISDIR for anything but a regular file: a folder, a FIFO or a
+// device is refused at once, never waited on).
 int FileOpenRead(const std::string& path);
 // Bytes read, 0 at the end, -1 on failure.
 int64_t FileRead(int handle, void* buffer, int64_t count);

@@ -6,6 +6,7 @@
 #include "platform/shell/shell.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -207,6 +208,18 @@ TEST(KitFileUtil, CopyFailuresRaiseTheFileErrorsAndLeaveTheDestination)
         EXPECT_EQ(e.Message(), "Cannot open file " + folder.File("missing"));
     }
     EXPECT_THROW(CopyFile(folder.File("src"), "/proc/no-such-folder/file", nullptr), EFCreateError);
+}
+
+TEST(KitFileUtil, CopyingWhatIsNotARegularFileIsRefusedAtOnceAndTheTargetKept)
+{
+    TTempFolder folder;
+    Put(folder.File("dest"), "old");
+    TNonRegularFiles others;
+    for (const std::string& path : others.Paths()) {
+        std::string message = RefusalOf(path, [&] { CopyFile(path, folder.File("dest"), nullptr); });
+        EXPECT_EQ(message, "Cannot open file " + path + ": not a regular file");
+        EXPECT_EQ(Get(folder.File("dest")), "old") << path;
+    }
 }
 
 TEST(KitFileUtil, CopyWithTheShellOperationAbortsSilentlyOnFailure)

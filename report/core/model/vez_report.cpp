@@ -441,10 +441,17 @@ void TvezReport::SaveToStream(TStream& stream, bool saveChildren, bool saveDefau
 bool TvezReport::LoadFromFile(const std::string& fileName, bool exceptionIfNotFound)
 {
     CheckNotPreparing("LoadFromFile");
+    std::error_code error;
+    const std::filesystem::file_type type = std::filesystem::status(fileName, error).type();
+    const bool exists = type == std::filesystem::file_type::regular;
+    // Told to raise, a folder, FIFO or device is refused without being
+    // opened (a FIFO would wait for a writer, a device never end), and
+    // the report stays as it was.
+    if (!exists && exceptionIfNotFound && type != std::filesystem::file_type::not_found
+        && type != std::filesystem::file_type::none)
+        throw TFileStream::NotARegularFile(fileName);
     Clear();
     FFileName.clear();
-    std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(fileName, error);
     if (!exists && !exceptionIfNotFound)
         return false;
     TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);

@@ -1,5 +1,6 @@
 #include "report/core/xml/xml_item.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/text_case.h"
 
 #include <algorithm>
@@ -88,6 +89,55 @@ void RemoveWithBlank(std::string& text, size_t start, size_t end)
     text.erase(start, end - start);
 }
 
+// Why name cannot be an element's name, or empty when it can. The reader
+// ends a tag's name at its first blank and the tag at ">", refuses "<"
+// inside it, reads "/" before or after the name as a closing or an empty
+// tag and "!--" as a comment: a name holding any of these would be written
+// into a document that does not read back. Anything else the reader takes
+// as it stands, so every name it gives back passes.
+std::string ElementNameFault(std::string_view name)
+{
+    if (name.empty())
+        return "it is empty";
+    if (name.starts_with("!--"))
+        return "it begins a comment";
+    if (name.front() == '/' || name.back() == '/')
+        return "it begins or ends with \"/\"";
+    for (char c : name) {
+        if (c == ' ')
+            return "it holds a blank";
+        if (c == '<' || c == '>')
+            return "it holds \"" + std::string(1, c) + "\"";
+    }
+    return {};
+}
+
+// The same for an attribute's name, which ends at "=" and whose value is
+// found behind a blank and ends at a quote; a blank, a control character,
+// a quote or "=" in a name would make it another attribute, or none, when
+// the text is read back.
+std::string AttributeNameFault(std::string_view name)
+{
+    if (name.empty())
+        return "it is empty";
+    for (char c : name) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == ' ')
+            return "it holds a blank";
+        if (byte < ' ' || byte == 0x7F)
+            return "it holds the control character #" + std::to_string(byte);
+        if (std::string_view("\"'<>=").find(c) != std::string_view::npos)
+            return "it holds \"" + std::string(1, c) + "\"";
+    }
+    return {};
+}
+
+void CheckName(std::string_view name, const std::string& fault, const char* what)
+{
+    if (!fault.empty())
+        throw EInvalidOperation(std::string(what) + " \"" + std::string(name) + "\" cannot be written: " + fault);
+}
+
 }
 
 size_t vezFindAttr(std::string_view text, std::string_view name)
@@ -160,6 +210,9 @@ const std::string& TvezXMLItem::GetName() const
 
 void TvezXMLItem::SetName(std::string name)
 {
+    // Empty is the name of a new element, set back where one is restored.
+    if (!name.empty())
+        CheckName(name, ElementNameFault(name), "The XML element name");
     const std::string* old = FName;
     FName = AcquireName(std::move(name));
     ReleaseName(old);
@@ -188,8 +241,20 @@ TvezXMLItem* TvezXMLItem::Add()
     return item;
 }
 
+void TvezXMLItem::CheckCanHold(const TvezXMLItem* item) const
+{
+    if (!item)
+        throw EInvalidOperation("An XML item cannot hold nil");
+    // Holding itself or an ancestor would make a ring that no walk to the
+    // root and no freeing ever leaves.
+    for (const TvezXMLItem* p = this; p; p = p->FParent)
+        if (p == item)
+            throw EInvalidOperation("An XML item cannot hold itself or one of its ancestors");
+}
+
 void TvezXMLItem::AddItem(TvezXMLItem* item)
 {
+    CheckCanHold(item);
     std::unique_ptr<TvezXMLItem> owned;
     if (item->FParent)
         owned = item->FParent->Detach(item);
@@ -201,6 +266,7 @@ void TvezXMLItem::AddItem(TvezXMLItem* item)
 
 void TvezXMLItem::InsertItem(int index, TvezXMLItem* item)
 {
+    CheckCanHold(item);
     AddItem(item);
     if (index < 0 || index >= GetCount() - 1)
         return;
@@ -252,6 +318,7 @@ std::string TvezXMLItem::GetProp(std::string_view name, TvezXMLCodePage page) co
 
 void TvezXMLItem::SetProp(std::string_view name, std::string_view value, TvezXMLCodePage page)
 {
+    CheckName(name, AttributeNameFault(name), "The XML attribute name");
     std::string attr(name);
     attr += "=\"";
     attr += vezTextToAttr(value, page);

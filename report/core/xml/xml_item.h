@@ -30,7 +30,9 @@ public:
     TvezXMLItem* GetItems(int index) const;
     // A new empty child at the end.
     TvezXMLItem* Add();
-    // Takes item (from its former parent, if any) and appends it.
+    // Takes item (from its former parent, if any) and appends it. Raises
+    // EInvalidOperation, the tree unchanged, for nil or for the item itself
+    // or one of its ancestors.
     void AddItem(TvezXMLItem* item);
     void InsertItem(int index, TvezXMLItem* item);
     // The first child of that name, compared without regard to case; -1.
@@ -44,12 +46,18 @@ public:
     // value is in the attribute's code page (see TvezXMLCodePage); an
     // absent attribute reads as "".
     std::string GetProp(std::string_view name, TvezXMLCodePage page) const;
-    // Replaces the attribute where it stands or appends it.
+    // Replaces the attribute where it stands or appends it. Raises
+    // EInvalidOperation, the element unchanged, for a name that would not
+    // read back: empty, or holding a blank, a control character, a quote,
+    // "<", ">" or "=".
     void SetProp(std::string_view name, std::string_view value, TvezXMLCodePage page);
     bool PropExists(std::string_view name) const;
     void DeleteProp(std::string_view name);
 
     const std::string& GetName() const;
+    // Raises EInvalidOperation, the name unchanged, for one that would not
+    // read back: holding a blank, "<" or ">", beginning or ending with "/"
+    // or beginning with "!--". Empty, the name of a new element, is let be.
     void SetName(std::string name);
     const std::string& GetText() const { return FText; }
     void SetText(std::string text) { FText = std::move(text); }
@@ -74,6 +82,8 @@ public:
 private:
     friend class TvezXMLDocument;
 
+    // Raises unless item may become a child of this element.
+    void CheckCanHold(const TvezXMLItem* item) const;
     // Takes child out of the list without freeing it.
     std::unique_ptr<TvezXMLItem> Detach(TvezXMLItem* child);
 

@@ -1260,9 +1260,14 @@ void TvezPreviewPages::LoadFromStream(std::unique_ptr<TStream> stream, bool allo
 bool TvezPreviewPages::LoadFromFile(const std::string& fileName, bool exceptionIfNotFound)
 {
     std::error_code error;
-    const bool exists = std::filesystem::is_regular_file(fileName, error);
+    const std::filesystem::file_type type = std::filesystem::status(fileName, error).type();
+    const bool exists = type == std::filesystem::file_type::regular;
     if (!exists && !exceptionIfNotFound)
         return false;
+    // Told to raise, a folder, FIFO or device is refused without being
+    // opened: a FIFO would wait for a writer, a device never end.
+    if (!exists && type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
+        throw TFileStream::NotARegularFile(fileName);
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     try {
         LoadFromStream(file, false);

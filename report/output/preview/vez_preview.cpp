@@ -820,9 +820,15 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
     if (!CanRunCommand())
         return;
     TvezCustomPreviewPages* pages = GetPreviewPages();
-    if (!FileExists(fileName)) {
+    switch (FileKindOf(fileName)) {
+    case TFileKind::Missing:
         vezErrorMsg("The prepared report \"" + fileName + "\" cannot be opened: the file does not exist");
         return;
+    case TFileKind::Other:
+        vezErrorMsg("The prepared report \"" + fileName + "\" cannot be opened: it is not a regular file");
+        return;
+    case TFileKind::Regular:
+        break;
     }
     std::string failure;
     {

@@ -1,12 +1,18 @@
 #include "platform/core/file_io.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/file_system.h"
 #include "platform/core/stream.h"
+#include "platform/core/string_list.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -201,6 +207,47 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFile)
             EXPECT_TRUE(dynamic_cast<const EFOpenError*>(&e) || dynamic_cast<const EFCreateError*>(&e));
         }
     }
+}
+
+TEST(FileStream, EveryReaderRefusesWhatIsNotARegularFileAtOnceNamingIt)
+{
+    TNonRegularFiles others;
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> loaders = {
+        { "TFileStream fmOpenRead", [](const std::string& path) { TFileStream stream(path, fmOpenRead); } },
+        { "TFileStream fmOpenRead | fmShareDenyWrite",
+            [](const std::string& path) { TFileStream stream(path, fmOpenRead | fmShareDenyWrite); } },
+        { "TFileStream fmOpenReadWrite", [](const std::string& path) { TFileStream stream(path, fmOpenReadWrite); } },
+        { "TFileStream fmOpenWrite", [](const std::string& path) { TFileStream stream(path, fmOpenWrite); } },
+        { "TMemoryStream::LoadFromFile", [](const std::string& path) { TMemoryStream().LoadFromFile(path); } },
+        { "TStringList::LoadFromFile", [](const std::string& path) { TStringList().LoadFromFile(path); } },
+        { "ReadFileBytes", [](const std::string& path) { ReadFileBytes(path, 1000); } },
+        { "FileOpenRead",
+            [](const std::string& path) {
+                errno = 0;
+                int handle = FileOpenRead(path);
+                int error = errno;
+                FileClose(handle);
+                if (handle >= 0 || error != EISDIR)
+                    throw Exception(path + " opened or failed otherwise: " + std::strerror(error));
+                throw Exception(path + ": not a regular file");
+            } },
+    };
+    for (const auto& [name, loader] : loaders) {
+        // Named anew: a lambda may not capture a structured binding.
+        const std::function<void(const std::string&)>& load = loader;
+        for (const std::string& path : others.Paths()) {
+            std::string message = RefusalOf(path, [&] { load(path); });
+            EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
+            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
+        }
+    }
+    // A regular file opened the same way reads and waits as usual: the
+    // handle is left blocking.
+    TTempFolder folder("veskcfg-stream");
+    WriteFileAtomic(folder.File("plain"), "abc");
+    TFileStream stream(folder.File("plain"), fmOpenRead);
+    EXPECT_EQ(fcntl(stream.Handle(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(ReadAll(stream), "abc");
 }
 
 TEST(FileStream, OpenedFileIsChangedInPlaceAndHandleStreamSharesTheHandle)

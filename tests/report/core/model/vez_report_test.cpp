@@ -23,6 +23,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/pump_loop.h"
 #include "tests/support/temp_folder.h"
 
@@ -856,6 +857,40 @@ TEST_F(ReportTest, SaveToFileLeavesTheOldFileWhenWritingFails)
     EXPECT_EQ(back.GetPagesCount(), 2);
     EXPECT_FALSE(back.LoadFromFile(folder.File("missing.vez")));
     EXPECT_EQ(back.GetFileName(), "");
+}
+
+TEST_F(ReportTest, WhatIsNotARegularFileIsRefusedAtOnceNamingIt)
+{
+    TvezReport report(nullptr);
+    new TvezReportPage(&report);
+    const std::string before = SaveText(report);
+    TvezStyles styles(nullptr);
+    TvezStyleSheet sheet;
+    TvezVariables variables;
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> loaders = {
+        { "TvezReport::LoadFromFile", [&](const std::string& path) { report.LoadFromFile(path, true); } },
+        { "TvezStyles::LoadFromFile", [&](const std::string& path) { styles.LoadFromFile(path); } },
+        { "TvezStyleSheet::LoadFromFile", [&](const std::string& path) { sheet.LoadFromFile(path); } },
+        { "TvezVariables::LoadFromFile", [&](const std::string& path) { variables.LoadFromFile(path); } },
+    };
+    TNonRegularFiles others;
+    for (const auto& [name, loader] : loaders) {
+        // Named anew: a lambda may not capture a structured binding.
+        const std::function<void(const std::string&)>& load = loader;
+        for (const std::string& path : others.Paths()) {
+            std::string message = RefusalOf(path, [&] { load(path); });
+            EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
+            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
+        }
+    }
+    // Refusing a name it was told to load, the report kept what it held.
+    EXPECT_EQ(SaveText(report), before);
+    // Not told to raise, the report reads nothing and says so.
+    for (const std::string& path : others.Paths()) {
+        bool loaded = true;
+        EndsAtOnce(path, [&] { loaded = report.LoadFromFile(path, false); });
+        EXPECT_FALSE(loaded) << path;
+    }
 }
 
 }

@@ -4,6 +4,7 @@
 #include "platform/core/property_writer.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +157,20 @@ TEST(WideStrings, FilesRoundTripThroughTheWideReader)
     read.LoadFromWStream(stream);
     EXPECT_EQ(Lines(read), Lines(list));
     EXPECT_THROW(read.LoadFromFile(folder.File("missing.txt")), Exception);
+}
+
+TEST(WideStrings, WhatIsNotARegularFileIsRefusedAtOnceAndTheLinesKept)
+{
+    TNonRegularFiles others;
+    TWideStrings list;
+    list.Add(u"строка");
+    for (const std::string& path : others.Paths()) {
+        std::string message = RefusalOf(path, [&] { list.LoadFromFile(path); });
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        ASSERT_EQ(list.Count(), 1) << path;
+        EXPECT_TRUE(list.Get(0) == u"строка") << path;
+    }
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/core/file_io.h"
 #include "tests/report/core/xml/xml_support.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -223,4 +224,18 @@ TEST_F(XmlDocumentTest, FailedSaveKeepsTheOldFile)
     ASSERT_TRUE(ReadWholeFile(path, now));
     EXPECT_EQ(now, old);
     EXPECT_EQ(FolderEntries(Folder.Path()), std::vector<std::string> { "report.xml" });
+}
+
+TEST_F(XmlDocumentTest, WhatIsNotARegularFileIsRefusedAtOnceAndTheTreeKept)
+{
+    TvezXMLDocument document;
+    FillPages(document, 2);
+    const std::string before = SavedText(document);
+    TNonRegularFiles others;
+    for (const std::string& path : others.Paths()) {
+        std::string message = RefusalOf(path, [&] { document.LoadFromFile(path); });
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_EQ(SavedText(document), before) << path;
+    }
 }

@@ -1,7 +1,10 @@
 #include "report/core/xml/xml_item.h"
 
+#include "tests/report/core/xml/xml_support.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -98,6 +101,64 @@ TEST(XmlItem, ChildrenMoveBetweenParentsAndLeaveWhenFreed)
     delete y;
     EXPECT_EQ(a.GetCount(), 1);
     EXPECT_THROW(a.GetItems(1), EListError);
+}
+
+TEST(XmlItem, CallsThatWouldBreakTheTreeOrItsFileAreRefusedAndChangeNothing)
+{
+    TvezXMLDocument document;
+    TvezXMLItem* root = document.GetRoot();
+    root->SetName("report");
+    TvezXMLItem* page = root->Add();
+    page->SetName("page");
+    page->SetProp("Name", "Page1", TvezXMLCodePage::Utf8);
+    TvezXMLItem* memo = page->Add();
+    memo->SetName("TvezMemoView");
+    memo->SetProp("Memo.UTF8W", "a \"b\" <c>", TvezXMLCodePage::Utf8);
+    TvezXMLItem* other = root->Add();
+    other->SetName("dictionary");
+    const std::string before = SavedText(document);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> refused = {
+        { "AddItem(nil)", [&] { page->AddItem(nullptr); } },
+        { "InsertItem(nil)", [&] { page->InsertItem(0, nullptr); } },
+        { "AddItem(itself)", [&] { page->AddItem(page); } },
+        { "InsertItem(itself)", [&] { memo->InsertItem(0, memo); } },
+        { "AddItem(parent)", [&] { memo->AddItem(page); } },
+        { "AddItem(root)", [&] { memo->AddItem(root); } },
+        { "InsertItem(root)", [&] { other->InsertItem(0, root); } },
+        { "SetName with a blank", [&] { memo->SetName("Memo 1"); } },
+        { "SetName with <", [&] { memo->SetName("a<b"); } },
+        { "SetName with >", [&] { memo->SetName("a>b"); } },
+        { "SetName ending in /", [&] { memo->SetName("memo/"); } },
+        { "SetName beginning with /", [&] { page->SetName("/page"); } },
+        { "SetName beginning a comment", [&] { page->SetName("!--x"); } },
+        { "SetProp with an empty name", [&] { page->SetProp("", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with a blank", [&] { page->SetProp("Left Top", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with a tab", [&] { page->SetProp("Left\tTop", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with a quote", [&] { page->SetProp("a\"b", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with an apostrophe", [&] { page->SetProp("a'b", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with <", [&] { page->SetProp("a<b", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with >", [&] { page->SetProp("a>b", "1", TvezXMLCodePage::Utf8); } },
+        { "SetProp with =", [&] { page->SetProp("Name=\"x", "1", TvezXMLCodePage::Utf8); } },
+    };
+    for (const auto& [name, call] : refused) {
+        EXPECT_THROW(call(), EInvalidOperation) << name;
+        EXPECT_EQ(SavedText(document), before) << name;
+        EXPECT_EQ(memo->Root(), root) << name;
+        EXPECT_EQ(memo->GetParent(), page) << name;
+        EXPECT_EQ(page->GetParent(), root) << name;
+        EXPECT_EQ(root->GetParent(), nullptr) << name;
+        EXPECT_EQ(root->GetCount(), 2) << name;
+        EXPECT_EQ(page->GetCount(), 1) << name;
+    }
+    // What stays allowed reads back as it was written.
+    page->SetProp("Font.Name", "Arial", TvezXMLCodePage::Utf8);
+    memo->SetName("a/b=c\"d'");
+    TvezXMLDocument back;
+    LoadText(back, SavedText(document));
+    EXPECT_EQ(back.GetRoot()->GetItems(0)->GetProp("Font.Name", TvezXMLCodePage::Utf8), "Arial");
+    EXPECT_EQ(back.GetRoot()->GetItems(0)->GetItems(0)->GetName(), "a/b=c\"d'");
+    EXPECT_EQ(SavedText(back), SavedText(document));
 }
 
 TEST(XmlItem, ClearUnloadsOnlyUnloadableElements)

@@ -12,6 +12,7 @@
 #include "report/output/pages/vez_gzip_compressor.h"
 #include "report/output/pages/vez_picture_cache.h"
 #include "tests/report/output/pages/pages_support.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -324,6 +325,21 @@ TEST_F(PreviewPagesTest, AMissingFileLeavesThePagesAsTheyWere)
     EXPECT_FALSE(Pages().LoadFromFile(folder.File("none.vp3")));
     EXPECT_EQ(Pages().GetCount(), 1);
     EXPECT_THROW(Pages().LoadFromFile(folder.File("none.vp3"), true), Exception);
+}
+
+TEST_F(PreviewPagesTest, WhatIsNotARegularFileIsRefusedAtOnceAndThePagesKept)
+{
+    RunRows(3);
+    TNonRegularFiles others;
+    for (const std::string& path : others.Paths()) {
+        std::string message = RefusalOf(path, [&] { Pages().LoadFromFile(path, true); });
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        bool loaded = true;
+        EndsAtOnce(path, [&] { loaded = Pages().LoadFromFile(path); });
+        EXPECT_FALSE(loaded) << path;
+        EXPECT_EQ(Pages().GetCount(), 1) << path;
+    }
 }
 
 TEST_F(PreviewPagesTest, AnchorsAreFoundFromTheLastAndShiftWithTheirBlock)

@@ -7,6 +7,7 @@
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,9 +103,13 @@ TEST_F(TPreviewReportTest, AFileThatDoesNotLoadKeepsThePagesShown)
         std::string File;
         std::string Says;
     };
-    for (const TCase& c : { TCase { Folder.File("missing.vp3"), "does not exist" }, TCase { broken, "" } }) {
+    TNonRegularFiles others;
+    std::vector<TCase> cases { { Folder.File("missing.vp3"), "does not exist" }, { broken, "" } };
+    for (const std::string& path : others.Paths())
+        cases.push_back({ path, "not a regular file" });
+    for (const TCase& c : cases) {
         TScriptedDialogs dialogs;
-        Preview->LoadFromFile(c.File);
+        EndsAtOnce(c.File, [&] { Preview->LoadFromFile(c.File); });
         EXPECT_EQ(Count(), 3) << c.File;
         EXPECT_EQ(Preview->GetOutlineTree().GetCount(), 3) << c.File;
         ASSERT_EQ(dialogs.Boxes.size(), 1u) << c.File;
