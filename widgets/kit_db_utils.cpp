@@ -567,6 +567,12 @@ std::string SQLNumber(double value)
     return std::string(buffer, written.ptr);
 }
 
+// The kinds searched as texts: with LIKE and patterns outside exact mode.
+bool IsSQLTextKind(TFieldType type)
+{
+    return type == TFieldType::ftString || type == TFieldType::ftMemo || type == TFieldType::ftWideString;
+}
+
 std::string QuotedSQLText(const std::string& text)
 {
     std::string quoted = "'";
@@ -609,10 +615,13 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
     TFieldType fieldType, bool exact)
 {
     bool dateKind = fieldType == TFieldType::ftDateTime;
-    bool isString = fieldType == TFieldType::ftString || fieldType == TFieldType::ftMemo;
+    bool isString = IsSQLTextKind(fieldType);
     bool isNumber = fieldType == TFieldType::ftInteger || fieldType == TFieldType::ftFloat
         || fieldType == TFieldType::ftSmallint || fieldType == TFieldType::ftWord || fieldType == TFieldType::ftLargeint
         || fieldType == TFieldType::ftBCD;
+    // A blob's bytes are no text the condition could compare with.
+    if ((fieldType == TFieldType::ftBlob || fieldType == TFieldType::ftGraphic) && !value.empty())
+        throw EConvertError("The blob field " + fieldName + " cannot be compared with '" + value + "'");
     bool exactMode = exact || (!isString && !dateKind);
     std::string v;
     TDateTime date = NullDate;
@@ -630,7 +639,10 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
             std::replace(v.begin(), v.end(), '*', '%');
             std::replace(v.begin(), v.end(), '?', '_');
         }
-        if (isString)
+        // Every value that is no number and no date goes in as a quoted
+        // text (a Boolean's too), so that it can never become part of the
+        // condition itself.
+        if (!v.empty())
             v = QuotedSQLText(v);
     } else {
         if (!TryStrToDateTime(value, date))
@@ -651,7 +663,7 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
 std::string FormatAnsiSQLCondition(const std::string& fieldName, const std::string& op, const std::string& value,
     TFieldType fieldType, bool exact)
 {
-    bool isString = fieldType == TFieldType::ftString || fieldType == TFieldType::ftMemo;
+    bool isString = IsSQLTextKind(fieldType);
     if (!isString || exact)
         return FormatSQLCondition(fieldName, op, value, fieldType, exact);
     std::string escaped;

@@ -121,6 +121,9 @@ std::string FormatSQLDateRangeEx(TDateTime date1, TDateTime date2, const std::st
 std::string FormatSQLNumericRange(const std::string& fieldName, double lowValue, double highValue, double lowEmpty,
     double highEmpty, bool inclusive);
 std::string StrMaskSQL(const std::string& value);
+// A number field takes only a number, a date field a date; any other kind's
+// value is quoted with its apostrophes doubled. A blob field with a value
+// throws EConvertError: its bytes cannot be compared as text.
 std::string FormatSQLCondition(const std::string& fieldName, const std::string& op, const std::string& value,
     TFieldType fieldType, bool exact);
 std::string FormatAnsiSQLCondition(const std::string& fieldName, const std::string& op, const std::string& value,

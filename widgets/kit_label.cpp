@@ -1,9 +1,11 @@
 #include "widgets/kit_label.h"
 
+#include "platform/core/text_case.h"
+#include "platform/core/text_codec.h"
+#include "platform/core/utf16.h"
 #include "platform/gui/desktop.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace {
 
@@ -20,8 +22,16 @@ TRect UnionOf(const TRect& a, const TRect& b)
     return Rect(std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom));
 }
 
-// The letter after the caption's single "&" ("&&" is a plain ampersand);
-// 0 when it has none.
+// A character in the fixed case table's upper case, whatever the locale.
+char32_t UpperChar(char32_t c)
+{
+    const std::string upper = AnsiUpperCase(CharToUtf8(c));
+    size_t at = 0;
+    return upper.empty() ? c : DecodeUtf8Char(upper, at);
+}
+
+// The character after the caption's single "&" ("&&" is a plain ampersand),
+// in upper case; 0 when it has none.
 char32_t AcceleratorOf(const std::string& caption)
 {
     for (size_t i = 0; i + 1 < caption.size(); ++i) {
@@ -31,8 +41,8 @@ char32_t AcceleratorOf(const std::string& caption)
             ++i;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(caption[i + 1]);
-        return c < 0x80 ? static_cast<char32_t>(std::toupper(c)) : 0;
+        size_t at = i + 1;
+        return UpperChar(DecodeUtf8Char(caption, at));
     }
     return 0;
 }
@@ -327,7 +337,7 @@ bool TKitCustomLabel::DialogChar(char32_t key)
     if (!FFocusControl || !GetEnabled() || !FShowAccelChar)
         return false;
     char32_t accel = AcceleratorOf(GetLabelCaption());
-    if (accel == 0 || accel != static_cast<char32_t>(std::towupper(static_cast<wint_t>(key))))
+    if (accel == 0 || accel != UpperChar(key))
         return false;
     if (FFocusControl->CanFocus())
         FFocusControl->SetFocus();

@@ -1,16 +1,10 @@
 #include "platform/core/classic_date_format.h"
 
-#include "platform/core/exception.h"
-#include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 
 #include <cmath>
 
 namespace {
-
-// 0001-01-01 and the end of 9999-12-31 as day counts.
-constexpr double kFirstDay = -693593.0;
-constexpr double kDayAfterLast = 2958466.0;
 
 // value in decimal with leading zeros to width digits. Reports format a
 // date for every record, so this stays off the printf machinery.
@@ -78,7 +72,7 @@ public:
     TClassicFormatter(const std::string& format, TDateTime value)
         : FFormat(format)
         , FValue(value)
-        , FParts(DecodeDateTime(value))
+        , FParts(DecodeValidDateTime(value))
         , FTwelve(HasMarker(format))
     {
     }
@@ -192,7 +186,5 @@ private:
 
 std::string FormatDateTimeClassic(const std::string& format, TDateTime value)
 {
-    if (!(value >= kFirstDay && value < kDayAfterLast))
-        throw EConvertError("The value " + FloatToStr(value) + " is no date of the years 1 to 9999");
     return TClassicFormatter(format, value).Run();
 }

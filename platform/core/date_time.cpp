@@ -1,6 +1,7 @@
 #include "platform/core/date_time.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/float_text.h"
 
 #include <cmath>
 
@@ -108,26 +109,24 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int se
     return result;
 }
 
-TDateTimeParts DecodeDateTime(TDateTime value)
+bool TryDecodeDateTime(TDateTime value, TDateTimeParts& parts)
 {
-    TDateTimeParts parts;
     if (!std::isfinite(value))
-        return parts;
+        return false;
     // Whole milliseconds from the epoch; negative values keep their time of
     // day as the absolute fraction.
     double days = std::trunc(value);
     double fraction = std::fabs(value - days);
     int64_t ms = std::llround(fraction * MSecsPerDay);
-    int64_t dayNumber;
     if (days < static_cast<double>(MinDayNumber - EpochDayNumber) || days > static_cast<double>(MaxDayNumber - EpochDayNumber))
-        return parts;
-    dayNumber = static_cast<int64_t>(days) + EpochDayNumber;
+        return false;
+    int64_t dayNumber = static_cast<int64_t>(days) + EpochDayNumber;
     if (ms >= 86400000) {
         // Rounding carried into the next day.
         ms -= 86400000;
         dayNumber += value < 0 ? -1 : 1;
         if (dayNumber > MaxDayNumber || dayNumber < MinDayNumber)
-            return TDateTimeParts {};
+            return false;
     }
     SplitDayNumber(dayNumber, parts.Year, parts.Month, parts.Day);
     parts.Hour = static_cast<int>(ms / 3600000);
@@ -135,12 +134,28 @@ TDateTimeParts DecodeDateTime(TDateTime value)
     parts.Second = static_cast<int>(ms / 1000 % 60);
     parts.MSec = static_cast<int>(ms % 1000);
     parts.DayOfWeek = static_cast<int>((dayNumber + 1) % 7) + 1;
+    return true;
+}
+
+TDateTimeParts DecodeDateTime(TDateTime value)
+{
+    TDateTimeParts parts;
+    if (!TryDecodeDateTime(value, parts))
+        return TDateTimeParts {};
+    return parts;
+}
+
+TDateTimeParts DecodeValidDateTime(TDateTime value)
+{
+    TDateTimeParts parts;
+    if (!TryDecodeDateTime(value, parts))
+        throw EConvertError("The value " + FloatToStr(value) + " is no date of the years 1 to 9999");
     return parts;
 }
 
 void DecodeDate(TDateTime value, int& year, int& month, int& day)
 {
-    TDateTimeParts p = DecodeDateTime(value);
+    TDateTimeParts p = DecodeValidDateTime(value);
     year = p.Year;
     month = p.Month;
     day = p.Day;
@@ -148,7 +163,7 @@ void DecodeDate(TDateTime value, int& year, int& month, int& day)
 
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec)
 {
-    TDateTimeParts p = DecodeDateTime(value);
+    TDateTimeParts p = DecodeValidDateTime(value);
     hour = p.Hour;
     min = p.Minute;
     sec = p.Second;

@@ -36,6 +36,12 @@ struct TDateTimeParts {
 // as 14:05:09 never decodes as 14:05:08.999. Values outside the years 1 to
 // 9999 (and NaN) decode as 1899-12-30 00:00:00.
 TDateTimeParts DecodeDateTime(TDateTime value);
+// False, parts untouched, for a value outside the years 1 to 9999 or NaN.
+bool TryDecodeDateTime(TDateTime value, TDateTimeParts& parts);
+// As TryDecodeDateTime, but EConvertError naming the value where it fails:
+// a value that is no date must not pass for 30.12.1899.
+TDateTimeParts DecodeValidDateTime(TDateTime value);
+// Both throw EConvertError for a value outside the years 1 to 9999 or NaN.
 void DecodeDate(TDateTime value, int& year, int& month, int& day);
 void DecodeTime(TDateTime value, int& hour, int& min, int& sec, int& msec);
 

@@ -173,7 +173,7 @@ TFormatSettingsGuard::~TFormatSettingsGuard()
 
 std::string FormatDateTime(const std::string& format, TDateTime value)
 {
-    TDateTimeParts p = DecodeDateTime(value);
+    TDateTimeParts p = DecodeValidDateTime(value);
     const TFormatSettings& fs = Table();
     bool hasDay = format.find('d') != std::string::npos;
     std::string out;

@@ -73,7 +73,8 @@ private:
 //         stand-alone name
 //   H HH h hh  hour (24-hour)     m mm n nn  minute    s ss  second
 //   z zzz  milliseconds
-// A value that is no date of the years 1 to 9999 formats as 30.12.1899 0:00.
+// A value that is no date of the years 1 to 9999, or NaN, throws EConvertError
+// naming it; so do DateTimeToStr, DateToStr and TimeToStr.
 std::string FormatDateTime(const std::string& format, TDateTime value);
 
 // The date and time in the short date and long time formats, joined by one

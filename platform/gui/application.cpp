@@ -62,7 +62,7 @@ private:
                 form = f;
         bool taken = false;
         if (form)
-            CallGuarded([&] { taken = form->AcceleratorPressed(VirtualKeyOf(key->key()), ShiftStateOf(key->modifiers())); });
+            CallGuarded([&] { taken = form->AcceleratorPressed(AcceleratorCharOf(*key), ShiftStateOf(key->modifiers())); });
         return taken;
     }
 

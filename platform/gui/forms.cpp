@@ -533,12 +533,21 @@ bool TForm::WidgetKeyPressed(WORD key, TShiftState shift)
     return DialogKey(key);
 }
 
-bool TForm::AcceleratorPressed(WORD key, TShiftState shift)
+char32_t AcceleratorCharOf(const QKeyEvent& event)
 {
-    bool letterOrDigit = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
-    if ((shift & (ssAlt | ssCtrl)) != ssAlt || !letterOrDigit)
+    QList<uint> typed = event.text().toUcs4();
+    if (typed.size() == 1 && typed.front() > 0x20 && typed.front() != 0x7F)
+        return static_cast<char32_t>(typed.front());
+    // Below Qt's special keys a key's code is its character.
+    const int qtKey = event.key();
+    return qtKey > 0x20 && qtKey < Qt::Key_Escape && qtKey != 0x7F ? static_cast<char32_t>(qtKey) : 0;
+}
+
+bool TForm::AcceleratorPressed(char32_t typed, TShiftState shift)
+{
+    if ((shift & (ssAlt | ssCtrl)) != ssAlt || typed <= 0x20 || typed == 0x7F)
         return false;
-    return OfferDialogChar(*this, static_cast<char32_t>(key));
+    return OfferDialogChar(*this, typed);
 }
 
 bool TForm::DialogKey(WORD key)

@@ -111,9 +111,10 @@ public:
     // Called by the window: a key no control took; true when the form used it.
     bool WidgetKeyPressed(WORD key, TShiftState shift);
     // Called by the application for every key before the control with the
-    // focus: Alt with a letter or digit is offered to the form's showing
-    // controls as their accelerator; true when one took it.
-    bool AcceleratorPressed(WORD key, TShiftState shift);
+    // focus: Alt with the character a key types, a letter of any alphabet,
+    // a digit or a sign, is offered to the form's showing controls as their
+    // accelerator; true when one took it.
+    bool AcceleratorPressed(char32_t typed, TShiftState shift);
     // Enter or Esc handed over by a control: the default or cancel button
     // acts. True when one did.
     bool DialogKey(WORD key);

@@ -39,6 +39,10 @@ TShiftState ShiftStateOf(unsigned qtModifiers);
 // The character a key event types: its text's one character, or with Ctrl
 // held a letter's control character; 0 when it types none.
 char32_t TypedCharOf(const QKeyEvent& event);
+// The character Alt with a key stands for as an accelerator: the character
+// the key types, or, where Alt leaves the event without text, the key's own
+// character (a letter's capital, in any alphabet); 0 for keys that type none.
+char32_t AcceleratorCharOf(const QKeyEvent& event);
 
 // Renders a window (a form, or any control) into a PNG file, to look at
 // what the user sees. Throws EInvalidOperation on failure.

@@ -53,12 +53,16 @@ std::string CurrencyToText(int64_t tenThousandths)
     return out;
 }
 
-// The short date, and the long time unless it is midnight.
+// The short date, and the long time unless it is midnight. A date beyond
+// the years 1 to 9999 has no text: a variant error, as every failed
+// conversion of a variant is, rather than the date formats' own.
 std::string DateToText(TDateTime value)
 {
+    TDateTimeParts parts;
+    if (!TryDecodeDateTime(value, parts))
+        throw EVariantOverflowError(varDate, varString);
     const TFormatSettings& fs = FormatSettings();
     std::string out = FormatDateTime(fs.ShortDateFormat, value);
-    TDateTimeParts parts = DecodeDateTime(value);
     if (parts.Hour != 0 || parts.Minute != 0 || parts.Second != 0 || parts.MSec != 0)
         out += " " + FormatDateTime(fs.LongTimeFormat, value);
     return out;

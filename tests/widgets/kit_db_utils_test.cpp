@@ -146,6 +146,13 @@ TEST(KitSqlTexts, Conditions)
             "F = 0.30000000000000004" },
         { "", "1E20", TFieldType::ftFloat, false, "F = 1e+20", "F = 1e+20" },
         { "", "", TFieldType::ftInteger, false, "0=0", "0=0" },
+        // Every kind that is no number and no date is a quoted text.
+        { "", "D'Arcy's", TFieldType::ftWideString, true, "F = 'D''Arcy''s'", "F = 'D''Arcy''s'" },
+        { "", "D'Arcy_s", TFieldType::ftWideString, false, "F LIKE '%D''Arcy_s%'",
+            "F LIKE '%D''Arcy/_s%' ESCAPE'/'" },
+        { "", "True' OR 1=1 --", TFieldType::ftBoolean, false, "F = 'True'' OR 1=1 --'", "F = 'True'' OR 1=1 --'" },
+        { "", "True", TFieldType::ftBoolean, true, "F = 'True'", "F = 'True'" },
+        { "", "", TFieldType::ftBlob, false, "0=0", "0=0" },
     };
     ASSERT_EQ(FormatSettings().DecimalSeparator, ","); // the Russian settings
     for (const auto& c : cases) {
@@ -157,6 +164,13 @@ TEST(KitSqlTexts, Conditions)
         for (const char* value : { "1 OR 1=1", "12a", "1.5", "abc", "1,5,5", "0x10" }) {
             EXPECT_THROW(FormatSQLCondition("F", "", value, type, false), EConvertError) << value;
             EXPECT_THROW(FormatAnsiSQLCondition("F", "", value, type, true), EConvertError) << value;
+        }
+    }
+    // A blob's bytes cannot be compared as a text.
+    for (TFieldType type : { TFieldType::ftBlob, TFieldType::ftGraphic }) {
+        for (bool exact : { false, true }) {
+            EXPECT_THROW(FormatSQLCondition("F", "", "x' OR '1'='1", type, exact), EConvertError);
+            EXPECT_THROW(FormatAnsiSQLCondition("F", "", "ab", type, exact), EConvertError);
         }
     }
     EXPECT_EQ(StrMaskSQL("ab"), "*ab*");

@@ -216,16 +216,39 @@ TEST(KitLabel, AcceleratorFocusesTheFocusControl)
 {
     TLabelForm form;
     TKitLabel& l = *form.Label;
-    l.SetCaption("&Name");
     l.SetFocusControl(form.Edit);
     l.SetShowFocus(true);
     ASSERT_TRUE(form.ShowAndFocus(*form.Other));
     EXPECT_FALSE(l.GetFocused());
-    QTest::keyClick(WidgetOf(form.Other), Qt::Key_N, Qt::AltModifier);
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(form.Edit); }));
-    EXPECT_TRUE(l.GetFocused());
+    // The key as the window system sends it: a letter's key code is its
+    // capital; the text is what Alt with the key types.
+    const struct {
+        const char* Caption;
+        int Key;
+        const char16_t* Text;
+        Qt::KeyboardModifiers Modifiers;
+    } rows[] = {
+        { "&Name", Qt::Key_N, u"n", Qt::AltModifier },
+        { "&Имя", 0x418, u"и", Qt::AltModifier },
+        { "&Имя", 0x418, u"И", Qt::AltModifier | Qt::ShiftModifier },
+        { "&имя", 0x418, u"", Qt::AltModifier },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Caption);
+        l.SetCaption(row.Caption);
+        QTest::sendKeyEvent(QTest::Click, WidgetOf(form.Other), static_cast<Qt::Key>(row.Key),
+            QString::fromUtf16(row.Text), row.Modifiers);
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == WidgetOf(form.Edit); }));
+        EXPECT_TRUE(l.GetFocused());
+        form.Other->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return !l.GetFocused(); }));
+    }
+    EXPECT_TRUE(l.DialogChar(U'и'));
+    EXPECT_TRUE(l.DialogChar(U'И'));
+    EXPECT_FALSE(l.DialogChar(U'й'));
     form.Other->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return !l.GetFocused(); }));
+    l.SetCaption("&Name");
     // Another letter, a disabled label or no accelerator shown leave the
     // focus where it is.
     EXPECT_FALSE(l.DialogChar(U'x'));

@@ -2,11 +2,13 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/float_text.h"
+#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_ops.h"
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_component.h"
+#include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 
 namespace {
@@ -70,7 +72,8 @@ TVariant TvezAggregateItem::RecordValue()
             return TVariant(number);
         if (!FReportedText) {
             FReportedText = true;
-            std::string message = FCallText + ": '" + text + "' is not a number";
+            std::string message =
+                FCallText + ": " + FormatChecked(vezResources().Get("clNotNumber"), "'%s' не является числом", { text });
             FReport->GetErrors().Add(FMemoName.empty() ? message : FMemoName + ": " + message);
         }
         return Null();

@@ -366,9 +366,12 @@ std::string TvezDBDataset::GetDisplayText(const std::string& name)
 {
     if (!EnsureOpen() || !GetTable()->GetActive())
         return GetUserName() + ".\"" + name + "\"";
-    if (GetFieldCache().Empty())
-        return GetTable()->FieldByName(name)->GetDisplayText();
     TField* field = CachedField(name);
+    // An empty cache with no aliases is a table without fields of its own
+    // to list; with aliases every field is hidden, and a hidden field is
+    // never shown under any name.
+    if (!field && GetFieldCache().Empty() && GetFieldAliases().Count() == 0)
+        field = GetTable()->FindField(name);
     if (!field) {
         std::string text = NotFoundText(name);
         TvezReportLink* report = ErrorReport();

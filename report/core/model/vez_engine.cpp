@@ -4,7 +4,6 @@
 #include "report/core/model/vez_engine.h"
 
 #include "platform/core/date_time.h"
-#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/string_list.h"
@@ -54,11 +53,11 @@ int KindOf(const TvezBand* band) { return band ? band->BandNumber() : -1; }
 
 bool IsDataKind(int kind) { return kind >= bkMasterData && kind <= bkDataBand6; }
 
-// A layout error naming the band: the text table's text with the name in
-// its place.
-std::string BandError(const char* key, const char* builtin, const std::string& name)
+// A layout error naming the band: the text table's text, a blank and the
+// band's name.
+std::string BandError(const char* key, const std::string& name)
 {
-    return FormatChecked(vezResources().Get(key), builtin, { name });
+    return vezResources().Get(key) + " " + name;
 }
 
 // The position a band's top or left is ordered by: rounded to hundredths
@@ -436,7 +435,7 @@ void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
             i = k;
         } else {
             first->GetSubBandList().clear();
-            errors.Add(BandError("enUnconnGroup", "Нет дата-бэнда для группы %s", nameOf(first)));
+            errors.Add(BandError("enUnconnGroup", nameOf(first)));
             i = list.size();
         }
     }
@@ -449,7 +448,7 @@ void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
                 openHeaders.push_back(band);
             } else if (kind == bkGroupFooter) {
                 if (openHeaders.empty()) {
-                    errors.Add(BandError("enUnconnGFooter", "Нет заголовка группы %s", nameOf(band)));
+                    errors.Add(BandError("enUnconnGFooter", nameOf(band)));
                 } else {
                     openHeaders.back()->FooterLink = band;
                     openHeaders.pop_back();
@@ -470,12 +469,12 @@ void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
                 if (i + 1 < list.size() && IsDataKind(KindOf(list[i + 1])))
                     list[i + 1]->HeaderLink = list[i];
                 else
-                    errors.Add(BandError("enUnconnHeader", "Не подключенный header/footer %s", nameOf(list[i])));
+                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
             } else if (kind == bkFooter) {
                 if (i > 0 && IsDataKind(KindOf(list[i - 1])))
                     list[i - 1]->FooterLink = list[i];
                 else
-                    errors.Add(BandError("enUnconnHeader", "Не подключенный header/footer %s", nameOf(list[i])));
+                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
             } else {
                 rest.push_back(list[i]);
             }
@@ -515,7 +514,7 @@ void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
     }
     for (size_t i = 0; i < list.size(); ++i)
         if (!taken[i])
-            errors.Add(BandError("enBandPos", "Неправильно расположен бэнд: %s", nameOf(list[i])));
+            errors.Add(BandError("enBandPos", nameOf(list[i])));
 }
 
 // --- pages and columns

@@ -1,8 +1,15 @@
 #include "platform/core/date_time.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
 
 TEST(DateTime, EncodesDaysSinceTheEpoch)
 {
@@ -78,4 +85,47 @@ TEST(DateTime, ValuesOutOfRangeDecodeAsTheEpoch)
         EXPECT_EQ(p.Year, 1899);
         EXPECT_EQ(p.Day, 30);
     }
+}
+
+// The decoding and formatting functions refuse what is no date of the years 1
+// to 9999 with an error naming the value, instead of showing it as 30.12.1899;
+// the first and last moments of that range still pass.
+TEST(DateTime, DecodingAndFormattingRefuseValuesOutsideTheYearsOneToNineThousandNineHundredNinetyNine)
+{
+    TFormatSettingsGuard russian { TFormatSettings {} };
+    const struct {
+        double Value;
+        const char* Named;
+    } bad[] = {
+        { 2958466, "2958466" }, { -693594, "-693594" }, { 1e300, "1E300" }, { -1e300, "-1E300" },
+        { std::numeric_limits<double>::quiet_NaN(), "NAN" },
+    };
+    for (const auto& row : bad) {
+        SCOPED_TRACE(row.Named);
+        int a = 0, b = 0, c = 0, d = 0;
+        const std::vector<std::function<void()>> calls = {
+            [&] { DateToStr(row.Value); },
+            [&] { TimeToStr(row.Value); },
+            [&] { DateTimeToStr(row.Value); },
+            [&] { FormatDateTime("dd.MM.yyyy", row.Value); },
+            [&] { DecodeDate(row.Value, a, b, c); },
+            [&] { DecodeTime(row.Value, a, b, c, d); },
+            [&] { DecodeValidDateTime(row.Value); },
+        };
+        for (size_t i = 0; i < calls.size(); ++i) {
+            try {
+                calls[i]();
+                ADD_FAILURE() << "call " << i << " passed";
+            } catch (const EConvertError& e) {
+                EXPECT_NE(std::string(e.what()).find(row.Named), std::string::npos) << i << ": " << e.what();
+            }
+        }
+        TDateTimeParts parts;
+        EXPECT_FALSE(TryDecodeDateTime(row.Value, parts));
+    }
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(9999, 12, 31, 23, 59, 59, 999)), "31.12.9999 23:59:59");
+    EXPECT_EQ(DateTimeToStr(EncodeDateTime(1, 1, 1, 12, 0, 0, 0)), "01.01.0001 12:00:00");
+    int year = 0, month = 0, day = 0;
+    DecodeDate(EncodeDate(1, 1, 1), year, month, day);
+    EXPECT_EQ(year * 10000 + month * 100 + day, 10101);
 }

@@ -1,9 +1,12 @@
 #include "platform/gui/forms.h"
+#include "platform/gui/std_controls.h"
+#include "platform/gui/widget_access.h"
 #include "platform/loop/timer.h"
 #include "platform/shell/shell.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -79,4 +82,52 @@ TEST(Application, KeyCodesOfQtKeys)
     for (const auto& c : cases)
         EXPECT_EQ(VirtualKeyOf(c.qt), c.vk) << c.qt;
     EXPECT_EQ(ShiftStateOf(Qt::ShiftModifier | Qt::ControlModifier), ssShift | ssCtrl);
+}
+
+// Alt with a key offers the character it types to the form, Cyrillic
+// letters as much as Latin ones; where the event carries no text the key's
+// own character stands in.
+TEST(Application, AltWithAnyLetterIsOfferedToTheFormAsAnAccelerator)
+{
+    const struct {
+        int Key;
+        const char16_t* Text;
+        char32_t Char;
+    } keys[] = {
+        { Qt::Key_N, u"n", U'n' },
+        { 0x416, u"ж", U'ж' },
+        { 0x416, u"Ж", U'Ж' },
+        { 0x416, u"", U'Ж' },
+        { Qt::Key_Space, u" ", 0 },
+        { Qt::Key_F1, u"", 0 },
+        { Qt::Key_Escape, u"\x1b", 0 },
+    };
+    for (const auto& k : keys) {
+        QKeyEvent event(QEvent::KeyPress, k.Key, Qt::AltModifier, QString::fromUtf16(k.Text));
+        EXPECT_EQ(AcceleratorCharOf(event), k.Char) << k.Key;
+    }
+
+    class TTaker final : public TPanel {
+    public:
+        using TPanel::TPanel;
+        bool DialogChar(char32_t key) override
+        {
+            Offered.push_back(key);
+            return true;
+        }
+        std::u32string Offered;
+    };
+    TForm form(nullptr);
+    auto* taker = new TTaker(&form);
+    taker->SetParent(&form);
+    form.Show();
+    ASSERT_TRUE(PumpUntil([&] { return taker->IsShowing(); }));
+    EXPECT_TRUE(form.AcceleratorPressed(U'ж', ssAlt));
+    EXPECT_TRUE(form.AcceleratorPressed(U'Ж', ssAlt | ssShift));
+    EXPECT_TRUE(form.AcceleratorPressed(U'7', ssAlt));
+    EXPECT_FALSE(form.AcceleratorPressed(U'ж', ssAlt | ssCtrl));
+    EXPECT_FALSE(form.AcceleratorPressed(U'ж', 0));
+    EXPECT_FALSE(form.AcceleratorPressed(U' ', ssAlt));
+    EXPECT_FALSE(form.AcceleratorPressed(0, ssAlt));
+    EXPECT_EQ(taker->Offered, U"жЖ7");
 }

@@ -124,6 +124,17 @@ TEST(Variant, ConvertsBetweenTypesOrSaysWhyNot)
             EXPECT_EQ(e.Message(), c.Expected) << what;
         }
     }
+    // A date beyond the years 1 to 9999 has no text, and is never shown as
+    // 30.12.1899.
+    for (double date : { 2958466.0, -693594.0, 1e300, -1e300, nan }) {
+        try {
+            (void)VarToStr(VarFromDateTime(date));
+            ADD_FAILURE() << date;
+        } catch (const EVariantOverflowError& e) {
+            EXPECT_EQ(e.Message(), "Overflow while converting variant of type (Date) into type (String)") << date;
+        }
+        EXPECT_THROW(VarAsType(VarFromDateTime(date), varString), EVariantOverflowError) << date;
+    }
     EXPECT_THROW(VarAsType(TVariant(1), 9), EVariantBadVarTypeError);
     EXPECT_TRUE(VarIsNull(VarAsType(TVariant(1), varNull)));
     EXPECT_TRUE(VarIsEmpty(VarAsType(Null(), varEmpty)));

@@ -7,6 +7,7 @@
 #include "tests/support/fake_services.h"
 
 #include "platform/core/date_time.h"
+#include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/variant/variant_array.h"
 
@@ -295,6 +296,23 @@ TEST_F(ScriptSysFunctions, FailuresAreScriptErrorsWithTheirClassAndMessage)
         EXPECT_EQ(fail.first, className) << c.Name << ": " << fail.second;
         EXPECT_FALSE(fail.second.empty()) << c.Name;
     }
+    // A value that is no date of the years 1 to 9999 is an error naming the
+    // value, never the 30.12.1899 of day 0.
+    for (double value : { 2958466.0, -693594.0, 1e300, -1e300, double(NAN) }) {
+        const std::vector<std::pair<const char*, std::vector<TVariant>>> calls = {
+            { "DateToStr", { F(value) } },
+            { "TimeToStr", { F(value) } },
+            { "DateTimeToStr", { F(value) } },
+            { "FormatDateTime", { S("dd.mm.yyyy"), F(value) } },
+            { "DecodeDate", { F(value), I(0), I(0), I(0) } },
+            { "DecodeTime", { F(value), I(0), I(0), I(0), I(0) } },
+        };
+        for (const auto& [name, args] : calls) {
+            TFail fail = Fails(name, args);
+            EXPECT_EQ(fail.first, "EConvertError") << name << "(" << value << ")";
+            EXPECT_NE(fail.second.find(FloatToStr(value)), std::string::npos) << name << ": " << fail.second;
+        }
+    }
     EXPECT_EQ(Fails("RaiseException", { S("my own") }).second, "my own");
     EXPECT_EQ(Fails("Sqrt", { F(-1) }).second, "Invalid floating point operation");
     EXPECT_NE(Fails("CreateOleObject", { S("Excel.Application") }).second.find("Excel.Application"), std::string::npos);
@@ -321,17 +339,30 @@ TEST_F(ScriptSysFunctions, ShowMessageGoesThroughTheDialogService)
 
 TEST_F(ScriptSysFunctions, AScriptCatchesAConversionErrorWithItsClassAndMessage)
 {
-    // try StrToInt('12a') except end
-    auto guarded = std::make_unique<TvsTryStmt>(&script, "1:1", "");
-    guarded->SetKind(TvsTryStmt::TKind::Except);
-    std::vector<TStep> steps(1);
-    steps[0].Symbol = script.Find("StrToInt");
-    steps[0].Args.push_back(Const(script, S("12a")));
-    guarded->AddStatement(script_program::Call(script, Path(script, std::move(steps))));
-    script.GetRootStatement().AddStatement(std::move(guarded));
-    script.Execute();
-    EXPECT_EQ(script.GetVariables("ExceptionClassName").AsString(), "EConvertError");
-    EXPECT_NE(script.GetVariables("ExceptionMessage").AsString().find("12a"), std::string::npos);
+    const struct {
+        const char* Name;
+        TVariant Arg;
+        const char* Named;
+    } rows[] = {
+        { "StrToInt", S("12a"), "12a" },
+        { "DateToStr", F(2958466), "2958466" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TvsScript own { nullptr };
+        TvsSysFunctions functions(own);
+        // try Name(Arg) except end
+        auto guarded = std::make_unique<TvsTryStmt>(&own, "1:1", "");
+        guarded->SetKind(TvsTryStmt::TKind::Except);
+        std::vector<TStep> steps(1);
+        steps[0].Symbol = own.Find(row.Name);
+        steps[0].Args.push_back(Const(own, row.Arg));
+        guarded->AddStatement(script_program::Call(own, Path(own, std::move(steps))));
+        own.GetRootStatement().AddStatement(std::move(guarded));
+        own.Execute();
+        EXPECT_EQ(own.GetVariables("ExceptionClassName").AsString(), "EConvertError");
+        EXPECT_NE(own.GetVariables("ExceptionMessage").AsString().find(row.Named), std::string::npos);
+    }
 }
 
 TEST_F(ScriptSysFunctions, TheModuleRegistersTypesConstantsAndCategories)

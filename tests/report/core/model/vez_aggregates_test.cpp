@@ -218,6 +218,15 @@ TEST_F(Aggregates, EdgeCasesOfAccumulatingAndReading)
     }
 }
 
+// The error line of a text that is no number is in the program's language
+// and names the memo, the call and the text; each call reports once.
+TEST_F(Aggregates, ATextThatIsNoNumberIsReportedOnceInRussian)
+{
+    Run({ "texts", { { "Footer1", "SUM(<x>)" } }, { Rec(S("abc")), Rec(S("def")) }, 1 });
+    ASSERT_EQ(Report.GetErrors().Count(), 1);
+    EXPECT_EQ(Report.GetErrors().Get(0), "Memo1: SUM(<x>): 'abc' не является числом");
+}
+
 // Undoing a record counted during a keep takes it out of the keep, where it
 // went, and leaves the page's value alone: a record moved along with a
 // kept block and counted again on the next page is neither dropped from its

@@ -277,6 +277,33 @@ TEST_F(DataSources, AliasesRenameAndHideFields)
     Source.Finalize();
 }
 
+// With every field hidden the source lists no field: neither the hidden
+// field's name nor its alias shows its value, and an unknown name is one
+// error line, not an error out of the build.
+TEST_F(DataSources, EveryFieldHiddenShowsNoValueAndAnUnknownNameIsOneErrorLine)
+{
+    TDataSet table(nullptr);
+    table.AddFieldDef("Cost", TFieldType::ftFloat);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName("Cost")->SetAsFloat(2.5);
+    table.Post();
+    Source.SetDataSet(&table);
+    Source.GetFieldAliases().SetText("-Cost=Hidden");
+    Source.Initialize();
+    Source.First();
+    for (const char* name : { "Cost", "Hidden", "Nothing" }) {
+        SCOPED_TRACE(name);
+        Report.GetErrors().Clear();
+        std::string text;
+        EXPECT_NO_THROW(text = Source.GetDisplayText(name));
+        EXPECT_EQ(text, "Поле не найдено: EventsDS.\"" + std::string(name) + "\"");
+        ASSERT_EQ(Report.GetErrors().Count(), 1);
+        EXPECT_EQ(Report.GetErrors().Get(0), "Memo1: " + text);
+    }
+    Source.Finalize();
+}
+
 // Field names match in any letter case, asked once or a thousand times, and
 // a source opened again over another table reads that table's fields.
 TEST_F(DataSources, FieldNamesInAnyCaseReadTheTableTheSourceIsOpenOver)

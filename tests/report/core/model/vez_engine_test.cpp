@@ -398,7 +398,7 @@ TEST_F(EngineTest, LayoutFaultsStopTheBuildWithOneLineEach)
               t.Band<TvezHeader>("Header", 0, 10);
               t.Band<TvezPageFooter>("PageFooter", 20, 10);
           },
-          false, { "Заголовок данных Header не связан с данными" }, {} },
+          false, { "Не подключенный header/footer Header" }, {} },
         { "two bands at one top: the first takes part, the other is left alone",
           [](EngineTest& t) {
               t.Band<TvezMasterData>("First", 10, 10)->SetDataSet(t.Source("A", 1));
@@ -407,13 +407,13 @@ TEST_F(EngineTest, LayoutFaultsStopTheBuildWithOneLineEach)
           true, {}, { "First@0" } },
         { "a group header without a data band",
           [](EngineTest& t) { t.Band<TvezGroupHeader>("Group", 0, 10); }, false,
-          { "Группа Group не связана с данными" }, {} },
+          { "Нет дата-бэнда для группы Group" }, {} },
         { "a group footer without a header",
           [](EngineTest& t) { t.Band<TvezGroupFooter>("GroupFooter", 0, 10); }, false,
-          { "Подвал группы GroupFooter не связан с группой" }, {} },
+          { "Нет заголовка группы GroupFooter" }, {} },
         { "a detail band without its master",
           [](EngineTest& t) { t.Band<TvezDetailData>("Detail", 0, 10)->SetDataSet(t.Source("A", 1)); }, false,
-          { "Бэнд Detail расположен неверно" }, {} },
+          { "Неправильно расположен бэнд: Detail" }, {} },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -54,6 +54,12 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "600", "Раскрыть все" },
         { "601", "Свернуть все" },
         { "510", "Файл печати (*.prn)|*.prn" },
+        { "enUnconnHeader", "Не подключенный header/footer" },
+        { "enUnconnGroup", "Нет дата-бэнда для группы" },
+        { "enUnconnGFooter", "Нет заголовка группы" },
+        { "enBandPos", "Неправильно расположен бэнд:" },
+        { "clDSNotIncl", "(компонент не включен в Report.DataSets)" },
+        { "clNotNumber", "'%s' не является числом" },
         // Keys are found without regard to case.
         { "MBERROR", "Ошибка" },
         // A key without a text shows the key.
