@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -161,13 +162,13 @@ TEST(KmMon, AnswersAreEvaluatedFromTheFirstNonZeroByteWithTheCheckSumLast)
     // each, for the address sanitizer).
     for (size_t n = 0; n < Module3Mask5.size(); ++n) {
         auto cut = std::make_unique<uint8_t[]>(n + 1);
-        std::copy(Module3Mask5.begin(), Module3Mask5.begin() + static_cast<long>(n), cut.get());
+        std::memcpy(cut.get(), Module3Mask5.data(), n);
         EXPECT_EQ(EvaluateKmAnswer(cut.get(), n, 3).Kind, n == 0 ? K::NoAnswer : K::BadCheckSum) << n;
         if (n == 0)
             continue;
         TBytes summed = WithSum(TBytes(Module3Mask5.begin(), Module3Mask5.begin() + static_cast<long>(n)));
         auto copy = std::make_unique<uint8_t[]>(summed.size());
-        std::copy(summed.begin(), summed.end(), copy.get());
+        std::memcpy(copy.get(), summed.data(), summed.size());
         EXPECT_EQ(EvaluateKmAnswer(copy.get(), summed.size(), 3).Kind, n == 4 ? K::Good : K::Malformed) << n;
     }
 }
