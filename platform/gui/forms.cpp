@@ -346,6 +346,15 @@ void TForm::SetVisible(bool visible)
     if (visible) {
         if (!GetParent())
             ApplyPosition();
+        if (!GetParent() && !FModal) {
+            // The toolkit's modal window blocks every window but its own,
+            // also those shown after it began: a progress window shown over
+            // a modal preview would take no click on its Cancel. A form
+            // shown while a modal one runs takes input as that one does,
+            // modal itself for as long as it is shown.
+            QWidget* modal = QApplication::activeModalWidget();
+            GetWidget()->setWindowModality(modal && modal != GetWidget() ? Qt::ApplicationModal : Qt::NonModal);
+        }
         if (OnShow)
             OnShow(this);
         TWinControl::SetVisible(true);

@@ -218,6 +218,33 @@ TEST(Form, ModalityNestsAMessageBoxFromATimerReturnsToTheDialogsLoop)
     EXPECT_EQ(dialogs.Boxes[0].Flags, MB_YESNO | MB_ICONQUESTION);
 }
 
+TEST(Form, AWindowShownWhileAModalOneRunsTakesClicks)
+{
+    // A progress window over a modal preview: its Cancel must be pressable.
+    // The click goes through the window system's path, where the toolkit
+    // drops input to a window a modal one blocks.
+    TTestDialog modal(nullptr);
+    TTestDialog progress(nullptr);
+    int clicks = 0;
+    progress.butOther->OnClick = [&](TObject*) { ++clicks; };
+    PostDeferred([&] {
+        progress.Show();
+        QWidget* top = WidgetOf(progress);
+        QWidget* button = WidgetOf(progress.butOther);
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+        PostDeferred([&] {
+            progress.Hide();
+            modal.SetModalResult(mrCancel);
+        });
+    });
+    EXPECT_EQ(modal.ShowModal(), mrCancel);
+    EXPECT_EQ(clicks, 1);
+    // Once the modal one has ended, a form shown is an ordinary window again.
+    progress.Show();
+    EXPECT_EQ(WidgetOf(progress)->windowModality(), Qt::NonModal);
+    progress.Hide();
+}
+
 TEST(Form, AnExceptionInAClickHandlerShowsABoxAndTheDialogGoesOn)
 {
     TScriptedDialogs dialogs;
