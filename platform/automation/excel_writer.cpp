@@ -6,7 +6,6 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
