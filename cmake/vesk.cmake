@@ -25,12 +25,14 @@ function(vesk_test_shards name labels)
   endforeach()
 endfunction()
 
-# vesk_test(<name> [LABELS <labels>...] [DEPS <targets>...])
+# vesk_test(<name> [RU_LOCALE] [LABELS <labels>...] [DEPS <targets>...])
 # One GoogleTest binary made of every *_test.cpp in the calling folder; each
 # test case becomes a CTest entry so that ctest -j runs them in parallel.
+# RU_LOCALE: the cases run a second time under the Russian system locale
+# (a decimal comma), named "ru_RU:<case>" and labelled ru_RU.
 set(VESK_PARSE_TESTS "" CACHE INTERNAL "")
 function(vesk_test name)
-  cmake_parse_arguments(ARG "" "" "LABELS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RU_LOCALE" "" "LABELS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vesk_test_main GTest::gtest GTest::gmock)
@@ -52,7 +54,47 @@ function(vesk_test name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
       PROPERTIES LABELS "${ARG_LABELS}")
   endif()
+  if(ARG_RU_LOCALE)
+    vesk_test_ru_locale(${name} "${ARG_LABELS}")
+  endif()
   if("parse" IN_LIST ARG_LABELS)
     set(VESK_PARSE_TESTS ${VESK_PARSE_TESTS} ${name} CACHE INTERNAL "")
   endif()
+endfunction()
+
+# The second registration of a suite's cases, under ru_RU.UTF-8 (which
+# scripts/install-deps generates). Discovered cases get their properties from
+# a file CTest reads after them: a property of discovered cases cannot hold a
+# list (two labels, two variables).
+function(vesk_test_ru_locale name labels)
+  # The sanitized run of the parsers (label parse) takes them once.
+  list(REMOVE_ITEM labels parse)
+  list(APPEND labels ru_RU)
+  set(locale "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
+  if(VESK_TEST_SHARDS GREATER 0 AND NOT "validators" IN_LIST labels)
+    math(EXPR last "${VESK_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ru_RU:${name}/${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(ru_RU:${name}/${i} PROPERTIES
+        LABELS "${labels}" TIMEOUT 1800
+        ENVIRONMENT "${locale};GTEST_TOTAL_SHARDS=${VESK_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+    return()
+  endif()
+  set(timeout "")
+  if("validators" IN_LIST labels)
+    set(timeout " TIMEOUT 600")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TEST_PREFIX "ru_RU:"
+    TEST_LIST ${name}_RU_TESTS)
+  set(properties "${CMAKE_CURRENT_BINARY_DIR}/${name}_ru_RU.cmake")
+  file(WRITE ${properties}
+    "if(${name}_RU_TESTS)\n"
+    "  set_tests_properties(\${${name}_RU_TESTS} PROPERTIES LABELS \"${labels}\"${timeout}\n"
+    "    ENVIRONMENT \"${locale}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${properties})
 endfunction()

@@ -17,7 +17,8 @@ bool ResolutionValid(unsigned value)
 
 TMMTimer::TMMTimer(TComponent* AOwner)
     : TComponent(AOwner)
-    , FShot(NewTimerShot([this] { Fired(); }))
+    , FClock(TimerShotClock())
+    , FShot(FClock.NewShot([this] { Fired(); }))
 {
 }
 
@@ -72,6 +73,7 @@ void TMMTimer::UpdateTimer()
         FActive = false;
         throw ETimerError(StartError);
     }
+    FDue = FClock.NowMs() + FInterval;
     FShot->Start(FInterval);
 }
 
@@ -85,10 +87,22 @@ void TMMTimer::Fired()
     CallGuarded([this] { Timer(); });
     if (!*alive)
         return;
-    // A periodic timer counts its next interval from the end of this tick;
-    // a handler that restarted it has armed the shot already.
+    // A handler that restarted the timer has armed the shot already, and
+    // counts from that moment.
     if (FActive && !FShot->GetArmed())
-        FShot->Start(FInterval);
+        ArmNext();
+}
+
+void TMMTimer::ArmNext()
+{
+    // The next tick is due one interval after this one was due. Due times
+    // the handler (or a stalled loop) overran are skipped: the next is the
+    // first not yet past, so a slow handler never gets a burst of ticks.
+    const uint64_t now = FClock.NowMs();
+    FDue += FInterval;
+    if (FDue < now)
+        FDue += (now - FDue + FInterval - 1) / FInterval * FInterval;
+    FShot->Start(static_cast<unsigned>(FDue - now));
 }
 
 void TMMTimer::Timer()

@@ -3,14 +3,20 @@
 #include "platform/core/component.h"
 #include "platform/core/exception.h"
 
+#include <cstdint>
 #include <memory>
 
 class ITimerShot;
+class ITimerShotClock;
 
 // A timer of millisecond resolution whose OnTimer runs in the main thread.
 // It is a precise one-shot timer of the event loop, armed again for a
-// periodic timer only once the handler has returned: a handler slower than
-// Interval gets one tick per run, and ticks are never queued behind it.
+// periodic timer only once the handler has returned. A periodic timer keeps
+// its rate: each tick is due one Interval after the previous tick's due
+// time, not after its handler ended, so the handler's and the loop's time
+// are not added to every period. A handler slower than Interval gets one
+// tick per run: the due times it overran are skipped, never fired in a
+// burst to catch up, and ticks are never queued behind it.
 //
 // A handler may stop, restart, reconfigure or free the timer that called
 // it; after a free nothing of the timer is touched again.
@@ -53,8 +59,12 @@ protected:
 private:
     void UpdateTimer();
     void Fired();
+    void ArmNext();
 
+    ITimerShotClock& FClock;
     std::unique_ptr<ITimerShot> FShot;
+    // When the armed periodic tick is due, on FClock.
+    uint64_t FDue { 0 };
     std::shared_ptr<bool> FAlive { std::make_shared<bool>(true) };
     bool FActive { false };
     bool FOneShot { true };

@@ -1,6 +1,7 @@
 #include "platform/automation/excel_application.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/float_text.h"
 #include "platform/gdi/bitmap.h"
 
 #include <QBuffer>
@@ -176,7 +177,7 @@ void TExcelRange::SetNumberFormat(const std::string& format)
 void TExcelRange::SetRowHeight(double points)
 {
     if (!(points >= 0 && points <= ExcelMaxRowHeight))
-        throw Exception("A row cannot be " + std::to_string(points) + " points high");
+        throw Exception("A row cannot be " + FloatToStr(points) + " points high");
     for (const TExcelArea& a : FAreas)
         for (int r = a.Row1; r <= a.Row2; ++r)
             FSheet.RowHeights()[r] = points;
@@ -185,7 +186,7 @@ void TExcelRange::SetRowHeight(double points)
 void TExcelRange::SetColumnWidth(double characters)
 {
     if (!(characters >= 0 && characters <= ExcelMaxColumnWidth))
-        throw Exception("A column cannot be " + std::to_string(characters) + " characters wide");
+        throw Exception("A column cannot be " + FloatToStr(characters) + " characters wide");
     for (const TExcelArea& a : FAreas)
         for (int c = a.Col1; c <= a.Col2; ++c)
             FSheet.ColumnWidths()[c] = characters;

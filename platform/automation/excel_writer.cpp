@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <locale.h>
 #include <unistd.h>
 
 // The workbook is written by libxlsxwriter into a scratch file, which is
@@ -21,6 +22,41 @@ namespace {
 constexpr size_t MaxPageBreaks = 1023;
 // Points to inches, for the margins.
 constexpr double PointsPerInch = 72;
+
+// The writer formats every number of the workbook with the C library, whose
+// decimal point follows the system's locale: under one with a decimal comma
+// it would write "1,5" into the XML, which no reader takes. While it lives,
+// the calling thread formats numbers as the C locale does.
+class TCNumericLocale final {
+public:
+    TCNumericLocale()
+    {
+        // A copy of the thread's locale with the C numbers, its texts'
+        // encoding kept; when it cannot be made, nothing changes.
+        const locale_t copy = duplocale(uselocale(static_cast<locale_t>(0)));
+        if (copy == static_cast<locale_t>(0))
+            return;
+        FLocale = newlocale(LC_NUMERIC_MASK, "C", copy);
+        if (FLocale == static_cast<locale_t>(0)) {
+            freelocale(copy);
+            return;
+        }
+        FPrevious = uselocale(FLocale);
+    }
+    ~TCNumericLocale()
+    {
+        if (FLocale == static_cast<locale_t>(0))
+            return;
+        uselocale(FPrevious);
+        freelocale(FLocale);
+    }
+    TCNumericLocale(const TCNumericLocale&) = delete;
+    TCNumericLocale& operator=(const TCNumericLocale&) = delete;
+
+private:
+    locale_t FLocale { static_cast<locale_t>(0) };
+    locale_t FPrevious { static_cast<locale_t>(0) };
+};
 
 // "Color" values keep red in the low byte; the writer wants 0xRRGGBB.
 lxw_color_t Rgb(int32_t color)
@@ -214,6 +250,7 @@ void TExcelWorkbook::SaveAs(const std::string& fileName, int)
         ~TRemove() { unlink(Path.c_str()); }
     } removeScratch { scratch };
 
+    const TCNumericLocale numbers;
     lxw_workbook* book = workbook_new(scratch.c_str());
     if (!book)
         throw Exception(failed + ": the writer could not start");

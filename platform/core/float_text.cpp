@@ -66,7 +66,11 @@ std::string FloatToStr(double value, int precision)
 
 bool TryStrToFloat(const std::string& text, double& value)
 {
-    const std::string& separator = FormatSettings().DecimalSeparator;
+    return TryStrToFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
+bool TryStrToFloat(const std::string& text, double& value, const std::string& separator)
+{
     size_t pos = 0;
     while (pos < text.size() && IsBlank(text[pos]))
         ++pos;

@@ -18,6 +18,8 @@ std::string FloatToStr(double value, int precision = 15);
 // enough). False for anything else, and for a value beyond the range of a
 // double; value is left untouched then.
 bool TryStrToFloat(const std::string& text, double& value);
+// The same with the decimal separator given.
+bool TryStrToFloat(const std::string& text, double& value, const std::string& separator);
 
 // The number the text holds, read as TryStrToFloat reads it; EConvertError
 // naming the text for anything else.

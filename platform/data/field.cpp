@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -30,16 +29,10 @@ std::string Truncate(const std::string& text, int size)
     return text;
 }
 
-std::string FloatText(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    std::string out = text;
-    size_t dot = out.find('.');
-    if (dot != std::string::npos)
-        out.replace(dot, 1, FormatSettings().DecimalSeparator);
-    return out;
-}
+// Fifteen significant digits with the settings' separator, as
+// SetAsString reads them back; never through the C library, whose decimal
+// point follows the system's locale.
+std::string FloatText(double value) { return FloatToStr(value); }
 
 // Characters a grid gives a field of each type unless told otherwise.
 int DefaultDisplayWidth(TFieldType type, int size)
@@ -332,13 +325,15 @@ void TField::SetAsString(const std::string& value)
         throw EDatabaseError("'" + value + "' is not a valid boolean value for field '" + FFieldName + "'");
     case TFieldType::ftFloat:
     case TFieldType::ftBCD: {
-        std::string text = value;
-        const std::string& sep = FormatSettings().DecimalSeparator;
-        if (size_t at = text.find(sep); at != std::string::npos && sep != ".")
-            text.replace(at, sep.size(), ".");
-        char* end = nullptr;
-        double d = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(d))
+        // The settings' separator, as the field's own text writes it; a
+        // point is taken too, as a number in its C form arrives from a file
+        // or a program. Never the C library's reading, which follows the
+        // system's locale.
+        double d = 0;
+        bool read = TryStrToFloat(value, d);
+        if (!read && FormatSettings().DecimalSeparator != ".")
+            read = TryStrToFloat(value, d, ".");
+        if (!read || !std::isfinite(d))
             throw EDatabaseError("'" + value + "' is not a valid floating-point value for field '" + FFieldName + "'");
         SetAsFloat(d);
         return;

@@ -3,8 +3,8 @@
 #include "platform/core/format_settings.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -285,14 +285,21 @@ private:
             operand.Type = info.Type == TFieldType::ftWideString ? TFieldType::ftString : info.Type;
             break;
         }
-        case TTokenKind::tkNumber:
+        case TTokenKind::tkNumber: {
             operand.Type = TFieldType::ftFloat;
-            operand.Number = std::strtod(FToken.Text.c_str(), nullptr);
-            if (!std::isfinite(operand.Number))
+            // A filter's constants are written with a point whatever the
+            // settings and the system's locale say.
+            const char* first = FToken.Text.data();
+            const char* last = first + FToken.Text.size();
+            auto [end, ec] = std::from_chars(first, last, operand.Number);
+            if (ec == std::errc::result_out_of_range || !std::isfinite(operand.Number))
                 Fail(FToken.Position, "number out of range");
+            if (ec != std::errc() || end != last)
+                Fail(FToken.Position, "malformed number");
             if (negative)
                 operand.Number = -operand.Number;
             break;
+        }
         case TTokenKind::tkString:
             operand.Type = TFieldType::ftString;
             operand.Text = FToken.Text;

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -64,6 +65,12 @@ public:
     {
         EnsureEventLoop();
         return std::make_unique<TLoopShot>(std::move(fire));
+    }
+    // The loop's precise timers count on the monotonic clock.
+    uint64_t NowMs() const override
+    {
+        using namespace std::chrono;
+        return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,10 @@ class ITimerShotClock {
 public:
     virtual ~ITimerShotClock() = default;
     virtual std::unique_ptr<ITimerShot> NewShot(std::function<void()> fire) = 0;
+    // The time its shots count in, in milliseconds from an arbitrary start:
+    // a periodic owner schedules against deadlines on it, so that the time
+    // its handler and the loop take is not added to every period.
+    virtual uint64_t NowMs() const = 0;
 };
 
 // The longest delay a shot takes: the loop counts its timers' milliseconds

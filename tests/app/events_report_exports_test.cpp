@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -108,6 +109,14 @@ TEST_F(EventsReportExports, ExcelXmlIsWellFormedAndTheWorkbookReadsBackItsRows)
 {
     const std::string xml = Export(Form->vezXMLExport1);
     EXPECT_EQ(RunShell("xmllint --noout " + Quoted(xml)), 0);
+    // Column widths, row heights and margins are numbers with a point
+    // whatever the system's locale.
+    const std::string sheet = FileBytes(xml);
+    const std::regex sizes(R"re((ss:Width|ss:Height|x:Left|x:Right|x:Top|x:Bottom)="([^"]*)")re");
+    int measured = 0;
+    for (auto m = std::sregex_iterator(sheet.begin(), sheet.end(), sizes); m != std::sregex_iterator(); ++m, ++measured)
+        EXPECT_TRUE(std::regex_match((*m)[2].str(), std::regex(R"(-?\d+(\.\d+)?)"))) << (*m)[0];
+    EXPECT_GT(measured, 0);
 
     const std::string workbook = Export(Form->vezXLSExport1);
     EXPECT_EQ(workbook.substr(workbook.size() - 5), ".xlsx");

@@ -6,12 +6,21 @@
 #include "tests/support/pump_loop.h"
 #include "tests/support/temp_folder.h"
 
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace ivesk {
+
+// A date as six decimals with a point, whatever the system's locale.
+inline std::string DateText(TDateTime value)
+{
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, static_cast<double>(value), std::chars_format::fixed, 6);
+    return ec == std::errc() ? std::string(text, end) : std::string("?");
+}
 
 // Every event of a component as one line of text, in order.
 class TEventLog {
@@ -31,9 +40,9 @@ public:
         v.OnDbCell = [this](TObject*, int id, int cell, const TVeskDbCellData& d) {
             Add(id, "cell " + std::to_string(cell) + " " + std::to_string(d.Number));
         };
-        v.OnTime = [this](TObject*, int id, TDateTime dt) { Add(id, "time " + std::to_string(dt)); };
+        v.OnTime = [this](TObject*, int id, TDateTime dt) { Add(id, "time " + DateText(dt)); };
         v.OnHoliday = [this](TObject*, int id, int h, int f, TDateTime dt) {
-            Add(id, "holiday " + std::to_string(h) + " " + std::to_string(f) + " " + std::to_string(dt));
+            Add(id, "holiday " + std::to_string(h) + " " + std::to_string(f) + " " + DateText(dt));
         };
         v.OnTimeZone = [this](TObject*, int id, int z, const TVeskTzData& d) {
             Add(id, "zone " + std::to_string(z) + " " + std::to_string(d.Data[23]));

@@ -64,7 +64,7 @@ TEST(IveskSerial, EveryReplyReachesItsEvent)
         { [](auto& r) { r.SetRdrModes(1, TVeskRdrModes { { 4, 3, 2, 1 } }); }, "1: modes 4.3.2.1" },
         { [](auto& r) { r.WordDataRequest(1, 8, 5); }, "1: cell 1 0" },
         { [&](auto& r) { r.SetDbCell(1, 9, cell); }, "1: cell 9 77" },
-        { [&](auto& r) { r.SetTime(1, clock); }, "1: time " + std::to_string(clock) },
+        { [&](auto& r) { r.SetTime(1, clock); }, "1: time " + DateText(clock) },
         { [](auto& r) { r.ByteDataRequest(1, 12, 3); }, "1: error 12" },
         { [](auto& r) { r.SetHoliday(1, 3, 0, 0); }, "1: holiday 3 0 0.000000" },
         { [](auto& r) { r.SetTimeZone(1, 2, TVeskTzData { { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9 } }); },

@@ -80,13 +80,19 @@ TEST(MMTimer, AOneShotFiresOnceAndReArmingItInsideOnTimerSchedulesTheNext)
     EXPECT_EQ(clock.ArmedCount(), 0);
 }
 
-TEST(MMTimer, APeriodicTimerWhoseHandlerIsSlowerThanItsIntervalTicksOncePerRunNeverABacklog)
+TEST(MMTimer, APeriodicTimerKeepsItsRateWhateverItsHandlerTakesAndASlowOneTicksOncePerRunNeverABacklog)
 {
+    // gap: the distance between two ticks. A handler quicker than the
+    // interval does not stretch the period; a slower one gets the first due
+    // time after it ended, so one tick per run and nothing queued.
     struct Case {
         unsigned interval;
         uint64_t busy;
+        uint64_t gap;
     };
-    for (Case c : { Case { 10, 0 }, Case { 10, 25 }, Case { 1, 7 }, Case { 20, 200 } }) {
+    for (Case c : { Case { 10, 0, 10 }, Case { 10, 3, 10 }, Case { 10, 9, 10 }, Case { 7, 2, 7 },
+             Case { 10, 10, 10 }, Case { 10, 25, 30 }, Case { 10, 20, 20 }, Case { 1, 7, 7 },
+             Case { 20, 200, 200 } }) {
         TFakeShotClock clock;
         TTickLog log(clock);
         TMMTimer timer(nullptr);
@@ -95,16 +101,62 @@ TEST(MMTimer, APeriodicTimerWhoseHandlerIsSlowerThanItsIntervalTicksOncePerRunNe
         timer.OnTimer = log.Handler(c.busy);
         timer.SetActive(true);
         clock.Advance(1000);
-        // Each tick starts one interval after the previous handler ended:
-        // nothing came due while it ran, nothing was queued behind it.
         ASSERT_GE(log.Ticks.size(), 2u) << c.interval << "/" << c.busy;
         EXPECT_EQ(log.Ticks.front(), c.interval);
         for (size_t i = 1; i < log.Ticks.size(); ++i)
-            EXPECT_EQ(log.Ticks[i] - log.Ticks[i - 1], c.interval + c.busy) << c.interval << "/" << c.busy << " tick " << i;
+            EXPECT_EQ(log.Ticks[i] - log.Ticks[i - 1], c.gap) << c.interval << "/" << c.busy << " tick " << i;
         EXPECT_EQ(log.Overlaps, 0);
         EXPECT_EQ(clock.ArmedCount(), 1);
         EXPECT_TRUE(timer.GetActive());
     }
+}
+
+TEST(MMTimer, AHandlerTakingAThirdOfTheIntervalStillGetsATickPerIntervalOverAHundredTicks)
+{
+    // Time also passes between ticks outside the handler (the loop's own
+    // latency): neither is added to the period.
+    for (unsigned interval : { 1u, 10u, 35u }) {
+        TFakeShotClock clock;
+        TTickLog log(clock);
+        TMMTimer timer(nullptr);
+        timer.SetOneShot(false);
+        timer.SetInterval(interval);
+        uint64_t busy = interval * 3 / 10;
+        timer.OnTimer = log.Handler(busy);
+        timer.SetActive(true);
+        while (log.Ticks.size() < 101)
+            clock.Advance(1);
+        EXPECT_EQ(log.Ticks[100] - log.Ticks[0], 100u * interval) << interval;
+        EXPECT_EQ(log.Ticks[0], interval);
+    }
+}
+
+TEST(MMTimer, AfterAHandlerTakingTwoAndAHalfIntervalsTheTimerGoesOnAtItsRateWithoutABurst)
+{
+    TFakeShotClock clock;
+    TTickLog log(clock);
+    TMMTimer timer(nullptr);
+    timer.SetOneShot(false);
+    timer.SetInterval(10);
+    int slow = 20;
+    timer.OnTimer = [&](TObject* sender) {
+        log.Handler(slow-- > 0 ? 25 : 0)(sender);
+    };
+    timer.SetActive(true);
+    clock.Advance(600);
+    // 20 slow runs: one tick every 30 ms (10, 40, ..., 580), the last ending
+    // at 605.
+    ASSERT_EQ(log.Ticks.size(), 20u);
+    for (size_t i = 1; i < 20; ++i)
+        EXPECT_EQ(log.Ticks[i] - log.Ticks[i - 1], 30u) << i;
+    EXPECT_EQ(log.Ticks[19], 580u);
+    // The quick handler is back on the 10 ms grid at once; the due times
+    // the slow runs skipped never come back.
+    EXPECT_EQ(clock.Advance(1000), 100);
+    EXPECT_EQ(log.Ticks[20], 610u);
+    EXPECT_EQ(log.Overlaps, 0);
+    for (size_t i = 21; i < log.Ticks.size(); ++i)
+        EXPECT_EQ(log.Ticks[i] - log.Ticks[i - 1], 10u) << i;
 }
 
 TEST(MMTimer, ChangingTheIntervalWhileRunningRestartsTheCount)

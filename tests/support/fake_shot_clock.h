@@ -29,7 +29,7 @@ public:
         return shot;
     }
 
-    uint64_t NowMs() const { return FNow; }
+    uint64_t NowMs() const override { return FNow; }
     void Spend(uint64_t ms) { FNow += ms; }
 
     // Moves time ms forward, firing what falls due; the number fired.

@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,9 +19,12 @@ using TPrintLog = std::vector<std::string>;
 
 inline std::string PrintLogNumber(double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
+    // With a point whatever the system's locale.
+    char text[400];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 3);
+    std::string s(text, ec == std::errc() ? end : text);
+    if (s.empty())
+        return "?";
     while (s.back() == '0')
         s.pop_back();
     if (s.back() == '.')

@@ -16,6 +16,7 @@
 #include "report/core/text/engine_resources.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -264,9 +265,14 @@ std::string vezFloat2Str(Extended value, int decimals)
         decimals = 0;
     if (decimals > 30)
         decimals = 30;
+    // Always with a point: the text goes into files read by other programs,
+    // whatever the system's locale says.
     std::array<char, 400> buffer {};
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", decimals, static_cast<double>(value));
-    return buffer.data();
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<double>(value),
+        std::chars_format::fixed, decimals);
+    if (ec != std::errc())
+        return FloatToStr(static_cast<double>(value));
+    return std::string(buffer.data(), end);
 }
 
 std::string vezGetBrackedVariable(const std::string& text, const std::string& open, const std::string& close,

@@ -50,6 +50,79 @@ public:
 
 }
 
+TEST_F(Fields, FractionalTextsAreReadAndWrittenWithTheSettingsSeparatorWhateverTheSystemsLocale)
+{
+    TFormatSettings comma;
+    TFormatSettings point;
+    point.DecimalSeparator = ".";
+    point.ThousandSeparator = ",";
+
+    // A text typed into a float or BCD field; a point is taken under the
+    // comma table too, a comma never under the point table.
+    struct TRead {
+        const TFormatSettings* Settings;
+        const char* Text;
+        double Value; // NaN: refused
+    };
+    const double refused = std::nan("");
+    const TRead reads[] = {
+        { &comma, "1,5", 1.5 },
+        { &comma, "-0,25", -0.25 },
+        { &comma, "2,5E3", 2500 },
+        { &comma, "1.5", 1.5 },
+        { &comma, "7", 7 },
+        { &comma, "1,5,5", refused },
+        { &comma, "1,5x", refused },
+        { &comma, "", refused },
+        { &comma, "1E400", refused },
+        { &point, "1.5", 1.5 },
+        { &point, "-0.25", -0.25 },
+        { &point, "1,5", refused },
+    };
+    for (const TRead& r : reads) {
+        TFormatSettingsGuard pin(*r.Settings);
+        for (const char* name : { "Ratio", "Price" }) {
+            F(name)->Clear();
+            if (std::isnan(r.Value)) {
+                EXPECT_THROW(F(name)->SetAsString(r.Text), EDatabaseError) << name << " " << r.Text;
+                EXPECT_TRUE(F(name)->GetIsNull()) << name << " " << r.Text;
+            } else {
+                F(name)->SetAsString(r.Text);
+                EXPECT_EQ(F(name)->GetAsFloat(), r.Value) << name << " " << r.Text;
+            }
+        }
+    }
+
+    // The field's own text, and reading it back: what the kit's field copy
+    // and the data-aware combo do.
+    struct TTrip {
+        double Value;
+        const char* Comma;
+        const char* Point;
+    };
+    const TTrip trips[] = {
+        { 2.5, "2,5", "2.5" },
+        { -0.1, "-0,1", "-0.1" },
+        { 1234567.125, "1234567,125", "1234567.125" },
+        { 0.0001, "0,0001", "0.0001" },
+        { 1.5e-7, "1,5E-7", "1.5E-7" },
+        { 1e20, "1E20", "1E20" },
+        { 42, "42", "42" },
+    };
+    for (const TTrip& t : trips)
+        for (const TFormatSettings* settings : { &comma, &point }) {
+            TFormatSettingsGuard pin(*settings);
+            for (const char* name : { "Ratio", "Price" }) {
+                F(name)->SetAsFloat(t.Value);
+                const std::string text = F(name)->GetAsString();
+                EXPECT_EQ(text, settings == &comma ? t.Comma : t.Point) << name << " " << t.Value;
+                F(name)->Clear();
+                F(name)->SetAsString(text);
+                EXPECT_EQ(F(name)->GetAsFloat(), t.Value) << name << " " << text;
+            }
+        }
+}
+
 TEST_F(Fields, ValuesOutsideAFieldsRangeRaiseARangeErrorNamingIt)
 {
     struct TCase {

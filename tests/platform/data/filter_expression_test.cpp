@@ -156,3 +156,40 @@ TEST_F(Filter, DateLiteralsFollowTheFormatSettings)
     EXPECT_EQ(Shown("DateTime >= '2024-03-05 12:30:00'"), (std::vector<int> { 4, 5 }));
     EXPECT_THROW(Shown("DateTime >= '05.03.2024 12:30:00'"), EDatabaseError);
 }
+
+TEST(FilterNumbers, ConstantsAreWrittenWithAPointWhateverTheSettingsAndTheSystemsLocale)
+{
+    TDataSet table(nullptr);
+    table.AddFieldDef("No", TFieldType::ftInteger);
+    table.AddFieldDef("Ratio", TFieldType::ftFloat);
+    table.CreateDataSet();
+    const double ratios[] = { 1, 1.25, 1.5, 1.75, 2 };
+    for (int i = 0; i < 5; ++i) {
+        table.Insert();
+        table.FieldByName("No")->SetAsInteger(i + 1);
+        table.FieldByName("Ratio")->SetAsFloat(ratios[i]);
+        table.Post();
+    }
+    auto shown = [&](const std::string& filter) {
+        table.SetFiltered(false);
+        table.SetFilter(filter);
+        table.SetFiltered(true);
+        std::vector<int> rows;
+        for (table.First(); !table.GetEof(); table.Next())
+            rows.push_back(table.FieldByName("No")->GetAsInteger());
+        return rows;
+    };
+    TFormatSettings point;
+    point.DecimalSeparator = ".";
+    for (const TFormatSettings& settings : { TFormatSettings {}, point }) {
+        TFormatSettingsGuard pin(settings);
+        EXPECT_EQ(shown("Ratio > 1.5"), (std::vector<int> { 4, 5 })) << settings.DecimalSeparator;
+        EXPECT_EQ(shown("Ratio = 1.25"), (std::vector<int> { 2 })) << settings.DecimalSeparator;
+        EXPECT_EQ(shown("Ratio <= 1.75 and Ratio >= 1.5"), (std::vector<int> { 3, 4 })) << settings.DecimalSeparator;
+        EXPECT_EQ(shown("Ratio > -0.5"), (std::vector<int> { 1, 2, 3, 4, 5 })) << settings.DecimalSeparator;
+        // A comma is no decimal separator in a filter.
+        table.SetFiltered(false);
+        table.SetFilter("Ratio > 1,5");
+        EXPECT_THROW(table.SetFiltered(true), EDatabaseError) << settings.DecimalSeparator;
+    }
+}

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -185,8 +186,12 @@ public:
     }
     static std::string Number(Extended value)
     {
+        // With a point whatever the system's locale.
         const Extended rounded = std::nearbyint(value * 100) / 100;
-        std::string text = std::to_string(rounded);
+        char buffer[64];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(rounded),
+            std::chars_format::fixed, 2);
+        std::string text(buffer, ec == std::errc() ? end : buffer);
         while (text.back() == '0')
             text.pop_back();
         if (text.back() == '.')
