@@ -14,6 +14,8 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -200,12 +202,23 @@ void TControl::SetAnchors(TAnchors anchors)
     MeasureAnchors();
 }
 
+namespace {
+
+// Bounds a stored template carries can lie anywhere in the int range, so a
+// sum of two of them is taken wide and brought back into it.
+int ClampedSum(int64_t a, int64_t b, int64_t c = 0)
+{
+    return static_cast<int>(std::clamp<int64_t>(a + b + c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void TControl::MeasureAnchors()
 {
     if (!FParent)
         return;
-    FRightGap = FParent->GetClientWidth() - (FLeft + FWidth);
-    FBottomGap = FParent->GetClientHeight() - (FTop + FHeight);
+    FRightGap = ClampedSum(FParent->GetClientWidth(), -int64_t(FLeft), -int64_t(FWidth));
+    FBottomGap = ClampedSum(FParent->GetClientHeight(), -int64_t(FTop), -int64_t(FHeight));
 }
 
 void TControl::ApplyAnchors()
@@ -218,15 +231,15 @@ void TControl::ApplyAnchors()
     int height = FHeight;
     if (FAnchors & akRight) {
         if (FAnchors & akLeft)
-            width = FParent->GetClientWidth() - FLeft - FRightGap;
+            width = ClampedSum(FParent->GetClientWidth(), -int64_t(FLeft), -int64_t(FRightGap));
         else
-            left = FParent->GetClientWidth() - FWidth - FRightGap;
+            left = ClampedSum(FParent->GetClientWidth(), -int64_t(FWidth), -int64_t(FRightGap));
     }
     if (FAnchors & akBottom) {
         if (FAnchors & akTop)
-            height = FParent->GetClientHeight() - FTop - FBottomGap;
+            height = ClampedSum(FParent->GetClientHeight(), -int64_t(FTop), -int64_t(FBottomGap));
         else
-            top = FParent->GetClientHeight() - FHeight - FBottomGap;
+            top = ClampedSum(FParent->GetClientHeight(), -int64_t(FHeight), -int64_t(FBottomGap));
     }
     if (left != FLeft || top != FTop || width != FWidth || height != FHeight)
         SetBoundsQuiet(left, top, width, height);

@@ -364,6 +364,49 @@ TEST(Form, BoundsBeyondWhatAWindowHoldsAreKeptAndBroughtInForItsWindow)
     EXPECT_EQ(WidgetOf(form.butOk)->geometry(), QRect(1 << 30, 5, QWIDGETSIZE_MAX, 25));
 }
 
+TEST(Form, AnchorsOfBoundsAtTheEndsOfTheRangeStayInIt)
+{
+    // Gaps to the parent's edges and the bounds anchors give back are sums
+    // of two coordinates: at the ends of the range they are brought back
+    // into it, never wrapped (the sanitized build checks there is no
+    // overflow on the way).
+    const struct {
+        int Left, Top, Width, Height;
+    } rows[] = {
+        { INT_MAX, INT_MAX, INT_MAX, INT_MAX },
+        { INT_MIN, INT_MIN, INT_MAX, INT_MAX },
+        { INT_MAX - 10, 5, INT_MAX, 25 },
+        { INT_MIN, INT_MIN, 0, 0 },
+        { 0, 0, -INT_MAX, -5 },
+        { 10, 10, 100, 20 },
+    };
+    for (const auto& r : rows) {
+        for (TAnchors anchors : { TAnchors(akLeft | akTop), TAnchors(akRight | akBottom),
+                 TAnchors(akLeft | akTop | akRight | akBottom) }) {
+            TTestDialog form(nullptr);
+            form.SetBounds(0, 0, 300, 120);
+            form.butOther->SetBounds(r.Left, r.Top, r.Width, r.Height);
+            form.butOther->SetAnchors(anchors);
+            form.SetBounds(0, 0, 400, 200);
+            form.SetBounds(0, 0, 200, 100);
+            const int left = form.butOther->GetLeft();
+            const int width = form.butOther->GetWidth();
+            // What lies in the range moves with the edges as before.
+            if (r.Left == 10 && anchors == TAnchors(akRight | akBottom)) {
+                EXPECT_EQ(left, 10 - 100);
+                EXPECT_EQ(form.butOther->GetTop(), 10 - 20);
+            }
+            if (r.Left == 10 && anchors == TAnchors(akLeft | akTop | akRight | akBottom)) {
+                EXPECT_EQ(width, 0);
+            }
+            if (anchors == TAnchors(akLeft | akTop)) {
+                EXPECT_EQ(left, r.Left);
+                EXPECT_EQ(form.butOther->GetTop(), r.Top);
+            }
+        }
+    }
+}
+
 TEST(Form, ConstraintsBorderStylesAndIcons)
 {
     TTestDialog form(nullptr);
