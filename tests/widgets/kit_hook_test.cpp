@@ -65,6 +65,19 @@ private:
 
 } // namespace
 
+namespace {
+
+// The control hooks alive once the loop has run: one an earlier test left
+// without window hooks is released from the loop, and counting before that
+// would make the count this test waits for one too many.
+int SettledControlHookCount()
+{
+    ProcessMessages();
+    return ControlHookCount();
+}
+
+} // namespace
+
 TEST(KitWindowHook, TheLaterHookSwallowingAMessageStopsTheEarlierOneAndTheForm)
 {
     TForm form(nullptr);
@@ -108,7 +121,7 @@ TEST(KitWindowHook, RemovingTheLastHookRestoresThePreviousProcedure)
     TForm form(nullptr);
     TForeignProc foreign(form);
     SetWindowProc(form, &foreign);
-    int before = ControlHookCount();
+    int before = SettledControlHookCount();
     {
         TKitWindowHook hook(nullptr);
         int resized = 0;
@@ -236,7 +249,7 @@ TEST(KitWindowHook, HandlersDetachingOrFreeingHooksDuringDispatchLeaveTheOthersT
         TForm form(nullptr);
         TCountingProc below(form);
         SetWindowProc(form, &below);
-        int controlHooks = ControlHookCount();
+        int controlHooks = SettledControlHookCount();
         std::vector<std::string> calls;
         TKitWindowHook* hooks[3] {};
         const char* names[3] = { "A", "B", "C" };
