@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -97,4 +99,21 @@ std::string RefusalOf(const std::string& path, TLoad load)
     });
     EXPECT_TRUE(threw) << path << " was loaded";
     return message;
+}
+
+// Every loader of the table refuses a FIFO, /dev/zero and a folder at once,
+// with a message naming the path and what it is not.
+inline void ExpectEveryLoaderRefusesNonRegularFiles(
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>>& loaders)
+{
+    TNonRegularFiles others;
+    for (const auto& [name, loader] : loaders) {
+        // Named anew: a lambda may not capture a structured binding.
+        const std::function<void(const std::string&)>& load = loader;
+        for (const std::string& path : others.Paths()) {
+            std::string message = RefusalOf(path, [&] { load(path); });
+            EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
+            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
+        }
+    }
 }

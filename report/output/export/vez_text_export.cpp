@@ -15,6 +15,7 @@
 #include "report/output/export/vez_export_dialogs.h"
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_file_utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -331,18 +332,6 @@ void TvezSimpleTextExport::Finish()
     FMatrix.reset();
     FOutput = nullptr;
     FPage = nullptr;
-    const bool ownFile = FFile != nullptr;
-    // Taken out first, so that a failed commit leaves the old file and
-    // nothing behind to be committed later.
-    std::unique_ptr<TFileStream> file = std::move(FFile);
-    if (GetAbandoned()) {
-        // Stopped or failed: the file written over keeps its old bytes.
-        if (file)
-            file->Discard();
-        return;
-    }
-    if (file)
-        file->Commit();
-    if (ownFile && FOpenAfterExport)
+    if (vezFileUtils::EndOutputFile(FFile, GetAbandoned()) && FOpenAfterExport)
         ShellOpen(OutputFileName());
 }

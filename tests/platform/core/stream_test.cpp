@@ -211,7 +211,6 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFile)
 
 TEST(FileStream, EveryReaderRefusesWhatIsNotARegularFileAtOnceNamingIt)
 {
-    TNonRegularFiles others;
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> loaders = {
         { "TFileStream fmOpenRead", [](const std::string& path) { TFileStream stream(path, fmOpenRead); } },
         { "TFileStream fmOpenRead | fmShareDenyWrite",
@@ -232,15 +231,7 @@ TEST(FileStream, EveryReaderRefusesWhatIsNotARegularFileAtOnceNamingIt)
                 throw Exception(path + ": not a regular file");
             } },
     };
-    for (const auto& [name, loader] : loaders) {
-        // Named anew: a lambda may not capture a structured binding.
-        const std::function<void(const std::string&)>& load = loader;
-        for (const std::string& path : others.Paths()) {
-            std::string message = RefusalOf(path, [&] { load(path); });
-            EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
-            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
-        }
-    }
+    ExpectEveryLoaderRefusesNonRegularFiles(loaders);
     // A regular file opened the same way reads and waits as usual: the
     // handle is left blocking.
     TTempFolder folder("veskcfg-stream");

@@ -874,15 +874,7 @@ TEST_F(ReportTest, WhatIsNotARegularFileIsRefusedAtOnceNamingIt)
         { "TvezVariables::LoadFromFile", [&](const std::string& path) { variables.LoadFromFile(path); } },
     };
     TNonRegularFiles others;
-    for (const auto& [name, loader] : loaders) {
-        // Named anew: a lambda may not capture a structured binding.
-        const std::function<void(const std::string&)>& load = loader;
-        for (const std::string& path : others.Paths()) {
-            std::string message = RefusalOf(path, [&] { load(path); });
-            EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
-            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
-        }
-    }
+    ExpectEveryLoaderRefusesNonRegularFiles(loaders);
     // Refusing a name it was told to load, the report kept what it held.
     EXPECT_EQ(SaveText(report), before);
     // Not told to raise, the report reads nothing and says so.
