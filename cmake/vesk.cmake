@@ -15,13 +15,22 @@ endfunction()
 # instead, each running a GoogleTest shard of its cases whole in one process:
 # the same cases run, in far fewer processes, still in parallel.
 set(VESK_TEST_SHARDS 0 CACHE STRING "Run each test binary as this many whole shards (0: one process per case)")
+# vesk_test_shards(<name> <labels> [<prefix> <environment>])
 function(vesk_test_shards name labels)
+  # ARGV2 and ARGV3 are read only when given: unset, they would show the
+  # caller's arguments.
+  set(prefix "")
+  set(environment "")
+  if(ARGC GREATER 3)
+    set(prefix "${ARGV2}")
+    set(environment "${ARGV3}")
+  endif()
   math(EXPR last "${VESK_TEST_SHARDS} - 1")
   foreach(i RANGE ${last})
-    add_test(NAME ${name}/${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}/${i} PROPERTIES
+    add_test(NAME ${prefix}${name}/${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${prefix}${name}/${i} PROPERTIES
       LABELS "${labels}" TIMEOUT 1800
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${VESK_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "${environment}GTEST_TOTAL_SHARDS=${VESK_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
   endforeach()
 endfunction()
 
@@ -72,13 +81,7 @@ function(vesk_test_ru_locale name labels)
   list(APPEND labels ru_RU)
   set(locale "LANG=ru_RU.UTF-8;LC_ALL=ru_RU.UTF-8")
   if(VESK_TEST_SHARDS GREATER 0 AND NOT "validators" IN_LIST labels)
-    math(EXPR last "${VESK_TEST_SHARDS} - 1")
-    foreach(i RANGE ${last})
-      add_test(NAME ru_RU:${name}/${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(ru_RU:${name}/${i} PROPERTIES
-        LABELS "${labels}" TIMEOUT 1800
-        ENVIRONMENT "${locale};GTEST_TOTAL_SHARDS=${VESK_TEST_SHARDS};GTEST_SHARD_INDEX=${i}")
-    endforeach()
+    vesk_test_shards(${name} "${labels}" "ru_RU:" "${locale};")
     return()
   endif()
   set(timeout "")
