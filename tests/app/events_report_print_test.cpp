@@ -31,6 +31,7 @@ TEST(EventsReportPrint, ThePagesComeOutOfThePdfQueueInLandscapeWithTheNames)
     ASSERT_TRUE(cups.Run("lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"));
     ASSERT_TRUE(cups.Run("lpadmin -d PDF"));
     vezFreePrinters();
+    ASSERT_EQ(vezPrinters().GetCurrentPrinter()->GetName(), "PDF") << "this scheduler's queue, not a stand-in";
 
     TFormatSettingsGuard pinned { TFormatSettings {} };
     TFakeClock clock { EncodeDateTime(2026, 1, 14, 10, 30, 0, 0) };

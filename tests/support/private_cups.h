@@ -2,6 +2,7 @@
 
 #include "tests/support/temp_folder.h"
 
+#include <cups/cups.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -50,7 +51,11 @@ public:
                 (d + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // The print library reads CUPS_SERVER once and keeps its connection to
+        // that server, so a second scheduler in the same process is named to
+        // it directly (which also closes the connection to the previous one).
         setenv("CUPS_SERVER", Socket.c_str(), 1);
+        cupsSetServer(Socket.c_str());
         FUp = WaitFor([this] { return Accepts(); });
     }
     ~TPrivateCups()
@@ -60,6 +65,7 @@ public:
             waitpid(FPid, nullptr, 0);
         }
         unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
     }
 
     bool Available() const { return FUp; }

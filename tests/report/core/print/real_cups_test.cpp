@@ -77,6 +77,17 @@ protected:
         ASSERT_TRUE(Cups->Run("lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"));
         ASSERT_TRUE(Cups->Run("lpadmin -d PDF"));
         vezFreePrinters();
+        // Every case works on this scheduler's queues, never on a stand-in
+        // left from an earlier case or the virtual printer.
+        ASSERT_EQ(vezPrinters().GetCurrentPrinter()->GetName(), "PDF");
+    }
+    TvezCustomPrinter* Use(const std::string& queue)
+    {
+        TvezPrinters& printers = vezPrinters();
+        printers.SetPrinterIndex(printers.IndexOf(queue));
+        TvezCustomPrinter* printer = printers.GetCurrentPrinter();
+        EXPECT_EQ(printer->GetName(), queue);
+        return printer;
     }
     void TearDown() override { vezFreePrinters(); }
 
@@ -109,9 +120,8 @@ TEST_F(RealCupsTest, PrintersPapersMarginsAndResolutionAreRead)
 TEST_F(RealCupsTest, ARawJobReachesTheDeviceByteForByte)
 {
     Start(16312);
-    TvezPrinters& printers = vezPrinters();
-    printers.SetPrinterIndex(printers.IndexOf("Raw"));
-    TvezCustomPrinter* raw = printers.GetCurrentPrinter();
+    TvezCustomPrinter* raw = Use("Raw");
+    ASSERT_EQ(raw->GetName(), "Raw");
     std::string bytes("\x1b@Line 1\r\n\xc0\xc1\xc2\x0c", 15);
     raw->SetTitle("raw bytes");
     raw->BeginRAWDoc();
@@ -125,9 +135,8 @@ TEST_F(RealCupsTest, ARawJobReachesTheDeviceByteForByte)
 TEST_F(RealCupsTest, AQueueThatRejectsJobsOrWasDeletedReportsTheFailure)
 {
     Start(16313);
-    TvezPrinters& printers = vezPrinters();
-    printers.SetPrinterIndex(printers.IndexOf("Raw"));
-    TvezCustomPrinter* raw = printers.GetCurrentPrinter();
+    TvezCustomPrinter* raw = Use("Raw");
+    ASSERT_EQ(raw->GetName(), "Raw");
     ASSERT_TRUE(Cups->Run("cupsreject Raw"));
     raw->BeginRAWDoc();
     raw->WriteRAWDoc("x");

@@ -76,6 +76,7 @@ protected:
         ASSERT_TRUE(Cups->Run("lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"));
         ASSERT_TRUE(Cups->Run("lpadmin -d PDF"));
         vezFreePrinters();
+        ASSERT_EQ(vezPrinters().GetCurrentPrinter()->GetName(), "PDF") << "this scheduler's queue, not a stand-in";
     }
     void TearDown() override
     {
