@@ -17,6 +17,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "forms/card_frame.h"
 #include "platform/loop/event_loop.h"
@@ -39,6 +40,9 @@ struct TStep {
 // splash shows; the windows made are freed again at the end.
 class ProgramStart : public testing::Test {
 protected:
+    // Each start meets the settings of a machine that never ran the program:
+    // a language stored by an earlier case would otherwise be read here.
+    void SetUp() override { ClearStoredSettings(); }
     void Start()
     {
         TProgramStart start;
