@@ -50,7 +50,7 @@ void TXCommPort::Open()
     if (FDevice)
         return;
     FLastError.clear();
-    FDevice = TSerialDevice::Open(SerialDeviceName(FPortNum), FLastError);
+    FDevice = SerialService().Open(SerialDeviceName(FPortNum), FLastError);
     if (!FDevice)
         return;
     // A device that refuses the line settings is closed again at once: a

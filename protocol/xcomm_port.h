@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-class TSerialDevice;
+class TSerialPort;
 struct TSerialState;
 
 enum TParity { ptyNone, ptyOdd, ptyEven, ptyMark, ptySpace };
@@ -151,7 +151,7 @@ private:
     void ApplyLines();
     bool ModemBit(int bit) const;
 
-    std::unique_ptr<TSerialDevice> FDevice;
+    std::unique_ptr<TSerialPort> FDevice;
     std::string FLastError;
     int FPortNum { 1 };
     long FBaudRate { 9600 };

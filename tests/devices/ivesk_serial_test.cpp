@@ -2,6 +2,7 @@
 // controller played by the test on a pseudo-terminal.
 #include "tests/devices/ivesk_rig.h"
 
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/fake_services.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,50 @@ TEST(IveskSerial, OfflineByUnansweredRequests)
     rig.Ctl.Serve();
     rig.Vesk.TimerTick();
     EXPECT_EQ(rig.Events.Count("1: online"), 1);
+}
+
+// A port whose output never leaves: an answer already waiting is not taken
+// for the request still queued, each tick counts toward MaxTick, and the
+// controller goes offline after MaxConnect unanswered requests, with its
+// log line.
+TEST(IveskSerial, TicksWithOutputStillWaitingCountTowardMaxTick)
+{
+    TFakeSerialService ports;
+    TFakeSerialLine& line = ports.Line("/dev/fake-held");
+    line.StuckTransmitter = true;
+    TPortMapping map { 6, "/dev/fake-held" };
+    TXCommPort port { nullptr };
+    TIveskRig rig;
+    port.SetPortNum(6);
+    rig.Vesk.SetComm(&port);
+    rig.AddController(1, 1);
+    rig.Vesk.SetMaxTick(3);
+    rig.Vesk.SetMaxConnect(2);
+    rig.Vesk.SetActive(true);
+    rig.Vesk.TimerTick(); // the clock request is written and stays queued
+    ASSERT_GT(line.Queued.size(), 0u);
+    // The held output keeps whatever the component writes after it.
+    ASSERT_TRUE(line.Sent.empty());
+    TBytes answer = Escape(MakeFrame(VeskReplyStart, 1, 10, { 0, 0, 0, 1, 1, 26, 0 }));
+    line.Input.assign(answer.begin(), answer.end());
+
+    TVeskListItem* entry = rig.List.FindById(1);
+    int ticks = 0;
+    for (; ticks < 3; ++ticks)
+        rig.Vesk.TimerTick();
+    EXPECT_EQ(entry->GetAttemptCount(), 1) << "the first request went unanswered after MaxTick ticks";
+    EXPECT_EQ(line.Input.size(), answer.size()) << "nothing is read while the request waits to leave";
+    EXPECT_EQ(rig.Events.Count("1: online"), 0);
+    while (rig.Events.Count("1: offline") == 0 && ticks < 100) {
+        rig.Vesk.TimerTick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 9) << "three requests of three ticks each";
+    std::vector<std::string> log = rig.LogLines();
+    EXPECT_NE(std::find(log.begin(), log.end(), "************* DISCONNECT BY MAX CONNECT 3 ************"), log.end())
+        << rig.Log();
+    rig.Vesk.SetActive(false);
+    rig.Vesk.SetComm(nullptr);
 }
 
 TEST(IveskSerial, MaxTickOneDeclaresARequestUnansweredOnTheFirstTick)
