@@ -2,6 +2,7 @@
 #include "platform/gdi/form_fonts.h"
 #include "tests/support/temp_folder.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 
@@ -32,9 +33,21 @@ std::string DrawnFamily(const std::string& name, TFontStyles style = 0, int size
     return QFontInfo(TCanvas::ToQFont(font)).family().toStdString();
 }
 
-// Each test runs in a process of its own, so each starts with no fonts of
-// the program's registered.
-TEST(FormFonts, TheFormsFontNamesDrawWithTheirOwnFaces)
+// Each case starts with none of the program's fonts registered and no
+// substitutes, as a fresh process would, and leaves none behind.
+class FormFonts : public testing::Test {
+protected:
+    void SetUp() override { Forget(); }
+    void TearDown() override { Forget(); }
+    static void Forget()
+    {
+        QFontDatabase::removeAllApplicationFonts();
+        for (const char* name : { "MS Sans Serif", "Tahoma" })
+            QFont::removeSubstitutions(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(FormFonts, TheFormsFontNamesDrawWithTheirOwnFaces)
 {
     TTempFolder folder;
     std::string log = folder.File("vesk.log");
@@ -56,7 +69,7 @@ TEST(FormFonts, TheFormsFontNamesDrawWithTheirOwnFaces)
     EXPECT_EQ(ReadAll(log), "") << "nothing to say when the faces are there";
 }
 
-TEST(FormFonts, TheFormFaceIsNarrowerThanTheFallback)
+TEST_F(FormFonts, TheFormFaceIsNarrowerThanTheFallback)
 {
     // What the faces are for: a caption laid out for them fits where the
     // fallback face cuts it off.
@@ -69,7 +82,7 @@ TEST(FormFonts, TheFormFaceIsNarrowerThanTheFallback)
     EXPECT_LT(designed, fallback);
 }
 
-TEST(FormFonts, MissingFilesFallBackToSansAndSaySoOnce)
+TEST_F(FormFonts, MissingFilesFallBackToSansAndSaySoOnce)
 {
     TTempFolder fonts;
     TTempFolder folder;
