@@ -10,96 +10,19 @@
 #include "platform/gui/std_controls.h"
 #include "tests/app/events_download.h"
 #include "tests/support/shell_command.h"
+#include "tests/support/smtp_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-// The mail server: aiosmtpd on a loopback port the system chooses, in a
-// process of its own. It writes each message's envelope, subject and
-// attachment into its folder before it answers the message's end, so they
-// are there when the client has its answer.
-const char* const SinkScript = R"(import asyncio, email, email.policy, sys
-from aiosmtpd.smtp import SMTP
-out = sys.argv[1]
-class Sink:
-    async def handle_DATA(self, server, session, envelope):
-        m = email.message_from_bytes(envelope.original_content or envelope.content, policy=email.policy.default)
-        open(out + '/envelope', 'w', encoding='utf-8').write(envelope.mail_from + '\n' + '\n'.join(envelope.rcpt_tos))
-        open(out + '/subject', 'w', encoding='utf-8').write(str(m['subject']))
-        for part in m.iter_attachments():
-            open(out + '/name', 'w', encoding='utf-8').write(part.get_filename())
-            open(out + '/attachment', 'wb').write(part.get_payload(decode=True))
-        return '250 OK'
-async def main():
-    server = await asyncio.get_running_loop().create_server(lambda: SMTP(Sink()), '127.0.0.1', 0)
-    print(server.sockets[0].getsockname()[1], flush=True)
-    await server.serve_forever()
-asyncio.run(main())
-)";
-
-class TSmtpSink final {
-public:
-    explicit TSmtpSink(const std::string& folder)
-        : Folder(folder)
-    {
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/sink.py") << SinkScript;
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        FPid = fork();
-        if (FPid == 0) {
-            dup2(ends[1], STDOUT_FILENO);
-            close(ends[0]);
-            close(ends[1]);
-            execl("/usr/bin/python3", "python3", (folder + "/sink.py").c_str(), folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(ends[1]);
-        // The port line comes once the server listens; an end of file
-        // (no aiosmtpd) leaves Port at 0.
-        std::string line;
-        char c;
-        while (read(ends[0], &c, 1) == 1 && c != '\n')
-            line += c;
-        close(ends[0]);
-        Port = std::atoi(line.c_str());
-    }
-    ~TSmtpSink()
-    {
-        if (FPid > 0) {
-            kill(FPid, SIGTERM);
-            waitpid(FPid, nullptr, 0);
-        }
-    }
-
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(Folder + "/" + name, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    std::string Folder;
-    int Port { 0 };
-
-private:
-    pid_t FPid { -1 };
-};
 
 std::set<std::string> Listing(const std::string& folder)
 {
