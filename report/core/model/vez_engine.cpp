@@ -979,15 +979,16 @@ void TvezEngine::EndKeep(TvezBand* band)
     FAggregates->EndKeep();
 }
 
-void TvezEngine::AddBandOutline(TvezBand* band)
+void TvezEngine::AddBandOutline(TvezBand* band, std::optional<Extended> top)
 {
     TvezCustomOutline* outline = GetPreviewPages()->GetOutline();
     if (!outline || band->GetOutlineText().empty() || !band->GetVisible())
         return;
     FReport->SetCurObject(band->GetName());
     const std::string text = VarToStr(FReport->Calc(band->GetOutlineText()));
-    const Extended top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
-    outline->AddItem(text, WholePixels(top));
+    if (!top)
+        top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
+    outline->AddItem(text, WholePixels(*top));
 }
 
 void TvezEngine::AddPageOutline()

@@ -108,7 +108,9 @@ private:
     // moved with what was output after them, at the current Y of the new
     // page.
     void ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor);
-    void AddBandOutline(TvezBand* band);
+    // An outline entry for the band just output, at its top: top when
+    // given, else the current Y less the band's height.
+    void AddBandOutline(TvezBand* band, std::optional<Extended> top = std::nullopt);
     void AddPageOutline();
     void OutlineUp(TvezBand* band);
 
@@ -148,7 +150,9 @@ private:
     void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band, bool vertical);
     void CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group);
     TColumnRow RowStart();
-    void CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY);
+    // Settles the band's columns after a record; the top of the record's
+    // row, where it ended up.
+    Extended CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY);
     void MoveRow(const TColumnRow& row, Extended startY, Extended lowest);
     void NotifyObjects(TvezBand* band);
 

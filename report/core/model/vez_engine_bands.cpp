@@ -836,8 +836,9 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                     EndKeep(band);
                 ++band->GroupLineNo;
                 ++band->RunningLineNo;
-                CheckBandColumns(band, row, startY);
-                AddBandOutline(band);
+                const Extended rowTop = CheckBandColumns(band, row, startY);
+                // In columns the current Y is no longer below the record.
+                AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
                 RunDataBands(band->GetSubBandList(), false);
                 OutlineUp(band);
                 first = false;
@@ -1039,13 +1040,14 @@ TvezEngine::TColumnRow TvezEngine::RowStart()
     return row;
 }
 
-void TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY)
+Extended TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY)
 {
     if (band->GetColumns() < 2)
-        return;
+        return startY;
     if (band->GetColumnMaxY() < GetCurY())
         band->SetColumnMaxY(GetCurY());
     const Extended lowest = band->GetColumnMaxY();
+    Extended top = startY;
     if (band->GetCurColumn() < band->GetColumns()) {
         SetCurY(startY);
     } else {
@@ -1053,11 +1055,14 @@ void TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Ext
             MoveRow(row, startY, lowest);
         else
             SetCurY(lowest);
+        // Wherever the row went, the current Y is below it.
+        top = GetCurY() - (lowest - startY);
         // The row has its place: its records count in the footers there.
         FAggregates->AddRowValues(band);
     }
     if (band->GetVisible())
         band->SetCurColumn(band->GetCurColumn() + 1);
+    return top;
 }
 
 // A row that reaches below the footers goes whole to the next column or

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -419,6 +420,7 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
             master->SetColumnWidth(100);
             master->SetColumnGap(step - 100);
             master->SetKeepTogether(keep);
+            master->SetOutlineText("Line");
             master->SetDataSet(Source("DS", c.Records));
             Memo(master, "N", u"[DS.\"N\"]");
             if (c.ColumnFooter > 0)
@@ -453,6 +455,20 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
                 EXPECT_EQ(Texts(page, "Sum"), c.Pages[i].Sums);
                 EXPECT_EQ(Texts(page, "ColumnCount"), c.Pages[i].ColumnCounts);
             }
+            // Each record's outline entry gives its page and top. (An entry
+            // has no column to tell a row moved to the next page column.)
+            if (c.PageColumns > 1)
+                continue;
+            Strings expected;
+            for (size_t i = 0; i < c.Pages.size(); ++i)
+                for (const std::string& band : c.Pages[i].Bands)
+                    if (std::isdigit(static_cast<unsigned char>(band[0])))
+                        expected.push_back(band.substr(0, band.find('@')) + " p" + std::to_string(i) + " "
+                                           + band.substr(band.find(',') + 1));
+            Strings outline;
+            for (const auto& entry : Pages->Outline().Entries())
+                outline.push_back(entry.Text + " p" + std::to_string(entry.Page) + " " + std::to_string(entry.Top));
+            EXPECT_EQ(outline, expected);
         }
 }
 
@@ -1134,5 +1150,7 @@ TEST_F(EngineTest, AGroupThatDrillsDownShowsItsRecordsOnlyWhenOpened)
     ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
     EXPECT_EQ(Layout(0), (Strings { "Group@0", "Group@10", "Master@20", "GroupFooter@40" }));
 }
+
+
 
 }
