@@ -472,6 +472,34 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
         }
 }
 
+// A row taller than the page fits nowhere: it stays at the top of its page,
+// clipped, and the next one starts the next page.
+TEST_F(EngineTest, RowsOfColumnsTallerThanThePageGoOnePerPage)
+{
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep ? "kept together" : "not kept");
+        TearDown();
+        SetUp();
+        auto* master = Band<TvezMasterData>("Master", 0, 400);
+        master->SetColumns(2);
+        master->SetColumnWidth(100);
+        master->SetColumnGap(10);
+        master->SetKeepTogether(keep);
+        master->SetDataSet(Source("DS", 5));
+        Memo(master, "N", u"[DS.\"N\"]");
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), 3u);
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(Layout(page), page < 2 ? (Strings { "Master@0", "Master@0" }) : (Strings { "Master@0" }))
+                << "page " << page;
+            EXPECT_EQ(Texts(page, "N"),
+                      page < 2 ? (Strings { std::to_string(2 * page + 1), std::to_string(2 * page + 2) })
+                               : (Strings { "5" }))
+                << "page " << page;
+        }
+    }
+}
+
 // Blocks kept together that hold rows of a data band in two columns (the
 // sizes of the test above, a page footer of 20): they move with their rows
 // whole, and the rows count on the page they move to.
