@@ -212,32 +212,36 @@ TEST_F(EnginePagesTest, ColumnsComeBackWhereTheEnginePutThem)
 }
 
 // A data band in two columns of 40-pixel records on pages 302.36 pixels
-// high with a page footer of 20: seven rows (14 records) end at 280 within
-// the 282.36 left, the eighth row would end at 320 and starts the next page,
-// whether the records keep together or not. Sixty records fill four pages
-// and four on a fifth, and the footers count and add up just the records
-// of their page: in memory, in the file cache (which takes the third page
-// once two pages have passed its megabyte), and read back from a file.
+// high: seven rows (14 records) end at 280, within the 282.36 that a page
+// footer of 20 leaves as within the whole page; the eighth row would end at
+// 320 and starts the next page, whether the records keep together or not.
+// Sixty records fill four pages and four on a fifth, and the footers count
+// and add up just the records of their page: in memory, in the file cache
+// (which takes the third page once two pages have passed its megabyte),
+// and read back from a file.
 TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
 {
-    // "record@left,top" for records first to last, the page's rows from
-    // its top; the page footer last.
-    auto page = [](int first, int last) {
+    const std::vector<std::pair<int, int>> records { { 1, 14 }, { 15, 28 }, { 29, 42 }, { 43, 56 }, { 57, 60 } };
+    const std::vector<std::string> counts { "14", "14", "14", "14", "4" };
+    const std::vector<std::string> sums { "105", "301", "497", "693", "234" };
+    // "record@left,top" for the records of a page, its rows from the top;
+    // the page footer last.
+    auto layout = [&](size_t page, bool pageFooter) {
         Strings placed;
+        const auto [first, last] = records[page];
         for (int n = first; n <= last; ++n)
             placed.push_back(std::to_string(n) + "@" + std::to_string((n - first) % 2 * 110) + ","
                              + std::to_string((n - first) / 2 * 40));
-        placed.push_back("PageFooter@0,282");
+        if (pageFooter)
+            placed.push_back("PageFooter@0,282");
         return placed;
     };
-    const std::vector<Strings> layout { page(1, 14), page(15, 28), page(29, 42), page(43, 56), page(57, 60) };
-    const std::vector<Strings> counts { { "14" }, { "14" }, { "14" }, { "14" }, { "4" } };
-    const std::vector<Strings> sums { { "105" }, { "301" }, { "497" }, { "693" }, { "234" } };
-    auto check = [&](TvezPreviewPages& pages) {
-        ASSERT_EQ(pages.GetCount(), 5);
-        for (int i = 0; i < 5; ++i) {
+    auto check = [&](TvezPreviewPages& pages, bool pageFooter) {
+        ASSERT_EQ(pages.GetCount(), static_cast<int>(records.size()));
+        for (size_t i = 0; i < records.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(i));
-            const auto built = pages.GetPage(i);
+            const int page = static_cast<int>(i);
+            const auto built = pages.GetPage(page);
             Strings placed;
             for (TvezComponent* band : built->GetObjects()) {
                 std::string label = band->GetName();
@@ -248,51 +252,56 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
                 placed.push_back(label + "@" + std::to_string(static_cast<int>(std::lround(band->GetLeft()))) + ","
                                  + std::to_string(static_cast<int>(std::lround(band->GetTop()))));
                 if (band->GetName() != "PageFooter") {
-                    EXPECT_LE(band->GetTop() + band->GetHeight(), 80 * vez01cm - 20 + 1e-6) << placed.back();
+                    EXPECT_LE(band->GetTop() + band->GetHeight(), 80 * vez01cm - (pageFooter ? 20 : 0) + 1e-6)
+                        << placed.back();
                 }
             }
-            EXPECT_EQ(placed, layout[static_cast<size_t>(i)]);
-            EXPECT_EQ(TextsOn(pages, i, "Count"), counts[static_cast<size_t>(i)]);
-            EXPECT_EQ(TextsOn(pages, i, "Sum"), sums[static_cast<size_t>(i)]);
+            EXPECT_EQ(placed, layout(i, pageFooter));
+            EXPECT_EQ(TextsOn(pages, page, "Count"), pageFooter ? Strings { counts[i] } : Strings {});
+            EXPECT_EQ(TextsOn(pages, page, "Sum"), pageFooter ? Strings { sums[i] } : Strings {});
         }
     };
-    for (const bool keep : { false, true })
-        for (const bool fileCache : { false, true }) {
-            SCOPED_TRACE(std::string(keep ? "kept together" : "not kept") + (fileCache ? ", file cache" : ""));
-            TearDown();
-            SetUp();
-            TTempFolder folder("vez-rows");
-            Report->GetEngineOptionsObject().SetTempDir(folder.Path());
-            if (fileCache) {
-                Report->GetEngineOptionsObject().SetUseFileCache(true);
-                Report->GetEngineOptionsObject().SetMaxMemSize(1);
+    for (const bool pageFooter : { true, false })
+        for (const bool keep : { false, true })
+            for (const bool fileCache : { false, true }) {
+                SCOPED_TRACE(std::string(pageFooter ? "page footer" : "no page footer")
+                             + (keep ? ", kept together" : "") + (fileCache ? ", file cache" : ""));
+                TearDown();
+                SetUp();
+                TTempFolder folder("vez-rows");
+                Report->GetEngineOptionsObject().SetTempDir(folder.Path());
+                if (fileCache) {
+                    Report->GetEngineOptionsObject().SetUseFileCache(true);
+                    Report->GetEngineOptionsObject().SetMaxMemSize(1);
+                }
+                auto* master = Band<TvezMasterData>("Master", 0, 40);
+                master->SetColumns(2);
+                master->SetColumnWidth(100);
+                master->SetColumnGap(10);
+                master->SetKeepTogether(keep);
+                master->SetDataSet(Source("DS", 60));
+                Memo(master, "N", "[DS.\"N\"]");
+                // Long enough for two pages to pass a megabyte.
+                Memo(master, "Pad", std::string(40000, 'x'))->SetLeft(50);
+                if (pageFooter) {
+                    auto* footer = Band<TvezPageFooter>("PageFooter", 250, 20);
+                    Memo(footer, "Count", "[COUNT(Master)]");
+                    Memo(footer, "Sum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
+                }
+                ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+                EXPECT_EQ(Pages().GetDocument().GetSwapFileName().empty(), !fileCache);
+                {
+                    SCOPED_TRACE("as built");
+                    check(Pages(), pageFooter);
+                }
+                const std::string file = folder.File("rows.vp3");
+                Pages().SaveToFile(file);
+                TvezReport other(nullptr);
+                auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
+                ASSERT_TRUE(loaded.LoadFromFile(file));
+                SCOPED_TRACE("read back from a file");
+                check(loaded, pageFooter);
             }
-            auto* master = Band<TvezMasterData>("Master", 0, 40);
-            master->SetColumns(2);
-            master->SetColumnWidth(100);
-            master->SetColumnGap(10);
-            master->SetKeepTogether(keep);
-            master->SetDataSet(Source("DS", 60));
-            Memo(master, "N", "[DS.\"N\"]");
-            // Long enough for two pages to pass a megabyte.
-            Memo(master, "Pad", std::string(40000, 'x'))->SetLeft(50);
-            auto* footer = Band<TvezPageFooter>("PageFooter", 250, 20);
-            Memo(footer, "Count", "[COUNT(Master)]");
-            Memo(footer, "Sum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
-            ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
-            EXPECT_EQ(Pages().GetDocument().GetSwapFileName().empty(), !fileCache);
-            {
-                SCOPED_TRACE("as built");
-                check(Pages());
-            }
-            const std::string file = folder.File("rows.vp3");
-            Pages().SaveToFile(file);
-            TvezReport other(nullptr);
-            auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
-            ASSERT_TRUE(loaded.LoadFromFile(file));
-            SCOPED_TRACE("read back from a file");
-            check(loaded);
-        }
 }
 
 TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)
