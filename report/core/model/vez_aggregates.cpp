@@ -44,6 +44,7 @@ TvezAggregateItem::TvezAggregateItem(TvezReportLink* report, const TvezAggregate
     , FRunningTotal(call.RunningTotal)
     , FExpression(call.Expression)
     , FPageFooter(dynamic_cast<TvezPageFooter*>(parentBand) != nullptr)
+    , FColumnFooter(dynamic_cast<TvezColumnFooter*>(parentBand) != nullptr)
     , FMemoName(memoName)
     , FCallText(callText)
     , FParentBand(parentBand)
@@ -262,6 +263,7 @@ TvezAggregateList::~TvezAggregateList() = default;
 void TvezAggregateList::Clear()
 {
     FHeld.clear();
+    FRowHeld.clear();
     FItems.clear();
 }
 
@@ -386,6 +388,36 @@ void TvezAggregateList::AddHeldValues()
         value.Item->AddTaken(value.Value, value.VColumn);
 }
 
+void TvezAggregateList::AddRowValue(TvezBand* dataBand)
+{
+    for (auto& item : FItems) {
+        if (item->GetDataBand() != dataBand)
+            continue;
+        item->SetVColumn(0);
+        if (!item->GetPageFooter() && !item->GetColumnFooter()) {
+            item->Calc();
+            continue;
+        }
+        THeldValue held { item.get(), 0, Null() };
+        if (item->TakeValue(held.Value))
+            FRowHeld.push_back(std::move(held));
+    }
+}
+
+void TvezAggregateList::AddRowValues(TvezBand* dataBand)
+{
+    std::vector<THeldValue> rest;
+    std::vector<THeldValue> held;
+    held.swap(FRowHeld);
+    for (THeldValue& value : held) {
+        if (value.Item->GetDataBand() == dataBand)
+            value.Item->AddTaken(value.Value, value.VColumn);
+        else
+            rest.push_back(std::move(value));
+    }
+    FRowHeld = std::move(rest);
+}
+
 void TvezAggregateList::DeleteValue(TvezBand* dataBand)
 {
     for (auto& item : FItems)
@@ -455,6 +487,7 @@ void TvezAggregateList::EndKeep()
 void TvezAggregateList::ClearValues()
 {
     FHeld.clear();
+    FRowHeld.clear();
     for (auto& item : FItems)
         item->ResetAll();
 }

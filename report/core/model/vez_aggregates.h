@@ -70,6 +70,7 @@ public:
     bool GetRunningTotal() const { return FRunningTotal; }
     const std::string& GetExpression() const { return FExpression; }
     bool GetPageFooter() const { return FPageFooter; }
+    bool GetColumnFooter() const { return FColumnFooter; }
     TvezBand* GetParentBand() const { return FParentBand; }
     const std::string& GetMemoName() const { return FMemoName; }
     const std::string& GetCallText() const { return FCallText; }
@@ -90,6 +91,7 @@ private:
     bool FRunningTotal { false };
     std::string FExpression;
     bool FPageFooter { false };
+    bool FColumnFooter { false };
     // Per vertical column, made on first use and grown on demand; empty
     // while no column above 0 has been fed.
     std::vector<TVariant> FValueArray;
@@ -153,6 +155,12 @@ public:
     // not fit counts on the page it moves to.
     void HoldValue(TvezBand* dataBand, int vColumn);
     void AddHeldValues();
+    // AddValue for a record of a data band printed in columns: the page
+    // and column footers' share of it waits in the row until AddRowValues,
+    // once the row has settled in its column; a row that does not fit
+    // counts where it moves to. The other footers take it now.
+    void AddRowValue(TvezBand* dataBand);
+    void AddRowValues(TvezBand* dataBand);
     void DeleteValue(TvezBand* dataBand);
     // The value of the first item of band answering the call; Null when
     // there is none.
@@ -200,4 +208,5 @@ private:
     TvezReportLink* FReport { nullptr };
     std::vector<std::unique_ptr<TvezAggregateItem>> FItems;
     std::vector<THeldValue> FHeld;
+    std::vector<THeldValue> FRowHeld;
 };

@@ -761,9 +761,7 @@ void TvezEngine::NewPage()
     if (keeping) {
         FAggregates->EndKeep();
         pages.PasteObjects(0, GetCurY());
-        if (TvezCustomOutline* outline = pages.GetOutline())
-            outline->ShiftItems(FKeepOutline, WholePixels(GetCurY()));
-        pages.ShiftAnchors(FKeepAnchor, WholePixels(GetCurY()));
+        ShiftOutlineAndAnchors(FKeepOutline, FKeepAnchor);
         SetCurY(pages.GetLastY());
         // What was pasted belongs to this page now.
         FFreshColumn = false;
@@ -771,6 +769,14 @@ void TvezEngine::NewPage()
     FKeeping = false;
     FKeepBand = nullptr;
     AddPageOutline();
+}
+
+void TvezEngine::ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor)
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    if (TvezCustomOutline* entries = pages.GetOutline())
+        entries->ShiftItems(outline, WholePixels(GetCurY()));
+    pages.ShiftAnchors(anchor, WholePixels(GetCurY()));
 }
 
 void TvezEngine::NewColumn()
@@ -973,15 +979,16 @@ void TvezEngine::EndKeep(TvezBand* band)
     FAggregates->EndKeep();
 }
 
-void TvezEngine::AddBandOutline(TvezBand* band)
+void TvezEngine::AddBandOutline(TvezBand* band, std::optional<Extended> top)
 {
     TvezCustomOutline* outline = GetPreviewPages()->GetOutline();
     if (!outline || band->GetOutlineText().empty() || !band->GetVisible())
         return;
     FReport->SetCurObject(band->GetName());
     const std::string text = VarToStr(FReport->Calc(band->GetOutlineText()));
-    const Extended top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
-    outline->AddItem(text, WholePixels(top));
+    if (!top)
+        top = GetCurY() - (band->GetStretched() ? band->PrintedHeight : band->GetHeight());
+    outline->AddItem(text, WholePixels(*top));
 }
 
 void TvezEngine::AddPageOutline()

@@ -57,6 +57,16 @@ private:
         Extended Left { 0 };
         bool IsKeeping { false };
     };
+    // Where a row of a data band in columns began: its first record's
+    // position on the prepared page, the outline entry and anchor before
+    // it, and whether nothing but headers stood in the column above it.
+    struct TColumnRow {
+        int Position { 0 };
+        int Page { -1 };
+        TvezXMLItem* Outline { nullptr };
+        int Anchor { 0 };
+        bool Fresh { false };
+    };
 
     // --- run and passes
     bool Initialize();
@@ -94,7 +104,13 @@ private:
     // aggregates' mark when from says so.
     void StartKeep(TvezBand* band, int position = 0, TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep(TvezBand* band);
-    void AddBandOutline(TvezBand* band);
+    // Points the outline entries and anchors made since these positions,
+    // moved with what was output after them, at the current Y of the new
+    // page.
+    void ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor);
+    // An outline entry for the band just output, at its top: top when
+    // given, else the current Y less the band's height.
+    void AddBandOutline(TvezBand* band, std::optional<Extended> top = std::nullopt);
     void AddPageOutline();
     void OutlineUp(TvezBand* band);
 
@@ -129,11 +145,15 @@ private:
     bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
     void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
                     bool vertical);
-    void CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, int columnKeepPosition,
+    void CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
                      Extended startY, bool vertical);
     void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band, bool vertical);
     void CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group);
-    void CheckBandColumns(TvezDataBand* band, int columnKeepPosition, Extended startY);
+    TColumnRow RowStart();
+    // Settles the band's columns after a record; the top of the record's
+    // row, where it ended up.
+    Extended CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY);
+    void MoveRow(const TColumnRow& row, Extended startY, Extended lowest);
     void NotifyObjects(TvezBand* band);
 
     TvezReport* FReport { nullptr };
@@ -196,4 +216,7 @@ private:
     // Per band, the objects directly below its top edge that move when
     // something above them grows.
     std::map<TvezBand*, std::vector<TvezReportComponent*>> FShiftRoots;
+    // The data bands in columns whose records are being laid out in rows:
+    // their page and column footer totals wait for each row to settle.
+    std::set<TvezBand*> FRowBands;
 };

@@ -71,7 +71,11 @@ void TvezEngine::ShowBand(TvezBand* band)
         ShowBand(band->GetChild());
     if (keepsChild)
         EndKeep(band);
-    if (IsDataBand(band))
+    if (!IsDataBand(band))
+        return;
+    if (FRowBands.count(band))
+        FAggregates->AddRowValue(band);
+    else
         FAggregates->AddValue(band, 0);
 }
 
@@ -767,8 +771,15 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         bool first = true;
         int footerKeepPosition = 0;
         int footerKeepPage = -1;
-        int columnKeepPosition = 0;
+        TColumnRow row;
         Extended startY = GetCurY();
+        const bool inRows = !vertical && band->GetColumns() > 1;
+        if (inRows)
+            FRowBands.insert(band);
+        TScopeExit rowsDone([&] {
+            if (inRows)
+                FRowBands.erase(band);
+        });
         while (!source->Eof()) {
             if (vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
                 // Vertical bands keep nothing together, have no columns
@@ -781,7 +792,7 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                     if (first)
                         InitGroups(band, group, 0, true, true);
                     else
-                        CheckGroups(band, group, 0, 0, true);
+                        CheckGroups(band, group, TColumnRow {}, 0, true);
                 }
                 SetCurLine(band->GroupLineNo);
                 SetCurLineThrough(band->RunningLineNo);
@@ -805,15 +816,17 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                     if (first)
                         InitGroups(band, group, 0, true, false);
                     else
-                        CheckGroups(band, group, columnKeepPosition, startY, false);
+                        CheckGroups(band, group, row, startY, false);
                 }
-                if (band->GetKeepFooter()) {
+                // In columns, the footer is kept with the whole last row.
+                const bool rowStarts = inRows && band->GetCurColumn() == 1;
+                if (band->GetKeepFooter() && (!inRows || rowStarts)) {
                     footerKeepPosition = pages.GetCurPosition();
                     footerKeepPage = pages.GetCurrentPage();
                     FAggregates->MarkKeep();
                 }
-                if (band->GetColumns() > 1 && band->GetCurColumn() == 1)
-                    columnKeepPosition = pages.GetCurPosition();
+                if (rowStarts)
+                    row = RowStart();
                 startY = GetCurY();
                 SetCurLine(band->GroupLineNo);
                 SetCurLineThrough(band->RunningLineNo);
@@ -823,8 +836,9 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                     EndKeep(band);
                 ++band->GroupLineNo;
                 ++band->RunningLineNo;
-                CheckBandColumns(band, columnKeepPosition, startY);
-                AddBandOutline(band);
+                const Extended rowTop = CheckBandColumns(band, row, startY);
+                // In columns the current Y is no longer below the record.
+                AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
                 RunDataBands(band->GetSubBandList(), false);
                 OutlineUp(band);
                 first = false;
@@ -839,9 +853,9 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
                 break;
         }
-        if (band->GetColumns() > 1 && !vertical) {
+        if (inRows) {
             band->SetCurColumn(band->GetColumns());
-            CheckBandColumns(band, columnKeepPosition, startY);
+            CheckBandColumns(band, row, startY);
         }
         if (!first && vertical) {
             if (!group.empty())
@@ -939,7 +953,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
     }
 }
 
-void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, int columnKeepPosition,
+void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
                              Extended startY, bool vertical)
 {
     CheckDrill(band, group);
@@ -953,7 +967,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
             continue;
         if (!vertical && band->GetColumns() > 1) {
             band->SetCurColumn(band->GetColumns());
-            CheckBandColumns(band, columnKeepPosition, startY);
+            CheckBandColumns(band, row, startY);
         }
         TvezDataSet* source = band->GetDataSet();
         bool stepped = true;
@@ -1014,29 +1028,86 @@ void TvezEngine::CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& gr
     }
 }
 
-void TvezEngine::CheckBandColumns(TvezDataBand* band, int columnKeepPosition, Extended startY)
+TvezEngine::TColumnRow TvezEngine::RowStart()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    TColumnRow row;
+    row.Position = pages.GetCurPosition();
+    row.Page = pages.GetCurrentPage();
+    row.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
+    row.Anchor = pages.GetAnchorCurPosition();
+    row.Fresh = FFreshColumn;
+    return row;
+}
+
+Extended TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row, Extended startY)
 {
     if (band->GetColumns() < 2)
-        return;
+        return startY;
     if (band->GetColumnMaxY() < GetCurY())
         band->SetColumnMaxY(GetCurY());
     const Extended lowest = band->GetColumnMaxY();
+    Extended top = startY;
     if (band->GetCurColumn() < band->GetColumns()) {
         SetCurY(startY);
-    } else if (lowest <= GetPageHeight() - FooterHeight() || FPage->GetEndlessHeight()) {
-        SetCurY(lowest);
-    } else if (FKeeping) {
-        NewColumn();
     } else {
-        TvezCustomPreviewPages& pages = *GetPreviewPages();
-        pages.CutObjects(columnKeepPosition);
-        NewColumn();
-        pages.PasteObjects(GetCurX(), GetCurY());
-        SetCurY(GetCurY() + lowest - startY);
-        FFreshColumn = false;
+        if (lowest > GetPageHeight() - FooterHeight() + kFitSlack && !FPage->GetEndlessHeight())
+            MoveRow(row, startY, lowest);
+        else
+            SetCurY(lowest);
+        // Wherever the row went, the current Y is below it.
+        top = GetCurY() - (lowest - startY);
+        // The row has its place: its records count in the footers there.
+        FAggregates->AddRowValues(band);
     }
     if (band->GetVisible())
         band->SetCurColumn(band->GetCurColumn() + 1);
+    return top;
+}
+
+// A row that reaches below the footers goes whole to the next column or
+// page, and a block kept together around it goes along.
+void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest)
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    if (row.Fresh || row.Page != pages.GetCurrentPage()) {
+        // Begun at the top of its column, the row would fit nowhere else
+        // either; begun on an earlier page, it cannot move whole. It stays,
+        // and the next row, below it, moves in its turn.
+        SetCurY(lowest);
+        return;
+    }
+    const bool newPage = GetCurColumn() >= FPage->GetColumns();
+    if (FKeeping && newPage && FKeepPosition < row.Position) {
+        // A block kept together since before the row: the new page takes
+        // it along, and the row with it.
+        NewPage();
+        return;
+    }
+    // A block kept since a record of the row is part of the row. Like any
+    // kept block, it is kept no longer once it has a new page.
+    const bool keptInRow = FKeeping && FKeepPosition >= row.Position;
+    if (keptInRow && newPage) {
+        FKeeping = false;
+        FKeepBand = nullptr;
+    }
+    pages.CutObjects(row.Position);
+    // The column ends where the rows before this one end.
+    SetCurY(startY);
+    NewColumn();
+    const int pastedAt = pages.GetCurPosition();
+    pages.PasteObjects(GetCurX(), GetCurY());
+    if (newPage) {
+        if (keptInRow)
+            FAggregates->EndKeep();
+        ShiftOutlineAndAnchors(row.Outline, row.Anchor);
+    } else if (keptInRow) {
+        // A page column does not take a kept block along, only a page
+        // does: the block now begins where the row was put.
+        FKeepPosition = pastedAt;
+    }
+    SetCurY(GetCurY() + lowest - startY);
+    FFreshColumn = false;
 }
 
 void TvezEngine::NotifyObjects(TvezBand* band)

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -346,6 +347,238 @@ TEST_F(EngineTest, ThreeColumnsOfFiveRecordsMakeTwoRowsWithTheFooterBelowThem)
         placed.push_back(band.Name + "@" + Number(band.Left) + "," + Number(band.Top));
     EXPECT_EQ(placed, (Strings { "Master@0,0", "Master@65,0", "Master@130,0", "Master@0,20", "Master@65,20",
                                  "Footer@0,40" }));
+}
+
+// A data band in two columns of 40-pixel records on a page 302.36 pixels
+// high, the room left by the footers R = 302.36 - footers: a row fits while
+// its bottom stays within R, so 282.36 (a page footer of 20) or 302.36 hold
+// seven rows, 262.36 (column and page footer) six. The row that does not
+// fit goes whole to the next page column or page, whether the records keep
+// together or not, and its records count in the footers where it lands.
+TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
+{
+    struct TPage {
+        Strings Bands;
+        // The page footer's COUNT and SUM, then the column footers' COUNT.
+        Strings Counts;
+        Strings Sums;
+        Strings ColumnCounts;
+    };
+    struct TCase {
+        const char* Name;
+        int Records;
+        int PageColumns;
+        Extended PageFooter;
+        Extended ColumnFooter;
+        std::vector<TPage> Pages;
+    };
+    // Two page columns are 50 millimetres apart, the band's columns 110
+    // pixels.
+    const Extended second = 50 * vez01cm;
+    const Extended step = 110;
+    // "record@left,top" for the records first to last from the top of a
+    // column at x.
+    auto grid = [&](int first, int last, Extended x) {
+        Strings bands;
+        for (int n = first; n <= last; ++n)
+            bands.push_back(std::to_string(n) + "@" + Number(x + (n - first) % 2 * step) + ","
+                            + Number((n - first) / 2 * 40));
+        return bands;
+    };
+    auto join = [](std::initializer_list<Strings> parts) {
+        Strings all;
+        for (const Strings& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::string pageFooter = "PageFooter@0," + Number(kPageHeight - 20);
+    const std::vector<TCase> cases {
+        { "no footers", 18, 1, 0, 0, { { grid(1, 14, 0), {}, {}, {} }, { grid(15, 18, 0), {}, {}, {} } } },
+        { "a page footer", 18, 1, 20, 0,
+          { { join({ grid(1, 14, 0), { pageFooter } }), { "14" }, { "105" }, {} },
+            { join({ grid(15, 18, 0), { pageFooter } }), { "4" }, { "66" }, {} } } },
+        { "a last row of one", 15, 1, 20, 0,
+          { { join({ grid(1, 14, 0), { pageFooter } }), { "14" }, { "105" }, {} },
+            { join({ grid(15, 15, 0), { pageFooter } }), { "1" }, { "15" }, {} } } },
+        { "a column and a page footer", 18, 1, 20, 20,
+          { { join({ grid(1, 12, 0), { "ColumnFooter@0,240", pageFooter } }), { "12" }, { "78" }, { "12" } },
+            { join({ grid(13, 18, 0), { "ColumnFooter@0,120", pageFooter } }), { "6" }, { "93" }, { "6" } } } },
+        { "two page columns", 30, 2, 20, 20,
+          { { join({ grid(1, 12, 0), { "ColumnFooter@0,240" }, grid(13, 24, second),
+                     { "ColumnFooter@" + Number(second) + ",240", pageFooter } }),
+              { "24" }, { "300" }, { "12", "12" } },
+            { join({ grid(25, 30, 0), { "ColumnFooter@0,120", pageFooter } }), { "6" }, { "165" }, { "6" } } } },
+    };
+    for (const TCase& c : cases)
+        for (const bool keep : { false, true }) {
+            SCOPED_TRACE(std::string(c.Name) + (keep ? ", kept together" : ""));
+            TearDown();
+            SetUp();
+            Page->SetColumns(c.PageColumns);
+            auto* master = Band<TvezMasterData>("Master", 0, 40);
+            master->SetColumns(2);
+            master->SetColumnWidth(100);
+            master->SetColumnGap(step - 100);
+            master->SetKeepTogether(keep);
+            master->SetOutlineText("Line");
+            master->SetDataSet(Source("DS", c.Records));
+            Memo(master, "N", u"[DS.\"N\"]");
+            if (c.ColumnFooter > 0)
+                Memo(Band<TvezColumnFooter>("ColumnFooter", 200, c.ColumnFooter), "ColumnCount", u"[COUNT(Master)]");
+            if (c.PageFooter > 0) {
+                auto* footer = Band<TvezPageFooter>("PageFooter", 300, c.PageFooter);
+                Memo(footer, "Count", u"[COUNT(Master)]");
+                Memo(footer, "Sum", u"[SUM(<DS.\"N\">)]", 50);
+            }
+            ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+            ASSERT_EQ(Pages->Pages.size(), c.Pages.size());
+            for (size_t i = 0; i < c.Pages.size(); ++i) {
+                SCOPED_TRACE("page " + std::to_string(i));
+                const int page = static_cast<int>(i);
+                Strings placed;
+                for (const TRecordedBand& band : Pages->Pages[i].Bands) {
+                    std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
+                    while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
+                        label.pop_back();
+                    placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                    // Nothing but the page footer reaches below the room
+                    // the footers leave, and nothing below the page.
+                    Extended room = kPageHeight - c.PageFooter;
+                    if (band.Name == "Master")
+                        room -= c.ColumnFooter;
+                    if (band.Name != "PageFooter") {
+                        EXPECT_LE(band.Top + band.Height, room + 1e-6) << placed.back();
+                    }
+                }
+                EXPECT_EQ(placed, c.Pages[i].Bands);
+                EXPECT_EQ(Texts(page, "Count"), c.Pages[i].Counts);
+                EXPECT_EQ(Texts(page, "Sum"), c.Pages[i].Sums);
+                EXPECT_EQ(Texts(page, "ColumnCount"), c.Pages[i].ColumnCounts);
+            }
+            // Each record's outline entry gives its page and top. (An entry
+            // has no column to tell a row moved to the next page column.)
+            if (c.PageColumns > 1)
+                continue;
+            Strings expected;
+            for (size_t i = 0; i < c.Pages.size(); ++i)
+                for (const std::string& band : c.Pages[i].Bands)
+                    if (std::isdigit(static_cast<unsigned char>(band[0])))
+                        expected.push_back(band.substr(0, band.find('@')) + " p" + std::to_string(i) + " "
+                                           + band.substr(band.find(',') + 1));
+            Strings outline;
+            for (const auto& entry : Pages->Outline().Entries())
+                outline.push_back(entry.Text + " p" + std::to_string(entry.Page) + " " + std::to_string(entry.Top));
+            EXPECT_EQ(outline, expected);
+        }
+}
+
+// A row taller than the page fits nowhere: it stays at the top of its page,
+// clipped, and the next one starts the next page.
+TEST_F(EngineTest, RowsOfColumnsTallerThanThePageGoOnePerPage)
+{
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep ? "kept together" : "not kept");
+        TearDown();
+        SetUp();
+        auto* master = Band<TvezMasterData>("Master", 0, 400);
+        master->SetColumns(2);
+        master->SetColumnWidth(100);
+        master->SetColumnGap(10);
+        master->SetKeepTogether(keep);
+        master->SetDataSet(Source("DS", 5));
+        Memo(master, "N", u"[DS.\"N\"]");
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), 3u);
+        for (int page = 0; page < 3; ++page) {
+            EXPECT_EQ(Layout(page), page < 2 ? (Strings { "Master@0", "Master@0" }) : (Strings { "Master@0" }))
+                << "page " << page;
+            EXPECT_EQ(Texts(page, "N"),
+                      page < 2 ? (Strings { std::to_string(2 * page + 1), std::to_string(2 * page + 2) })
+                               : (Strings { "5" }))
+                << "page " << page;
+        }
+    }
+}
+
+// Blocks kept together that hold rows of a data band in two columns (the
+// sizes of the test above, a page footer of 20): they move with their rows
+// whole, and the rows count on the page they move to.
+TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
+{
+    struct TCase {
+        const char* Name;
+        int Records;
+        // Records 1 to Split form the first group, the rest the second.
+        int Split;
+        bool KeepGroups;
+        bool KeepFooter;
+        std::vector<Strings> Pages;
+        Strings Counts;
+    };
+    auto grid = [&](int first, int last, Extended top) {
+        Strings bands;
+        for (int n = first; n <= last; ++n)
+            bands.push_back(std::to_string(n) + "@" + Number((n - first) % 2 * 110) + ","
+                            + Number(top + (n - first) / 2 * 40));
+        return bands;
+    };
+    auto join = [](std::initializer_list<Strings> parts) {
+        Strings all;
+        for (const Strings& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::string pageFooter = "PageFooter@0," + Number(kPageHeight - 20);
+    const std::vector<TCase> cases {
+        // Seven rows end at 280; the footer of 40 does not fit below them
+        // and takes the last row along.
+        { "a footer kept with the last row", 14, 0, false, true,
+          { join({ grid(1, 12, 0), { pageFooter } }), join({ grid(13, 14, 0), { "Footer@0,40", pageFooter } }) },
+          { "12", "2" } },
+        // The second group begins at 220 below five rows of the first; its
+        // second row would end at 320.
+        { "a group kept together", 18, 10, true, false,
+          { join({ { "Group@0,0" }, grid(1, 10, 20), { pageFooter } }),
+            join({ { "Group@0,0" }, grid(11, 18, 20), { pageFooter } }) },
+          { "10", "8" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        std::vector<std::string> groups;
+        for (int n = 1; n <= c.Records; ++n)
+            groups.push_back(n <= c.Split ? "a" : "b");
+        if (c.Split > 0) {
+            auto* header = Band<TvezGroupHeader>("Group", 0, 20);
+            header->SetCondition("DS.\"G\"");
+            header->SetKeepTogether(c.KeepGroups);
+        }
+        auto* master = Band<TvezMasterData>("Master", 30, 40);
+        master->SetColumns(2);
+        master->SetColumnWidth(100);
+        master->SetColumnGap(10);
+        master->SetKeepFooter(c.KeepFooter);
+        master->SetDataSet(Source("DS", c.Records, { { "G", groups } }));
+        Memo(master, "N", u"[DS.\"N\"]");
+        if (c.KeepFooter)
+            Band<TvezFooter>("Footer", 80, 40);
+        Memo(Band<TvezPageFooter>("PageFooter", 300, 20), "Count", u"[COUNT(Master)]");
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), c.Pages.size());
+        for (size_t i = 0; i < c.Pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i));
+            Strings placed;
+            for (const TRecordedBand& band : Pages->Pages[i].Bands) {
+                std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
+                while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
+                    label.pop_back();
+                placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+            }
+            EXPECT_EQ(placed, c.Pages[i]);
+            EXPECT_EQ(Texts(static_cast<int>(i), "Count"), (Strings { c.Counts[i] }));
+        }
+    }
 }
 
 TEST_F(EngineTest, AKeptBlockMovesWholeToTheNextPageWithItsOutlineEntries)
@@ -945,5 +1178,7 @@ TEST_F(EngineTest, AGroupThatDrillsDownShowsItsRecordsOnlyWhenOpened)
     ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
     EXPECT_EQ(Layout(0), (Strings { "Group@0", "Group@10", "Master@20", "GroupFooter@40" }));
 }
+
+
 
 }

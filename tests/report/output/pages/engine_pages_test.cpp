@@ -6,10 +6,12 @@
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/model/vez_shape.h"
+#include "report/core/xml/xml_document.h"
 #include "report/core/xml/xml_item.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/object_snapshot.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +62,8 @@ protected:
         SetMemo(memo, text);
         return memo;
     }
-    // count records; field "G" takes its values from groups.
+    // count records; field "N" is the record number from 1, field "G"
+    // takes its values from groups.
     TvezUserDataSet* Source(const std::string& name, int count, std::vector<std::string> groups = {})
     {
         auto source = std::make_unique<TvezUserDataSet>(nullptr);
@@ -70,8 +73,11 @@ protected:
         ds->SetRangeEnd(reCount);
         ds->SetRangeEndCount(count);
         ds->GetFields().Add("G");
+        ds->GetFields().Add("N");
         ds->OnGetValue = [ds, groups](const std::string& field, TVariant& value) {
-            if (field == "G" && ds->GetRecNo() < static_cast<int>(groups.size()))
+            if (field == "N")
+                value = int32_t { ds->GetRecNo() + 1 };
+            else if (field == "G" && ds->GetRecNo() < static_cast<int>(groups.size()))
                 value = groups[static_cast<size_t>(ds->GetRecNo())];
         };
         Report->GetDataSets().Add(ds);
@@ -88,10 +94,11 @@ protected:
             names.push_back(element->GetItems(i)->GetName());
         return names;
     }
-    std::vector<std::string> TextsOn(int page, const std::string& object)
+    std::vector<std::string> TextsOn(int page, const std::string& object) { return TextsOn(Pages(), page, object); }
+    static std::vector<std::string> TextsOn(TvezPreviewPages& pages, int page, const std::string& object)
     {
         std::vector<std::string> texts;
-        auto built = Pages().GetPage(page);
+        auto built = pages.GetPage(page);
         for (TvezComponent* o : built->GetAllObjects())
             if (o->GetName() == object)
                 texts.push_back(MemoText(o));
@@ -202,6 +209,99 @@ TEST_F(EnginePagesTest, ColumnsComeBackWhereTheEnginePutThem)
     EXPECT_EQ(Placed(Pages().GetPage(0).get()), (Strings { "Master@0,0", "Master@65,0", "Master@130,0",
                                                     "Master@0,20", "Master@65,20", "Footer@0,40" }));
     EXPECT_EQ(TextsOn(0, "N"), (Strings { "1", "2", "3", "4", "5" }));
+}
+
+// A data band in two columns of 40-pixel records on pages 302.36 pixels
+// high: seven rows (14 records) end at 280, within the 282.36 that a page
+// footer of 20 leaves as within the whole page; the eighth row would end at
+// 320 and starts the next page, whether the records keep together or not.
+// Sixty records fill four pages and four on a fifth, and the footers count
+// and add up just the records of their page: in memory, in the file cache
+// (which takes the third page once two pages have passed its megabyte),
+// and read back from a file.
+TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
+{
+    const std::vector<std::pair<int, int>> records { { 1, 14 }, { 15, 28 }, { 29, 42 }, { 43, 56 }, { 57, 60 } };
+    const std::vector<std::string> counts { "14", "14", "14", "14", "4" };
+    const std::vector<std::string> sums { "105", "301", "497", "693", "234" };
+    // "record@left,top" for the records of a page, its rows from the top;
+    // the page footer last.
+    auto layout = [&](size_t page, bool pageFooter) {
+        Strings placed;
+        const auto [first, last] = records[page];
+        for (int n = first; n <= last; ++n)
+            placed.push_back(std::to_string(n) + "@" + std::to_string((n - first) % 2 * 110) + ","
+                             + std::to_string((n - first) / 2 * 40));
+        if (pageFooter)
+            placed.push_back("PageFooter@0,282");
+        return placed;
+    };
+    auto check = [&](TvezPreviewPages& pages, bool pageFooter) {
+        ASSERT_EQ(pages.GetCount(), static_cast<int>(records.size()));
+        for (size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i));
+            const int page = static_cast<int>(i);
+            const auto built = pages.GetPage(page);
+            Strings placed;
+            for (TvezComponent* band : built->GetObjects()) {
+                std::string label = band->GetName();
+                if (label == "Master")
+                    for (TvezComponent* o : band->GetObjects())
+                        if (o->GetName() == "N")
+                            label = MemoText(o);
+                placed.push_back(label + "@" + std::to_string(static_cast<int>(std::lround(band->GetLeft()))) + ","
+                                 + std::to_string(static_cast<int>(std::lround(band->GetTop()))));
+                if (band->GetName() != "PageFooter") {
+                    EXPECT_LE(band->GetTop() + band->GetHeight(), 80 * vez01cm - (pageFooter ? 20 : 0) + 1e-6)
+                        << placed.back();
+                }
+            }
+            EXPECT_EQ(placed, layout(i, pageFooter));
+            EXPECT_EQ(TextsOn(pages, page, "Count"), pageFooter ? Strings { counts[i] } : Strings {});
+            EXPECT_EQ(TextsOn(pages, page, "Sum"), pageFooter ? Strings { sums[i] } : Strings {});
+        }
+    };
+    for (const bool pageFooter : { true, false })
+        for (const bool keep : { false, true })
+            for (const bool fileCache : { false, true }) {
+                SCOPED_TRACE(std::string(pageFooter ? "page footer" : "no page footer")
+                             + (keep ? ", kept together" : "") + (fileCache ? ", file cache" : ""));
+                TearDown();
+                SetUp();
+                TTempFolder folder("vez-rows");
+                Report->GetEngineOptionsObject().SetTempDir(folder.Path());
+                if (fileCache) {
+                    Report->GetEngineOptionsObject().SetUseFileCache(true);
+                    Report->GetEngineOptionsObject().SetMaxMemSize(1);
+                }
+                auto* master = Band<TvezMasterData>("Master", 0, 40);
+                master->SetColumns(2);
+                master->SetColumnWidth(100);
+                master->SetColumnGap(10);
+                master->SetKeepTogether(keep);
+                master->SetDataSet(Source("DS", 60));
+                Memo(master, "N", "[DS.\"N\"]");
+                // Long enough for two pages to pass a megabyte.
+                Memo(master, "Pad", std::string(40000, 'x'))->SetLeft(50);
+                if (pageFooter) {
+                    auto* footer = Band<TvezPageFooter>("PageFooter", 250, 20);
+                    Memo(footer, "Count", "[COUNT(Master)]");
+                    Memo(footer, "Sum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
+                }
+                ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+                EXPECT_EQ(Pages().GetDocument().GetSwapFileName().empty(), !fileCache);
+                {
+                    SCOPED_TRACE("as built");
+                    check(Pages(), pageFooter);
+                }
+                const std::string file = folder.File("rows.vp3");
+                Pages().SaveToFile(file);
+                TvezReport other(nullptr);
+                auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
+                ASSERT_TRUE(loaded.LoadFromFile(file));
+                SCOPED_TRACE("read back from a file");
+                check(loaded, pageFooter);
+            }
 }
 
 TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)
