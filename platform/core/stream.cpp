@@ -77,6 +77,16 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
     if (count <= 0)
         return 0;
     int64_t end = SeekTarget(FPosition, count);
+    if (FPosition == GetSize()) {
+        // Writing at the end, as a writer filling the stream does: append,
+        // so the new bytes are not first zeroed and then overwritten.
+        if (static_cast<uint64_t>(end) > FData.max_size())
+            throw EWriteError("Cannot make a memory stream of " + std::to_string(end) + " bytes");
+        const char* bytes = static_cast<const char*>(buffer);
+        FData.insert(FData.end(), bytes, bytes + count);
+        FPosition = end;
+        return count;
+    }
     if (end > GetSize())
         SetSize(end);
     std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
