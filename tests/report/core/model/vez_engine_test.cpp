@@ -501,10 +501,14 @@ TEST_F(EngineTest, RowsOfColumnsTallerThanThePageGoOnePerPage)
 }
 
 // Blocks kept together (a group, or the last records with their footer)
-// holding records of a data band in one or two columns (the sizes of the
-// test above: records of 40, a group header of 20, a page footer of 20 and
-// with a column footer of 20 a room of 262.36). A block moves whole to the
-// next page and its records count in the page and column footers there.
+// holding records of a data band in one or two columns, on a page of one or
+// two page columns (the sizes of the test above: records of 40, a group
+// header of 20, a page footer of 20 and with a column footer of 20 a room
+// of 262.36). A block moves whole to the next page and its records count
+// in the page and column footers there. Only a page takes a block along: at
+// a page column the block is split like any output and kept no longer, so
+// the part that goes on begins at the top of a column; the column a block
+// leaves ends where the block began.
 TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
 {
     struct TPage {
@@ -523,15 +527,18 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
         bool KeepGroups;
         bool KeepFooter;
         int BandColumns;
+        int PageColumns;
         bool ColumnFooter;
         std::vector<TPage> Pages;
     };
+    // Two page columns are 75 millimetres apart on a page 150 wide.
+    const Extended second = 75 * vez01cm;
     // "record@left,top" for the records first to last in rows of columns
-    // 110 pixels apart, from top.
-    auto grid = [&](int first, int last, Extended top, int columns = 2) {
+    // 110 pixels apart, from top in the page column at x.
+    auto grid = [&](int first, int last, Extended top, int columns = 2, Extended x = 0) {
         Strings bands;
         for (int n = first; n <= last; ++n)
-            bands.push_back(std::to_string(n) + "@" + Number((n - first) % columns * 110) + ","
+            bands.push_back(std::to_string(n) + "@" + Number(x + (n - first) % columns * 110) + ","
                             + Number(top + (n - first) / columns * 40));
         return bands;
     };
@@ -546,34 +553,68 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
     const std::vector<TCase> cases {
         // Seven rows end at 280; the footer of 40 does not fit below them
         // and takes the last row along.
-        { "a footer kept with the last row", 14, 0, false, true, 2, false,
+        { "a footer kept with the last row", 14, 0, false, true, 2, 1, false,
           { { join({ grid(1, 12, 0), { pageFooter } }), "12", "78", {}, {} },
             { join({ grid(13, 14, 0), { "Footer@0,40", pageFooter } }), "2", "27", {}, {} } } },
         // Six rows end at 240 within the room of 262.36, the footer would
         // end at 280: the last row goes with it, the column ends at 200.
-        { "a footer kept with the last row above a column footer", 12, 0, false, true, 2, true,
+        { "a footer kept with the last row above a column footer", 12, 0, false, true, 2, 1, true,
           { { join({ grid(1, 10, 0), { columnFooter(0, 200), pageFooter } }), "10", "55", { "10" }, { "55" } },
             { join({ grid(11, 12, 0), { "Footer@0,40", columnFooter(0, 80), pageFooter } }), "2", "23", { "2" },
               { "23" } } } },
         // The second group begins at 220 below five rows of the first; its
         // second row would end at 320.
-        { "a group kept together", 18, 10, true, false, 2, false,
+        { "a group kept together", 18, 10, true, false, 2, 1, false,
           { { join({ { "Group@0,0" }, grid(1, 10, 20), { pageFooter } }), "10", "55", {}, {} },
             { join({ { "Group@0,0" }, grid(11, 18, 20), { pageFooter } }), "8", "116", {}, {} } } },
         // The second group begins at 140; its third record would end at
         // 280. On the next page the group's sixth record ends at 260 and
         // the seventh starts the third page: the block moved once.
-        { "a group kept together in one column", 15, 3, true, false, 1, true,
+        { "a group kept together in one column", 15, 3, true, false, 1, 1, true,
           { { join({ { "Group@0,0" }, grid(1, 3, 20, 1), { columnFooter(0, 140), pageFooter } }), "3", "6", { "3" },
               { "6" } },
             { join({ { "Group@0,0" }, grid(4, 9, 20, 1), { columnFooter(0, 260), pageFooter } }), "6", "39", { "6" },
               { "39" } },
             { join({ grid(10, 15, 0, 1), { columnFooter(0, 240), pageFooter } }), "6", "75", { "6" }, { "75" } } } },
+        // The second group begins at 180 in the first page column; its
+        // second record would end at 280: the header and the first record
+        // stay, the rest goes on in the second column, kept no longer, and
+        // from the group's eighth record on the next page.
+        { "a group kept together across page columns", 18, 4, true, false, 1, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 4, 20, 1), { "Group@0,180" }, grid(5, 5, 200, 1),
+                     { columnFooter(0, 240) }, grid(6, 11, 0, 1, second), { columnFooter(second, 240), pageFooter } }),
+              "11", "66", { "5", "6" }, { "15", "51" } },
+            { join({ grid(12, 17, 0, 1), { columnFooter(0, 240) }, grid(18, 18, 0, 1, second),
+                     { columnFooter(second, 40), pageFooter } }),
+              "7", "105", { "6", "1" }, { "87", "18" } } } },
+        // The first group fills the first page column with six records
+        // and goes on in the second; the second group begins there at 160
+        // and its third record would end at 300: the group moves, and the
+        // column it leaves ends at 160, whatever the first column holds.
+        { "a group kept together in the last page column", 16, 10, true, false, 1, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 6, 20, 1), { columnFooter(0, 260) }, grid(7, 10, 0, 1, second),
+                     { columnFooter(second, 160), pageFooter } }),
+              "10", "55", { "6", "4" }, { "21", "34" } },
+            { join({ { "Group@0,0" }, grid(11, 16, 20, 1), { columnFooter(0, 260), pageFooter } }), "6", "81", { "6" },
+              { "81" } } } },
+        // Rows of two columns: the second group begins at 220 below five
+        // rows; its first row would end at 280 and goes to the second page
+        // column, the header staying, which six rows of the group fill; the
+        // seventh row starts the next page, at its top.
+        { "rows of a group kept together across page columns", 26, 10, true, false, 2, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 10, 20), { "Group@0,220", columnFooter(0, 240) },
+                     grid(11, 22, 0, 2, second), { columnFooter(second, 240), pageFooter } }),
+              "22", "253", { "10", "12" }, { "55", "198" } },
+            { join({ grid(23, 26, 0), { columnFooter(0, 80), pageFooter } }), "4", "98", { "4" }, { "98" } } } },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
+        if (c.PageColumns > 1) {
+            Page->SetPaperWidth(150);
+            Page->SetColumns(c.PageColumns);
+        }
         std::vector<std::string> groups;
         for (int n = 1; n <= c.Records; ++n)
             groups.push_back(n <= c.Split ? "a" : "b");

@@ -225,6 +225,13 @@ TEST_F(EnginePagesTest, ColumnsComeBackWhereTheEnginePutThem)
 //   leaving 262.36: a group ends at 180, the next one's header and first
 //   record at 240, its second record would end at 280, so each group moves
 //   with its first record to the next page, one group a page.
+// - Groups of ten records in two columns kept together, on pages of two
+//   page columns: the first column holds a group's five rows (to 220) and
+//   the next group's header, whose first row goes on in the second column
+//   (a page column does not take a kept block along); there five rows end
+//   at 200, the third group's header and first row at 260, and its second
+//   row would end at 300: the group moves to the next page, and the column
+//   it leaves ends at 200. Twenty records a page.
 TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
 {
     struct TPage {
@@ -242,17 +249,18 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
         int GroupSize;
         bool KeepRecords;
         int BandColumns;
+        int PageColumns;
         bool PageFooter;
         bool ColumnFooter;
         std::vector<TPage> Pages;
     };
     auto sum = [](int first, int last) { return std::to_string((first + last) * (last - first + 1) / 2); };
     // "record@left,top" for the records first to last in rows of columns
-    // 110 pixels apart, from top.
-    auto grid = [](int first, int last, int top, int columns) {
+    // 110 pixels apart, from top in the page column at x.
+    auto grid = [](int first, int last, int top, int columns, int x = 0) {
         Strings placed;
         for (int n = first; n <= last; ++n)
-            placed.push_back(std::to_string(n) + "@" + std::to_string((n - first) % columns * 110) + ","
+            placed.push_back(std::to_string(n) + "@" + std::to_string(x + (n - first) % columns * 110) + ","
                              + std::to_string(top + (n - first) / columns * 40));
         return placed;
     };
@@ -270,7 +278,7 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
     for (const bool withFooter : { true, false })
         for (const bool keep : { false, true }) {
             TCase c { std::string(withFooter ? "page footer" : "no page footer") + (keep ? ", kept together" : ""),
-                      60, 0, keep, 2, withFooter, false, {} };
+                      60, 0, keep, 2, 1, withFooter, false, {} };
             for (size_t i = 0; i < records.size(); ++i) {
                 TPage page { grid(records[i].first, records[i].second, 0, 2), {}, {}, {}, {} };
                 if (withFooter) {
@@ -283,12 +291,27 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
             cases.push_back(c);
         }
     {
-        TCase c { "groups kept together in one column", 60, 4, false, 1, true, true, {} };
+        TCase c { "groups kept together in one column", 60, 4, false, 1, 1, true, true, {} };
         for (int first = 1; first <= 60; first += 4) {
             const int last = first + 3;
             c.Pages.push_back({ join({ { "Group@0,0" }, grid(first, last, 20, 1),
                                        { "ColumnFooter@0,180", pageFooter } }),
                                 { "4" }, { sum(first, last) }, { "4" }, { sum(first, last) } });
+        }
+        cases.push_back(c);
+    }
+    {
+        // The second page column begins 75 millimetres to the right.
+        const int second = static_cast<int>(std::lround(75 * vez01cm));
+        TCase c { "rows of groups kept together across page columns", 100, 10, false, 2, 2, true, true, {} };
+        for (int first = 1; first <= 100; first += 20) {
+            const int middle = first + 10;
+            const int last = first + 19;
+            c.Pages.push_back({ join({ { "Group@0,0" }, grid(first, middle - 1, 20, 2),
+                                       { "Group@0,220", "ColumnFooter@0,240" }, grid(middle, last, 0, 2, second),
+                                       { "ColumnFooter@" + std::to_string(second) + ",200", pageFooter } }),
+                                { "20" }, { sum(first, last) }, { "10", "10" },
+                                { sum(first, middle - 1), sum(middle, last) } });
         }
         cases.push_back(c);
     }
@@ -330,6 +353,10 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
             if (fileCache) {
                 Report->GetEngineOptionsObject().SetUseFileCache(true);
                 Report->GetEngineOptionsObject().SetMaxMemSize(1);
+            }
+            if (c.PageColumns > 1) {
+                Page->SetPaperWidth(150);
+                Page->SetColumns(c.PageColumns);
             }
             std::vector<std::string> groups;
             for (int n = 0; c.GroupSize > 0 && n < c.Records; ++n)
