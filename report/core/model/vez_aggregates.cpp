@@ -394,7 +394,7 @@ void TvezAggregateList::AddRowValue(TvezBand* dataBand)
         if (item->GetDataBand() != dataBand)
             continue;
         item->SetVColumn(0);
-        if (!item->GetPageFooter() && !item->GetColumnFooter()) {
+        if (!item->CountsPerPage()) {
             item->Calc();
             continue;
         }
@@ -466,21 +466,21 @@ void TvezAggregateList::Reset(TvezBand* band)
 void TvezAggregateList::MarkKeep()
 {
     for (auto& item : FItems)
-        if (item->GetPageFooter() && !item->GetKeeping())
+        if (item->CountsPerPage() && !item->GetKeeping())
             item->Mark();
 }
 
 void TvezAggregateList::StartKeep(TvezKeepFrom from)
 {
     for (auto& item : FItems)
-        if (item->GetPageFooter() && !item->GetKeeping())
+        if (item->CountsPerPage() && !item->GetKeeping())
             item->StartKeep(from);
 }
 
 void TvezAggregateList::EndKeep()
 {
     for (auto& item : FItems)
-        if (item->GetPageFooter() && item->GetKeeping())
+        if (item->CountsPerPage() && item->GetKeeping())
             item->EndKeep();
 }
 

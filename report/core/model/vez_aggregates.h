@@ -53,8 +53,9 @@ public:
     void Reset();
     // Starts over whatever the running-total flag says.
     void ResetAll();
-    // A page-footer item accumulates apart while a kept block may still
-    // move to the next page, and adds what it kept when the keep ends.
+    // A page or column footer's item accumulates apart while a kept block
+    // may still move to the next page, and adds what it kept when the keep
+    // ends.
     void StartKeep(TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep();
     // Remembers the value before the rows that a keep starting later may
@@ -71,6 +72,10 @@ public:
     const std::string& GetExpression() const { return FExpression; }
     bool GetPageFooter() const { return FPageFooter; }
     bool GetColumnFooter() const { return FColumnFooter; }
+    // A page or column footer's item: it counts the records output on its
+    // page or column, so records moved on with a kept block or a row count
+    // where they land.
+    bool CountsPerPage() const { return FPageFooter || FColumnFooter; }
     TvezBand* GetParentBand() const { return FParentBand; }
     const std::string& GetMemoName() const { return FMemoName; }
     const std::string& GetCallText() const { return FCallText; }
@@ -168,9 +173,9 @@ public:
                       TvezBand* dataBand, int flags) const;
     TVariant GetValue(TvezBand* band, const std::string& callText, int vColumn) const;
     void Reset(TvezBand* band);
-    // Marks the page footers' values before rows that a keep starting
-    // after them may take along: a footer kept with the rows of the last
-    // record, details included, starts its keep from the mark.
+    // Marks the page and column footers' values before rows that a keep
+    // starting after them may take along: a footer kept with the rows of
+    // the last record, details included, starts its keep from the mark.
     void MarkKeep();
     void StartKeep(TvezKeepFrom from = TvezKeepFrom::Now);
     void EndKeep();

@@ -754,7 +754,9 @@ void TvezEngine::NewPage()
     const bool keeping = FKeeping;
     if (keeping) {
         pages.CutObjects(FKeepPosition);
-        SetCurY(pages.GetLastY());
+        // The column the block leaves ends where the block began; what the
+        // page's other columns hold is no measure of it.
+        SetCurY(FKeepTop);
     }
     EndPage();
     AddPage();
@@ -785,10 +787,20 @@ void TvezEngine::NewColumn()
         return;
     if (GetCurColumn() >= FPage->GetColumns()) {
         NewPage();
-    } else {
-        EndColumn();
-        AddColumn();
+        return;
     }
+    if (FKeeping) {
+        // Only a page takes a kept block along: at a page column the block
+        // is split like any other output, its records counting in the
+        // column they are in. It is kept no longer, so that a page break
+        // never cuts what earlier columns hold; the part that goes on
+        // begins at the top of a column and would fit nowhere better.
+        FKeeping = false;
+        FKeepBand = nullptr;
+        FAggregates->EndKeep();
+    }
+    EndColumn();
+    AddColumn();
 }
 
 Extended TvezEngine::ColumnOffset(int column) const
@@ -957,7 +969,20 @@ void TvezEngine::RemoveFromVHeaderList(TvezBand* band)
         FVHeaderList.erase(it);
 }
 
-void TvezEngine::StartKeep(TvezBand* band, int position, TvezKeepFrom from)
+Extended TvezEngine::ColumnBottom() const
+{
+    // Within a row of a data band in columns, the current Y is the row's
+    // top while records of the row stand beside it.
+    Extended bottom = GetCurY();
+    for (TvezBand* band : FRowBands)
+        if (auto* data = dynamic_cast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
+            bottom = std::max(bottom, data->GetColumnMaxY());
+    return bottom;
+}
+
+void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, 0, 0, TvezKeepFrom::Now); }
+
+void TvezEngine::StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from)
 {
     if (FKeeping || FKeepSuppressed)
         return;
@@ -965,6 +990,7 @@ void TvezEngine::StartKeep(TvezBand* band, int position, TvezKeepFrom from)
     FKeeping = true;
     FKeepBand = band;
     FKeepPosition = position != 0 ? position : pages.GetCurPosition();
+    FKeepTop = position != 0 ? top : ColumnBottom();
     FKeepOutline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
     FKeepAnchor = pages.GetAnchorCurPosition();
     FAggregates->StartKeep(from);

@@ -99,11 +99,16 @@ private:
     void RemoveFromHeaderList(TvezBand* band);
     void AddToVHeaderList(TvezBand* band);
     void RemoveFromVHeaderList(TvezBand* band);
-    // Keeps what is output from position on (0: from now) together; the
-    // page footers' totals of the kept rows move with them from the
-    // aggregates' mark when from says so.
-    void StartKeep(TvezBand* band, int position = 0, TvezKeepFrom from = TvezKeepFrom::Now);
+    // Keeps what is output from now on together.
+    void StartKeep(TvezBand* band);
+    // Keeps what is output from position on together, the output there
+    // having begun at top in the current column (position 0: from now);
+    // the page and column footers' totals of the kept rows move with them
+    // from the aggregates' mark when from says so.
+    void StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from);
     void EndKeep(TvezBand* band);
+    // The lowest Y that the output of the current column has reached.
+    Extended ColumnBottom() const;
     // Points the outline entries and anchors made since these positions,
     // moved with what was output after them, at the current Y of the new
     // page.
@@ -194,6 +199,9 @@ private:
     std::optional<int64_t> FMessagesHandledAt;
     TvezBand* FKeepBand { nullptr };
     int FKeepPosition { 0 };
+    // Where the kept block begins in its column: the column ends there
+    // when the block moves to the next page.
+    Extended FKeepTop { 0 };
     TvezXMLItem* FKeepOutline { nullptr };
     int FKeepAnchor { 0 };
     TvezBand* FForcedBand { nullptr };

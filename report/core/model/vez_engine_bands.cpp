@@ -771,6 +771,8 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         bool first = true;
         int footerKeepPosition = 0;
         int footerKeepPage = -1;
+        int footerKeepColumn = 0;
+        Extended footerKeepTop = 0;
         TColumnRow row;
         Extended startY = GetCurY();
         const bool inRows = !vertical && band->GetColumns() > 1;
@@ -823,6 +825,8 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 if (band->GetKeepFooter() && (!inRows || rowStarts)) {
                     footerKeepPosition = pages.GetCurPosition();
                     footerKeepPage = pages.GetCurrentPage();
+                    footerKeepColumn = GetCurColumn();
+                    footerKeepTop = ColumnBottom();
                     FAggregates->MarkKeep();
                 }
                 if (rowStarts)
@@ -867,12 +871,14 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             if (!group.empty())
                 ShowGroupFooters(group, 0, band, false);
             if (!band->GetFooterAfterEach() && band->FooterLink) {
-                // The last record goes with the footer when it started on
-                // this page below something else; a record that began at
+                // The last record goes with the footer when it started in
+                // this column below something else; a record that began at
                 // the top of this page or on an earlier one would not be
-                // better off on the next.
-                if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage())
-                    StartKeep(band, footerKeepPosition, TvezKeepFrom::Mark);
+                // better off on the next, and one in an earlier page column
+                // stays there (only a page takes a kept block along).
+                if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage()
+                    && footerKeepColumn == GetCurColumn())
+                    StartKeep(band, footerKeepPosition, footerKeepTop, TvezKeepFrom::Mark);
                 ShowBand(band->FooterLink);
                 if (band->GetKeepFooter())
                     EndKeep(band);
@@ -1066,7 +1072,7 @@ Extended TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row,
 }
 
 // A row that reaches below the footers goes whole to the next column or
-// page, and a block kept together around it goes along.
+// page, and a block kept together around it goes along to a new page.
 void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
@@ -1094,17 +1100,14 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
     pages.CutObjects(row.Position);
     // The column ends where the rows before this one end.
     SetCurY(startY);
+    // A page column does not take a kept block along, only a page does:
+    // going to the next column ends the keep.
     NewColumn();
-    const int pastedAt = pages.GetCurPosition();
     pages.PasteObjects(GetCurX(), GetCurY());
     if (newPage) {
         if (keptInRow)
             FAggregates->EndKeep();
         ShiftOutlineAndAnchors(row.Outline, row.Anchor);
-    } else if (keptInRow) {
-        // A page column does not take a kept block along, only a page
-        // does: the block now begins where the row was put.
-        FKeepPosition = pastedAt;
     }
     SetCurY(GetCurY() + lowest - startY);
     FFreshColumn = false;

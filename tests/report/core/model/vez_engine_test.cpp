@@ -500,11 +500,25 @@ TEST_F(EngineTest, RowsOfColumnsTallerThanThePageGoOnePerPage)
     }
 }
 
-// Blocks kept together that hold rows of a data band in two columns (the
-// sizes of the test above, a page footer of 20): they move with their rows
-// whole, and the rows count on the page they move to.
+// Blocks kept together (a group, or the last records with their footer)
+// holding records of a data band in one or two columns, on a page of one or
+// two page columns (the sizes of the test above: records of 40, a group
+// header of 20, a page footer of 20 and with a column footer of 20 a room
+// of 262.36). A block moves whole to the next page and its records count
+// in the page and column footers there. Only a page takes a block along: at
+// a page column the block is split like any output and kept no longer, so
+// the part that goes on begins at the top of a column; the column a block
+// leaves ends where the block began.
 TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
 {
+    struct TPage {
+        Strings Bands;
+        // The page footer's COUNT and SUM, then each column footer's.
+        std::string Count;
+        std::string Sum;
+        Strings ColumnCounts;
+        Strings ColumnSums;
+    };
     struct TCase {
         const char* Name;
         int Records;
@@ -512,14 +526,20 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
         int Split;
         bool KeepGroups;
         bool KeepFooter;
-        std::vector<Strings> Pages;
-        Strings Counts;
+        int BandColumns;
+        int PageColumns;
+        bool ColumnFooter;
+        std::vector<TPage> Pages;
     };
-    auto grid = [&](int first, int last, Extended top) {
+    // Two page columns are 75 millimetres apart on a page 150 wide.
+    const Extended second = 75 * vez01cm;
+    // "record@left,top" for the records first to last in rows of columns
+    // 110 pixels apart, from top in the page column at x.
+    auto grid = [&](int first, int last, Extended top, int columns = 2, Extended x = 0) {
         Strings bands;
         for (int n = first; n <= last; ++n)
-            bands.push_back(std::to_string(n) + "@" + Number((n - first) % 2 * 110) + ","
-                            + Number(top + (n - first) / 2 * 40));
+            bands.push_back(std::to_string(n) + "@" + Number(x + (n - first) % columns * 110) + ","
+                            + Number(top + (n - first) / columns * 40));
         return bands;
     };
     auto join = [](std::initializer_list<Strings> parts) {
@@ -529,23 +549,72 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
         return all;
     };
     const std::string pageFooter = "PageFooter@0," + Number(kPageHeight - 20);
+    auto columnFooter = [&](Extended x, Extended top) { return "ColumnFooter@" + Number(x) + "," + Number(top); };
     const std::vector<TCase> cases {
         // Seven rows end at 280; the footer of 40 does not fit below them
         // and takes the last row along.
-        { "a footer kept with the last row", 14, 0, false, true,
-          { join({ grid(1, 12, 0), { pageFooter } }), join({ grid(13, 14, 0), { "Footer@0,40", pageFooter } }) },
-          { "12", "2" } },
+        { "a footer kept with the last row", 14, 0, false, true, 2, 1, false,
+          { { join({ grid(1, 12, 0), { pageFooter } }), "12", "78", {}, {} },
+            { join({ grid(13, 14, 0), { "Footer@0,40", pageFooter } }), "2", "27", {}, {} } } },
+        // Six rows end at 240 within the room of 262.36, the footer would
+        // end at 280: the last row goes with it, the column ends at 200.
+        { "a footer kept with the last row above a column footer", 12, 0, false, true, 2, 1, true,
+          { { join({ grid(1, 10, 0), { columnFooter(0, 200), pageFooter } }), "10", "55", { "10" }, { "55" } },
+            { join({ grid(11, 12, 0), { "Footer@0,40", columnFooter(0, 80), pageFooter } }), "2", "23", { "2" },
+              { "23" } } } },
         // The second group begins at 220 below five rows of the first; its
         // second row would end at 320.
-        { "a group kept together", 18, 10, true, false,
-          { join({ { "Group@0,0" }, grid(1, 10, 20), { pageFooter } }),
-            join({ { "Group@0,0" }, grid(11, 18, 20), { pageFooter } }) },
-          { "10", "8" } },
+        { "a group kept together", 18, 10, true, false, 2, 1, false,
+          { { join({ { "Group@0,0" }, grid(1, 10, 20), { pageFooter } }), "10", "55", {}, {} },
+            { join({ { "Group@0,0" }, grid(11, 18, 20), { pageFooter } }), "8", "116", {}, {} } } },
+        // The second group begins at 140; its third record would end at
+        // 280. On the next page the group's sixth record ends at 260 and
+        // the seventh starts the third page: the block moved once.
+        { "a group kept together in one column", 15, 3, true, false, 1, 1, true,
+          { { join({ { "Group@0,0" }, grid(1, 3, 20, 1), { columnFooter(0, 140), pageFooter } }), "3", "6", { "3" },
+              { "6" } },
+            { join({ { "Group@0,0" }, grid(4, 9, 20, 1), { columnFooter(0, 260), pageFooter } }), "6", "39", { "6" },
+              { "39" } },
+            { join({ grid(10, 15, 0, 1), { columnFooter(0, 240), pageFooter } }), "6", "75", { "6" }, { "75" } } } },
+        // The second group begins at 180 in the first page column; its
+        // second record would end at 280: the header and the first record
+        // stay, the rest goes on in the second column, kept no longer, and
+        // from the group's eighth record on the next page.
+        { "a group kept together across page columns", 18, 4, true, false, 1, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 4, 20, 1), { "Group@0,180" }, grid(5, 5, 200, 1),
+                     { columnFooter(0, 240) }, grid(6, 11, 0, 1, second), { columnFooter(second, 240), pageFooter } }),
+              "11", "66", { "5", "6" }, { "15", "51" } },
+            { join({ grid(12, 17, 0, 1), { columnFooter(0, 240) }, grid(18, 18, 0, 1, second),
+                     { columnFooter(second, 40), pageFooter } }),
+              "7", "105", { "6", "1" }, { "87", "18" } } } },
+        // The first group fills the first page column with six records
+        // and goes on in the second; the second group begins there at 160
+        // and its third record would end at 300: the group moves, and the
+        // column it leaves ends at 160, whatever the first column holds.
+        { "a group kept together in the last page column", 16, 10, true, false, 1, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 6, 20, 1), { columnFooter(0, 260) }, grid(7, 10, 0, 1, second),
+                     { columnFooter(second, 160), pageFooter } }),
+              "10", "55", { "6", "4" }, { "21", "34" } },
+            { join({ { "Group@0,0" }, grid(11, 16, 20, 1), { columnFooter(0, 260), pageFooter } }), "6", "81", { "6" },
+              { "81" } } } },
+        // Rows of two columns: the second group begins at 220 below five
+        // rows; its first row would end at 280 and goes to the second page
+        // column, the header staying, which six rows of the group fill; the
+        // seventh row starts the next page, at its top.
+        { "rows of a group kept together across page columns", 26, 10, true, false, 2, 2, true,
+          { { join({ { "Group@0,0" }, grid(1, 10, 20), { "Group@0,220", columnFooter(0, 240) },
+                     grid(11, 22, 0, 2, second), { columnFooter(second, 240), pageFooter } }),
+              "22", "253", { "10", "12" }, { "55", "198" } },
+            { join({ grid(23, 26, 0), { columnFooter(0, 80), pageFooter } }), "4", "98", { "4" }, { "98" } } } },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TearDown();
         SetUp();
+        if (c.PageColumns > 1) {
+            Page->SetPaperWidth(150);
+            Page->SetColumns(c.PageColumns);
+        }
         std::vector<std::string> groups;
         for (int n = 1; n <= c.Records; ++n)
             groups.push_back(n <= c.Split ? "a" : "b");
@@ -555,7 +624,7 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
             header->SetKeepTogether(c.KeepGroups);
         }
         auto* master = Band<TvezMasterData>("Master", 30, 40);
-        master->SetColumns(2);
+        master->SetColumns(c.BandColumns);
         master->SetColumnWidth(100);
         master->SetColumnGap(10);
         master->SetKeepFooter(c.KeepFooter);
@@ -563,20 +632,38 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
         Memo(master, "N", u"[DS.\"N\"]");
         if (c.KeepFooter)
             Band<TvezFooter>("Footer", 80, 40);
-        Memo(Band<TvezPageFooter>("PageFooter", 300, 20), "Count", u"[COUNT(Master)]");
+        if (c.ColumnFooter) {
+            auto* footer = Band<TvezColumnFooter>("ColumnFooter", 200, 20);
+            Memo(footer, "ColumnCount", u"[COUNT(Master)]");
+            Memo(footer, "ColumnSum", u"[SUM(<DS.\"N\">)]", 50);
+        }
+        auto* footer = Band<TvezPageFooter>("PageFooter", 300, 20);
+        Memo(footer, "Count", u"[COUNT(Master)]");
+        Memo(footer, "Sum", u"[SUM(<DS.\"N\">)]", 50);
         ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
         ASSERT_EQ(Pages->Pages.size(), c.Pages.size());
         for (size_t i = 0; i < c.Pages.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(i));
+            const int page = static_cast<int>(i);
             Strings placed;
             for (const TRecordedBand& band : Pages->Pages[i].Bands) {
                 std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
                 while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
                     label.pop_back();
                 placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                // Everything lies on the page, and nothing but the footers
+                // below the room they leave.
+                EXPECT_GE(band.Top, 0) << placed.back();
+                if (band.Name != "PageFooter" && band.Name != "ColumnFooter") {
+                    EXPECT_LE(band.Top + band.Height, kPageHeight - 20 - (c.ColumnFooter ? 20 : 0) + 1e-6)
+                        << placed.back();
+                }
             }
-            EXPECT_EQ(placed, c.Pages[i]);
-            EXPECT_EQ(Texts(static_cast<int>(i), "Count"), (Strings { c.Counts[i] }));
+            EXPECT_EQ(placed, c.Pages[i].Bands);
+            EXPECT_EQ(Texts(page, "Count"), (Strings { c.Pages[i].Count }));
+            EXPECT_EQ(Texts(page, "Sum"), (Strings { c.Pages[i].Sum }));
+            EXPECT_EQ(Texts(page, "ColumnCount"), c.Pages[i].ColumnCounts);
+            EXPECT_EQ(Texts(page, "ColumnSum"), c.Pages[i].ColumnSums);
         }
     }
 }

@@ -211,34 +211,114 @@ TEST_F(EnginePagesTest, ColumnsComeBackWhereTheEnginePutThem)
     EXPECT_EQ(TextsOn(0, "N"), (Strings { "1", "2", "3", "4", "5" }));
 }
 
-// A data band in two columns of 40-pixel records on pages 302.36 pixels
-// high: seven rows (14 records) end at 280, within the 282.36 that a page
-// footer of 20 leaves as within the whole page; the eighth row would end at
-// 320 and starts the next page, whether the records keep together or not.
-// Sixty records fill four pages and four on a fifth, and the footers count
-// and add up just the records of their page: in memory, in the file cache
-// (which takes the third page once two pages have passed its megabyte),
-// and read back from a file.
+// Records of 40 pixels on pages 302.36 pixels high, built into the real
+// prepared pages: in memory, in the file cache (which takes the third page
+// once two pages have passed its megabyte), and read back from a file.
+// Each page holds its own records where the engine put them, and its page
+// and column footers count and add up just those.
+// - A data band in two columns: seven rows (14 records) end at 280, within
+//   the 282.36 that a page footer of 20 leaves as within the whole page;
+//   the eighth row would end at 320 and starts the next page, whether the
+//   records keep together or not. Sixty records fill four pages and four
+//   on a fifth.
+// - Groups of four records kept together, a column and a page footer of 20
+//   leaving 262.36: a group ends at 180, the next one's header and first
+//   record at 240, its second record would end at 280, so each group moves
+//   with its first record to the next page, one group a page.
+// - Groups of ten records in two columns kept together, on pages of two
+//   page columns: the first column holds a group's five rows (to 220) and
+//   the next group's header, whose first row goes on in the second column
+//   (a page column does not take a kept block along); there five rows end
+//   at 200, the third group's header and first row at 260, and its second
+//   row would end at 300: the group moves to the next page, and the column
+//   it leaves ends at 200. Twenty records a page.
 TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
 {
-    const std::vector<std::pair<int, int>> records { { 1, 14 }, { 15, 28 }, { 29, 42 }, { 43, 56 }, { 57, 60 } };
-    const std::vector<std::string> counts { "14", "14", "14", "14", "4" };
-    const std::vector<std::string> sums { "105", "301", "497", "693", "234" };
-    // "record@left,top" for the records of a page, its rows from the top;
-    // the page footer last.
-    auto layout = [&](size_t page, bool pageFooter) {
+    struct TPage {
+        Strings Bands;
+        // The page footer's COUNT and SUM, then each column footer's.
+        Strings Counts;
+        Strings Sums;
+        Strings ColumnCounts;
+        Strings ColumnSums;
+    };
+    struct TCase {
+        std::string Name;
+        int Records;
+        // Groups of that many records, kept together; 0 for none.
+        int GroupSize;
+        bool KeepRecords;
+        int BandColumns;
+        int PageColumns;
+        bool PageFooter;
+        bool ColumnFooter;
+        std::vector<TPage> Pages;
+    };
+    auto sum = [](int first, int last) { return std::to_string((first + last) * (last - first + 1) / 2); };
+    // "record@left,top" for the records first to last in rows of columns
+    // 110 pixels apart, from top in the page column at x.
+    auto grid = [](int first, int last, int top, int columns, int x = 0) {
         Strings placed;
-        const auto [first, last] = records[page];
         for (int n = first; n <= last; ++n)
-            placed.push_back(std::to_string(n) + "@" + std::to_string((n - first) % 2 * 110) + ","
-                             + std::to_string((n - first) / 2 * 40));
-        if (pageFooter)
-            placed.push_back("PageFooter@0,282");
+            placed.push_back(std::to_string(n) + "@" + std::to_string(x + (n - first) % columns * 110) + ","
+                             + std::to_string(top + (n - first) / columns * 40));
         return placed;
     };
-    auto check = [&](TvezPreviewPages& pages, bool pageFooter) {
-        ASSERT_EQ(pages.GetCount(), static_cast<int>(records.size()));
-        for (size_t i = 0; i < records.size(); ++i) {
+    auto join = [](std::initializer_list<Strings> parts) {
+        Strings all;
+        for (const Strings& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::string pageFooter = "PageFooter@0,282";
+    std::vector<TCase> cases;
+    const std::vector<std::pair<int, int>> records { { 1, 14 }, { 15, 28 }, { 29, 42 }, { 43, 56 }, { 57, 60 } };
+    const Strings counts { "14", "14", "14", "14", "4" };
+    const Strings sums { "105", "301", "497", "693", "234" };
+    for (const bool withFooter : { true, false })
+        for (const bool keep : { false, true }) {
+            TCase c { std::string(withFooter ? "page footer" : "no page footer") + (keep ? ", kept together" : ""),
+                      60, 0, keep, 2, 1, withFooter, false, {} };
+            for (size_t i = 0; i < records.size(); ++i) {
+                TPage page { grid(records[i].first, records[i].second, 0, 2), {}, {}, {}, {} };
+                if (withFooter) {
+                    page.Bands.push_back(pageFooter);
+                    page.Counts = { counts[i] };
+                    page.Sums = { sums[i] };
+                }
+                c.Pages.push_back(page);
+            }
+            cases.push_back(c);
+        }
+    {
+        TCase c { "groups kept together in one column", 60, 4, false, 1, 1, true, true, {} };
+        for (int first = 1; first <= 60; first += 4) {
+            const int last = first + 3;
+            c.Pages.push_back({ join({ { "Group@0,0" }, grid(first, last, 20, 1),
+                                       { "ColumnFooter@0,180", pageFooter } }),
+                                { "4" }, { sum(first, last) }, { "4" }, { sum(first, last) } });
+        }
+        cases.push_back(c);
+    }
+    {
+        // The second page column begins 75 millimetres to the right.
+        const int second = static_cast<int>(std::lround(75 * vez01cm));
+        TCase c { "rows of groups kept together across page columns", 100, 10, false, 2, 2, true, true, {} };
+        for (int first = 1; first <= 100; first += 20) {
+            const int middle = first + 10;
+            const int last = first + 19;
+            c.Pages.push_back({ join({ { "Group@0,0" }, grid(first, middle - 1, 20, 2),
+                                       { "Group@0,220", "ColumnFooter@0,240" }, grid(middle, last, 0, 2, second),
+                                       { "ColumnFooter@" + std::to_string(second) + ",200", pageFooter } }),
+                                { "20" }, { sum(first, last) }, { "10", "10" },
+                                { sum(first, middle - 1), sum(middle, last) } });
+        }
+        cases.push_back(c);
+    }
+    auto check = [&](TvezPreviewPages& pages, const TCase& c) {
+        ASSERT_EQ(pages.GetCount(), static_cast<int>(c.Pages.size()));
+        const Extended room = 80 * vez01cm - (c.PageFooter ? 20 : 0) - (c.ColumnFooter ? 20 : 0);
+        for (size_t i = 0; i < c.Pages.size(); ++i) {
             SCOPED_TRACE("page " + std::to_string(i));
             const int page = static_cast<int>(i);
             const auto built = pages.GetPage(page);
@@ -251,57 +331,74 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
                             label = MemoText(o);
                 placed.push_back(label + "@" + std::to_string(static_cast<int>(std::lround(band->GetLeft()))) + ","
                                  + std::to_string(static_cast<int>(std::lround(band->GetTop()))));
-                if (band->GetName() != "PageFooter") {
-                    EXPECT_LE(band->GetTop() + band->GetHeight(), 80 * vez01cm - (pageFooter ? 20 : 0) + 1e-6)
-                        << placed.back();
+                EXPECT_GE(band->GetTop(), 0) << placed.back();
+                if (band->GetName() != "PageFooter" && band->GetName() != "ColumnFooter") {
+                    EXPECT_LE(band->GetTop() + band->GetHeight(), room + 1e-6) << placed.back();
                 }
             }
-            EXPECT_EQ(placed, layout(i, pageFooter));
-            EXPECT_EQ(TextsOn(pages, page, "Count"), pageFooter ? Strings { counts[i] } : Strings {});
-            EXPECT_EQ(TextsOn(pages, page, "Sum"), pageFooter ? Strings { sums[i] } : Strings {});
+            EXPECT_EQ(placed, c.Pages[i].Bands);
+            EXPECT_EQ(TextsOn(pages, page, "Count"), c.Pages[i].Counts);
+            EXPECT_EQ(TextsOn(pages, page, "Sum"), c.Pages[i].Sums);
+            EXPECT_EQ(TextsOn(pages, page, "ColumnCount"), c.Pages[i].ColumnCounts);
+            EXPECT_EQ(TextsOn(pages, page, "ColumnSum"), c.Pages[i].ColumnSums);
         }
     };
-    for (const bool pageFooter : { true, false })
-        for (const bool keep : { false, true })
-            for (const bool fileCache : { false, true }) {
-                SCOPED_TRACE(std::string(pageFooter ? "page footer" : "no page footer")
-                             + (keep ? ", kept together" : "") + (fileCache ? ", file cache" : ""));
-                TearDown();
-                SetUp();
-                TTempFolder folder("vez-rows");
-                Report->GetEngineOptionsObject().SetTempDir(folder.Path());
-                if (fileCache) {
-                    Report->GetEngineOptionsObject().SetUseFileCache(true);
-                    Report->GetEngineOptionsObject().SetMaxMemSize(1);
-                }
-                auto* master = Band<TvezMasterData>("Master", 0, 40);
-                master->SetColumns(2);
-                master->SetColumnWidth(100);
-                master->SetColumnGap(10);
-                master->SetKeepTogether(keep);
-                master->SetDataSet(Source("DS", 60));
-                Memo(master, "N", "[DS.\"N\"]");
-                // Long enough for two pages to pass a megabyte.
-                Memo(master, "Pad", std::string(40000, 'x'))->SetLeft(50);
-                if (pageFooter) {
-                    auto* footer = Band<TvezPageFooter>("PageFooter", 250, 20);
-                    Memo(footer, "Count", "[COUNT(Master)]");
-                    Memo(footer, "Sum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
-                }
-                ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
-                EXPECT_EQ(Pages().GetDocument().GetSwapFileName().empty(), !fileCache);
-                {
-                    SCOPED_TRACE("as built");
-                    check(Pages(), pageFooter);
-                }
-                const std::string file = folder.File("rows.vp3");
-                Pages().SaveToFile(file);
-                TvezReport other(nullptr);
-                auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
-                ASSERT_TRUE(loaded.LoadFromFile(file));
-                SCOPED_TRACE("read back from a file");
-                check(loaded, pageFooter);
+    for (const TCase& c : cases)
+        for (const bool fileCache : { false, true }) {
+            SCOPED_TRACE(c.Name + (fileCache ? ", file cache" : ""));
+            TearDown();
+            SetUp();
+            TTempFolder folder("vez-rows");
+            Report->GetEngineOptionsObject().SetTempDir(folder.Path());
+            if (fileCache) {
+                Report->GetEngineOptionsObject().SetUseFileCache(true);
+                Report->GetEngineOptionsObject().SetMaxMemSize(1);
             }
+            if (c.PageColumns > 1) {
+                Page->SetPaperWidth(150);
+                Page->SetColumns(c.PageColumns);
+            }
+            std::vector<std::string> groups;
+            for (int n = 0; c.GroupSize > 0 && n < c.Records; ++n)
+                groups.push_back("g" + std::to_string(n / c.GroupSize));
+            if (c.GroupSize > 0) {
+                auto* header = Band<TvezGroupHeader>("Group", 0, 20);
+                header->SetCondition("DS.\"G\"");
+                header->SetKeepTogether(true);
+            }
+            auto* master = Band<TvezMasterData>("Master", 30, 40);
+            master->SetColumns(c.BandColumns);
+            master->SetColumnWidth(100);
+            master->SetColumnGap(10);
+            master->SetKeepTogether(c.KeepRecords);
+            master->SetDataSet(Source("DS", c.Records, groups));
+            Memo(master, "N", "[DS.\"N\"]");
+            // Long enough for two pages to pass a megabyte.
+            Memo(master, "Pad", std::string(40000, 'x'))->SetLeft(50);
+            if (c.ColumnFooter) {
+                auto* footer = Band<TvezColumnFooter>("ColumnFooter", 200, 20);
+                Memo(footer, "ColumnCount", "[COUNT(Master)]");
+                Memo(footer, "ColumnSum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
+            }
+            if (c.PageFooter) {
+                auto* footer = Band<TvezPageFooter>("PageFooter", 250, 20);
+                Memo(footer, "Count", "[COUNT(Master)]");
+                Memo(footer, "Sum", "[SUM(<DS.\"N\">)]")->SetLeft(50);
+            }
+            ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+            EXPECT_EQ(Pages().GetDocument().GetSwapFileName().empty(), !fileCache);
+            {
+                SCOPED_TRACE("as built");
+                check(Pages(), c);
+            }
+            const std::string file = folder.File("rows.vp3");
+            Pages().SaveToFile(file);
+            TvezReport other(nullptr);
+            auto& loaded = dynamic_cast<TvezPreviewPages&>(*other.GetPreviewPages());
+            ASSERT_TRUE(loaded.LoadFromFile(file));
+            SCOPED_TRACE("read back from a file");
+            check(loaded, c);
+        }
 }
 
 TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)
