@@ -129,7 +129,7 @@ void TProgramStart::Run()
     translator->Close();
 }
 
-int RunProgram()
+void StartProgram(TProgramStart& start)
 {
     InitApplication();
     // The report engine serves the events viewer's report; it starts once
@@ -137,14 +137,24 @@ int RunProgram()
     vezInitialize();
     vezOutputInitialize();
     vezExportInitialize();
+    start.Run();
+}
+
+void EndProgram()
+{
+    vezOutputFinalize();
+    vezFinalize();
+}
+
+int RunProgram()
+{
     try {
         TProgramStart start;
-        start.Run();
+        StartProgram(start);
         Application->Run();
     } catch (const Exception& e) {
         Application->ShowException(e.Message());
     }
-    vezOutputFinalize();
-    vezFinalize();
+    EndProgram();
     return 0;
 }

@@ -36,6 +36,13 @@ private:
     void Show(TfrmProgress& splash, TFormTranslate& translator, int key, const char* def, bool step);
 };
 
+// What the program does before its message loop, in its order: the
+// application, the report engine, then start.Run(). The start-up benchmark
+// runs exactly this.
+void StartProgram(TProgramStart& start);
+// What the program does after its message loop: the report engine ends.
+void EndProgram();
+
 // The program: starts, runs until the main window closes; an exception that
 // escapes is shown in a box. Returns the exit code.
 int RunProgram();
