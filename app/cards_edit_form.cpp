@@ -70,7 +70,7 @@ TCardsEditForm::TCardsEditForm(TComponent* AOwner, TFileData* data)
     SetEditorKind(ekCards);
     FPageFormat = DefPageFormat;
     CreateControls();
-    CreateFrames<TfrmCard>(*FData->FCards, FramesPerPage);
+    CreateFrames<TfrmCard>(FData->FCards, FramesPerPage);
     UpdatePager();
 }
 
@@ -180,7 +180,8 @@ void TCardsEditForm::ShowPage()
     TCardsCacheItem* item = cards.First();
     for (int i = 0; i < FPage * FramesPerPage && item; ++i)
         item = cards.Next();
-    for (int i = 0; i < GetFrameCount(); ++i) {
+    // Frames still to be made are bound to FPage when they are made.
+    for (int i = 0; i < MadeFrameCount(); ++i) {
         Frame(i)->FItem = item;
         if (item)
             item = cards.Next();
@@ -212,7 +213,7 @@ void TCardsEditForm::UpdatePager()
 bool TCardsEditForm::ApplyFrames()
 {
     bool modified = false;
-    for (int i = 0; i < GetFrameCount(); ++i) {
+    for (int i = 0; i < MadeFrameCount(); ++i) {
         TfrmCard* frame = Frame(i);
         if (!frame->FItem)
             continue;
@@ -341,6 +342,8 @@ void TCardsEditForm::ShowCard(int Position)
     TControlScrollBar& bar = ScrollBox->GetVertScrollBar();
     bar.SetPosition(index * bar.GetRange() / FramesPerPage);
 }
+
+void TCardsEditForm::FramesMade() { ShowPage(); }
 
 void TCardsEditForm::TranslatePage()
 {

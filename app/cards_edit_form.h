@@ -72,6 +72,7 @@ public:
     TButton* bFind { nullptr };
 
 protected:
+    void FramesMade() override;
     void TranslatePage() override;
     TScrollBox* FrameBox() const override { return ScrollBox; }
 

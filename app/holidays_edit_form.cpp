@@ -22,7 +22,7 @@ THolidaysEditForm::THolidaysEditForm(TComponent* AOwner, TFileData* data)
 {
     SetName("HolidaysEditForm");
     SetEditorKind(ekHolidays);
-    CreateFrames<TfrmHoliday>(*FData->FHolidays);
+    CreateFrames<TfrmHoliday>(FData->FHolidays);
     FinishCreate();
 }
 

@@ -13,7 +13,7 @@ TLinksEditForm::TLinksEditForm(TComponent* AOwner, TFileData* data)
     SetEditorKind(ekLinks);
     // Each frame has run its event layout once, collapsed, before it is
     // docked; Cancel then lays it out by its link.
-    CreateFrames<TfrmIV>(*FData->FLinks);
+    CreateFrames<TfrmIV>(FData->FLinks);
     FinishCreate();
 }
 

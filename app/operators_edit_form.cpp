@@ -139,7 +139,7 @@ TOperatorsEditForm::TOperatorsEditForm(TComponent* AOwner, TFileData* data)
 {
     SetName("OperatorsEditForm");
     SetEditorKind(ekOperators);
-    CreateFrames<TfrmOperator>(*FData->FOperators);
+    CreateFrames<TfrmOperator>(FData->FOperators);
 }
 
 bool TOperatorsEditForm::CommitEdits()

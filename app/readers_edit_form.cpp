@@ -23,12 +23,16 @@ TReadersEditForm::TReadersEditForm(TComponent* AOwner, TFileData* data)
 {
     SetName("ReadersEditForm");
     SetEditorKind(ekReaders);
-    CreateFrames<TfrmReader>(*FData->FReaders);
-    for (int i = 0; i < GetFrameCount(); ++i) {
+    CreateFrames<TfrmReader>(FData->FReaders);
+    FinishCreate();
+}
+
+void TReadersEditForm::FramesMade()
+{
+    for (int i = 0; i < MadeFrameCount(); ++i) {
         TLabel* caption = FrameAt<TfrmReader>(i).lCaption;
         caption->SetCaption(ReaderCaption(caption->GetCaption(), *GetFrame(i)));
     }
-    FinishCreate();
 }
 
 void TReadersEditForm::ReloadFromData() { BindFrames<TfrmReader>(*FData->FReaders); }
@@ -36,6 +40,6 @@ void TReadersEditForm::ReloadFromData() { BindFrames<TfrmReader>(*FData->FReader
 void TReadersEditForm::TranslatePage()
 {
     std::string caption = frmTranslate->GetText("frmReader", 1, "Тип считывателя");
-    for (int i = 0; i < GetFrameCount(); ++i)
+    for (int i = 0; i < MadeFrameCount(); ++i)
         FrameAt<TfrmReader>(i).lCaption->SetCaption(ReaderCaption(caption, *GetFrame(i)));
 }

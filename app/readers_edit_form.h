@@ -14,6 +14,7 @@ public:
     void ReloadFromData() override;
 
 protected:
+    void FramesMade() override;
     void TranslatePage() override;
 
 private:

@@ -18,18 +18,19 @@ TTimeZonesEditForm::TTimeZonesEditForm(TComponent* AOwner, TFileData* data)
 {
     SetName("TimeZonesEditForm");
     SetEditorKind(ekTimeZones);
-    CreateFrames<TfrmTZ>(*FData->FTimeZones);
-    ShowCaptions(DefCaption);
+    CreateFrames<TfrmTZ>(FData->FTimeZones);
     FinishCreate();
 }
 
 void TTimeZonesEditForm::ReloadFromData() { BindFrames<TfrmTZ>(*FData->FTimeZones); }
 
+void TTimeZonesEditForm::FramesMade() { ShowCaptions(DefCaption); }
+
 void TTimeZonesEditForm::TranslatePage() { ShowCaptions(frmTranslate->GetText("frmTZ", 1, DefCaption)); }
 
 void TTimeZonesEditForm::ShowCaptions(const std::string& caption)
 {
-    for (int i = 0; i < GetFrameCount(); ++i) {
+    for (int i = 0; i < MadeFrameCount(); ++i) {
         auto& frame = FrameAt<TfrmTZ>(i);
         TCacheItem* item = frame.GetCacheItem();
         frame.lCaption->SetCaption(caption + " " + std::to_string(item ? item->FId + 1 : 0));

@@ -27,7 +27,7 @@ TColor TItemEditForm::ShadedRowColor()
 
 void TItemEditForm::AddFrame(std::unique_ptr<TItemFrame> frame)
 {
-    int index = GetFrameCount();
+    int index = static_cast<int>(FFrames.size());
     frame->OnClick = [this](TObject* s) { SelectFrame(s); };
     frame->OnItemChange = [this](TObject* s) { EnableApply(s); };
     // Top-aligned frames stack by their tops: growing tops keep id order.
@@ -37,6 +37,27 @@ void TItemEditForm::AddFrame(std::unique_ptr<TItemFrame> frame)
     frame->ManualDock(FrameBox());
     frame->Show();
     FFrames.push_back(std::move(frame));
+}
+
+void TItemEditForm::MakeFrames() const
+{
+    if (!FMakeFrames)
+        return;
+    // Made once, also when a step below asks for the frames again.
+    auto* self = const_cast<TItemEditForm*>(this);
+    std::function<void()> make = std::move(self->FMakeFrames);
+    self->FMakeFrames = nullptr;
+    make();
+    self->FramesMade();
+    if (FTranslated)
+        frmTranslate->Translate();
+}
+
+void TItemEditForm::SetVisible(bool visible)
+{
+    if (visible)
+        MakeFrames();
+    TBaseEditForm::SetVisible(visible);
 }
 
 bool TItemEditForm::CommitEdits()
@@ -86,6 +107,7 @@ void TItemEditForm::bCancelClick(TObject*)
 
 void TItemEditForm::frmTranslateTranslate(TObject*)
 {
+    FTranslated = true;
     TranslateTitleAndButtons();
     for (const auto& frame : FFrames)
         frame->frmTranslate->Translate(frmTranslate->GetLangTerm());

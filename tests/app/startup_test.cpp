@@ -20,11 +20,14 @@
 #include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "forms/card_frame.h"
+#include "app/link_frame.h"
+#include "app/time_zone_frame.h"
 #include "platform/loop/event_loop.h"
 #include "widgets/kit_speed_button.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -152,6 +155,43 @@ TEST_F(ProgramStart, TheMainWindowDocksEachOfTheSevenRealPages)
         ProcessMessages();
         GrabToPng(*MainForm, "main_form_page_" + std::to_string(kind) + ".png");
     }
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+}
+
+// The pages' frames are made when a page is first chosen, not at start-up;
+// made after the start's translation and after a file was opened, they
+// speak the chosen language and show the file's items.
+TEST_F(ProgramStart, APageFirstChosenAfterAnOpenShowsTheFileInTheChosenLanguage)
+{
+    TTempFolder folder { "veskcfg-late" };
+    std::string path = folder.File("links.vsk");
+    {
+        TFileData saved(nullptr);
+        TIVCacheItem* link = saved.FLinks->First();
+        link->FMsg = 11;
+        saved.SaveToFile(path);
+    }
+    Langs.Write("en", "[frmIV]\r\n1=Event:\r\nmsg12=Alarm\r\n[frmTZ]\r\n1=Time zone\r\n");
+    TRegIniFile(AppRegKey).WriteString(AppRegKey, "Lang", "en");
+    Start();
+    for (TItemEditForm* page : std::initializer_list<TItemEditForm*> { CardsEditForm, ReadersEditForm,
+             TimeZonesEditForm, HolidaysEditForm, LinksEditForm, OperatorsEditForm })
+        EXPECT_FALSE(page->GetFramesMade()) << page->GetName();
+    ASSERT_TRUE(FileData->LoadFromFile(path));
+    MainForm->RefreshEditForms();
+    MainForm->Show();
+
+    MainForm->ChoosePage(ekLinks);
+    ASSERT_EQ(LinksEditForm->GetFrameCount(), 100);
+    auto& first = *static_cast<TfrmIV*>(LinksEditForm->GetFrame(0));
+    EXPECT_EQ(first.FItem, FileData->FLinks->First());
+    EXPECT_EQ(first.lMsg->GetCaption(), "Event:");
+    EXPECT_EQ(first.cbMsg->GetText(), "Alarm");
+    EXPECT_FALSE(LinksEditForm->GetPending());
+
+    MainForm->ChoosePage(ekTimeZones);
+    auto& zone = *static_cast<TfrmTZ*>(TimeZonesEditForm->GetFrame(2));
+    EXPECT_EQ(zone.lCaption->GetCaption(), "Time zone 3");
     EXPECT_TRUE(Dialogs.Boxes.empty());
 }
 

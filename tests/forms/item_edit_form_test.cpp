@@ -47,7 +47,7 @@ public:
     {
         SetName("FlagsEditForm");
         SetEditorKind(ekReaders);
-        CreateFrames<TfrmFlag>(*FData.FReaders);
+        CreateFrames<TfrmFlag>(FData.FReaders);
     }
     void ReloadFromData() { BindFrames<TfrmFlag>(*FData.FReaders); }
     TfrmFlag* Frame(int i) const { return static_cast<TfrmFlag*>(GetFrame(i)); }
