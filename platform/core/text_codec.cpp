@@ -4,6 +4,7 @@
 #include "platform/core/utf16.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iconv.h>
 #include <vector>
@@ -75,18 +76,59 @@ constexpr char32_t Cp1251Upper[128] = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+// Each upper-half byte's UTF-8 bytes, once: a configuration's names are
+// decoded by the ten thousand when its file is opened.
+struct TUtf8Char {
+    uint8_t Size;
+    char Bytes[3];
+};
+
+constexpr std::array<TUtf8Char, 128> Cp1251UpperUtf8 = [] {
+    std::array<TUtf8Char, 128> table {};
+    for (size_t i = 0; i < table.size(); ++i) {
+        char32_t c = Cp1251Upper[i];
+        TUtf8Char& u = table[i];
+        if (c == 0) {
+            u = { 1, { '?', 0, 0 } };
+        } else if (c < 0x800) {
+            u = { 2, { static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F)), 0 } };
+        } else {
+            u = { 3, { static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (c & 0x3F)) } };
+        }
+    }
+    return table;
+}();
+
 std::string Cp1251Decode(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() * 2);
+    // Sized exactly first, then filled: one allocation at most, and none for
+    // a short name.
+    size_t size = 0;
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
-        if (b < 0x80)
-            out += c;
-        else if (char32_t code = Cp1251Upper[b - 0x80])
-            out += CharToUtf8(code);
-        else
-            out += '?';
+        size += b < 0x80 ? 1 : Cp1251UpperUtf8[b - 0x80].Size;
+    }
+    std::string out(size, '\0');
+    char* o = out.data();
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *o++ = c;
+            continue;
+        }
+        const TUtf8Char& u = Cp1251UpperUtf8[b - 0x80];
+        switch (u.Size) {
+        case 3:
+            o[2] = u.Bytes[2];
+            [[fallthrough]];
+        case 2:
+            o[1] = u.Bytes[1];
+            [[fallthrough]];
+        default:
+            o[0] = u.Bytes[0];
+        }
+        o += u.Size;
     }
     return out;
 }
