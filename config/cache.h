@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory_resource>
+#include <utility>
 
 // The block version every collection writes.
 constexpr uint8_t VskCollectionVersion = 3;
@@ -38,15 +39,9 @@ public:
     bool Eof() const { return FCursor == FItems.end(); }
 
     // Inserts a copy under its id; an id already present keeps its item.
-    void Add(const T& item)
-    {
-        // Collections are filled in ascending id order: appending at the end
-        // then costs no search.
-        if (FItems.empty() || FItems.rbegin()->first < item.FId)
-            FItems.emplace_hint(FItems.end(), item.FId, item);
-        else
-            FItems.emplace(item.FId, item);
-    }
+    void Add(const T& item) { Put(T(item)); }
+    // Inserts the item itself (a read record: its name is not copied again).
+    void Add(T&& item) { Put(std::move(item)); }
     T* Find(uint32_t id)
     {
         auto it = FItems.find(id);
@@ -89,27 +84,85 @@ public:
     // are skipped, unless the reader wants exact blocks. A repeated id keeps
     // its first record. Every version reads: those above the newest have
     // its layout.
+    //
+    // The nodes of the items replaced carry the records read, so that a
+    // collection read again takes no new memory for them.
     void Load(TVskReader* stream) override
     {
         if (!stream)
             return;
-        Clear();
-        TVskBlockHeader header;
-        if (!ReadBlockHeader(*stream, GetTypeId(), header))
+        TItems spare(&FPool);
+        spare.swap(FItems);
+        FCursor = FItems.end();
+        ReadRecords(*stream, [&](T&& item) { Put(std::move(item), spare); });
+    }
+
+    // Reads the block as Load does, with every check and failure of Load,
+    // and keeps nothing: the collection stays as it is. A file is checked
+    // whole before any of it replaces the configuration.
+    void Check(TVskReader* stream) const
+    {
+        if (!stream)
             return;
-        size_t outer = stream->LimitTo(stream->Position() + header.Size);
-        // Each record takes at least one byte, so the count cannot make this
-        // loop outrun the bytes: a record past the end throws.
-        for (uint32_t i = 0; i < header.Count; ++i) {
-            T item;
-            item.Read(header.Version, *stream);
-            Add(item);
+        stream->SetSkipTexts(true);
+        try {
+            ReadRecords(*stream, [](T&&) {});
+        } catch (...) {
+            stream->SetSkipTexts(false);
+            throw;
         }
-        EndBlock(*stream, header, outer);
+        stream->SetSkipTexts(false);
     }
 
 private:
     using TItems = std::pmr::map<uint32_t, T>;
+
+    void Put(T&& item)
+    {
+        uint32_t id = item.FId;
+        // Collections are filled in ascending id order: appending at the end
+        // then costs no search.
+        if (FItems.empty() || FItems.rbegin()->first < id)
+            FItems.emplace_hint(FItems.end(), id, std::move(item));
+        else
+            FItems.emplace(id, std::move(item));
+    }
+
+    // Put in a node taken from spare, when it has one left.
+    void Put(T&& item, TItems& spare)
+    {
+        if (spare.empty()) {
+            Put(std::move(item));
+            return;
+        }
+        uint32_t id = item.FId;
+        auto node = spare.extract(spare.begin());
+        node.key() = id;
+        node.mapped() = std::move(item);
+        if (FItems.empty() || FItems.rbegin()->first < id)
+            FItems.insert(FItems.end(), std::move(node));
+        else
+            // An id already present keeps its item; the node is freed.
+            FItems.insert(std::move(node));
+    }
+
+    // The block's header, each record handed to put, the block's end.
+    template <typename TPut>
+    void ReadRecords(TVskReader& stream, TPut put) const
+    {
+        TVskBlockHeader header;
+        if (!ReadBlockHeader(stream, GetTypeId(), header))
+            return;
+        size_t outer = stream.LimitTo(stream.Position() + header.Size);
+        // Each record takes at least one byte, so the count cannot make this
+        // loop outrun the bytes: a record past the end throws.
+        for (uint32_t i = 0; i < header.Count; ++i) {
+            T item;
+            item.Read(header.Version, stream);
+            put(std::move(item));
+        }
+        EndBlock(stream, header, outer);
+    }
 
     T* Current() { return FCursor == FItems.end() ? nullptr : &FCursor->second; }
 

@@ -15,7 +15,11 @@
 //
 // A file is read whole into copies of the objects and the copies replace
 // the configuration only when everything was read, so a refused file leaves
-// the configuration as it was. Whatever their versions, the blocks must tile
+// the configuration as it was. The cards, ten thousand of them, are only
+// checked with the rest; once the whole file passed, their block is read
+// again into the configuration's own collection, whose items' memory then
+// carries the file's cards: a first open in a new process takes no fresh
+// memory for them. Whatever their versions, the blocks must tile
 // the file exactly: each block's records, read in the layout of its version,
 // end where the block ends, and the file ends where its last block does.
 
@@ -25,7 +29,6 @@ constexpr size_t VskHeaderSize = 12;
 
 // The objects read from one file before they replace the configuration.
 struct TLoadedConfig {
-    std::unique_ptr<TCache<TCardsCacheItem>> Cards { std::make_unique<TCache<TCardsCacheItem>>(btCards) };
     std::unique_ptr<TCache<TReadersCacheItem>> Readers { std::make_unique<TCache<TReadersCacheItem>>(btReaders) };
     std::unique_ptr<TCache<TTZCacheItem>> TimeZones { std::make_unique<TCache<TTZCacheItem>>(btTimeZones) };
     std::unique_ptr<TCache<THolidaysCacheItem>> Holidays { std::make_unique<TCache<THolidaysCacheItem>>(btHolidays) };
@@ -45,6 +48,13 @@ bool LoadBlock(T& object, TVskReader& reader, const char* key, const char* name)
     object.Load(&reader);
     return reader.Position() != start;
 }
+
+// A collection's block read with every check of its load, keeping nothing.
+template <typename T>
+struct TCheckOnly {
+    const TCache<T>& Collection;
+    void Load(TVskReader* reader) const { Collection.Check(reader); }
+};
 
 // The fixed start of every message of a file that was not loaded.
 constexpr const char* LoadErrorPrefix = "Error load file. ";
@@ -155,6 +165,7 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     // file has bytes after its last block: a version-0 header over a file
     // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
+    size_t cardsAt = 0;
     try {
         TVskReader reader(bytes);
         reader.SetExactBlocks(true);
@@ -174,7 +185,9 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
                     { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } });
             }
         };
-        load(*loaded.Cards, btCards, "BlockCards", "блок карточек");
+        cardsAt = reader.Position();
+        TCheckOnly<TCardsCacheItem> cards { *FCards };
+        load(cards, btCards, "BlockCards", "блок карточек");
         load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
         load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
         load(*loaded.Holidays, btHolidays, "BlockHolidays", "блок праздников");
@@ -196,7 +209,6 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         return false;
     }
 
-    BringToRange(*loaded.Cards, 1, CardCount);
     BringToRange(*loaded.Readers, 0, ReaderCount - 1);
     BringToRange(*loaded.TimeZones, 0, TimeZoneCount - 1);
     BringToRange(*loaded.Holidays, 0, HolidayCount - 1);
@@ -204,7 +216,14 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     if (loaded.Operators)
         BringToRange(*loaded.Operators, 0, OperatorCount - 1);
 
-    FCards = std::move(loaded.Cards);
+    // The same bytes and the same reading that passed above: this cannot
+    // fail.
+    TVskReader cards(bytes);
+    cards.SetExactBlocks(true);
+    cards.Seek(cardsAt);
+    cards.SetContext({ "BlockCards", "блок карточек", {} });
+    FCards->Load(&cards);
+    BringToRange(*FCards, 1, CardCount);
     FReaders = std::move(loaded.Readers);
     FTimeZones = std::move(loaded.TimeZones);
     FHolidays = std::move(loaded.Holidays);

@@ -122,6 +122,8 @@ std::string TVskReader::GetString()
     Need(n);
     std::string_view bytes = FBytes.substr(FPos, n);
     FPos += n;
+    if (FSkipTexts)
+        return {};
     return IsAscii(bytes) ? std::string(bytes) : Cp1251ToUtf8(bytes);
 }
 

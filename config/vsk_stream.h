@@ -95,6 +95,10 @@ public:
     void SetExactBlocks(bool exact) { FExactBlocks = exact; }
     bool GetExactBlocks() const { return FExactBlocks; }
 
+    // Texts passed over unread (GetString gives an empty string): for a
+    // reading that only checks the bytes, which a text never fails.
+    void SetSkipTexts(bool skip) { FSkipTexts = skip; }
+
     // Names what is being read, for the messages: "блок карточек".
     void SetContext(TLocalText context) { FContext = std::move(context); }
     [[noreturn]] void Fail(TLocalText what) const;
@@ -107,5 +111,6 @@ private:
     size_t FLimit;
     int FBlockDepth { 0 }; // limits set by LimitTo and not yet restored
     bool FExactBlocks { false };
+    bool FSkipTexts { false };
     TLocalText FContext;
 };

@@ -664,6 +664,38 @@ TEST_F(VskFile, ACardsBlockHoldingOnlySomeCardsLoadsThem)
     EXPECT_EQ(data.FCards->Find(101)->FNumber, TCardsCacheItem(101).FNumber);
 }
 
+// The file's cards are read into the configuration's own collection: what
+// its cards held before, names and all, is gone, whichever cards the file
+// holds and in whatever order.
+TEST_F(VskFile, OpeningOverNamedCardsLeavesNothingOfThem)
+{
+    TFileData data(nullptr);
+    for (TCardsCacheItem* card = data.FCards->First(); !data.FCards->Eof(); card = data.FCards->Next()) {
+        card->SetUsed(true);
+        card->FNumber = 900000 + card->FId;
+        card->FName = "Прежний держатель карты " + std::to_string(card->FId);
+    }
+    TVskFixture f(1);
+    f.Block(btCards, 3, 4, [&](TVskWriter& w) {
+        for (uint32_t id : { 7u, 3u, 7u, 20000u }) {
+            TCardsCacheItem card(id);
+            card.FNumber = 5000 + id;
+            card.FName = id == 3 ? "Новый" : "Повтор";
+            card.Write(w);
+        }
+    });
+    f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles()).Empty(btOperators);
+    ASSERT_TRUE(data.LoadFromBytes(f.Bytes(), "over.vsk")) << data.GetLoadError();
+    EXPECT_EQ(data.FCards->Count(), 10000);
+    EXPECT_EQ(data.FCards->Find(3)->FName, "Новый");
+    EXPECT_EQ(data.FCards->Find(7)->FNumber, 5007u) << "the first record of an id counts";
+    EXPECT_EQ(data.FCards->Find(20000), nullptr);
+    TFileData expected(nullptr);
+    *expected.FCards->Find(3) = *data.FCards->Find(3);
+    *expected.FCards->Find(7) = *data.FCards->Find(7);
+    EXPECT_EQ(data.SaveToBytes(), expected.SaveToBytes());
+}
+
 // The fuzz target's seeds are files of each older layout and of the damage
 // a file is refused for: every older one opens with what it holds.
 TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
