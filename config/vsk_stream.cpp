@@ -101,9 +101,8 @@ uint16_t TVskReader::GetWord()
 uint32_t TVskReader::GetLong()
 {
     Need(4);
-    uint32_t l = 0;
-    for (int i = 3; i >= 0; --i)
-        l = l << 8 | static_cast<uint8_t>(FBytes[FPos + static_cast<size_t>(i)]);
+    auto byte = [this](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(FBytes[FPos + i])); };
+    uint32_t l = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
     FPos += 4;
     return l;
 }
