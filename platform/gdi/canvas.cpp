@@ -332,7 +332,16 @@ void TCanvas::LineTo(int x, int y)
     if (width <= 1) {
         // One pixel wide: the end point is left out, so that lines drawn end
         // to end meet without painting the joint twice; a pattern starts
-        // afresh at each line.
+        // afresh at each line. A solid line along a row or a column is one
+        // rectangle (gradients are drawn a line per row or column).
+        if (FPen.GetStyle() == psSolid && from != to && (from.X == to.X || from.Y == to.Y)) {
+            int left = std::min(from.X, to.X + (to.X < from.X ? 1 : 0));
+            int right = std::max(from.X + 1, to.X + (to.X < from.X ? 1 : 0));
+            int top = std::min(from.Y, to.Y + (to.Y < from.Y ? 1 : 0));
+            int bottom = std::max(from.Y + 1, to.Y + (to.Y < from.Y ? 1 : 0));
+            FillWithPen({ Rect(left, top, right, bottom) });
+            return;
+        }
         FillPixelsWithPen(
             DashedPixels(LinePixels(from, to), DashPattern(FPen.GetStyle())));
         return;
