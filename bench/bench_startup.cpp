@@ -7,6 +7,9 @@
 //   - idle, right after the first paint with a new configuration;
 //   - "worked", after loading a file of 10,000 used cards and visiting
 //     every page once.
+// The pages make their frames on their first visit, so the worked run also
+// reports the time from a page's choice to its first paint, for the slowest
+// page and for all seven together.
 // Quote the median of the repetitions.
 #include "app/main_form.h"
 #include "app/startup.h"
@@ -20,6 +23,7 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +78,32 @@ private:
     QWidget* FWindow;
 };
 
-// The child: starts the program, reports "paint-ns idle-KiB worked-KiB".
+// Notes the first paint of a widget or any widget inside it.
+class TWidgetPaintWatch final : public QObject {
+public:
+    explicit TWidgetPaintWatch(QWidget* widget)
+        : FWidget(widget)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~TWidgetPaintWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!Painted && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == FWidget || FWidget->isAncestorOf(widget)))
+                Painted = NowNs();
+        }
+        return false;
+    }
+    int64_t Painted { 0 };
+
+private:
+    QWidget* FWidget;
+};
+
+// The child: starts the program, reports "paint-ns idle-KiB worked-KiB
+// visits-ns slowest-visit-ns".
 int RunChild(int fd, const char* cardsFile)
 {
     TProgramStart start;
@@ -85,18 +114,25 @@ int RunChild(int fd, const char* cardsFile)
         Application->HandleMessage();
     Application->ProcessMessages();
     int64_t idle = ResidentKiB();
-    int64_t worked = -1;
+    int64_t worked = -1, visits = 0, slowest = 0;
     if (cardsFile && *cardsFile) {
         if (!FileData->LoadFromFile(cardsFile))
             return 2;
         MainForm->RefreshEditForms();
         for (int kind = ekCards; kind <= ekOperators; ++kind) {
+            TWidgetPaintWatch page(WidgetOf(MainForm->GetEditorPage(static_cast<TEditorKind>(kind))));
+            int64_t chosen = NowNs();
             MainForm->ChoosePage(static_cast<TEditorKind>(kind));
+            while (!page.Painted)
+                Application->HandleMessage();
+            visits += page.Painted - chosen;
+            slowest = std::max(slowest, page.Painted - chosen);
             Application->ProcessMessages();
         }
         worked = ResidentKiB();
     }
-    std::string report = std::to_string(watch.Painted) + " " + std::to_string(idle) + " " + std::to_string(worked);
+    std::string report = std::to_string(watch.Painted) + " " + std::to_string(idle) + " " + std::to_string(worked)
+        + " " + std::to_string(visits) + " " + std::to_string(slowest);
     if (write(fd, report.data(), report.size()) != static_cast<ssize_t>(report.size()))
         return 3;
     close(fd);
@@ -105,7 +141,7 @@ int RunChild(int fd, const char* cardsFile)
 }
 
 struct TChildReport {
-    int64_t StartNs { 0 }, PaintNs { 0 }, IdleKiB { 0 }, WorkedKiB { 0 };
+    int64_t StartNs { 0 }, PaintNs { 0 }, IdleKiB { 0 }, WorkedKiB { 0 }, VisitsNs { 0 }, SlowestVisitNs { 0 };
 };
 
 bool RunOnce(const std::string& cardsFile, TChildReport& report)
@@ -129,7 +165,9 @@ bool RunOnce(const std::string& cardsFile, TChildReport& report)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return std::sscanf(buffer, "%ld %ld %ld", &report.PaintNs, &report.IdleKiB, &report.WorkedKiB) == 3
+    return std::sscanf(buffer, "%ld %ld %ld %ld %ld", &report.PaintNs, &report.IdleKiB, &report.WorkedKiB,
+               &report.VisitsNs, &report.SlowestVisitNs)
+        == 5
         && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -170,8 +208,11 @@ void Measure(benchmark::State& state, bool worked)
         }
         state.SetIterationTime(static_cast<double>(report.PaintNs - report.StartNs) / 1e9);
         state.counters["idle_MiB"] = static_cast<double>(report.IdleKiB) / 1024.0;
-        if (worked)
+        if (worked) {
             state.counters["worked_MiB"] = static_cast<double>(report.WorkedKiB) / 1024.0;
+            state.counters["visits_ms"] = static_cast<double>(report.VisitsNs) / 1e6;
+            state.counters["slowest_visit_ms"] = static_cast<double>(report.SlowestVisitNs) / 1e6;
+        }
     }
 }
 
