@@ -18,15 +18,18 @@
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
+#include "report/core/model/vez_startup.h"
 #include "platform/core/utf16.h"
 #include "report/output/export/vez_csv_export.h"
 #include "report/output/export/vez_export_dialogs.h"
+#include "report/output/export/vez_export_texts.h"
 #include "report/output/export/vez_html_export.h"
 #include "report/output/export/vez_mail_export.h"
 #include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_text_export.h"
 #include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
+#include "report/output/pages/output_startup.h"
 #include "report/output/pdf/vez_pdf_export.h"
 #include "widgets/kit_check_list_box.h"
 #include "widgets/kit_combo_edit.h"
@@ -297,8 +300,34 @@ void TfrmEvents::CreateControls()
     OnShow = [this](TObject* s) { FormShow(s); };
 }
 
+namespace {
+
+bool ReportEngineStarted = false;
+
+}
+
+void StartReportEngine()
+{
+    if (ReportEngineStarted)
+        return;
+    vezInitialize();
+    vezOutputInitialize();
+    vezExportInitialize();
+    ReportEngineStarted = true;
+}
+
+void EndReportEngine()
+{
+    if (!ReportEngineStarted)
+        return;
+    vezOutputFinalize();
+    vezFinalize();
+    ReportEngineStarted = false;
+}
+
 void TfrmEvents::CreateReport()
 {
+    StartReportEngine();
     DataSource = new TDataSource(this);
     DataSource->SetName("DataSource");
     DataSource->SetAutoEdit(false);

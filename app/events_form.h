@@ -133,5 +133,12 @@ private:
 };
 
 // The viewer and its picker while they are shown, null otherwise.
+// The report engine, which only the viewer's report needs: started by the
+// first viewer made, so that a run that never shows events never starts
+// it, and ended by EndReportEngine after the last viewer is gone (at the
+// program's end). Either may be called again; each does its work once.
+void StartReportEngine();
+void EndReportEngine();
+
 extern TfrmEvents* frmEvents;
 extern TfrmUserSelect* frmUserSelect;

@@ -5,6 +5,7 @@
 #include "forms/grad_panel.h"
 #include "app/cards_edit_form.h"
 #include "app/config_edit_form.h"
+#include "app/events_form.h"
 #include "app/holidays_edit_form.h"
 #include "app/links_edit_form.h"
 #include "app/main_form.h"
@@ -16,9 +17,6 @@
 #include "exchange/exchange_dialog.h"
 #include "platform/gui/gui.h"
 #include "platform/registry/registry.h"
-#include "report/core/model/vez_startup.h"
-#include "report/output/export/vez_export_texts.h"
-#include "report/output/pages/output_startup.h"
 
 #include <memory>
 
@@ -132,19 +130,12 @@ void TProgramStart::Run()
 void StartProgram(TProgramStart& start)
 {
     InitApplication();
-    // The report engine serves the events viewer's report; it starts once
-    // the application exists and ends after the last report is gone.
-    vezInitialize();
-    vezOutputInitialize();
-    vezExportInitialize();
+    // The report engine serves the events viewer's report alone: the first
+    // viewer starts it.
     start.Run();
 }
 
-void EndProgram()
-{
-    vezOutputFinalize();
-    vezFinalize();
-}
+void EndProgram() { EndReportEngine(); }
 
 int RunProgram()
 {

@@ -36,11 +36,11 @@ private:
     void Show(TfrmProgress& splash, TFormTranslate& translator, int key, const char* def, bool step);
 };
 
-// What the program does before its message loop, in its order: the
-// application, the report engine, then start.Run(). The start-up benchmark
-// runs exactly this.
+// What the program does before its message loop: the application, then
+// start.Run(). The start-up benchmark runs exactly this.
 void StartProgram(TProgramStart& start);
-// What the program does after its message loop: the report engine ends.
+// What the program does after its message loop: the report engine ends,
+// when a viewer started it.
 void EndProgram();
 
 // The program: starts, runs until the main window closes; an exception that

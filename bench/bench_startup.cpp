@@ -1,8 +1,8 @@
 // The program's start, as a user meets it: from exec to the main window's
 // first paint, offscreen, and the memory the process then holds. Each
 // repetition executes this program anew in a child mode that runs the
-// program's own start-up (the application, the report engine, settings,
-// splash, every window in its order, the translation), shows the main window and reports through a pipe when it
+// program's own start-up (the application, settings, splash, every window
+// in its order, the translation), shows the main window and reports through a pipe when it
 // first painted and how much memory is resident:
 //   - idle, right after the first paint with a new configuration;
 //   - "worked", after loading a file of 10,000 used cards and visiting
