@@ -6,20 +6,29 @@
 
 namespace {
 
-// RFC 1662 FCS-16 table for the reflected polynomial 0x8408.
-constexpr std::array<uint16_t, 256> MakeFcsTable()
+// The FCS-16 tables of the reflected polynomial 0x8408: Fcs[0][b] is one
+// step for the byte b, Fcs[k][b] the same followed by k steps of zero
+// bytes. With them four bytes take one step (slicing by four): the check
+// runs over every reply several times (assembly, validity, each parser), and
+// one table lookup a byte made it a third of a reply's cost.
+using TFcsTables = std::array<std::array<uint16_t, 256>, 4>;
+
+constexpr TFcsTables MakeFcsTables()
 {
-    std::array<uint16_t, 256> table {};
+    TFcsTables t {};
     for (unsigned b = 0; b < 256; ++b) {
         unsigned v = b;
         for (int i = 0; i < 8; ++i)
             v = (v & 1) ? (v >> 1) ^ 0x8408 : v >> 1;
-        table[b] = static_cast<uint16_t>(v);
+        t[0][b] = static_cast<uint16_t>(v);
     }
-    return table;
+    for (size_t k = 1; k < t.size(); ++k)
+        for (unsigned b = 0; b < 256; ++b)
+            t[k][b] = static_cast<uint16_t>((t[k - 1][b] >> 8) ^ t[0][t[k - 1][b] & 0xFF]);
+    return t;
 }
 
-constexpr std::array<uint16_t, 256> FcsTable = MakeFcsTable();
+constexpr TFcsTables Fcs = MakeFcsTables();
 
 }
 
@@ -30,8 +39,15 @@ bool VeskNeedsEscape(uint8_t b)
 
 uint16_t VeskFcs16(uint16_t fcs, const uint8_t* data, int count)
 {
-    for (int i = 0; i < count; ++i)
-        fcs = static_cast<uint16_t>((fcs >> 8) ^ FcsTable[(fcs ^ data[i]) & 0xFF]);
+    int i = 0;
+    // The first two bytes of each four go into the 16-bit register, the
+    // other two are looked up on their own.
+    for (; i + 4 <= count; i += 4) {
+        unsigned x = fcs ^ (data[i] | (data[i + 1] << 8));
+        fcs = static_cast<uint16_t>(Fcs[3][x & 0xFF] ^ Fcs[2][x >> 8] ^ Fcs[1][data[i + 2]] ^ Fcs[0][data[i + 3]]);
+    }
+    for (; i < count; ++i)
+        fcs = static_cast<uint16_t>((fcs >> 8) ^ Fcs[0][(fcs ^ data[i]) & 0xFF]);
     return fcs;
 }
 
