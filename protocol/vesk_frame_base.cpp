@@ -1,6 +1,4 @@
-#include "protocol/vesk_frame.h"
-
-#include "platform/core/exception.h"
+#include "protocol/vesk_frame_base.h"
 
 #include <algorithm>
 
@@ -29,6 +27,8 @@ constexpr TFcsTables MakeFcsTables()
 }
 
 constexpr TFcsTables Fcs = MakeFcsTables();
+
+constexpr char HexDigits[] = "0123456789ABCDEF";
 
 }
 
@@ -76,8 +76,14 @@ int VeskEscapeFrame(const uint8_t* frame, int count, uint8_t* out, int room)
 
 int VeskUnescape(const uint8_t* line, int count, uint8_t* out)
 {
-    int o = 0;
     bool pending = false;
+    return VeskUnescape(line, count, out, pending);
+}
+
+int VeskUnescape(const uint8_t* line, int count, uint8_t* out, bool& pending)
+{
+    int o = 0;
+    pending = false;
     for (int i = 0; i < count; ++i) {
         uint8_t b = line[i];
         if (pending) {
@@ -104,24 +110,26 @@ TVeskBase& TVeskBase::operator=(const TVeskBase& other)
     FBuf = other.FBuf;
     FLen = other.FLen;
     FPacked = other.FPacked;
-    FCrc = 0xFFFF;
+    FCrc = VeskFcsStart;
     return *this;
 }
 
-void TVeskBase::ClearBuffer()
+void TVeskBase::Clear()
 {
-    FBuf.fill(0);
+    // Bytes past FLen are always zero (every writer appends at FLen, and
+    // unescaping zeroes what it frees), so this zeroes the whole buffer.
+    std::fill_n(FBuf.begin(), FLen, 0);
     FLen = 0;
 }
 
-int TVeskBase::Unescaped(TBuffer& out) const
+const uint8_t* TVeskBase::Unescaped(TBuffer& scratch, int& len) const
 {
     if (!FPacked) {
-        out = FBuf;
-        return FLen;
+        len = FLen;
+        return FBuf.data();
     }
-    out.fill(0);
-    return VeskUnescape(FBuf.data(), FLen, out.data());
+    len = VeskUnescape(FBuf.data(), FLen, scratch.data());
+    return scratch.data();
 }
 
 uint8_t TVeskBase::GetBuf(int i) const
@@ -129,9 +137,10 @@ uint8_t TVeskBase::GetBuf(int i) const
     if (i < 0)
         return 0;
     if (!FPacked)
-        return i < FLen ? FBuf[i] : 0;
-    TBuffer plain;
-    int len = Unescaped(plain);
+        return i < FLen ? FBuf[static_cast<size_t>(i)] : 0;
+    TBuffer scratch;
+    int len = 0;
+    const uint8_t* plain = Unescaped(scratch, len);
     return i < len ? plain[i] : 0;
 }
 
@@ -145,15 +154,10 @@ int TVeskBase::GetCode() const
     return GetValid() ? GetBuf(3) : -1;
 }
 
-int TVeskBase::GetDataLen() const
-{
-    return GetBuf(2);
-}
-
 uint16_t TVeskBase::CalcCS(const uint8_t* data, int count, int offset) const
 {
-    FCrc = 0xFFFF;
-    if (FPacked || count < 0 || offset < 0 || count + offset > VeskBufSize)
+    FCrc = VeskFcsStart;
+    if (FPacked || !data || count < 0 || offset < 0 || count + offset > VeskBufSize)
         return 0;
     FCrc = VeskFcs16(FCrc, data + offset, count);
     return FCrc;
@@ -163,13 +167,11 @@ void TVeskBase::SetPacked(bool packed)
 {
     if (packed == FPacked)
         return;
-    if (packed) {
+    if (packed)
         EncodeData();
-        FPacked = true;
-    } else {
+    else
         DecodeData();
-        FPacked = false;
-    }
+    FPacked = packed;
 }
 
 void TVeskBase::EncodeData()
@@ -179,11 +181,12 @@ void TVeskBase::EncodeData()
     // A valid frame is at most 261 bytes and so always fits escaped; the
     // bound is checked anyway so that no byte is ever written past the
     // buffer and no frame goes out half-escaped.
-    TBuffer work {};
+    TBuffer work;
     int o = VeskEscapeFrame(FBuf.data(), FLen, work.data(), VeskBufSize);
     if (o < 0)
         return;
-    FBuf = work;
+    // Escaping only lengthens the frame: what lies past it stays zero.
+    std::copy_n(work.begin(), o, FBuf.begin());
     FLen = o;
 }
 
@@ -191,31 +194,30 @@ void TVeskBase::DecodeData()
 {
     if (!FPacked)
         return;
-    TBuffer work {};
-    int len = VeskUnescape(FBuf.data(), FLen, work.data());
-    FBuf = work;
+    int len = VeskUnescape(FBuf.data(), FLen, FBuf.data());
+    std::fill(FBuf.begin() + len, FBuf.begin() + FLen, 0);
     FLen = len;
 }
 
 void TVeskBase::Byte2HEX(uint8_t b, char out[2])
 {
-    static const char digits[] = "0123456789ABCDEF";
-    out[0] = digits[b >> 4];
-    out[1] = digits[b & 0x0F];
+    out[0] = HexDigits[b >> 4];
+    out[1] = HexDigits[b & 0x0F];
+}
+
+std::string TVeskBase::Byte2HEX(uint8_t b)
+{
+    return { HexDigits[b >> 4], HexDigits[b & 0x0F] };
 }
 
 std::string TVeskBase::GetAsString() const
 {
-    TBuffer plain;
-    int len = Unescaped(plain);
-    std::string text;
-    text.reserve(static_cast<size_t>(len) * 3);
-    for (int i = 0; i < len; ++i) {
-        char hex[2];
-        Byte2HEX(plain[i], hex);
-        text.append(hex, 2);
-        text += ' ';
-    }
+    TBuffer scratch;
+    int len = 0;
+    const uint8_t* plain = Unescaped(scratch, len);
+    std::string text(static_cast<size_t>(len) * 3, ' ');
+    for (int i = 0; i < len; ++i)
+        Byte2HEX(plain[i], &text[static_cast<size_t>(3 * i)]);
     return text;
 }
 
@@ -227,101 +229,4 @@ uint8_t TVeskBase::ByteToBCD(uint8_t b)
 uint8_t TVeskBase::BCDToByte(uint8_t b)
 {
     return static_cast<uint8_t>((b >> 4) * 10 + (b & 0x0F));
-}
-
-// ---- TVeskRequest
-
-bool TVeskRequest::GetValid() const
-{
-    TBuffer plain;
-    int len = Unescaped(plain);
-    if (len < VeskOverhead || plain[0] != VeskRequestStart)
-        return false;
-    return VeskFcs16(0xFFFF, plain.data(), len) == VeskGoodFcs;
-}
-
-void TVeskRequest::Clear()
-{
-    ClearBuffer();
-    FPacked = false;
-}
-
-// ---- TVeskReply
-
-void TVeskReply::Clear()
-{
-    ClearBuffer();
-    FPacked = true;
-}
-
-bool TVeskReply::GetIncomplete() const
-{
-    if (FLen < VeskOverhead || FBuf[0] != VeskReplyStart)
-        return true;
-    TBuffer plain;
-    int len = Unescaped(plain);
-    return len < plain[2] + VeskOverhead;
-}
-
-bool TVeskReply::GetValid() const
-{
-    if (GetIncomplete())
-        return false;
-    if (FPacked)
-        return false;
-    int frameLen = FBuf[2] + VeskOverhead;
-    return CalcCS(FBuf.data(), frameLen, 0) == VeskGoodFcs;
-}
-
-void TVeskReply::Acquire(const uint8_t* bytes, int count)
-{
-    if (!bytes || count <= 0)
-        return;
-    if (!FPacked)
-        throw EInvalidOperation("VESK reply is unpacked: received bytes can only be added to a packed reply.");
-
-    // Follow the unescaped length as bytes arrive, so that completeness is
-    // known without decoding the frame again for every byte.
-    TBuffer plain;
-    int plainLen = FLen > 0 ? Unescaped(plain) : 0;
-    bool pending = FLen > 0 && FBuf[FLen - 1] == VeskEscape;
-    auto complete = [&] { return plainLen >= 3 && plainLen >= plain[2] + VeskOverhead; };
-
-    for (int i = 0; i < count; ++i) {
-        if (FLen > 0 && complete())
-            return;
-        uint8_t b = bytes[i];
-        if (b == VeskReplyStart) {
-            ClearBuffer();
-            FBuf[FLen++] = b;
-            plain[0] = b;
-            plainLen = 1;
-            pending = false;
-            continue;
-        }
-        if (FLen == 0)
-            continue;
-        if (FLen >= VeskBufSize)
-            continue; // past any legal frame: the reply will fail its check
-        FBuf[FLen++] = b;
-        if (pending) {
-            pending = false;
-            plain[plainLen++] = static_cast<uint8_t>(~b);
-        } else if (b == VeskEscape) {
-            pending = true;
-        } else {
-            plain[plainLen++] = b;
-        }
-    }
-}
-
-uint8_t TVeskReply::GetData(int i) const
-{
-    if (FPacked)
-        throw Exception("VESK reply is packed.");
-    if (!GetValid())
-        throw Exception("VESK reply is invalid.");
-    if (i < 0 || i >= GetDataLen())
-        throw Exception("Data index out of range.");
-    return FBuf[VeskHeaderSize + i];
 }
