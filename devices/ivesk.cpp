@@ -242,8 +242,7 @@ void TIVesk::Receive(int id)
         Wait(id);
         return;
     }
-    FReply.Acquire(buffer, count);
-    if (FReply.GetIncomplete()) {
+    if (!VeskWhole(FReply.Acquire(buffer, count))) {
         Wait(id);
         return;
     }

@@ -11,6 +11,12 @@ enum class TVeskTake {
     Frame,     // the reply is complete and checks good
 };
 
+// Whether the reply is complete, good or not: the time to judge it.
+constexpr bool VeskWhole(TVeskTake take)
+{
+    return take == TVeskTake::Malformed || take == TVeskTake::Frame;
+}
+
 // A reply of either protocol generation: how it is assembled from the line
 // and read. Each generation adds its parsers, one per reply of its table.
 class TVeskReplyFrame : public TVeskBase {
