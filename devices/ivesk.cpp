@@ -242,26 +242,32 @@ void TIVesk::Receive(int id)
         Wait(id);
         return;
     }
-    FReply.Acquire(buffer, count);
-    if (FReply.GetIncomplete()) {
+    if (!VeskWhole(FReply.Acquire(buffer, count))) {
         Wait(id);
         return;
     }
-    FReply.SetPacked(false);
+    // The whole reply is judged from a copy and the buffer is emptied at
+    // once: a handler may end the tick before Advance, and the bytes of a
+    // later tick must begin a new reply, not find this one done. The copy
+    // is also what the handlers get: what they do to the component cannot
+    // change it under the parsers.
+    TVeskReply reply = FReply;
+    FReply.Clear();
+    reply.SetPacked(false);
     TVeskListItem* entry = Entry(id);
-    if (!FReply.GetValid()) {
-        DebugPrint(">> " + FReply.GetAsString() + "bad CRC");
+    if (!reply.GetValid()) {
+        DebugPrint(">> " + reply.GetAsString() + "bad CRC");
         if (CheckMaxError(id))
             Advance();
         return;
     }
-    if (FReply.GetAddr() != entry->GetRequest()->GetBuf(1)) {
-        DebugPrint(">> " + FReply.GetAsString() + "bad address");
+    if (reply.GetAddr() != entry->GetRequest()->GetBuf(1)) {
+        DebugPrint(">> " + reply.GetAsString() + "bad address");
         if (CheckMaxError(id))
             Advance();
         return;
     }
-    DebugPrint(">> " + FReply.GetAsString());
+    DebugPrint(">> " + reply.GetAsString());
     entry->SetErrorCount(0);
     entry->SetAttemptCount(0);
     FTick = 0;
@@ -270,9 +276,6 @@ void TIVesk::Receive(int id)
         if (!Raise(OnComm, id, true))
             return;
     }
-    // Handlers get the reply as it came; what they do to the component
-    // cannot change it under the parsers.
-    TVeskReply reply = FReply;
     if (!HandleReply(id, reply))
         return;
     Advance();

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "platform/core/date_time.h"
-#include "protocol/vesk_frame.h"
+#include "protocol/vesk_reply_frame.h"
+#include "protocol/vesk_request_frame.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The earlier generation of the controller protocol. Its frames have the
-// layout, check and escaping of the newer stack (protocol/vesk_frame.h):
+// The earlier generation of the controller protocol. Its frames are those of
+// the newer stack (protocol/vesk_frame_base.h), and so are the classes that
+// write, assemble and check them:
 //
 //   offset  size  field
 //   0       1     start byte: F1 request, F2 reply
@@ -19,9 +21,11 @@
 //   4       n     data
 //   4+n     2     complemented FCS-16, low byte first
 //
-// but its commands, records and pairing differ, so its classes live in a
-// namespace of their own.
+// but its commands, records and pairing differ, so its request and reply
+// classes live in a namespace of their own.
 namespace ivesk {
+
+using TVeskBase = ::TVeskBase;
 
 // Both ways the buffer holds the largest legal frame escaped, so that every
 // frame goes out escaped and every reply arrives whole.
@@ -107,69 +111,10 @@ struct TVeskLinkData {
     std::array<uint8_t, 5> Data {};
 };
 
-// What every frame has: the buffer, its used length and whether it holds the
-// escaped (packed) form.
-class TVeskBase {
+class TVeskRequest : public TVeskRequestFrame {
 public:
-    using TBuffer = std::array<uint8_t, BufSize>;
-
-    TVeskBase() = default;
-    TVeskBase(const TVeskBase&) = default;
-    TVeskBase& operator=(const TVeskBase&) = default;
-    virtual ~TVeskBase() = default;
-
-    virtual bool GetValid() const = 0;
-
-    // The FCS-16 of count bytes of buffer from position; 0 when the frame is
-    // packed or the range leaves the buffer.
-    uint16_t CalcCS(const uint8_t* buffer, int count, int position) const;
-
-    // Byte i of the unpacked frame; 0 outside it.
-    uint8_t GetBuf(int i) const;
-    // Bytes 1 and 3 of a valid frame, else -1.
-    int GetAddr() const;
-    int GetCode() const;
-    int GetDataLen() const { return GetBuf(2); }
-    bool GetHasData() const { return GetDataLen() > 0; }
-    int GetLen() const { return FLen; }
-    bool GetPacked() const { return FPacked; }
-    const uint8_t* GetPtr() const { return FBuf.data(); }
-
-    // Packs (only a valid frame) or unpacks the buffer in place; the flag
-    // is set in either case.
-    void SetPacked(bool packed);
-
-    static std::string Byte2HEX(uint8_t b);
-    // The unpacked frame as upper-case hex, each byte followed by a blank.
-    std::string GetAsString() const;
-    static uint8_t ByteToBCD(uint8_t b);
-    static uint8_t BCDToByte(uint8_t b);
-
-protected:
-    void Clear();
-    // The unpacked frame, whatever the state: the buffer itself, or its
-    // unpacked copy made in scratch.
-    const uint8_t* Unpacked(TBuffer& scratch, int& len) const;
-
-    TBuffer FBuf {};
-    int FLen { 0 };
-    mutable uint16_t FCS { 0xFFFF };
-    bool FPacked { false };
-};
-
-class TVeskRequest : public TVeskBase {
-public:
-    TVeskRequest() = default;
-
-    // Six bytes at least, F1 first, intact check.
-    bool GetValid() const override;
-    virtual void Clear();
-
     // Builders. Each clears the request and writes the unpacked frame with
     // its check; addresses and one-byte arguments are taken modulo 256.
-    void NoDataRequest(int addr, int code);
-    void ByteDataRequest(int addr, int code, int value);
-    void WordDataRequest(int addr, int code, int value);
     void MaskInputs(int addr, int a, int b, int c, int d);
     void RelayCtl(int addr, int a, int b, int c);
     void SetRdrModes(int addr, const TVeskRdrModes& modes);
@@ -190,35 +135,14 @@ public:
     static bool Pairs(int requestCode, int replyCode);
 
 private:
-    void Begin(int addr, int code);
-    void Put(uint8_t b);
-    void PutWord(int w);
-    void PutDate(TDateTime date, uint8_t none);
-    void Finish();
+    // A date, or three bytes of none for no date.
+    void PutDateOr(TDateTime date, uint8_t none);
 };
 
-class TVeskReply : public TVeskBase {
+class TVeskReply : public TVeskReplyFrame {
 public:
-    TVeskReply() { FPacked = true; }
-
-    // Complete and intact.
+    // Complete and intact, packed or not.
     bool GetValid() const override;
-    // Empties the buffer, ready for escaped bytes from the line.
-    virtual void Clear();
-
-    // Appends bytes received from the line to a packed reply. Bytes before
-    // the first F2 are dropped; while the reply is incomplete a new F2
-    // starts it again (escaping keeps raw F2 out of every frame, so noise
-    // holding one cannot swallow the real reply); once complete, further
-    // bytes are not stored. An unpacked reply takes nothing.
-    void Acquire(const uint8_t* bytes, int count);
-    // Judged on the unpacked form: fewer than 6 bytes, no F2 first, fewer
-    // than length + 6 bytes, or (packed) a lone F3 at the end.
-    bool GetIncomplete() const;
-
-    // Data byte i; throws "VESK reply is packed.", "VESK reply is invalid."
-    // or "Data index out of range.".
-    uint8_t GetData(int i) const;
 
     // Parsers: each unpacks the reply and returns false, outputs untouched
     // or partly written, unless the reply is valid, has the code and holds
@@ -244,12 +168,8 @@ public:
     bool AsLocat(int& cell, int& area);
 
 private:
-    // The unpacked length the frame announces, or -1 while incomplete.
-    int PlainFrameLen(TBuffer& scratch, int& len) const;
+    // Prepare, and at least minData data bytes.
     bool Prepare(int code, int minData);
-    uint8_t D(int i) const { return FBuf[static_cast<size_t>(HeaderSize + i)]; }
-    int Word(int i) const { return D(i) | (D(i + 1) << 8); }
-    int Triple(int i) const { return D(i) | (D(i + 1) << 8) | (D(i + 2) << 16); }
 };
 
 }

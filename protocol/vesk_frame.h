@@ -1,104 +1,16 @@
 #pragma once
 
 #include "protocol/vesk_records.h"
+#include "protocol/vesk_reply_frame.h"
+#include "protocol/vesk_request_frame.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// One protocol frame, unescaped form:
-//
-//   offset  size  field
-//   0       1     start byte: F1 request, F2 reply
-//   1       1     controller address
-//   2       1     data length n
-//   3       1     command code (request) or reply code (reply)
-//   4       n     data
-//   4+n     2     frame check, low byte first
-//
-// The frame check is the FCS-16 of RFC 1662 over the start byte through the
-// last data byte, complemented; a whole frame checks good when the FCS-16 run
-// over it, check bytes included, ends at VeskGoodFcs.
-//
-// On the line every byte after the start byte that is one of F1 F2 F3 11 13
-// 2B goes as F3 followed by its complement, so a raw F1 or F2 always begins a
-// frame.
-
-constexpr uint8_t VeskRequestStart = 0xF1;
-constexpr uint8_t VeskReplyStart = 0xF2;
-constexpr uint8_t VeskEscape = 0xF3;
-constexpr uint16_t VeskGoodFcs = 0xF0B8;
-constexpr int VeskHeaderSize = 4;
-constexpr int VeskOverhead = 6;                  // header and check
-constexpr int VeskMaxData = 255;                 // one length byte
-constexpr int VeskMaxFrame = VeskMaxData + VeskOverhead; // 261
-// Every byte after the start byte may need escaping, so the largest frame
-// takes 2 * 261 - 1 bytes on the line; the buffer holds that much, so every
-// legal frame can be sent and received whole.
-constexpr int VeskBufSize = 2 * VeskMaxFrame - 1; // 521
-
-bool VeskNeedsEscape(uint8_t b);
-// The FCS-16 of RFC 1662 over count bytes, continuing from fcs.
-uint16_t VeskFcs16(uint16_t fcs, const uint8_t* data, int count);
-// Escapes a frame of count bytes for the line into out, which has room for
-// room bytes; the start byte goes as it is. The escaped length, or -1 when
-// it would not fit.
-int VeskEscapeFrame(const uint8_t* frame, int count, uint8_t* out, int room);
-// Unescapes count line bytes into out, which has room for count bytes; an
-// F3 that is the last byte is dropped. The unescaped length.
-int VeskUnescape(const uint8_t* line, int count, uint8_t* out);
-
-class TVeskBase {
-public:
-    using TBuffer = std::array<uint8_t, VeskBufSize>;
-
-    TVeskBase() = default;
-    TVeskBase(const TVeskBase& other);
-    TVeskBase& operator=(const TVeskBase& other);
-    virtual ~TVeskBase() = default;
-
-    virtual bool GetValid() const = 0;
-
-    // Byte i of the unescaped frame; 0 outside 0 .. FLen - 1.
-    uint8_t GetBuf(int i) const;
-    int GetAddr() const;
-    int GetCode() const;
-    int GetDataLen() const;
-    bool GetHasData() const { return GetDataLen() > 0; }
-    int GetLen() const { return FLen; }
-    bool GetPacked() const { return FPacked; }
-
-    void SetPacked(bool packed);
-
-    // The frame check over count bytes of data from offset, not complemented;
-    // 0 when the frame is escaped or the range leaves the buffer.
-    uint16_t CalcCS(const uint8_t* data, int count, int offset) const;
-
-    // Each byte of the unescaped frame as two upper-case hex digits and a
-    // blank: the form the debug log shows.
-    std::string GetAsString() const;
-    static void Byte2HEX(uint8_t b, char out[2]);
-
-    static uint8_t ByteToBCD(uint8_t b);
-    static uint8_t BCDToByte(uint8_t b);
-
-    // The frame as it stands, escaped or not, for a transport to send.
-    const uint8_t* GetPtr() const { return FBuf.data(); }
-
-protected:
-    void ClearBuffer();
-    void EncodeData();
-    void DecodeData();
-    // The unescaped view of the frame, whatever its state; readers use it so
-    // that FBuf only changes through Acquire, Clear and SetPacked.
-    int Unescaped(TBuffer& out) const;
-
-    TBuffer FBuf {};
-    int FLen { 0 };
-    mutable uint16_t FCrc { 0xFFFF };
-    bool FPacked { false };
-};
+// The controller protocol: its command table, its pairing of replies to
+// requests and its records. The frames themselves (layout, check, escaping,
+// assembly from the line) are vesk_frame_base.h and the two frame classes.
 
 // Command codes of the requests.
 enum TVeskCommand : uint8_t {
@@ -128,13 +40,8 @@ constexpr int VeskUsedCellLimit = 232;
 constexpr int VeskFreeCellLimit = 249;
 constexpr int VeskNameSize = 8;
 
-class TVeskRequest : public TVeskBase {
+class TVeskRequest : public TVeskRequestFrame {
 public:
-    TVeskRequest() { FPacked = false; }
-
-    bool GetValid() const override;
-    virtual void Clear();
-
     // Whether a reply with this code answers this request (the poller's
     // pairing table); the addresses are compared by the poller.
     bool IsAnsweredBy(int replyCode) const;
@@ -142,10 +49,6 @@ public:
 
     // Builders. Each clears the request, writes the unescaped frame with its
     // check and leaves it unescaped. The address's low byte is sent.
-    void NoDataRequest(int addr, int code);
-    void ByteDataRequest(int addr, int code, int b);
-    void WordDataRequest(int addr, int code, int w);
-
     void MaskInputs(int addr, int m1, int m2, int m3, int m4);
     void RelayCtl(int addr, int a, int b, int c);
     void GetRdrModes(int addr);
@@ -180,36 +83,14 @@ public:
     void SetLogin(int addr, const std::string& login, const std::string& password);
 
 private:
-    void Begin(int addr, int code);
-    void Put(uint8_t b);
-    void PutWord(int w);
-    void PutDate(TDateTime t);
     void PutMasked(const std::string& text, uint8_t lowKey, uint8_t highKey);
-    void Finish();
 };
 
-class TVeskReply : public TVeskBase {
+class TVeskReply : public TVeskReplyFrame {
 public:
-    TVeskReply() { FPacked = true; }
-
+    // Complete and intact, and unescaped: an escaped reply is never valid,
+    // the poller judges a reply only after unescaping it.
     bool GetValid() const override;
-    virtual void Clear();
-
-    bool GetIncomplete() const;
-
-    // Appends bytes received from the line to an escaped reply. Bytes before
-    // the first F2 are dropped. While the frame is incomplete a new F2 starts
-    // it again: escaping keeps raw F2 out of every frame, so an F2 can only
-    // be a new start and junk before it must not swallow the real reply.
-    // Once the frame is complete later bytes are not stored: they wait for
-    // the next reply. Bytes that would not fit the buffer are dropped; the
-    // reply then fails its check. Throws EInvalidOperation on an unescaped
-    // reply.
-    void Acquire(const uint8_t* bytes, int count);
-
-    // Data byte i; throws "VESK reply is packed.", "VESK reply is invalid."
-    // or "Data index out of range.".
-    uint8_t GetData(int i) const;
 
     // Parsers. Each unescapes the reply first (it stays unescaped) and
     // returns false, outputs untouched, when the reply is not valid or has
@@ -243,12 +124,4 @@ public:
     bool AsEventSeq(int& first, std::vector<TVeskEvent>& events, int& count);
     // Names come back as UTF-8.
     bool AsOperator(int& index, int& rights, std::string& name, std::string& password);
-
-private:
-    bool Prepare(int code);
-    uint8_t D(int i) const;
-    uint16_t DataWord(int i) const;
-    uint32_t DataLong(int i) const;
-    uint32_t Data24(int i) const;
-    bool DataDate(int i, TDateTime& date) const;
 };

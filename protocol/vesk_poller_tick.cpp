@@ -78,8 +78,7 @@ TVeskPoller::TWait TVeskPoller::Collect(TVeskListItem& entry)
         std::array<uint8_t, ReadArea> area {};
         facts.Taken = FChannel->Take(area.data(), ReadArea - 1);
         if (facts.Taken > 0) {
-            FReply.Acquire(area.data(), facts.Taken);
-            facts.ReplyWhole = !FReply.GetIncomplete();
+            facts.ReplyWhole = VeskWhole(FReply.Acquire(area.data(), facts.Taken));
         }
     }
     TAnswerWait wait = FChannel->AnswerWait(FTickCount + 1, FMaxTick);

@@ -1,6 +1,5 @@
 #include "protocol/vesk_frame.h"
 
-#include "platform/core/exception.h"
 #include "platform/core/services.h"
 #include "platform/core/text_codec.h"
 
@@ -11,40 +10,9 @@
 // the header says otherwise. Lengths are checked before fields are read, so
 // the range exception of D never fires on a valid reply.
 
-bool TVeskReply::Prepare(int code)
+bool TVeskReply::GetValid() const
 {
-    SetPacked(false);
-    return GetValid() && GetBuf(3) == code;
-}
-
-uint8_t TVeskReply::D(int i) const
-{
-    // The frame was validated once by Prepare; this read only keeps the
-    // index inside the data.
-    if (i < 0 || i >= FBuf[2])
-        throw Exception("Data index out of range.");
-    return FBuf[VeskHeaderSize + i];
-}
-
-uint16_t TVeskReply::DataWord(int i) const
-{
-    return static_cast<uint16_t>(D(i) | (D(i + 1) << 8));
-}
-
-uint32_t TVeskReply::Data24(int i) const
-{
-    return static_cast<uint32_t>(D(i)) | (static_cast<uint32_t>(D(i + 1)) << 8)
-        | (static_cast<uint32_t>(D(i + 2)) << 16);
-}
-
-uint32_t TVeskReply::DataLong(int i) const
-{
-    return Data24(i) | (static_cast<uint32_t>(D(i + 3)) << 24);
-}
-
-bool TVeskReply::DataDate(int i, TDateTime& date) const
-{
-    return TryEncodeDate(D(i + 2) + 2000, D(i + 1), D(i), date);
+    return !FPacked && Judge() == TVeskTake::Frame;
 }
 
 bool TVeskReply::AsRdrModes(TVeskRdrModes& modes)
@@ -106,8 +74,7 @@ bool TVeskReply::AsTime(TDateTime& t)
 {
     if (!Prepare(vrTime))
         return false;
-    if (GetDataLen() < 6
-        || !TryEncodeDateTime(D(2) + 2000, D(1), D(0), D(3), D(4), D(5), 0, t))
+    if (GetDataLen() < 6 || !DataDateTime(0, t))
         t = NullDate;
     return true;
 }
@@ -253,8 +220,7 @@ bool TVeskReply::AsEventSeq(int& first, std::vector<TVeskEvent>& events, int& co
     for (int i = 0; i < count; ++i) {
         int o = 2 + VeskEventSize * i;
         TVeskEvent& e = events[static_cast<size_t>(i)];
-        if (!TryEncodeDateTime(D(o + 2) + 2000, D(o + 1), D(o), D(o + 3), D(o + 4),
-                D(o + 5), 0, e.DateTime))
+        if (!DataDateTime(o, e.DateTime))
             e.DateTime = Now();
         e.Event = D(o + 6);
         e.Device = D(o + 7);

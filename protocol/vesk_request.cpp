@@ -31,16 +31,6 @@ constexpr TPairing Pairings[] = {
 // Restart is answered by the error reply alone.
 constexpr bool RestartPairing(int reply) { return reply == vrError; }
 
-uint8_t Lo(int v) { return static_cast<uint8_t>(static_cast<unsigned>(v) & 0xFF); }
-uint8_t Hi(int v) { return static_cast<uint8_t>((static_cast<unsigned>(v) >> 8) & 0xFF); }
-
-// The year byte is the year's remainder by 2000 in eight bits; years outside
-// 2000..2255 are clamped so that 2300 never goes out as 2044.
-uint8_t YearByte(int year)
-{
-    return static_cast<uint8_t>(std::clamp(year - 2000, 0, 255));
-}
-
 }
 
 bool TVeskRequest::IsAnsweredBy(int commandCode, int replyCode)
@@ -56,66 +46,6 @@ bool TVeskRequest::IsAnsweredBy(int commandCode, int replyCode)
 bool TVeskRequest::IsAnsweredBy(int replyCode) const
 {
     return FLen >= VeskHeaderSize && IsAnsweredBy(GetBuf(3), replyCode);
-}
-
-void TVeskRequest::Begin(int addr, int code)
-{
-    Clear();
-    FBuf[0] = VeskRequestStart;
-    FBuf[1] = Lo(addr);
-    FBuf[2] = 0;
-    FBuf[3] = Lo(code);
-    FLen = VeskHeaderSize;
-}
-
-void TVeskRequest::Put(uint8_t b)
-{
-    // Builders never pass 255 data bytes; the guard keeps a mistake from
-    // writing past the frame.
-    if (FLen < VeskMaxFrame - 2)
-        FBuf[FLen++] = b;
-}
-
-void TVeskRequest::PutWord(int w)
-{
-    Put(Lo(w));
-    Put(Hi(w));
-}
-
-void TVeskRequest::PutDate(TDateTime t)
-{
-    TDateTimeParts p = DecodeDateTime(t);
-    Put(static_cast<uint8_t>(p.Day));
-    Put(static_cast<uint8_t>(p.Month));
-    Put(YearByte(p.Year));
-}
-
-void TVeskRequest::Finish()
-{
-    FBuf[2] = static_cast<uint8_t>(FLen - VeskHeaderSize);
-    uint16_t fcs = static_cast<uint16_t>(~CalcCS(FBuf.data(), FLen, 0));
-    FBuf[FLen++] = static_cast<uint8_t>(fcs & 0xFF);
-    FBuf[FLen++] = static_cast<uint8_t>(fcs >> 8);
-}
-
-void TVeskRequest::NoDataRequest(int addr, int code)
-{
-    Begin(addr, code);
-    Finish();
-}
-
-void TVeskRequest::ByteDataRequest(int addr, int code, int b)
-{
-    Begin(addr, code);
-    Put(Lo(b));
-    Finish();
-}
-
-void TVeskRequest::WordDataRequest(int addr, int code, int w)
-{
-    Begin(addr, code);
-    PutWord(w);
-    Finish();
 }
 
 void TVeskRequest::MaskInputs(int addr, int m1, int m2, int m3, int m4)
@@ -163,14 +93,8 @@ void TVeskRequest::GetCell(int addr, int start, int n)
 
 void TVeskRequest::SetTime(int addr, TDateTime t)
 {
-    TDateTimeParts p = DecodeDateTime(t);
     Begin(addr, vcSetTime);
-    Put(static_cast<uint8_t>(p.Day));
-    Put(static_cast<uint8_t>(p.Month));
-    Put(YearByte(p.Year));
-    Put(static_cast<uint8_t>(p.Hour));
-    Put(static_cast<uint8_t>(p.Minute));
-    Put(static_cast<uint8_t>(p.Second));
+    PutDateTime(t);
     Finish();
 }
 
@@ -246,9 +170,7 @@ void TVeskRequest::SetLink(int addr, int index, const TVeskLinkData& link)
 void TVeskRequest::GetMem(int addr, int address, int count)
 {
     Begin(addr, vcGetMem);
-    Put(Lo(address));
-    Put(Hi(address));
-    Put(Lo(address >> 16));
+    PutTriple(address);
     Put(Lo(count));
     Finish();
 }
@@ -259,9 +181,7 @@ void TVeskRequest::SetMem(int addr, int address, int count, const uint8_t* bytes
         return;
     count = std::clamp(count, 0, VeskMaxMemBytes);
     Begin(addr, vcSetMem);
-    Put(Lo(address));
-    Put(Hi(address));
-    Put(Lo(address >> 16));
+    PutTriple(address);
     for (int i = 0; i < count; ++i)
         Put(bytes[i]);
     Finish();

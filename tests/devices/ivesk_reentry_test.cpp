@@ -165,4 +165,31 @@ TEST(IveskReentry, AHandlerTickingAgainGetsNothing)
     EXPECT_TRUE(rig.Ctl.NextRequest(100).empty()) << "one request in flight";
 }
 
+// A handler that closes the port ends the tick with its reply handled but
+// its request still in flight. When the owner opens the port again, the
+// bytes that come then begin a new reply: the one handled is not handled a
+// second time, and it is not fed the new bytes either.
+TEST(IveskReentry, AReplyWhoseHandlerEndedTheTickIsNotHandledAgain)
+{
+    TSerialRig rig;
+    int times = 0;
+    rig.Vesk.OnTime = [&](TObject*, int, TDateTime) {
+        ++times;
+        rig.Port.Close();
+    };
+    ASSERT_TRUE(rig.Exchange());
+    ASSERT_EQ(times, 1);
+    ASSERT_FALSE(rig.Vesk.CheckState());
+
+    rig.Port.Open();
+    ASSERT_TRUE(rig.Vesk.CheckState());
+    TBytes late = rig.Ctl.Reply(5, TOlderController::Clock());
+    rig.Ctl.Send(TBytes(late.begin(), late.begin() + 4));
+    rig.Vesk.TimerTick();
+    EXPECT_EQ(times, 1) << "half a reply handles nothing";
+    rig.Ctl.Send(TBytes(late.begin() + 4, late.end()));
+    rig.Vesk.TimerTick();
+    EXPECT_EQ(times, 2) << "the whole new reply is handled";
+}
+
 }

@@ -18,6 +18,36 @@ TEST(VeskFrame, ExampleRequestIsBuiltByteForByte)
     EXPECT_EQ(r.GetAsString(), "F1 01 00 0A C8 62 ");
 }
 
+// The check against its definition: RFC 1662's FCS-16 is the X.25 check,
+// whose value for "123456789" is 906E once complemented; at every length
+// and continued across every split it gives what the bit-by-bit rule gives,
+// however the table steps through the bytes.
+TEST(VeskFrame, FrameCheckFollowsItsDefinitionAtEveryLengthAndSplit)
+{
+    const TBytes digits = { '1', '2', '3', '4', '5', '6', '7', '8', '9' };
+    EXPECT_EQ(static_cast<uint16_t>(~VeskFcs16(0xFFFF, digits.data(), 9)), 0x906E);
+
+    auto bitByBit = [](const uint8_t* data, int count) {
+        uint16_t fcs = 0xFFFF;
+        for (int i = 0; i < count; ++i) {
+            fcs ^= data[i];
+            for (int bit = 0; bit < 8; ++bit)
+                fcs = static_cast<uint16_t>((fcs & 1) ? (fcs >> 1) ^ 0x8408 : fcs >> 1);
+        }
+        return fcs;
+    };
+    TBytes data(VeskMaxFrame);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<uint8_t>(i * 37 + 11);
+    for (int len = 0; len <= VeskMaxFrame; ++len) {
+        uint16_t expected = bitByBit(data.data(), len);
+        ASSERT_EQ(VeskFcs16(0xFFFF, data.data(), len), expected) << "length " << len;
+        for (int cut = 0; cut <= len && len <= 16; ++cut)
+            EXPECT_EQ(VeskFcs16(VeskFcs16(0xFFFF, data.data(), cut), data.data() + cut, len - cut), expected)
+                << "length " << len << " cut at " << cut;
+    }
+}
+
 TEST(VeskFrame, ExampleRequestForAddress11IsEscapedOnTheLine)
 {
     TVeskRequest r;
