@@ -129,14 +129,24 @@ void TProgramStart::Run()
     translator->Close();
 }
 
-int RunProgram()
+void StartReportEngine()
 {
-    InitApplication();
-    // The report engine serves the events viewer's report; it starts once
-    // the application exists and ends after the last report is gone.
     vezInitialize();
     vezOutputInitialize();
     vezExportInitialize();
+}
+
+void StopReportEngine()
+{
+    vezExportFinalize();
+    vezOutputFinalize();
+    vezFinalize();
+}
+
+int RunProgram()
+{
+    InitApplication();
+    StartReportEngine();
     try {
         TProgramStart start;
         start.Run();
@@ -144,7 +154,6 @@ int RunProgram()
     } catch (const Exception& e) {
         Application->ShowException(e.Message());
     }
-    vezOutputFinalize();
-    vezFinalize();
+    StopReportEngine();
     return 0;
 }

@@ -36,6 +36,13 @@ private:
     void Show(TfrmProgress& splash, TFormTranslate& translator, int key, const char* def, bool step);
 };
 
+// The report engine as the program runs it (the events viewer's report):
+// the core, the output layers and the export library started in that
+// order once the application exists, and ended in reverse after the last
+// report is gone.
+void StartReportEngine();
+void StopReportEngine();
+
 // The program: starts, runs until the main window closes; an exception that
 // escapes is shown in a box. Returns the exit code.
 int RunProgram();
