@@ -320,6 +320,7 @@ void EndReportEngine()
 {
     if (!ReportEngineStarted)
         return;
+    vezExportFinalize();
     vezOutputFinalize();
     vezFinalize();
     ReportEngineStarted = false;

@@ -19,6 +19,18 @@ constexpr char32_t KeyPaste = 22;
 constexpr char32_t KeyCut = 24;
 constexpr char32_t KeyEscape = 27;
 
+// A whole number into an integer field: within the 64-bit range as the
+// integer it is, every digit kept; beyond it as a float, for the field's
+// own range error.
+void WriteWhole(TField& field, Extended value)
+{
+    constexpr Extended Limit = 9223372036854775808.0L; // 2^63
+    if (value >= -Limit && value < Limit)
+        field.SetAsLargeInt(static_cast<int64_t>(value));
+    else
+        field.SetAsFloat(static_cast<double>(value));
+}
+
 // Backspace, Ctrl+V and Ctrl+X change the text as typed characters do.
 bool ChangesText(char32_t key) { return key == KeyBack || key == KeyPaste || key == KeyCut || (key >= 32 && key <= 255); }
 
@@ -548,13 +560,15 @@ void TKitDBCalcEdit::DataChange()
         SetFormattedText({});
         return;
     }
-    double value = 0;
+    // An Extended holds every 64-bit integer exactly, which a double does
+    // not past 2^53.
+    Extended value = 0;
     switch (field->GetDataType()) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
     case TFieldType::ftWord: value = field->GetAsInteger(); break;
     case TFieldType::ftBoolean: value = field->GetAsBoolean() ? 1 : 0; break;
-    case TFieldType::ftLargeint: value = static_cast<double>(field->GetAsLargeInt()); break;
+    case TFieldType::ftLargeint: value = static_cast<Extended>(field->GetAsLargeInt()); break;
     default: value = field->GetAsFloat(); break;
     }
     SetValue(value);
@@ -566,17 +580,17 @@ void TKitDBCalcEdit::UpdateFieldData()
 {
     TKitCustomCalcEdit::UpdateData();
     TField* field = GetField();
-    double value = TKitCustomCalcEdit::GetValue();
+    Extended value = TKitCustomCalcEdit::GetValue();
     if (value == 0 && GetZeroEmpty()) {
         field->Clear();
         return;
     }
     if (field->IsIntegerKind())
-        field->SetAsFloat(std::trunc(value));
+        WriteWhole(*field, std::trunc(value));
     else if (field->GetDataType() == TFieldType::ftBoolean)
         field->SetAsBoolean(std::trunc(value) != 0);
     else
-        field->SetAsFloat(value);
+        field->SetAsFloat(static_cast<double>(value));
 }
 
 void TKitDBCalcEdit::AcceptValue(const std::string& value)
@@ -584,7 +598,7 @@ void TKitDBCalcEdit::AcceptValue(const std::string& value)
     TField* field = GetField();
     if (!field)
         return;
-    double number = 0;
+    Extended number = 0;
     if (value.empty()) {
         field->Clear();
     } else {
@@ -592,7 +606,10 @@ void TKitDBCalcEdit::AcceptValue(const std::string& value)
             BeepIfAsked();
             number = 0;
         }
-        field->SetAsFloat(field->IsIntegerKind() ? std::trunc(number) : number);
+        if (field->IsIntegerKind())
+            WriteWhole(*field, std::trunc(number));
+        else
+            field->SetAsFloat(static_cast<double>(number));
     }
     if (OnChange)
         OnChange(this);

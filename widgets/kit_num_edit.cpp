@@ -241,15 +241,16 @@ std::string TCustomNumEdit::TextToValText(const std::string& text) const
     return s;
 }
 
-double TCustomNumEdit::ReadNumber(const std::string& text) const
+Extended TCustomNumEdit::ReadNumber(const std::string& text) const
 {
-    double value = StrToFloat(TextToValText(text));
-    if (!std::isfinite(value))
+    // Read into the widest type, so that every digit the edit shows counts.
+    Extended value = 0;
+    if (!TryStrToFloat(TextToValText(text), value) || !std::isfinite(value))
         throw EConvertError("'" + text + "' is not a valid floating point value");
     return value;
 }
 
-std::string TCustomNumEdit::FormatDisplayText(double value) const
+std::string TCustomNumEdit::FormatDisplayText(Extended value) const
 {
     if (FDisplayFormat.empty())
         return FloatToStr(value);
@@ -258,9 +259,9 @@ std::string TCustomNumEdit::FormatDisplayText(double value) const
 
 std::string TCustomNumEdit::GetDisplayText() { return FormatDisplayText(GetValue()); }
 
-double TCustomNumEdit::CheckValue(double value, bool raiseOnError) const
+Extended TCustomNumEdit::CheckValue(Extended value, bool raiseOnError) const
 {
-    double result = value;
+    Extended result = value;
     if (FMaxValue > FMinValue) {
         result = std::clamp(value, FMinValue, FMaxValue);
     } else if (FMaxValue < FMinValue) {
@@ -275,7 +276,8 @@ double TCustomNumEdit::CheckValue(double value, bool raiseOnError) const
     if (raiseOnError && result != value) {
         int64_t decimals = FormattedDecimals(FDecimalPlaces);
         std::string message = ReplaceAll(SOutOfRange, "%d", "%.*f");
-        throw ERangeError(Format(message, { decimals, FMinValue, decimals, FMaxValue }));
+        throw ERangeError(
+            Format(message, { decimals, static_cast<double>(FMinValue), decimals, static_cast<double>(FMaxValue) }));
     }
     return result;
 }
@@ -292,7 +294,7 @@ void TCustomNumEdit::UpdateData()
     FValue = CheckValue(ReadNumber(GetText()), false);
 }
 
-double TCustomNumEdit::GetValue()
+Extended TCustomNumEdit::GetValue()
 {
     if (!HasState(csDesigning)) {
         try {
@@ -305,7 +307,7 @@ double TCustomNumEdit::GetValue()
     return FValue;
 }
 
-void TCustomNumEdit::SetValue(double value)
+void TCustomNumEdit::SetValue(Extended value)
 {
     // A value that is no finite number cannot be shown or typed back.
     if (!std::isfinite(value))
@@ -317,7 +319,7 @@ void TCustomNumEdit::SetValue(double value)
 
 int32_t TCustomNumEdit::GetAsInteger()
 {
-    double value = std::trunc(GetValue());
+    Extended value = std::trunc(GetValue());
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         throw ERangeError(Format("%s is not a valid integer value", { FloatToStr(value) }));
     return static_cast<int32_t>(value);
@@ -332,7 +334,7 @@ void TCustomNumEdit::SetText(const std::string& text)
     Invalidate();
 }
 
-void TCustomNumEdit::SetMinValue(double value)
+void TCustomNumEdit::SetMinValue(Extended value)
 {
     if (value == FMinValue)
         return;
@@ -340,7 +342,7 @@ void TCustomNumEdit::SetMinValue(double value)
     SetValue(FValue);
 }
 
-void TCustomNumEdit::SetMaxValue(double value)
+void TCustomNumEdit::SetMaxValue(Extended value)
 {
     if (value == FMaxValue)
         return;
@@ -424,7 +426,7 @@ bool TCustomNumEdit::IsValidChar(char32_t key)
     std::string check = ReplaceAll(s, separator, {});
     if (check.find_first_not_of("+-0123456789Ee") != std::string::npos)
         return false;
-    double value = 0;
+    Extended value = 0;
     if (!TryStrToFloat(s.substr(0, ByteOffset(s, static_cast<int>(MaxNumberText))), value))
         return false;
     if (FMinValue >= 0 && FMaxValue > 0 && s.find('-') != std::string::npos)
@@ -537,7 +539,7 @@ void TCustomNumEdit::PasteFromClipboard()
 
 void TCustomNumEdit::AcceptValue(const std::string& value)
 {
-    double number = 0;
+    Extended number = 0;
     if (!TryStrToFloat(TextToValText(value), number) || !std::isfinite(number)) {
         BeepIfAsked();
         number = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/extended.h"
 #include "widgets/kit_combo_edit.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@ class TPopupCalculator;
 extern const char* const SOutOfRange;  // "Value must be between %d and %d"
 
 // Decimals beyond this are never formatted (a format of more digits than a
-// double holds shows nothing more), whatever DecimalPlaces says.
+// Extended holds shows nothing more), whatever DecimalPlaces says.
 constexpr uint32_t MaxFormattedDecimals = 20;
 
 // The calculator button's picture: a small pocket calculator, normal and
@@ -30,16 +31,16 @@ class TCustomNumEdit : public TCustomComboEdit {
 public:
     explicit TCustomNumEdit(TComponent* AOwner);
 
-    double GetValue();
-    void SetValue(double value);
+    Extended GetValue();
+    void SetValue(Extended value);
     // The value cut toward zero; ERangeError for one beyond the integer
     // range.
     int32_t GetAsInteger();
     void SetAsInteger(int32_t value) { SetValue(value); }
-    double GetMinValue() const { return FMinValue; }
-    void SetMinValue(double value);
-    double GetMaxValue() const { return FMaxValue; }
-    void SetMaxValue(double value);
+    Extended GetMinValue() const { return FMinValue; }
+    void SetMinValue(Extended value);
+    Extended GetMaxValue() const { return FMaxValue; }
+    void SetMaxValue(Extended value);
     uint32_t GetDecimalPlaces() const { return FDecimalPlaces; }
     void SetDecimalPlaces(uint32_t value);
     TAlignment GetDisplayAlignment() const { return FAlignment; }
@@ -62,7 +63,7 @@ public:
     // The value within the bounds; with raiseOnError a value outside them
     // raises ERangeError with the bounds printed with DecimalPlaces
     // decimals.
-    double CheckValue(double value, bool raiseOnError) const;
+    Extended CheckValue(Extended value, bool raiseOnError) const;
     // With CheckOnExit: the typed value outside the bounds raises.
     void CheckRange();
     // Value := the typed number within the bounds; EConvertError for a
@@ -71,7 +72,7 @@ public:
     // Blanks and thousands separators out, "." and "," as the decimal
     // separator; "" is "0" and "-" is "-0".
     std::string TextToValText(const std::string& text) const;
-    std::string FormatDisplayText(double value) const;
+    std::string FormatDisplayText(Extended value) const;
     // The text set as a number (EConvertError when it is none).
     void SetText(const std::string& text);
     // The edit text anew from Value.
@@ -105,13 +106,13 @@ protected:
 
 private:
     std::string EditFormat() const;
-    double ReadNumber(const std::string& text) const;
+    Extended ReadNumber(const std::string& text) const;
 
     TAlignment FAlignment { taRightJustify };
     bool FEditFocused { false };
-    double FValue { 0 };
-    double FMinValue { 0 };
-    double FMaxValue { 0 };
+    Extended FValue { 0 };
+    Extended FMinValue { 0 };
+    Extended FMaxValue { 0 };
     uint32_t FDecimalPlaces { 2 };
     bool FBeepOnError { true };
     bool FCheckOnExit { false };

@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
-// A double's decimal digits: 17 significant places hold every one exactly
-// enough to round it once more, as the picture asks.
-constexpr int kSignificantDigits = 17;
+// A type's decimal digits: max_digits10 significant places (17 for a
+// double, 21 for an Extended) hold every value exactly enough to round it
+// once more, as the picture asks.
+template<typename T>
+constexpr int kSignificantDigits = std::numeric_limits<T>::max_digits10;
 
 // Pictures beyond this many exponent digits show no more.
 constexpr int kMaxExponentDigits = 4;
@@ -28,13 +31,17 @@ struct TDecimal {
     int Exponent { 0 };
 };
 
-TDecimal ToDecimal(double magnitude)
+template<typename T>
+TDecimal ToDecimal(T magnitude)
 {
     TDecimal d;
     if (magnitude == 0)
         return d;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, magnitude);
+    char buffer[96];
+    if constexpr (std::is_same_v<T, long double>)
+        std::snprintf(buffer, sizeof buffer, "%.*Le", kSignificantDigits<T> - 1, magnitude);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits<T> - 1, magnitude);
     std::string text = buffer;
     size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
@@ -248,7 +255,8 @@ std::string Render(const TPicture& p, TDecimal d, bool minus)
     return out;
 }
 
-TDecimal Rounded(const TPicture& p, double magnitude)
+template<typename T>
+TDecimal Rounded(const TPicture& p, T magnitude)
 {
     TDecimal d = ToDecimal(magnitude);
     if (p.Scientific)
@@ -298,13 +306,16 @@ int64_t Trunc(double value)
     return static_cast<int64_t>(r);
 }
 
-std::string FormatFloat(const std::string& format, double value)
+namespace {
+
+template<typename T>
+std::string FormatPicture(const std::string& format, T value)
 {
     if (format.empty() || !std::isfinite(value))
         return FloatToStr(value);
     std::vector<std::string> sections = Sections(format);
     TPicture positive = Analyse(sections[0]);
-    double magnitude = std::fabs(value);
+    T magnitude = std::fabs(value);
     TDecimal d = Rounded(positive, magnitude);
     if (!positive.Scientific && d.Exponent > kMaxFixedExponent)
         return FloatToStr(value);
@@ -316,3 +327,9 @@ std::string FormatFloat(const std::string& format, double value)
     }
     return Render(positive, d, value < 0 && !d.Digits.empty());
 }
+
+}
+
+std::string FormatFloat(const std::string& format, double value) { return FormatPicture(format, value); }
+
+std::string FormatExtended(const std::string& format, Extended value) { return FormatPicture(format, value); }

@@ -6,19 +6,33 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 namespace {
-
-// The digits of a double never need more than 17 significant places.
-constexpr int MaxPrecision = 17;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The value as "-d.ddddde-XXX" with decimals digits after the point: the
+// digits rounded once, correctly, by the C library (only digits are read
+// back, so its locale does not matter).
+template<typename T>
+std::string Scientific(T value, int decimals)
+{
+    char buffer[96];
+    if constexpr (std::is_same_v<T, long double>)
+        std::snprintf(buffer, sizeof buffer, "%.*Le", decimals, value);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.*e", decimals, static_cast<double>(value));
+    return buffer;
 }
 
-std::string FloatToStr(double value, int precision)
+// The general text of FloatToStr; no type needs more significant places
+// than its max_digits10 to be told apart from its neighbours.
+template<typename T>
+std::string GeneralText(T value, int precision)
 {
     if (std::isnan(value))
         return "NAN";
@@ -26,15 +40,13 @@ std::string FloatToStr(double value, int precision)
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
+    constexpr int maxPrecision = std::numeric_limits<T>::max_digits10;
     if (precision < 1)
         precision = 1;
-    if (precision > MaxPrecision)
-        precision = MaxPrecision;
+    if (precision > maxPrecision)
+        precision = maxPrecision;
 
-    // "-d.ddddde-XXX": the digits rounded once, correctly, by the C library.
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*e", precision - 1, value);
-    std::string scientific = buffer;
+    std::string scientific = Scientific(value, precision - 1);
     size_t e = scientific.find('e');
     bool negative = scientific[0] == '-';
     std::string digits;
@@ -64,12 +76,8 @@ std::string FloatToStr(double value, int precision)
     return out;
 }
 
-bool TryStrToFloat(const std::string& text, double& value)
-{
-    return TryStrToFloat(text, value, FormatSettings().DecimalSeparator);
-}
-
-bool TryStrToFloat(const std::string& text, double& value, const std::string& separator)
+template<typename T>
+bool ReadFloat(const std::string& text, T& value, const std::string& separator)
 {
     size_t pos = 0;
     while (pos < text.size() && IsBlank(text[pos]))
@@ -114,10 +122,36 @@ bool TryStrToFloat(const std::string& text, double& value, const std::string& se
     if (pos != text.size())
         return false;
 
-    double result = 0;
+    T result = 0;
     auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), result);
     if (ec != std::errc() || end != plain.data() + plain.size())
         return false;
     value = result;
     return true;
+}
+
+}
+
+std::string FloatToStr(double value, int precision) { return GeneralText(value, precision); }
+
+std::string ExtendedToStr(Extended value, int precision) { return GeneralText(value, precision); }
+
+bool TryStrToFloat(const std::string& text, double& value)
+{
+    return ReadFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
+bool TryStrToFloat(const std::string& text, double& value, const std::string& separator)
+{
+    return ReadFloat(text, value, separator);
+}
+
+bool TryStrToFloat(const std::string& text, Extended& value)
+{
+    return ReadFloat(text, value, FormatSettings().DecimalSeparator);
+}
+
+bool TryStrToFloat(const std::string& text, Extended& value, const std::string& separator)
+{
+    return ReadFloat(text, value, separator);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/core/extended.h"
+
+#include <concepts>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +15,15 @@
 // else mantissa and exponent ("1E15", "1,5E-7"). Not-a-number and the
 // infinities give "NAN", "INF" and "-INF".
 std::string FloatToStr(double value, int precision = 15);
+// The same for the widest type, up to 21 significant digits (all an
+// Extended has). A template so that a whole number argument still takes
+// the double form rather than being ambiguous.
+std::string ExtendedToStr(Extended value, int precision);
+template<std::same_as<Extended> T>
+std::string FloatToStr(T value, int precision = 15)
+{
+    return ExtendedToStr(value, precision);
+}
 
 // Reads [blanks][sign]digits[separator digits][E|e [sign] digits][blanks]
 // with the settings' decimal separator (a digit before or after it is
@@ -20,6 +32,10 @@ std::string FloatToStr(double value, int precision = 15);
 bool TryStrToFloat(const std::string& text, double& value);
 // The same with the decimal separator given.
 bool TryStrToFloat(const std::string& text, double& value, const std::string& separator);
+// The same into the widest type, every digit it holds kept; false beyond
+// its range.
+bool TryStrToFloat(const std::string& text, Extended& value);
+bool TryStrToFloat(const std::string& text, Extended& value, const std::string& separator);
 
 // The number the text holds, read as TryStrToFloat reads it; EConvertError
 // naming the text for anything else.
@@ -45,3 +61,11 @@ int64_t Trunc(double value);
 // the infinities and fixed pictures of values of 1E18 and more give
 // FloatToStr. The result is never longer than the picture asks for.
 std::string FormatFloat(const std::string& format, double value);
+// The same for the widest type: the picture is filled from every digit it
+// holds (21 significant places), so a value keeps digits a double has not.
+std::string FormatExtended(const std::string& format, Extended value);
+template<std::same_as<Extended> T>
+std::string FormatFloat(const std::string& format, T value)
+{
+    return FormatExtended(format, value);
+}

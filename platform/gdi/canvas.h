@@ -18,15 +18,18 @@ class QBrush;
 class QImage;
 class QRect;
 class TBitmap;
+class TGraphic;
 class TIcon;
+struct TDrawing;
 class TGlyphFont;
 
 // Drawing on a window or a bitmap with the current pen, brush and font.
 // Coordinates are pixels; rectangles exclude their right and bottom edges,
 // and a line excludes its end point, as the windows' drawing code expects.
 // Measuring works at any time; drawing needs a device, which the control
-// being painted or the bitmap supplies.
-class TCanvas final : public TObject {
+// being painted or the bitmap supplies (or, for a metafile's canvas, the
+// recording).
+class TCanvas : public TObject {
 public:
     TCanvas();
     ~TCanvas() override;
@@ -65,6 +68,10 @@ public:
     int DrawText(const std::string& text, TRect& rect, unsigned flags);
     void Draw(int x, int y, TBitmap& bitmap);
     void StretchDraw(const TRect& r, TBitmap& bitmap);
+    // Any graphic stretched onto r (a metafile played from its frame).
+    void StretchDraw(const TRect& r, const TGraphic& graphic);
+    // A metafile's drawing, its frame stretched onto r, within the clip.
+    void PlayDrawing(const TRect& r, const TDrawing& drawing);
     // The source canvas's sourceRect stretched onto dest by whole pixels,
     // combined through the copy mode. The source must be a bitmap's canvas
     // (or this one).

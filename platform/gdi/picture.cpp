@@ -5,6 +5,8 @@
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/icon.h"
+#include "platform/gdi/metafile.h"
+#include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture_decoders.h"
 
 #include <QImage>
@@ -27,12 +29,17 @@ void TPicture::LoadFromBytes(std::string_view bytes, const std::string& sourceNa
         bytes.remove_prefix(probe.Offset);
         TSize size;
         QImage image;
+        std::unique_ptr<TDrawing> drawing;
         switch (kind) {
         case TPictureKind::Bitmap: image = DecodeBitmapFile(bytes); break;
         case TPictureKind::Jpeg: image = DecodeJpeg(bytes); break;
         case TPictureKind::Icon: image = DecodeIconFile(bytes); break;
         case TPictureKind::Metafile: size = MeasurePlaceableMetafile(bytes); break;
         case TPictureKind::EnhMetafile: size = MeasureEnhancedMetafile(bytes); break;
+        case TPictureKind::Drawing:
+            drawing = ReadDrawing(bytes);
+            size = drawing->Frame;
+            break;
         case TPictureKind::None:
         case TPictureKind::Png:
         case TPictureKind::PortableAnymap:
@@ -44,6 +51,7 @@ void TPicture::LoadFromBytes(std::string_view bytes, const std::string& sourceNa
         FKind = kind;
         FSize = size;
         *FImage = std::move(image);
+        FDrawing = std::move(drawing);
     } catch (const EInvalidGraphic& e) {
         throw EInvalidGraphic("Cannot load the picture \"" + sourceName + "\": " + e.what());
     }
@@ -92,11 +100,19 @@ void TPicture::Clear()
     FSize = TSize {};
     FBytes.clear();
     *FImage = QImage();
+    FDrawing.reset();
     Changed();
 }
 
 void TPicture::Assign(const TPersistent* source)
 {
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(source)) {
+        if (metafile->Empty())
+            Clear();
+        else
+            LoadFromBytes(metafile->GetBytes(), "metafile");
+        return;
+    }
     const auto* picture = dynamic_cast<const TPicture*>(source);
     if (!picture) {
         TPersistent::Assign(source);
@@ -108,6 +124,7 @@ void TPicture::Assign(const TPersistent* source)
     FSize = picture->FSize;
     FBytes = picture->FBytes;
     *FImage = *picture->FImage;
+    FDrawing = picture->FDrawing ? std::make_unique<TDrawing>(*picture->FDrawing) : nullptr;
     Changed();
 }
 
@@ -120,7 +137,8 @@ std::string GraphicClassName(TPictureKind kind)
     case TPictureKind::Bitmap: return "TBitmap";
     case TPictureKind::Jpeg: return "TJPEGImage";
     case TPictureKind::Metafile:
-    case TPictureKind::EnhMetafile: return "TMetafile";
+    case TPictureKind::EnhMetafile:
+    case TPictureKind::Drawing: return "TMetafile";
     case TPictureKind::Icon: return "TIcon";
     default: return {};
     }
@@ -200,6 +218,10 @@ void TPicture::Draw(TCanvas& canvas, const TRect& r, TPictureOutput output) cons
 {
     if (Empty() || r.Width() <= 0 || r.Height() <= 0)
         return;
+    if (FDrawing) {
+        canvas.PlayDrawing(r, *FDrawing);
+        return;
+    }
     if (FImage->isNull()) {
         // No renderer for metafiles is at hand: a frame shows where the
         // picture stands and how large it is.

@@ -10,6 +10,7 @@
 
 class QImage;
 class TStream;
+struct TDrawing;
 
 // What a picture is drawn for. On a printer page a stretched picture is
 // resampled smoothly; on the screen its pixels are repeated or left out, as
@@ -17,9 +18,11 @@ class TStream;
 enum class TPictureOutput { Screen, Printer };
 
 // A picture of a report: a bitmap, JPEG, icon or metafile from a template,
-// a file or a blob field. It keeps the bytes it was loaded from, so saving
-// writes them back unchanged. Metafiles are checked and measured but not
-// rendered: they draw as a placeholder frame.
+// a file or a blob field, or a metafile this program recorded (a TMetafile
+// assigned to it). It keeps the bytes it was loaded from, so saving writes
+// them back unchanged. Windows metafiles are checked and measured but not
+// rendered: they draw as a placeholder frame; a recorded metafile is played
+// stretched.
 class TPicture final : public TPersistent {
 public:
     TPicture();
@@ -51,6 +54,8 @@ public:
     // Throws EInvalidOperation naming the file for an empty picture.
     void SaveToFile(const std::string& fileName) const;
     void Clear();
+    // From another picture, or from a TMetafile (its recording; nothing
+    // when it is empty).
     void Assign(const TPersistent* source) override;
     // A stored form keeps the picture in its property "Data" (layout at
     // WriteData); reading it checks every length as LoadFromBytes does.
@@ -72,6 +77,8 @@ private:
     TSize FSize;
     std::string FBytes;
     std::unique_ptr<QImage> FImage;
+    // The commands of a recorded metafile; null for every other kind.
+    std::unique_ptr<TDrawing> FDrawing;
 };
 
 // The colour of a metafile's placeholder frame.

@@ -1,5 +1,6 @@
 #include "platform/gdi/picture_format.h"
 
+#include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture_bytes.h"
 
 #include <string>
@@ -23,6 +24,8 @@ TPictureKind Probe(const TPictureBytes& b, size_t at)
         return TPictureKind::Metafile;
     if (left >= 100 && b.U32(at + EnhMetafileSignatureOffset) == EnhMetafileSignature)
         return TPictureKind::EnhMetafile;
+    if (IsDrawing(b.All().substr(at)))
+        return TPictureKind::Drawing;
     if (left >= 6 && b.U16(at + 2) < 2)
         return TPictureKind::Icon;
     return TPictureKind::None;

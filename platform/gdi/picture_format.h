@@ -42,6 +42,7 @@ enum class TPictureKind {
     Icon, // an icon (or cursor) file with one or more pictures
     Png, // only in resources and inside icons; the report engine has none
     PortableAnymap, // only the program's own glyphs ("P1" to "P6")
+    Drawing, // a metafile this program recorded (metafile_format.cpp)
 };
 
 // What the report engine finds in a picture's bytes.
@@ -58,6 +59,7 @@ struct TPictureProbe {
 //   FF D8                                   JPEG
 //   u32 0x9AC6CDD7 and at least 22 bytes    placeable metafile
 //   " EMF" at offset 40, at least 100 bytes enhanced metafile
+//   "VZDRAW\r\n"                           a metafile this program recorded
 //   u16 at offset 2 below 2, at least 6     icon
 // Anything else holds no picture the engine knows (None). PNG is not among
 // them: the engine's pictures never were.

@@ -169,7 +169,7 @@ TShiftState ShiftStateOf(unsigned qtModifiers)
 }
 
 TForm::TForm(TComponent* AOwner)
-    : TWinControl(AOwner, MakeFormWindow())
+    : TCustomForm(AOwner, MakeFormWindow())
 {
     // A docked page keeps its own font.
     SetParentFont(false);

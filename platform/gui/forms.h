@@ -44,6 +44,16 @@ struct TSizeConstraints {
     int MaxHeight { 0 };
 };
 
+// What every form is, for code that takes any form (scripts name it); a
+// form is made as a TForm.
+class TCustomForm : public TScrollingWinControl {
+protected:
+    TCustomForm(TComponent* AOwner, QWidget* widget)
+        : TScrollingWinControl(AOwner, widget)
+    {
+    }
+};
+
 // A window. Forms are built in code: the constructor of a form places its
 // controls, assigns its handlers and then calls FinishCreate, which runs
 // OnCreate. A form is either a window of its own or, docked into a control
@@ -51,7 +61,7 @@ struct TSizeConstraints {
 //
 // Width and Height are the client size: the window manager's frame lies
 // outside it.
-class TForm : public TWinControl {
+class TForm : public TCustomForm {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;

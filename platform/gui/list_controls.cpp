@@ -134,7 +134,7 @@ int CaptionHeight(const QWidget* box) { return QFontMetrics(box->font()).height(
 
 
 TComboBox::TComboBox(TComponent* AOwner)
-    : TWinControl(AOwner, [] {
+    : TCustomComboBox(AOwner, [] {
         InitApplication();
         return new TComboWindow();
     }())

@@ -13,11 +13,21 @@ class QListWidget;
 
 enum TComboBoxStyle { csDropDown, csDropDownList };
 
+// What every combo box is, for code that takes any (scripts name it); a
+// combo box is made as a TComboBox.
+class TCustomComboBox : public TWinControl {
+protected:
+    TCustomComboBox(TComponent* AOwner, QWidget* widget)
+        : TWinControl(AOwner, widget)
+    {
+    }
+};
+
 // A drop-down list, editable (csDropDown) or not (csDropDownList). A user's
 // choice runs OnClick and then OnChange (typing in an editable box runs
 // OnChange); ItemIndex set in code runs neither, and an index outside the
 // items gives -1. Text is the chosen item's (or the typed) text.
-class TComboBox : public TWinControl {
+class TComboBox : public TCustomComboBox {
 public:
     explicit TComboBox(TComponent* AOwner);
 

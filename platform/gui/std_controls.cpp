@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -262,26 +261,8 @@ void TButton::Click()
     TControl::Click();
 }
 
-int TControlScrollBar::GetPosition() const { return FBox.Area()->verticalScrollBar()->value(); }
-
-void TControlScrollBar::SetPosition(int position)
-{
-    QScrollBar* bar = FBox.Area()->verticalScrollBar();
-    // The box may be hidden, when Qt has not yet updated the bar's range.
-    bar->setRange(0, std::max(0, GetRange() - FBox.GetClientHeight()));
-    bar->setValue(position);
-}
-
-int TControlScrollBar::GetRange() const { return FBox.GetClientWidget()->height(); }
-
-void TControlScrollBar::SetTracking(bool tracking)
-{
-    FTracking = tracking;
-    FBox.Area()->verticalScrollBar()->setTracking(tracking);
-}
-
 TScrollBox::TScrollBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeWindow<QScrollArea>(false))
+    : TScrollingWinControl(AOwner, MakeWindow<QScrollArea>(false))
 {
     QScrollArea* area = Area();
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/controls.h"
+#include "platform/gui/scrolling_control.h"
 
 class QLabel;
 class QPushButton;
@@ -122,33 +123,13 @@ private:
     TModalResult FModalResult { mrNone };
 };
 
-// The vertical scroll bar of a scroll box: Range is the height of what the
-// box holds, Position the first row shown.
-class TControlScrollBar final {
-public:
-    explicit TControlScrollBar(TScrollBox& box)
-        : FBox(box)
-    {
-    }
-    int GetPosition() const;
-    // Clamped to 0 .. Range - the box's client height.
-    void SetPosition(int position);
-    int GetRange() const;
-    bool GetTracking() const { return FTracking; }
-    void SetTracking(bool tracking);
-
-private:
-    TScrollBox& FBox;
-    bool FTracking { false };
-};
-
 // A box that scrolls what it holds vertically; top-aligned children stack
 // down it and the range grows with them.
-class TScrollBox : public TWinControl {
+class TScrollBox : public TScrollingWinControl {
 public:
     explicit TScrollBox(TComponent* AOwner);
 
-    TControlScrollBar& GetVertScrollBar() { return FVertScrollBar; }
+    QScrollArea* ScrollArea() const override { return Area(); }
     TBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TBorderStyle style);
 
@@ -169,7 +150,6 @@ private:
     int ContentHeight() const;
 
     QWidget* FContent { nullptr };
-    TControlScrollBar FVertScrollBar { *this };
     TBorderStyle FBorderStyle { bsSingle };
 };
 

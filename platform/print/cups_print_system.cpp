@@ -1,7 +1,11 @@
 #include "platform/print/print_system.h"
 
+#include <QPrinter>
+#include <QPrinterInfo>
+
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -133,6 +137,17 @@ void ReadResolution(TDestSession& s, TPrinterDetails& details)
     }
 }
 
+// Qt's device for the printer, asked apart from the driver: a printer whose
+// driver tells no resolution may still be drawn on at the device's.
+int DeviceResolution(const std::string& printer)
+{
+    QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(printer));
+    if (info.isNull())
+        return 0;
+    QPrinter device(info, QPrinter::HighResolution);
+    return device.isValid() ? std::max(0, device.resolution()) : 0;
+}
+
 class TCupsPrintSystem final : public IPrintSystem {
 public:
     std::vector<std::string> PrinterNames() override
@@ -161,6 +176,7 @@ public:
         ReadPapers(session, details);
         ReadBins(session, details);
         ReadResolution(session, details);
+        details.DeviceResolution = DeviceResolution(printer);
         const char* orientation = cupsGetOption("orientation-requested", session.Dest()->num_options,
             session.Dest()->options);
         details.DefaultLandscape = orientation && std::string(orientation) == "4";

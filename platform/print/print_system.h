@@ -41,7 +41,13 @@ struct TPrinterDetails {
     std::vector<TPrintBin> Bins;
     std::string DefaultPaper; // Key of the paper the printer starts with
     bool DefaultLandscape { false };
+    // What the driver tells of its resolution (dots per inch); 0 for an
+    // axis it says nothing of.
     int ResolutionX { 0 }, ResolutionY { 0 };
+    // The resolution of a drawing device opened on the printer (Qt's
+    // printer device), which a driver that tells none still has; 0 when no
+    // device can be opened on it.
+    int DeviceResolution { 0 };
     bool CanDuplex { false };
 };
 

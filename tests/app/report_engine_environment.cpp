@@ -1,28 +1,20 @@
+#include "app/events_form.h"
 #include "platform/gui/application.h"
-#include "report/core/model/vez_startup.h"
-#include "report/output/export/vez_export_texts.h"
-#include "report/output/pages/output_startup.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The events viewer holds the events report, so the report engine runs for
-// the whole test process, started and ended as the program does.
+// the whole test process, started and ended by the program's own steps.
 class ReportEngine final : public testing::Environment {
 public:
     void SetUp() override
     {
         InitApplication();
-        vezInitialize();
-        vezOutputInitialize();
-        vezExportInitialize();
+        StartReportEngine();
     }
-    void TearDown() override
-    {
-        vezOutputFinalize();
-        vezFinalize();
-    }
+    void TearDown() override { EndReportEngine(); }
 };
 
 [[maybe_unused]] testing::Environment* const Engine = testing::AddGlobalTestEnvironment(new ReportEngine);

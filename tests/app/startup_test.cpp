@@ -14,6 +14,12 @@
 #include "exchange/exchange_dialog.h"
 #include "platform/gui/gui.h"
 #include "platform/registry/registry.h"
+#include "platform/rtti/published.h"
+#include "report/core/model/vez_memo.h"
+#include "report/core/registry/design_registries.h"
+#include "report/core/registry/editor_registries.h"
+#include "report/output/export/vez_export_texts.h"
+#include "report/output/export/vez_standard_editors.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
@@ -277,4 +283,41 @@ TEST(Splash, LooksRight)
     GrabToPng(splash, "splash.png");
     EXPECT_EQ(splash.GetClientWidth(), 617);
     EXPECT_EQ(splash.GetClientHeight(), 79);
+}
+
+namespace {
+
+// The editor the registry chooses for a report object's property; null for
+// the default editor of the property's kind.
+TClassRef EditorFor(const TObject& object, const char* property)
+{
+    const TPropInfo* info = GetPropInfo(&object, property);
+    EXPECT_NE(info, nullptr) << property;
+    if (!info)
+        return {};
+    const int index = vezPropertyEditors().GetPropertyEditor(info->Type, &object, property);
+    return index < 0 ? TClassRef() : vezPropertyEditors().GetPropertyEditorItem(index)->EditorClass;
+}
+
+}
+
+// The test process starts the report engine by the program's own steps
+// (StartReportEngine): after them a report object's colour and name have
+// their standard editors, and the export library's shut-down takes them out.
+TEST(ReportEngineStart, TheStandardPropertyEditorsAreThereFromStartToShutDown)
+{
+    TvezMemoView memo(nullptr);
+    EXPECT_TRUE(EditorFor(memo, "Color") == vezPropertyEditorClass<TvezColorProperty>());
+    EXPECT_TRUE(EditorFor(memo, "Name") == vezPropertyEditorClass<TvezNameProperty>());
+    const int entries = vezPropertyEditors().GetCount();
+    // Started again, the library enters them no second time.
+    vezExportInitialize();
+    EXPECT_EQ(vezPropertyEditors().GetCount(), entries);
+
+    vezExportFinalize();
+    EXPECT_TRUE(EditorFor(memo, "Color").IsNull());
+    EXPECT_TRUE(EditorFor(memo, "Name").IsNull());
+    vezExportInitialize();
+    EXPECT_TRUE(EditorFor(memo, "Color") == vezPropertyEditorClass<TvezColorProperty>());
+    EXPECT_EQ(vezPropertyEditors().GetCount(), entries);
 }

@@ -2,8 +2,10 @@
 // whichever kind the detector names, and through the picture holder and the
 // windows' image loader. The seeds (seeds/fuzz_picture) are small files of
 // each kind: bitmaps of every depth, run-length and masked bitmaps, a JPEG,
-// icons, a PNG, portable pixel maps and both metafiles.
+// icons, a PNG, portable pixel maps, both Windows metafiles and a metafile
+// of the program's own.
 #include "platform/gdi/image_bytes.h"
+#include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture.h"
 #include "platform/gdi/picture_decoders.h"
 
@@ -26,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         +[](std::string_view b) { (void)DecodePortableAnymap(b); },
         +[](std::string_view b) { (void)MeasurePlaceableMetafile(b); },
         +[](std::string_view b) { (void)MeasureEnhancedMetafile(b); },
+        +[](std::string_view b) { (void)ReadDrawing(b); },
         +[](std::string_view b) {
             TPicture holder;
             holder.LoadFromBytes(b, "fuzz");

@@ -414,3 +414,31 @@ TEST(KitDBEdits, CalculatorResultGoesIntoTheField)
     f.Table->Cancel();
     EXPECT_EQ(F(f, "Count")->GetAsInteger(), 10);
 }
+
+// A large-integer field holds 18-digit numbers, more than a double tells
+// apart: the calculator edit shows every digit and writes them back. (From
+// 1E18 on a picture gives the general form, as every number edit does.)
+TEST(KitDBEdits, ALargeIntegerKeepsEveryDigitThroughTheCalcEdit)
+{
+    TDataForm f;
+    TDataSet table(nullptr);
+    table.AddFieldDef("Big", TFieldType::ftLargeint);
+    table.CreateDataSet();
+    table.Append();
+    table.FieldByName("Big")->SetAsLargeInt(INT64_C(123456789012345678));
+    table.Post();
+    TDataSource source(nullptr);
+    source.SetDataSet(&table);
+    f.Count->SetDataField("Big");
+    f.Count->SetDataSource(&source);
+    EXPECT_EQ(f.Count->GetText(), "123456789012345678");
+    EXPECT_EQ(f.Count->GetValue(), 123456789012345678.0L);
+
+    ASSERT_TRUE(f.Focus(*f.Count));
+    f.Count->TEdit::SelectAll();
+    QTest::keyClicks(WidgetOf(*f.Count), "987654321098765431");
+    ASSERT_TRUE(f.Leave());
+    table.Post();
+    EXPECT_EQ(table.FieldByName("Big")->GetAsLargeInt(), INT64_C(987654321098765431));
+    f.Count->SetDataSource(nullptr);
+}

@@ -117,6 +117,38 @@ TEST(KitNumEdit, TypedKeysKeepTheTextANumber)
     EXPECT_EQ(beeps.Take(), 0);
 }
 
+// The value is an Extended from end to end: set, shown in the edit with as
+// many decimals as it has, and read back from that text, a value keeps its
+// 19th significant digit, which no double holds.
+TEST(KitNumEdit, TheNineteenthSignificantDigitSurvivesARoundTripThroughTheEdit)
+{
+    struct TCase {
+        const char* Name;
+        uint32_t Decimals;
+        Extended Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { "eighteen decimals", 18, 1.234567890123456789L, "1,234567890123456789" },
+        { "eighteen whole places, one decimal", 1, 123456789012345678.9L, "123456789012345678,9" },
+        { "negative with decimals", 9, -1234567890.123456789L, "-1234567890,123456789" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(static_cast<Extended>(static_cast<double>(c.Value)), c.Value) << "a double holds it";
+        TCalcForm f;
+        f.Edit->SetDecimalPlaces(c.Decimals);
+        f.Edit->SetValue(c.Value);
+        EXPECT_EQ(f.Edit->GetText(), c.Text);
+        EXPECT_EQ(f.Edit->GetValue(), c.Value);
+        // Typed in, the same digits give the same value.
+        f.Edit->SetText(c.Text);
+        EXPECT_EQ(f.Edit->GetValue(), c.Value);
+        f.Edit->SetDisplayFormat("");
+        EXPECT_EQ(f.Edit->FormatDisplayText(c.Value), FloatToStr(c.Value));
+    }
+}
+
 TEST(KitNumEdit, DisplayAndEditTexts)
 {
     TCalcForm f;
@@ -127,8 +159,8 @@ TEST(KitNumEdit, DisplayAndEditTexts)
     EXPECT_EQ(shown, "1" + Nbsp + "234" + Nbsp + "567,89");
     EXPECT_EQ(alignment, taRightJustify);
     EXPECT_EQ(f.Edit->GetText(), "1234567,89");
-    // Reading the value reads the text again.
-    EXPECT_EQ(f.Edit->GetValue(), 1234567.89);
+    // Reading the value reads the text again (into an Extended).
+    EXPECT_EQ(f.Edit->GetValue(), 1234567.89L);
     EXPECT_EQ(f.Edit->GetAsInteger(), 1234567);
     // Focused, the edit shows its own text.
     ASSERT_TRUE(f.Focus(*f.Edit));

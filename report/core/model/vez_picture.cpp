@@ -59,6 +59,7 @@ uint32_t TvezPictureView::LoadPictureFromStream(TStream& stream)
     case TPictureKind::Jpeg:
     case TPictureKind::Metafile:
     case TPictureKind::EnhMetafile:
+    case TPictureKind::Drawing:
     case TPictureKind::Icon:
         FPicture->LoadFromBytes(bytes, GetName());
         return 0;

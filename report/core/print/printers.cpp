@@ -42,7 +42,13 @@ void TvezPrinters::FillPrinters()
         FPrinters.push_back(std::make_unique<TvezVirtualPrinter>(vezResources().Get("prVirtual"), ""));
         FPrinterNames.push_back(FPrinters.back()->GetName());
     }
-    SetPrinterIndex(FHasPhysicalPrinters ? -1 : 0);
+    try {
+        SetPrinterIndex(FHasPhysicalPrinters ? -1 : 0);
+    } catch (const EPrintError&) {
+        // A default printer nothing can be drawn on is listed and current
+        // all the same: the list stays usable for choosing another, and
+        // using that one raises its error again.
+    }
 }
 
 TvezCustomPrinter* TvezPrinters::GetItem(int index) const

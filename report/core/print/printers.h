@@ -33,7 +33,10 @@ public:
     int GetPrinterIndex() const { return FPrinterIndex; }
     // Makes the printer current and reads its settings; -1 selects the
     // system's default printer (the first one when the default is not
-    // listed). An index outside the list is refused.
+    // listed). An index outside the list is refused. A printer whose
+    // settings cannot be read stays uninitialised; one that reports no
+    // resolution at all raises EPrintError "Printer selected is not valid",
+    // current all the same.
     void SetPrinterIndex(int index);
     bool GetHasPhysicalPrinters() const { return FHasPhysicalPrinters; }
     const std::vector<std::string>& GetPrinterNames() const { return FPrinterNames; }

@@ -13,9 +13,12 @@ constexpr int AutomaticBin = 7;
 // Papers and bins without a Windows number get one from here up, in the
 // order the printer lists them.
 constexpr int FirstOwnNumber = 257;
-// What a printer that does not tell its resolution is taken to have: the
-// resolution report text is measured at.
+// What a printer whose driver does not tell its resolution is taken to
+// have, while a drawing device can still be opened on it: the resolution
+// report text is measured at.
 constexpr int FallbackResolution = 600;
+// A printer with no resolution at all has nothing to draw on.
+constexpr const char* SPrinterNotValid = "Printer selected is not valid";
 
 double WholeMillimetres(double mm) { return std::round(mm); }
 
@@ -58,6 +61,13 @@ void TvezPrinter::Init()
         // reports this.
         FInitError = e.Message();
         return;
+    }
+    const bool driverTells = details.ResolutionX > 0 && details.ResolutionY > 0;
+    if (!driverTells && details.DeviceResolution <= 0) {
+        // Nothing can be measured or drawn for it: the printer stays
+        // uninitialised, and selecting or using it says so.
+        FInitError = SPrinterNotValid;
+        throw EPrintError(SPrinterNotValid);
     }
     FDPI = { details.ResolutionX > 0 ? details.ResolutionX : FallbackResolution,
         details.ResolutionY > 0 ? details.ResolutionY : FallbackResolution };

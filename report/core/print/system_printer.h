@@ -19,6 +19,9 @@ public:
     TvezPrinter(const std::string& name, const std::string& port);
     ~TvezPrinter() override;
 
+    // A printer the print system cannot read stays uninitialised; one
+    // neither its driver nor a drawing device gives a resolution raises
+    // EPrintError "Printer selected is not valid" (and again on each use).
     void Init() override;
     void Abort() override;
     void BeginDoc() override;

@@ -7,6 +7,7 @@
 #include "platform/gdi/graphics_objects.h"
 #include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_dialog_control.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_report.h"
@@ -274,6 +275,29 @@ void TvezIEMatrix::AddObject(TvezView* view)
     AddPos(FYPosList, t);
     AddPos(FYPosList, t + h);
     AddInternalObject(std::move(obj), 0, 0, 1, 1);
+}
+
+int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
+{
+    auto* control = dynamic_cast<TvezDialogControl*>(component);
+    if (!control)
+        return -1;
+    auto obj = std::make_unique<TvezIEMObject>();
+    obj->StyleIndex = 0;
+    obj->Style = nullptr;
+    obj->IsText = false;
+    obj->Component = control;
+    obj->Left = control->GetAbsLeft();
+    obj->Top = control->GetAbsTop();
+    obj->Width = control->GetWidth();
+    obj->Height = control->GetHeight();
+    Bookkeep(*obj);
+    const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
+    AddPos(FXPosList, l);
+    AddPos(FXPosList, l + w);
+    AddPos(FYPosList, t);
+    AddPos(FYPosList, t + h);
+    return AddInternalObject(std::move(obj), 0, 0, 1, 1);
 }
 
 bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absLeft, Extended absTop)
@@ -620,8 +644,10 @@ void TvezIEMatrix::CutObject(int id, int col, int row, int colSpan, int rowSpan)
         piece->IsText = o.IsText;
         piece->Memo.Assign(&o.Memo);
         piece->Image = std::move(o.Image);
+        piece->Component = o.Component;
         o.Memo.Clear();
         o.IsText = true;
+        o.Component = nullptr;
     }
     const int newId = AddInternalObject(std::move(piece), col, row, colSpan, rowSpan);
     ReplaceArea(id, col, row, colSpan, rowSpan, newId);
@@ -764,8 +790,10 @@ void TvezIEMatrix::GetObjectPos(int id, int& col, int& row, int& colSpan, int& r
 
 TvezIEMStyle* TvezIEMatrix::GetStyle(int col, int row) const
 {
+    // A dialog control's block keeps the index 0 of its placement without a
+    // style of its own: the index would name another block's look.
     TvezIEMObject* o = GetObject(col, row);
-    return o ? GetStyleById(o->StyleIndex) : nullptr;
+    return o ? o->Style : nullptr;
 }
 
 TvezIEMStyle* TvezIEMatrix::GetStyleById(int id) const

@@ -15,6 +15,7 @@
 
 class TFont;
 class TvezBand;
+class TvezReportComponent;
 class TvezReport;
 class TvezView;
 
@@ -83,6 +84,9 @@ struct TvezIEMObject {
     TvezIEMObject* Parent { nullptr };
     // Free for the filters while they walk the grid.
     int ExportTag { 0 };
+    // The dialog control a block added by AddDialogObject stands for; null
+    // for every other block. Not owned: the report keeps its controls.
+    TvezReportComponent* Component { nullptr };
     bool RTL { false };
     bool IsFooter { false };
     bool IsHeader { false };
@@ -119,6 +123,11 @@ public:
     TvezIEMatrix& operator=(const TvezIEMatrix&) = delete;
 
     void AddObject(TvezView* view);
+    // A control of a dialog page as an empty block of its absolute bounds
+    // (no page offset) that carries the control itself: no style, no text,
+    // no picture. Anything that is no dialog control adds nothing and
+    // gives -1; else the new block's id.
+    int AddDialogObject(TvezReportComponent* component);
     // Stacks the next page below what has been added so far.
     void AddPage(TPrinterOrientation orientation, Extended width, Extended height, Extended leftMargin,
         Extended topMargin, Extended rightMargin, Extended bottomMargin);
@@ -136,6 +145,8 @@ public:
     TvezIEMObject* GetObjectById(int id) const;
     int GetObjectsCount() const { return static_cast<int>(FObjectList.size()); }
     void GetObjectPos(int id, int& col, int& row, int& colSpan, int& rowSpan) const;
+    // The cell's block's own style; null for an empty cell and for a block
+    // without one (a dialog control's).
     TvezIEMStyle* GetStyle(int col, int row) const;
     TvezIEMStyle* GetStyleById(int id) const;
     int GetStylesCount() const { return static_cast<int>(FStyleList.size()); }

@@ -1,10 +1,14 @@
 #include "report/output/export/vez_export_texts.h"
 
 #include "report/core/text/engine_resources.h"
+#include "report/output/export/vez_standard_editors.h"
 
 namespace {
 
 int StartCount = 0;
+// The standard property editors are in the registry from the start-up to
+// the shut-down.
+bool EditorsRegistered = false;
 
 }
 
@@ -211,4 +215,16 @@ void vezExportInitialize()
 {
     if (StartCount++ == 0)
         vezResources().AddStrings(vezExportTexts());
+    if (!EditorsRegistered) {
+        vezRegisterStandardEditors();
+        EditorsRegistered = true;
+    }
+}
+
+void vezExportFinalize()
+{
+    if (!EditorsRegistered)
+        return;
+    vezUnregisterStandardEditors();
+    EditorsRegistered = false;
 }

@@ -8,6 +8,10 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/item_list.h"
 #include "platform/gui/list_controls.h"
+#include "platform/gui/memo.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/scrolling_control.h"
+#include "platform/core/string_list.h"
 #include "platform/rtti/published.h"
 
 #include <map>
@@ -99,6 +103,88 @@ void PublishItems()
         return ItemStringsOf(*control, control->GetItems());
     };
     PublishProperty(std::move(info));
+}
+
+// A memo's lines as a string list: each change rewrites the memo's text
+// (its lines joined by CR LF), which stays the one place they are kept.
+// Memo lines hold no objects.
+class TMemoLinesStrings final : public TStrings {
+public:
+    explicit TMemoLinesStrings(TMemo& memo)
+        : FMemo(memo)
+    {
+    }
+
+    int Count() const override { return Lines().Count(); }
+    std::string Get(int index) const override
+    {
+        TStringList lines = Lines();
+        CheckIndex(index, lines.Count() - 1);
+        return lines.Get(index);
+    }
+    void Put(int index, const std::string& text) override
+    {
+        Change([&](TStringList& lines) {
+            CheckIndex(index, lines.Count() - 1);
+            lines.Put(index, text);
+        });
+    }
+    TObject* GetObject(int index) const override
+    {
+        CheckIndex(index, Count() - 1);
+        return nullptr;
+    }
+    void PutObject(int index, TObject*) override { CheckIndex(index, Count() - 1); }
+    void Clear() override { FMemo.SetText({}); }
+    void Delete(int index) override
+    {
+        Change([&](TStringList& lines) {
+            CheckIndex(index, lines.Count() - 1);
+            lines.Delete(index);
+        });
+    }
+    void InsertObject(int index, const std::string& text, TObject*) override
+    {
+        Change([&](TStringList& lines) {
+            CheckIndex(index, lines.Count());
+            lines.Insert(index, text);
+        });
+    }
+
+private:
+    TStringList Lines() const
+    {
+        TStringList lines;
+        FMemo.GetLines(lines);
+        return lines;
+    }
+    template<typename F>
+    void Change(F change)
+    {
+        TStringList lines = Lines();
+        change(lines);
+        FMemo.SetLines(lines);
+    }
+
+    TMemo& FMemo;
+};
+
+class TMemoLinesHolder final : public TComponent {
+public:
+    explicit TMemoLinesHolder(TMemo& memo)
+        : TComponent(&memo)
+        , Lines(memo)
+    {
+    }
+    TMemoLinesStrings Lines;
+};
+
+TStrings* MemoLinesOf(TMemo& memo)
+{
+    for (int i = 0; i < memo.GetComponentCount(); ++i)
+        if (auto* holder = dynamic_cast<TMemoLinesHolder*>(memo.GetComponent(i)))
+            return &holder->Lines;
+    return &(new TMemoLinesHolder(memo))->Lines;
 }
 
 // The input hook of a control lives as long as the control: a component the
@@ -201,6 +287,27 @@ void PublishControlProperties()
         PublishEvent<TComboBox>("OnDropDown", "TNotifyEvent", &TComboBox::OnDropDown);
         PublishEvent<TComboBox>("OnCloseUp", "TNotifyEvent", &TComboBox::OnCloseUp);
         PublishBool<TComboBox>("DroppedDown", &TComboBox::GetDroppedDown, &TComboBox::SetDroppedDown);
+
+        TPropInfo lines = Prop<TMemo>("Lines", ClassTypeInfo<TStrings>());
+        lines.GetObject = [](const TObject* o) -> TObject* {
+            return MemoLinesOf(*const_cast<TMemo*>(dynamic_cast<const TMemo*>(o)));
+        };
+        PublishProperty(std::move(lines));
+        PublishBool<TMemo>("ReadOnly", &TMemo::GetReadOnly, &TMemo::SetReadOnly);
+        PublishBool<TMemo>("WordWrap", &TMemo::GetWordWrap, &TMemo::SetWordWrap);
+        PublishEvent<TMemo>("OnChange", "TNotifyEvent", &TMemo::OnChange);
+        PublishBool<TRadioButton>("Checked", &TRadioButton::GetChecked, &TRadioButton::SetChecked);
+
+        TPropInfo bar = Prop<TScrollingWinControl>("VertScrollBar", ClassTypeInfo<TControlScrollBar>());
+        bar.GetObject = [](const TObject* o) -> TObject* {
+            return &const_cast<TScrollingWinControl*>(dynamic_cast<const TScrollingWinControl*>(o))->GetVertScrollBar();
+        };
+        PublishProperty(std::move(bar));
+        PublishInt<TControlScrollBar>("Position", &TControlScrollBar::GetPosition, &TControlScrollBar::SetPosition);
+        TPropInfo range = Prop<TControlScrollBar>("Range", IntegerTypeInfo());
+        range.GetOrd = [](const TObject* o) -> int64_t { return dynamic_cast<const TControlScrollBar*>(o)->GetRange(); };
+        PublishProperty(std::move(range));
+        PublishBool<TControlScrollBar>("Tracking", &TControlScrollBar::GetTracking, &TControlScrollBar::SetTracking);
 
         PublishEvent<TForm>("OnCreate", "TNotifyEvent", &TForm::OnCreate);
         PublishEvent<TForm>("OnDestroy", "TNotifyEvent", &TForm::OnDestroy);

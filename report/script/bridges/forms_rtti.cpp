@@ -6,11 +6,16 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/control_hooks.h"
+#include "platform/gui/custom_list_box.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/data_module.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/graphic_control.h"
 #include "platform/gui/list_controls.h"
+#include "platform/gui/memo.h"
+#include "platform/gui/radio_button.h"
+#include "platform/gui/scrolling_control.h"
 #include "platform/gui/std_controls.h"
 
 using namespace vs_bridge;
@@ -82,6 +87,24 @@ void AddConstants(TvsScript& script)
 
 TvsEventClass Notify() { return BridgeEventClass<TvsNotifyEvent, TNotifyEvent>(); }
 
+// The list boxes scripts know as TCustomListBox: the kit's list window and
+// the plain list box, two classes of the platform.
+struct TListAccess {
+    TCustomListBox* Custom { nullptr };
+    TListBox* Plain { nullptr };
+};
+
+TListAccess ListOf(TObject* instance, const TClassRef& cls, const std::string& member)
+{
+    if (!instance)
+        RaiseNilObject(member, cls.GetName());
+    if (auto* custom = dynamic_cast<TCustomListBox*>(instance))
+        return { custom, nullptr };
+    if (auto* plain = dynamic_cast<TListBox*>(instance))
+        return { nullptr, plain };
+    RaiseWrongClass(member, cls.GetName(), instance);
+}
+
 void AddControls(TvsScript& script)
 {
     TvsClassVariable* control = script.AddClass(TClassRef::Of<TControl>(), "TComponent");
@@ -126,44 +149,79 @@ void AddControls(TvsScript& script)
     script.AddClass(TClassRef::Of<TLabel>(), "TControl");
     script.AddClass(TClassRef::Of<TEdit>(), "TWinControl");
 
-    TvsClassVariable* combo = script.AddClass(TClassRef::Of<TComboBox>(), "TWinControl");
+    script.AddClass(TClassRef::Of<TMemo>(), "TWinControl");
+
+    // Every combo box is made as a TComboBox.
+    TvsClassVariable* customCombo = script.AddClass(TClassRef::Of<TCustomComboBox>(), "TWinControl");
     Property<TComboBox>(
-        *combo, "ItemIndex", "Integer", [](TComboBox& self) { return int32_t { self.GetItemIndex() }; },
+        *customCombo, "DroppedDown", "Boolean", [](TComboBox& self) { return self.GetDroppedDown(); },
+        [](TComboBox& self, const TVariant& v) { self.SetDroppedDown(BoolValue(v)); });
+    Property<TComboBox>(
+        *customCombo, "ItemIndex", "Integer", [](TComboBox& self) { return int32_t { self.GetItemIndex() }; },
         [](TComboBox& self, const TVariant& v) { self.SetItemIndex(IntValue(v)); });
-    combo->AddEvent("OnChange", Notify());
-    combo->AddEvent("OnDropDown", Notify());
-    combo->AddEvent("OnCloseUp", Notify());
+    customCombo->AddEvent("OnChange", Notify());
+    customCombo->AddEvent("OnDropDown", Notify());
+    customCombo->AddEvent("OnCloseUp", Notify());
+    script.AddClass(TClassRef::Of<TComboBox>(), "TCustomComboBox");
 
     script.AddClass(TClassRef::Of<TButton>(), "TWinControl");
     script.AddClass(TClassRef::Of<TCheckBox>(), "TWinControl");
+    script.AddClass(TClassRef::Of<TRadioButton>(), "TWinControl");
 
-    TvsClassVariable* listBox = script.AddClass(TClassRef::Of<TListBox>(), "TWinControl");
-    Property<TListBox>(
-        *listBox, "ItemIndex", "Integer", [](TListBox& self) { return int32_t { self.GetItemIndex() }; },
-        [](TListBox& self, const TVariant& v) { self.SetItemIndex(IntValue(v)); });
-    // One item is selected at most: the selected count is 0 or 1.
-    ReadProperty<TListBox>(*listBox, "SelCount", "Integer",
-                           [](TListBox& self) { return int32_t { self.GetItemIndex() >= 0 ? 1 : 0 }; });
-    IndexProperty<TListBox>(
-        *listBox, "Selected", "Integer", "Boolean",
-        [](TListBox& self, TvsMethodHelper& c, bool write) {
-            int index = IntArg(c, 0);
-            if (index < 0 || index >= self.GetItems().GetCount())
-                throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-            if (!write)
-                return TVariant(self.GetItemIndex() == index);
-            if (BoolArg(c, 1))
-                self.SetItemIndex(index);
-            else if (self.GetItemIndex() == index)
-                self.SetItemIndex(-1);
-            return NoResult();
+    TvsClassVariable* customList = script.AddClass(TClassRef::Of<TCustomListBox>(), "TWinControl");
+    customList->AddProperty(
+        "ItemIndex", "Integer",
+        [](TObject* instance, const TClassRef& cls, const std::string&) {
+            TListAccess list = ListOf(instance, cls, "ItemIndex");
+            return TVariant(int32_t { list.Custom ? list.Custom->GetItemIndex() : list.Plain->GetItemIndex() });
         },
+        [](TObject* instance, const TClassRef& cls, const std::string&, const TVariant& v) {
+            TListAccess list = ListOf(instance, cls, "ItemIndex");
+            if (list.Custom)
+                list.Custom->SetItemIndex(IntValue(v));
+            else
+                list.Plain->SetItemIndex(IntValue(v));
+        });
+    customList->AddProperty("SelCount", "Integer", [](TObject* instance, const TClassRef& cls, const std::string&) {
+        TListAccess list = ListOf(instance, cls, "SelCount");
+        // A plain list box selects one item at most.
+        return TVariant(int32_t { list.Custom ? list.Custom->GetSelCount() : list.Plain->GetItemIndex() >= 0 ? 1 : 0 });
+    });
+    customList->AddIndexProperty(
+        "Selected", "Integer", "Boolean",
+        TvsCallMethodNewEvent([](TObject* instance, const TClassRef& cls, const std::string& fullName,
+                                 TvsMethodHelper& c) {
+            TListAccess list = ListOf(instance, cls, "Selected");
+            const bool write = fullName.size() > 4 && fullName.compare(fullName.size() - 4, 4, ".SET") == 0;
+            const int index = IntArg(c, 0);
+            const int count = list.Custom ? list.Custom->GetCount() : list.Plain->GetItems().GetCount();
+            if (index < 0 || index >= count)
+                throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+            if (list.Custom) {
+                if (!write)
+                    return TVariant(list.Custom->GetSel(index) == 1);
+                list.Custom->SetSel(index, BoolArg(c, 1));
+                return NoResult();
+            }
+            if (!write)
+                return TVariant(list.Plain->GetItemIndex() == index);
+            if (BoolArg(c, 1))
+                list.Plain->SetItemIndex(index);
+            else if (list.Plain->GetItemIndex() == index)
+                list.Plain->SetItemIndex(-1);
+            return NoResult();
+        }),
         false);
+    script.AddClass(TClassRef::Of<TListBox>(), "TCustomListBox");
 
-    TvsClassVariable* scrollBox = script.AddClass(TClassRef::Of<TScrollBox>(), "TWinControl");
-    (void)scrollBox;
+    // A scroll bar belongs to its control: scripts reach it through the
+    // control's VertScrollBar and make none of their own.
+    script.AddClass(TClassRef::Of<TControlScrollBar>(), "TPersistent");
+    script.AddClass(TClassRef::Of<TScrollingWinControl>(), "TWinControl");
+    script.AddClass(TClassRef::Of<TScrollBox>(), "TScrollingWinControl");
 
-    TvsClassVariable* form = script.AddClass(TClassRef::Of<TForm>(), "TWinControl");
+    // Every form is made as a TForm.
+    TvsClassVariable* form = script.AddClass(TClassRef::Of<TCustomForm>(), "TScrollingWinControl");
     Method<TForm>(*form, "procedure Close", [](TForm& self, TvsMethodHelper&) {
         // A handler closing its own form: the close happens once it returned.
         if (InScriptEvent()) {
@@ -185,8 +243,10 @@ void AddControls(TvsScript& script)
         self.Show();
         return NoResult();
     });
+    // Shown through the dialog service, as every modal window of the
+    // program is: a test answers it without a real modal loop.
     Method<TForm>(*form, "function ShowModal: Integer",
-                  [](TForm& self, TvsMethodHelper&) { return int32_t { self.ShowModal() }; });
+                  [](TForm& self, TvsMethodHelper&) { return int32_t { ShowModalForm(self) }; });
     Property<TForm>(
         *form, "ModalResult", "Integer", [](TForm& self) { return int32_t { self.GetModalResult() }; },
         [](TForm& self, const TVariant& v) { self.SetModalResult(IntValue(v)); });
@@ -202,6 +262,7 @@ void AddControls(TvsScript& script)
     form->AddEvent("OnHide", Notify());
     form->AddEvent("OnPaint", Notify());
     form->AddEvent("OnShow", Notify());
+    script.AddClass(TClassRef::Of<TForm>(), "TCustomForm");
 
     script.AddClass(TClassRef::Of<TDataModule>(), "TComponent");
 

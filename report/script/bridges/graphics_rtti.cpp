@@ -4,7 +4,9 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/canvas.h"
+#include "platform/gdi/graphic.h"
 #include "platform/gdi/graphics_objects.h"
+#include "platform/gdi/metafile.h"
 #include "platform/gdi/picture.h"
 #include "platform/rtti/published.h"
 
@@ -160,12 +162,25 @@ TBitmap& BitmapOf(TCanvas& canvas)
     return *bitmap;
 }
 
-TBitmap& BitmapArg(TvsMethodHelper& c, int index, const char* member)
+// The graphic argument of Draw and StretchDraw, drawn stretched onto r: a
+// bitmap (which is no graphic of the platform's) or any graphic.
+void DrawGraphicArg(TCanvas& canvas, TvsMethodHelper& c, int index, const char* member, const TRect* stretched,
+                    int x, int y)
 {
-    TBitmap* bitmap = ObjArg<TBitmap>(c, index);
-    if (!bitmap)
+    TObject* graphic = ObjArg<TObject>(c, index);
+    if (!graphic)
         RaiseNilObject(member, "TCanvas");
-    return *bitmap;
+    if (auto* bitmap = dynamic_cast<TBitmap*>(graphic)) {
+        if (stretched)
+            canvas.StretchDraw(*stretched, *bitmap);
+        else
+            canvas.Draw(x, y, *bitmap);
+        return;
+    }
+    auto* other = dynamic_cast<TGraphic*>(graphic);
+    if (!other)
+        RaiseWrongClass(member, "TGraphic", graphic);
+    canvas.StretchDraw(stretched ? *stretched : Rect(x, y, x + other->GetWidth(), y + other->GetHeight()), *other);
 }
 
 void AddCanvas(TvsScript& script)
@@ -175,7 +190,7 @@ void AddCanvas(TvsScript& script)
     using C = TCanvas;
     Constructor<C>(*canvas, "constructor Create", [](C&, TvsMethodHelper&) {});
     Method<C>(*canvas, "procedure Draw(X, Y: Integer; Graphic: TGraphic)", [](C& self, TvsMethodHelper& c) {
-        self.Draw(IntArg(c, 0), IntArg(c, 1), BitmapArg(c, 2, "Draw"));
+        DrawGraphicArg(self, c, 2, "Draw", nullptr, IntArg(c, 0), IntArg(c, 1));
         return NoResult();
     });
     Method<C>(*canvas, "procedure Ellipse(X1, Y1, X2, Y2: Integer)", [](C& self, TvsMethodHelper& c) {
@@ -199,7 +214,8 @@ void AddCanvas(TvsScript& script)
         return NoResult();
     });
     Method<C>(*canvas, "procedure StretchDraw(X1, Y1, X2, Y2: Integer; Graphic: TGraphic)", [](C& self, TvsMethodHelper& c) {
-        self.StretchDraw(Rect(IntArg(c, 0), IntArg(c, 1), IntArg(c, 2), IntArg(c, 3)), BitmapArg(c, 4, "StretchDraw"));
+        const TRect r = Rect(IntArg(c, 0), IntArg(c, 1), IntArg(c, 2), IntArg(c, 3));
+        DrawGraphicArg(self, c, 4, "StretchDraw", &r, 0, 0);
         return NoResult();
     });
     Method<C>(*canvas, "function TextHeight(const Text: string): Integer",
@@ -228,9 +244,51 @@ void AddCanvas(TvsScript& script)
         false);
 }
 
+// Sizes a script gives are bounded like the sizes read from files.
+int32_t SizeOf(const TVariant& v) { return std::clamp(IntValue(v), 0, 10000); }
+
+void AddGraphics(TvsScript& script)
+{
+    // Every graphic is made as one of its kinds: the constructor runs the
+    // kind's own (a TGraphic alone has none).
+    TvsClassVariable* graphic = script.AddClass(TClassRef::Of<TGraphic>(), "TPersistent");
+    using G = TGraphic;
+    Constructor<G>(*graphic, "constructor Create", [](G&, TvsMethodHelper&) {});
+    Method<G>(*graphic, "procedure LoadFromFile(const Filename: string)", [](G& self, TvsMethodHelper& c) {
+        self.LoadFromFile(StrArg(c, 0));
+        return NoResult();
+    });
+    Method<G>(*graphic, "procedure SaveToFile(const Filename: string)", [](G& self, TvsMethodHelper& c) {
+        self.SaveToFile(StrArg(c, 0));
+        return NoResult();
+    });
+    Property<G>(
+        *graphic, "Height", "Integer", [](G& self) { return int32_t { self.GetHeight() }; },
+        [](G& self, const TVariant& v) { self.SetHeight(SizeOf(v)); });
+    Property<G>(
+        *graphic, "Width", "Integer", [](G& self) { return int32_t { self.GetWidth() }; },
+        [](G& self, const TVariant& v) { self.SetWidth(SizeOf(v)); });
+
+    Factory<TMetafile>(script.AddClass(TClassRef::Of<TMetafile>(), "TGraphic"));
+
+    TvsClassVariable* metafileCanvas = script.AddClass(TClassRef::Of<TMetafileCanvas>(), "TCanvas");
+    if (metafileCanvas) {
+        metafileCanvas->SetArgFactory([](TvsMethodHelper& c) -> TObject* {
+            TMetafile* metafile = ObjArg<TMetafile>(c, 0);
+            if (!metafile)
+                throw EvsScriptError("TMetafileCanvas.Create: no metafile to record on");
+            return new TMetafileCanvas(*metafile, IntArg(c, 1));
+        });
+        Constructor<TMetafileCanvas>(*metafileCanvas,
+                                     "constructor Create(AMetafile: TMetafile; ReferenceDevice: Integer)",
+                                     [](TMetafileCanvas&, TvsMethodHelper&) {});
+    }
+}
+
 void AddBitmaps(TvsScript& script)
 {
-    TvsClassVariable* bitmap = script.AddClass(TClassRef::Of<TBitmap>(), "TPersistent");
+    // A bitmap is no graphic of the platform's; scripts see it as one.
+    TvsClassVariable* bitmap = script.AddClass(TClassRef::Of<TBitmap>(), "TGraphic");
     Factory<TBitmap>(bitmap);
     using B = TBitmap;
     Constructor<B>(*bitmap, "constructor Create", [](B&, TvsMethodHelper&) {});
@@ -242,14 +300,12 @@ void AddBitmaps(TvsScript& script)
         self.SaveToFile(StrArg(c, 0));
         return NoResult();
     });
-    // Sizes a script gives are bounded like the sizes read from files.
-    auto size = [](const TVariant& v) { return std::clamp(IntValue(v), 0, 10000); };
     Property<B>(
         *bitmap, "Height", "Integer", [](B& self) { return int32_t { self.GetHeight() }; },
-        [size](B& self, const TVariant& v) { self.SetHeight(size(v)); });
+        [](B& self, const TVariant& v) { self.SetHeight(SizeOf(v)); });
     Property<B>(
         *bitmap, "Width", "Integer", [](B& self) { return int32_t { self.GetWidth() }; },
-        [size](B& self, const TVariant& v) { self.SetWidth(size(v)); });
+        [](B& self, const TVariant& v) { self.SetWidth(SizeOf(v)); });
     ReadProperty<B>(*bitmap, "Canvas", "TCanvas", [](B& self) {
         CanvasBitmaps()[HandleOfObject(&self.GetCanvas())] = HandleOfObject(&self);
         return Obj(&self.GetCanvas());
@@ -298,6 +354,7 @@ TFunctions::TFunctions(TvsScript& script)
     if (TvsClassVariable* brush = script.FindClass("TBrush"))
         brush->SetFactory([] { return new TBrush(); });
     AddCanvas(script);
+    AddGraphics(script);
     AddBitmaps(script);
 }
 

@@ -502,3 +502,18 @@ TvsCustomVariable* TvsClassVariable::Find(const std::string& name) const
 {
     return FindMember(name, 0);
 }
+
+bool TvsClassVariable::DescendsFrom(const TvsClassVariable& base) const
+{
+    if (FClassRef.InheritsFrom(base.FClassRef))
+        return true;
+    const TvsClassVariable* cls = this;
+    for (int depth = 0; cls && depth < kMaxAncestorDepth; ++depth) {
+        if (cls == &base)
+            return true;
+        if (!cls->FScript || cls->FAncestorName.empty())
+            return false;
+        cls = cls->FScript->FindClass(cls->FAncestorName);
+    }
+    return false;
+}

@@ -205,6 +205,10 @@ public:
     // The member of that name (ASCII letters compared without case) here
     // or in an ancestor; nil when none.
     TvsCustomVariable* Find(const std::string& name) const;
+    // This class is base or descends from it: in the language, or through
+    // the ancestor names it was registered with (the class tree scripts are
+    // given, where a class may stand over another class of the platform).
+    bool DescendsFrom(const TvsClassVariable& base) const;
     int GetMembersCount() const { return FMembers.Count(); }
     TvsCustomVariable* GetMembers(int index) const;
 

@@ -360,7 +360,12 @@ TVariant TvsOperatorNode::IsValue(const TVariant& left)
     if (!cls)
         throw EvsScriptError(SClassRequired);
     TObject* object = VarToObject(left);
-    return TVariant(cls->GetClassRef().IsInstance(object));
+    if (cls->GetClassRef().IsInstance(object))
+        return TVariant(true);
+    // An object of a class registered under another of the platform's
+    // classes (a list box under TCustomListBox) is one through the names.
+    TvsClassVariable* own = object && cls->GetScript() ? cls->GetScript()->FindClass(ClassNameOf(object)) : nullptr;
+    return TVariant(own != nullptr && own->DescendsFrom(*cls));
 }
 
 std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text)

@@ -38,7 +38,7 @@ bool ClassDerives(const std::string& derived, const std::string& base, const Tvs
     TvsClassVariable* b = script->FindClass(derived);
     if (!a || !b)
         return false;
-    return b->GetClassRef().InheritsFrom(a->GetClassRef());
+    return b->DescendsFrom(*a);
 }
 
 } // namespace

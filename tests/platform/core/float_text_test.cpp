@@ -97,3 +97,35 @@ TEST(FloatText, ReadsBackWhatItWrites)
         EXPECT_DOUBLE_EQ(back, value);
     }
 }
+
+// The widest type keeps the digits a double has not: written with all its
+// places, by picture or in the general form, and read back, a value is the
+// same to the last bit. A whole number argument still takes the double form.
+TEST(FloatText, AnExtendedKeepsEveryDigitWrittenAndReadBack)
+{
+    TFormatSettingsGuard pin { TFormatSettings {} };
+    struct Case {
+        Extended Value;
+        const char* Picture;
+        const char* Pictured;
+        const char* General;
+    } cases[] = {
+        { 1.234567890123456789L, "0.##################", "1,234567890123456789", "1,23456789012345679" },
+        { -98765432109876543.21L, "#,##0.00", "-98\u00A0765\u00A0432\u00A0109\u00A0876\u00A0543,21", "-98765432109876543,2" },
+        { 0.000000000000000001234567890123456789L, "0.00E+00", "1,23E-18", "1,23456789012345679E-18" },
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(static_cast<Extended>(static_cast<double>(c.Value)), c.Value) << c.Pictured;
+        EXPECT_EQ(FormatFloat(c.Picture, c.Value), c.Pictured);
+        EXPECT_EQ(FloatToStr(c.Value, 18), c.General);
+        Extended back = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(c.Value, 21), back)) << FloatToStr(c.Value, 21);
+        EXPECT_EQ(back, c.Value);
+    }
+    Extended beyond = 0;
+    EXPECT_TRUE(TryStrToFloat("1E4000", beyond)) << "an Extended reaches past 1E308";
+    EXPECT_FALSE(TryStrToFloat("1E5000", beyond));
+    static_assert(std::is_same_v<decltype(FormatFloat("0", 5)), std::string>);
+    EXPECT_EQ(FormatFloat("0.0", 5), "5,0");
+    EXPECT_EQ(FloatToStr(5), "5");
+}

@@ -176,6 +176,82 @@ TEST_F(PrintersTest, APrinterThatVanishedStaysUninitialisedAndRefusesToPrint)
     EXPECT_FALSE(p->GetPrinting());
 }
 
+// The driver's resolution where it tells one; 600 dots per inch where it
+// does not but a drawing device can be opened on the printer; and a printer
+// with neither is refused when it is selected or used.
+TEST_F(PrintersTest, AResolutionComesFromTheDriverOrTheDeviceOrThePrinterIsNotValid)
+{
+    struct TCase {
+        const char* Name;
+        int DriverX, DriverY, Device;
+        bool Valid;
+        TPoint DPI;
+    };
+    const std::vector<TCase> cases = {
+        { "the driver tells both axes", 1200, 300, 0, true, { 1200, 300 } },
+        { "the driver tells nothing, the device does", 0, 0, 300, true, { 600, 600 } },
+        { "the driver tells one axis, the device does", 360, 0, 720, true, { 360, 600 } },
+        { "neither tells", 0, 0, 0, false, {} },
+        { "the driver tells one axis, no device", 360, 0, 0, false, {} },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakePrintSystem system;
+        TPrinterDetails details = OfficeDetails();
+        details.ResolutionX = c.DriverX;
+        details.ResolutionY = c.DriverY;
+        details.DeviceResolution = c.Device;
+        system.Add("Office", OfficeDetails());
+        system.Add("Plotter", details);
+        vezFreePrinters();
+        TvezPrinters& printers = vezPrinters();
+        TvezCustomPrinter* p = printers.GetItem(1);
+        if (c.Valid) {
+            printers.SetPrinterIndex(1);
+            EXPECT_TRUE(p->GetInitialized());
+            EXPECT_EQ(p->GetDPI(), c.DPI);
+            continue;
+        }
+        try {
+            printers.SetPrinterIndex(1);
+            FAIL() << "a printer without a resolution was selected silently";
+        } catch (const EPrintError& e) {
+            EXPECT_EQ(e.Message(), "Printer selected is not valid");
+        }
+        EXPECT_EQ(printers.GetPrinterIndex(), 1);
+        EXPECT_FALSE(p->GetInitialized());
+        EXPECT_THROW(p->SetViewParams(9, 0, 0, poPortrait), EPrintError);
+        try {
+            p->BeginDoc();
+            FAIL() << "printing started on a printer without a resolution";
+        } catch (const EPrintError& e) {
+            EXPECT_EQ(e.Message(), "Printer selected is not valid");
+        }
+        EXPECT_FALSE(p->GetPrinting());
+        // Another printer can still be chosen.
+        printers.SetPrinterIndex(0);
+        EXPECT_TRUE(printers.GetCurrentPrinter()->GetInitialized());
+    }
+}
+
+// The system's default printer without a resolution leaves the list whole:
+// it is current, and choosing another works.
+TEST_F(PrintersTest, ADefaultPrinterWithoutAResolutionStillListsThePrinters)
+{
+    TPrinterDetails details = OfficeDetails();
+    details.ResolutionX = details.ResolutionY = 0;
+    System.Add("Broken", details);
+    System.Add("Office", OfficeDetails());
+    System.Default = "Broken";
+    TvezPrinters& printers = vezPrinters();
+    EXPECT_EQ(printers.GetCount(), 2);
+    EXPECT_EQ(printers.GetPrinterIndex(), 0);
+    EXPECT_FALSE(printers.GetCurrentPrinter()->GetInitialized());
+    EXPECT_THROW(printers.GetCurrentPrinter()->SetViewParams(9, 0, 0, poPortrait), EPrintError);
+    printers.SetPrinterIndex(1);
+    EXPECT_EQ(printers.GetCurrentPrinter()->GetDPI(), (TPoint { 1200, 600 }));
+}
+
 TEST_F(PrintersTest, TheCanvasMeasuresFontsAtThePrinterResolution)
 {
     System.Add("Office", OfficeDetails());

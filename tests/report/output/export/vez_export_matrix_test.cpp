@@ -2,6 +2,8 @@
 
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
+#include "platform/gui/std_controls.h"
+#include "report/core/model/vez_dialog_control.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_picture.h"
@@ -17,6 +19,25 @@
 #include <vector>
 
 namespace {
+
+// A control of a dialog page, as a concrete control class makes one.
+class TMatrixButtonControl final : public TvezDialogControl {
+public:
+    explicit TMatrixButtonControl(TComponent* AOwner)
+        : TvezDialogControl(AOwner)
+    {
+        InitControl(std::make_unique<TButton>(nullptr));
+    }
+};
+
+class TMatrixPanelControl final : public TvezDialogControl {
+public:
+    explicit TMatrixPanelControl(TComponent* AOwner)
+        : TvezDialogControl(AOwner)
+    {
+        InitControl(std::make_unique<TPanel>(nullptr));
+    }
+};
 
 // Prepared pages that know one anchor, on page 3.
 class TAnchorPages final : public TvezCustomPreviewPages {
@@ -459,5 +480,92 @@ TEST_F(ExportMatrix, APictureObjectIsDrawnIntoItsBlock)
             EXPECT_EQ(obj->Image->GetHeight(), 21);
             EXPECT_EQ(obj->Image->GetPixel(20, 10), clRed);
         }
+    }
+}
+
+// A dialog control becomes an empty block at its absolute bounds that
+// carries the control; any other component, and nil, add nothing.
+TEST_F(ExportMatrix, OnlyADialogControlIsAddedAsADialogObject)
+{
+    TMatrixPanelControl panel(nullptr);
+    panel.SetBounds(50, 40, 200, 100);
+    auto* button = new TMatrixButtonControl(&panel);
+    button->SetParent(&panel);
+    button->SetBounds(10, 5, 75, 25);
+    TvezMemoView* memo = Memo(u"A", 300, 0, 40, 20);
+    struct TCase {
+        const char* Name;
+        TvezReportComponent* Component;
+        bool Added;
+    };
+    const std::vector<TCase> cases = {
+        { "a dialog control", button, true },
+        { "a report object that is no dialog control", memo, false },
+        { "nil", nullptr, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezIEMatrix m(false, "");
+        m.MergeDistance = 0.5;
+        // A page stacked before: dialog controls ignore the page offset.
+        m.AddObject(Memo(u"S", 0, 0, 20, 300));
+        m.AddPage(poPortrait, 800, 300, 10, 10, 10, 10);
+        const int id = m.AddDialogObject(c.Component);
+        ASSERT_EQ(m.GetObjectsCount(), c.Added ? 2 : 1);
+        if (!c.Added) {
+            EXPECT_EQ(id, -1);
+            EXPECT_EQ(m.MaxRight, 20);
+            continue;
+        }
+        ASSERT_EQ(id, 1);
+        const TvezIEMObject* obj = m.GetObjectById(id);
+        EXPECT_EQ(obj->Component, c.Component);
+        EXPECT_FALSE(obj->IsText);
+        EXPECT_EQ(obj->StyleIndex, 0);
+        EXPECT_EQ(obj->Style, nullptr);
+        EXPECT_EQ(obj->Memo.Count(), 0);
+        EXPECT_EQ(obj->Image, nullptr);
+        EXPECT_EQ((std::vector<Extended> { obj->Left, obj->Top, obj->Width, obj->Height }),
+            (std::vector<Extended> { 60, 45, 75, 25 }));
+        EXPECT_EQ(m.MaxRight, 135);
+        EXPECT_EQ(m.MaxBottom, 300);
+        m.Prepare();
+        EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 20, 60, 135 }));
+        EXPECT_EQ(Positions(m.YPosList()), (std::vector<Extended> { 0, 45, 70, 300 }));
+        // The block has no look of its own, though style 0 is the memo's.
+        ASSERT_EQ(m.GetCell(2, 1), id);
+        EXPECT_EQ(m.GetStyle(2, 1), nullptr);
+        EXPECT_NE(m.GetStyle(0, 0), nullptr);
+    }
+}
+
+// A text object over a dialog control's block cuts it: the control goes
+// with the piece left visible when it starts within the first two thirds of
+// the block, and stays with the cut block otherwise.
+TEST_F(ExportMatrix, TheControlOfACutDialogBlockGoesWithItsContent)
+{
+    struct TCase {
+        const char* Name;
+        Extended MemoLeft, MemoWidth;
+        bool PieceCarriesControl;
+    };
+    const std::vector<TCase> cases = {
+        { "the memo over the block's end", 60, 30, true },
+        { "the memo over the block's first 70 of 90", 0, 70, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMatrixButtonControl button(nullptr);
+        button.SetBounds(0, 0, 90, 30);
+        TvezIEMatrix m(false, "");
+        m.MergeDistance = 0.5;
+        const int block = m.AddDialogObject(&button);
+        m.AddObject(Memo(u"M", c.MemoLeft, 0, c.MemoWidth, 30));
+        m.Prepare();
+        const int piece = m.GetCell(c.MemoLeft == 0 ? 1 : 0, 0);
+        ASSERT_EQ(piece, 2);
+        EXPECT_EQ(m.GetObjectById(piece)->Parent, m.GetObjectById(block));
+        EXPECT_EQ(m.GetObjectById(piece)->Component, c.PieceCarriesControl ? &button : nullptr);
+        EXPECT_EQ(m.GetObjectById(block)->Component, c.PieceCarriesControl ? nullptr : &button);
     }
 }

@@ -5,7 +5,9 @@
 #include "platform/core/string_list.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/graphics_objects.h"
+#include "platform/gdi/picture.h"
 #include "report/core/model/vez_db_data_set.h"
+#include "report/core/model/vez_picture.h"
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/model/vez_subreport.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -497,3 +500,58 @@ TEST_F(ReportScripts, AListOfChildrenIsASnapshotThatNeverReachesAFreedChild)
 }
 
 }
+
+// A metafile a script records (a line and a text on its canvas), assigned
+// to a picture object, is kept with the prepared page and drawn stretched
+// into the object: twice the frame's size here, both ways.
+TEST_F(ReportScripts, AMetafileRecordedByTheScriptShowsScaledInAPictureObject)
+{
+    Title->SetHeight(90);
+    auto* picture = new TvezPictureView(Title);
+    picture->SetName("Pic");
+    picture->SetBounds(100, 0, 200, 80);
+    ASSERT_TRUE(Build("PascalScript", "var mf: TMetafile; c: TMetafileCanvas;\r\n"
+                                      "begin\r\n"
+                                      "  mf := TMetafile.Create; mf.Width := 100; mf.Height := 40;\r\n"
+                                      "  c := TMetafileCanvas.Create(mf, 0);\r\n"
+                                      "  c.Pen.Color := clRed; c.MoveTo(0, 30); c.LineTo(100, 30);\r\n"
+                                      "  c.Brush.Style := bsClear; c.Font.Name := 'Arial'; c.Font.Color := clBlue;\r\n"
+                                      "  c.Font.Height := -12; c.TextOut(5, 2, 'MMMM');\r\n"
+                                      "  c.Free;\r\n"
+                                      "  Pic.Picture.Assign(mf);\r\n"
+                                      "  mf.Free;\r\n"
+                                      "end."))
+        << Report->GetErrors().GetText();
+    auto page = Pages().GetPage(0);
+    auto* built = dynamic_cast<TvezPictureView*>(page->FindObject("Pic"));
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->GetPicture().GetKind(), TPictureKind::Drawing);
+
+    const TPoint size = Pages().GetPageSize(0);
+    TBitmap drawn(size.X, 100);
+    Pages().DrawPage(0, drawn.GetCanvas(), 1, 1, 0, 0);
+    drawn.SaveToFile(GrabFile("report_script_metafile.png"));
+    // The line: y 30 of the frame is y 60 of the object, across its width.
+    for (int x : { 101, 200, 298 })
+        EXPECT_EQ(drawn.GetPixel(x, 60), clRed) << x;
+    EXPECT_NE(drawn.GetPixel(200, 56), clRed);
+    EXPECT_NE(drawn.GetPixel(305, 60), clRed) << "the line stays inside the object";
+    // The text: 12 pixels high in the frame, twice that on the page, from
+    // 2 x 5 = 10 pixels into the object.
+    TRect ink { size.X, 100, 0, 0 };
+    for (int y = 0; y < 56; ++y)
+        for (int x = 100; x < 300; ++x) {
+            const TColor c = drawn.GetPixel(x, y);
+            if (GetBValue(c) > 150 && GetRValue(c) < 120 && GetGValue(c) < 120) {
+                ink.Left = std::min(ink.Left, x);
+                ink.Top = std::min(ink.Top, y);
+                ink.Right = std::max(ink.Right, x + 1);
+                ink.Bottom = std::max(ink.Bottom, y + 1);
+            }
+        }
+    ASSERT_GT(ink.Right, ink.Left) << "no text drawn";
+    EXPECT_GE(ink.Left, 110);
+    EXPECT_GE(ink.Height(), 14) << "the text was not drawn twice as large";
+    EXPECT_GT(ink.Width(), 60);
+}
+
