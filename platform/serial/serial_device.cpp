@@ -412,9 +412,10 @@ namespace {
 
 class TSystemSerialService final : public TSerialService {
 public:
-    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) override
+    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr) override
     {
-        return TSerialDevice::Open(path, error);
+        return TSerialDevice::Open(path, error, reason);
     }
 };
 

@@ -39,6 +39,9 @@ public:
 
     virtual const std::string& GetPath() const = 0;
     virtual const std::string& GetLastError() const = 0;
+    // The system's words for the last failure of a system call; empty when
+    // the port has none to give.
+    virtual std::string GetLastReason() const { return {}; }
 
     virtual bool GetState(TSerialState& state) = 0;
     // False, the port unchanged, for a setting it cannot take (see
@@ -97,9 +100,9 @@ public:
 
     const std::string& GetPath() const override { return FPath; }
     const std::string& GetLastError() const override { return FLastError; }
-    // The system's words for the last failure of a system call; empty when
-    // the last failure was a check of its own (a setting no line can take).
-    const std::string& GetLastReason() const { return FLastReason; }
+    // Empty when the last failure was a check of its own (a setting no line
+    // can take).
+    std::string GetLastReason() const override { return FLastReason; }
 
     bool GetState(TSerialState& state) override;
     bool SetState(const TSerialState& state) override;
@@ -135,8 +138,11 @@ private:
 class TSerialService {
 public:
     virtual ~TSerialService() = default;
-    // The open port, or null with the reason in error.
-    virtual std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) = 0;
+    // The open port, or null with the reason in error; reason, when given,
+    // receives the reason alone (the system's own words for it, where the
+    // system gave one), for a message of the caller's own.
+    virtual std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr) = 0;
 };
 
 // The service in use: the system's devices unless SetSerialService put
