@@ -193,6 +193,10 @@ void TCardsEditForm::ReloadFromData()
 {
     FPage = 0;
     ShowPage();
+    ShowFirstItem();
+    // A search typed for the configuration that was replaced means nothing
+    // in the new one.
+    Edit1->SetText("");
 }
 
 void TCardsEditForm::UpdatePager()

@@ -25,6 +25,8 @@ public:
     // a frame could not be applied, so that the page is not left with the
     // user's edits unsaved.
     bool CommitEdits() override;
+    // The first page, scrolled to its top, nothing selected and the search
+    // box empty.
     void ReloadFromData() override;
 
     // Binds the frames to the ten cards of FPage and shows them; the page
