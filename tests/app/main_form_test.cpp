@@ -19,6 +19,8 @@
 #include "tests/support/temp_folder.h"
 #include "widgets/kit_speed_button.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -704,6 +706,69 @@ TEST_F(MainFormTest, EveryCommandThatReplacesTheConfigurationShowsThePagesFromTh
     GrabToPng(*form, "main_form_cards_after_search_and_open.png");
     form->SetEditorPage(ekCards, nullptr);
     form->SetEditorPage(ekHolidays, nullptr);
+}
+
+// Ctrl+A in an edit box of the window was swallowed: the box took the key
+// for itself, and Save As, the menu's Ctrl+A, never came. The menu's
+// shortcuts now reach their commands from every control of the window; a
+// control's own use of the key gives way.
+TEST_F(MainFormTest, TheMenusShortcutsWorkFromEveryControlOfTheWindow)
+{
+    pages[ekCards].reset();
+    TCardsEditForm cards(nullptr, &data);
+    form->SetEditorPage(ekCards, &cards);
+    form->ChoosePage(ekCards);
+    QWidget* window = WidgetOf(*form);
+    window->activateWindow();
+    ProcessMessages();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+
+    QLineEdit* name = cards.Frame(0)->eName->Edit();
+    struct TCase {
+        const char* Key;
+        Qt::Key Code;
+        std::function<bool()> Ran;
+    };
+    size_t asked = 0;
+    auto fileDialog = [&](TFileDialogAction kind) {
+        return [&, kind] {
+            bool ran = dialogs.FileDialogs.size() == asked + 1 && dialogs.FileDialogs.back().Kind == kind;
+            asked = dialogs.FileDialogs.size();
+            return ran;
+        };
+    };
+    const TCase cases[] = {
+        { "Ctrl+A", Qt::Key_A, fileDialog(fdSave) },
+        { "Ctrl+S", Qt::Key_S, fileDialog(fdSave) },
+        { "Ctrl+O", Qt::Key_O, fileDialog(fdOpen) },
+        { "Ctrl+N", Qt::Key_N, [&] { return cards.Frame(0)->eName->GetText().empty(); } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        cards.Frame(0)->eName->SetText("Иванов");
+        cards.bCancel->Click();
+        data.FCards->Find(1)->FName = "Иванов";
+        cards.ReloadFromData();
+        name->setFocus();
+        name->setCursorPosition(2);
+        QTest::keyClick(name, c.Code, Qt::ControlModifier);
+        EXPECT_TRUE(c.Ran());
+        EXPECT_FALSE(name->hasSelectedText());
+    }
+
+    // Ctrl+A from each control that can take the focus.
+    int controls = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(fileDialog(fdSave)());
+        ++controls;
+    }
+    EXPECT_GT(controls, 100);
+    form->SetEditorPage(ekCards, nullptr);
 }
 
 TEST_F(MainFormTest, ADownloadReloadsThePagesWhateverItsOutcome)
