@@ -4,6 +4,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/form_fonts.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/control_style.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drag.h"
 #include "platform/gui/forms.h"
@@ -158,6 +159,7 @@ TApplication& InitApplication()
         // windows: Qt cannot take it down from the static destructors.
         auto* app = new TVeskQApplication(argcStore, argvStore);
         app->setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(new TControlStyle(QApplication::style()->name()));
     }
     RegisterFormFonts(DefaultFormFontFolder, ProtocolLogFileName(ProgramFileName()));
     EnsureEventLoop();
