@@ -42,7 +42,8 @@ public:
     void bNext10Click(TObject* Sender);
     void bLastClick(TObject* Sender);
     // Shows the first card cell, used or free, holding the number typed in
-    // Edit1. Throws EConvertError for a text that is no card number.
+    // Edit1. Throws EConvertError for a text that is no card number (empty
+    // included), in the page's language.
     void bFindClick(TObject* Sender);
     void Edit1KeyPress(TObject* Sender, char32_t& Key);
     void Button1Click(TObject* Sender);
