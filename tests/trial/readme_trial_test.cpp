@@ -7,17 +7,9 @@
 // exchange dialog. Also what the user sees when no local UDP port can be
 // opened.
 
-#include "app/cards_edit_form.h"
 #include "app/cfg_dialog.h"
-#include "app/config_edit_form.h"
-#include "app/holidays_edit_form.h"
-#include "app/links_edit_form.h"
 #include "app/main_form.h"
 #include "app/operators_edit_form.h"
-#include "app/readers_edit_form.h"
-#include "app/startup.h"
-#include "app/time_zones_edit_form.h"
-#include "app/wizard.h"
 #include "config/file_data.h"
 #include "forms/form_translate.h"
 #include "platform/gui/edit_controls.h"
@@ -41,6 +33,7 @@
 #include "tests/support/pump_loop.h"
 #include "tests/support/sim_link.h"
 #include "tests/support/sim_program.h"
+#include "tests/support/started_program.h"
 #include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/trial/private_net.h"
@@ -194,39 +187,6 @@ void Trial(TKind kind)
     EXPECT_EQ(sim.Stop(SIGINT), 0);
     EXPECT_NE(sim.ReadUntil("Memory saved to").find("Memory saved to " + memory), std::string::npos);
 }
-
-// The program as its entry routine starts it, its main window shown; the
-// windows it made are freed again at the end, last made first.
-class TStartedProgram {
-public:
-    TStartedProgram()
-    {
-        ClearStoredSettings();
-        TProgramStart().Run();
-        MainForm->Show();
-    }
-    ~TStartedProgram()
-    {
-        TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm,
-            ReadersEditForm, CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
-        for (TComponent* component : made)
-            delete component;
-        OperatorsEditForm = nullptr;
-        LinksEditForm = nullptr;
-        HolidaysEditForm = nullptr;
-        TimeZonesEditForm = nullptr;
-        ReadersEditForm = nullptr;
-        CardsEditForm = nullptr;
-        ConfigEditForm = nullptr;
-        frmExchange = nullptr;
-        frmWizard = nullptr;
-        FileData = nullptr;
-        MainForm = nullptr;
-        Application->SetMainForm(nullptr);
-    }
-    TStartedProgram(const TStartedProgram&) = delete;
-    TStartedProgram& operator=(const TStartedProgram&) = delete;
-};
 
 // The connection settings as a user fills them in "Настройка" >
 // "Конфигурация программы...".
