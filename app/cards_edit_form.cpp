@@ -26,6 +26,7 @@ constexpr const char* DefSearch = "Поиск по номеру карты:";
 constexpr const char* DefDataError = "Ошибка в данных номера карты или ПИН.";
 constexpr const char* DefDuplicate = "Номера карт не должны повторяться!\nКарта (%d) будет деактивирована.";
 constexpr const char* MsgNotFound = "Заданная карта отсутствует в конфигурации.";
+constexpr const char* DefNotANumber = "\"%s\" не является номером карты.";
 
 // The pager's pictures, drawn once: triangles and bars on a transparent
 // ground. Image order: last, forward 10, back 10, next, previous, first.
@@ -194,6 +195,10 @@ void TCardsEditForm::ReloadFromData()
 {
     FPage = 0;
     ShowPage();
+    ShowFirstItem();
+    // A search typed for the configuration that was replaced means nothing
+    // in the new one.
+    Edit1->SetText("");
 }
 
 void TCardsEditForm::UpdatePager()
@@ -285,7 +290,7 @@ void TCardsEditForm::bFindClick(TObject*)
 {
     uint32_t wanted = 0;
     if (!TryCardNumberFromText(Edit1->GetText(), wanted))
-        throw EConvertError("'" + Edit1->GetText() + "' is not a valid integer value");
+        throw EConvertError(FormatChecked(frmTranslate->GetText(4, DefNotANumber), DefNotANumber, { Edit1->GetText() }));
     TCache<TCardsCacheItem>& cards = *FData->FCards;
     int position = 0;
     bool found = false;

@@ -25,6 +25,8 @@ public:
     // a frame could not be applied, so that the page is not left with the
     // user's edits unsaved.
     bool CommitEdits() override;
+    // The first page, scrolled to its top, nothing selected and the search
+    // box empty.
     void ReloadFromData() override;
 
     // Binds the frames to the ten cards of FPage and shows them; the page
@@ -40,7 +42,8 @@ public:
     void bNext10Click(TObject* Sender);
     void bLastClick(TObject* Sender);
     // Shows the first card cell, used or free, holding the number typed in
-    // Edit1. Throws EConvertError for a text that is no card number.
+    // Edit1. Throws EConvertError for a text that is no card number (empty
+    // included), in the page's language.
     void bFindClick(TObject* Sender);
     void Edit1KeyPress(TObject* Sender, char32_t& Key);
     void Button1Click(TObject* Sender);

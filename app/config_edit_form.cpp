@@ -261,7 +261,11 @@ bool TConfigEditForm::CommitEdits()
     return true;
 }
 
-void TConfigEditForm::ReloadFromData() { bCancelClick(this); }
+void TConfigEditForm::ReloadFromData()
+{
+    bCancelClick(this);
+    ScrollBox1->GetVertScrollBar().SetPosition(0);
+}
 
 void TConfigEditForm::CChange(TObject* Sender)
 {

@@ -270,7 +270,9 @@ void TMainForm::CreateControls()
         // The page actions' one-line captions ("Временные зоны") break
         // into lines as the buttons' own captions do.
         b->SetWordWrap(true);
-        b->GetFont().SetColor(clInactiveCaptionText);
+        // The captions in the window text colour: the inactive caption text
+        // colour was grey on the bar's grey.
+        b->GetFont().SetColor(clWindowText);
         TBitmap glyph;
         DrawPageGlyph(glyph, kind);
         b->SetGlyph(&glyph);

@@ -2,6 +2,7 @@
 
 #include "platform/core/file_io.h"
 
+#include <cerrno>
 #include <cstring>
 
 // The ".vsk" file (little-endian, packed):
@@ -116,11 +117,16 @@ bool TFileData::LoadFromFile(const std::string& FileName)
         break;
     }
     std::string bytes;
-    try {
-        bytes = ReadFileBytes(FileName, VskMaxFileSize);
-    } catch (const Exception& e) {
+    if (!ReadWholeFile(FileName, bytes, VskMaxFileSize)) {
+        // The program's own words, the system's reason after them.
+        int error = errno;
         FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
-        SetLoadError({ PlainText(LoadErrorPrefix), { "LoadUnreadable", "Не удалось прочитать файл: %s", { e.Message() } } });
+        if (error == EFBIG)
+            SetLoadError({ PlainText(LoadErrorPrefix), { "LoadTooLarge",
+                "Файл %s больше %d байт: это не файл конфигурации.", { FileName, int64_t { VskMaxFileSize } } } });
+        else
+            SetLoadError({ PlainText(LoadErrorPrefix),
+                { "LoadUnreadable", "Не удалось прочитать файл %s: %s", { FileName, std::string(std::strerror(error)) } } });
         return false;
     }
     return LoadFromBytes(bytes, FileName);

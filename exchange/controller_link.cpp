@@ -171,9 +171,13 @@ void TControllerLinkForm::WaitForLink()
 std::string TControllerLinkForm::NoLinkText()
 {
     std::string port, reason;
-    if (iVESK->GetOpenFailure(port, reason))
-        return FormatChecked(LinkText(29, DefPortFailed), DefPortFailed, { port, reason });
-    return LinkText(19, DefNoLink);
+    if (!iVESK->GetOpenFailure(port, reason))
+        return LinkText(19, DefNoLink);
+    TVeskListItem* entry = Entry();
+    if (entry && entry->FConType == ctDirect)
+        return FormatChecked(LinkText(30, DefSerialFailed), DefSerialFailed,
+            { int64_t { entry->FPort }, port, reason });
+    return FormatChecked(LinkText(29, DefPortFailed), DefPortFailed, { port, reason });
 }
 
 void TControllerLinkForm::EndLinkRun()

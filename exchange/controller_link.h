@@ -100,6 +100,9 @@ protected:
     static constexpr const char* DefNoRights = "Недостаточно прав для выполнения операции!";
     // The program's own: the local end of the link could not be opened.
     static constexpr const char* DefPortFailed = "Не удалось открыть локальный порт UDP %s: %s";
+    // The serial port's device could not be opened: the port, the device
+    // it stands for and the system's reason.
+    static constexpr const char* DefSerialFailed = "Не удалось открыть порт COM%d (%s): %s";
 
     // data null: the program's configuration (FileData).
     TControllerLinkForm(TComponent* AOwner, TFileData* data);
@@ -146,9 +149,9 @@ protected:
     // run is aborted or the countdown runs out; not at all when the
     // transport could not be opened.
     void WaitForLink();
-    // Why the link did not come up, for the status line: a local port that
-    // could not be opened (its port and the system's reason), else that
-    // the controller did not answer.
+    // Why the link did not come up, for the status line: a local port or a
+    // serial device that could not be opened (which, and the system's
+    // reason), else that the controller did not answer.
     std::string NoLinkText();
     // Switches the component off (which reports the link down) and makes
     // the window ready for the next run.

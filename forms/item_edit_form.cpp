@@ -126,3 +126,12 @@ void TItemEditForm::SelectFrame(TObject* Sender)
 }
 
 void TItemEditForm::EnableApply(TObject*) { SetPending(true); }
+
+void TItemEditForm::ShowFirstItem()
+{
+    if (FSelectedFrame)
+        FSelectedFrame->shSelect->Hide();
+    FSelectedFrame = nullptr;
+    FrameBox()->GetVertScrollBar().SetPosition(0);
+    ScrollBox1->GetVertScrollBar().SetPosition(0);
+}

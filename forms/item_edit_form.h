@@ -98,9 +98,14 @@ protected:
     void CreateFrames(std::unique_ptr<TCache<typename TFrameT::TItem>>& collection, int limit = -1);
     // Binds the frames, in order, to the items of cache from its first;
     // frames left over once the items end show nothing (their old items may
-    // be gone). Then Cancel.
+    // be gone). Then Cancel, and the page shows its first item.
     template<typename TFrameT>
     void BindFrames(TCache<typename TFrameT::TItem>& cache);
+
+    // The page scrolled back to its top with no frame selected: after the
+    // configuration was replaced, a selection or a scroll position kept
+    // from the old one would point at another item.
+    void ShowFirstItem();
 
     TItemFrame* FSelectedFrame { nullptr };
 
@@ -138,4 +143,5 @@ void TItemEditForm::BindFrames(TCache<typename TFrameT::TItem>& cache)
             item = cache.Next();
     }
     bCancelClick(this);
+    ShowFirstItem();
 }

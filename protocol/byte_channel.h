@@ -29,9 +29,10 @@ public:
     // and says why in the log: the link then never comes up.
     virtual void Open() = 0;
     virtual void Close() = 0;
-    // After Open: the local end that could not be opened (a local port, or
-    // the ports tried) and the system's reason; false when it opened, or
-    // when the transport has no local end of its own to report.
+    // After Open: the local end that could not be opened (a local port, the
+    // ports tried, or the serial device) and the system's reason; false when
+    // it opened, or when the transport has no local end of its own to
+    // report.
     virtual bool OpenFailure(std::string& /*port*/, std::string& /*reason*/) const { return false; }
 
     // Runs at the start and the end of every tick: a transport with work of

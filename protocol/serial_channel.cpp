@@ -40,6 +40,15 @@ void TSerialChannel::Open()
         FLog("COM" + std::to_string(FPort->GetPortNum()) + " not opened: " + FPort->GetLastError());
 }
 
+bool TSerialChannel::OpenFailure(std::string& port, std::string& reason) const
+{
+    if (!FPort || FPort->GetActive())
+        return false;
+    port = FPort->GetDeviceName();
+    reason = FPort->GetOpenFailure();
+    return true;
+}
+
 void TSerialChannel::Close()
 {
     if (FPort)

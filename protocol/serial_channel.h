@@ -15,6 +15,8 @@ public:
 
     void Open() override;
     void Close() override;
+    // The device "COMn" stands for, and why it could not be opened.
+    bool OpenFailure(std::string& port, std::string& reason) const override;
     void SendFrame(const TVeskListItem& entry, const uint8_t* bytes, int count) override;
     bool OutputPending() override;
     int Arrived() const override;

@@ -107,8 +107,9 @@ public:
     void SetLogFileName(const std::string& name);
 
     // Why the last activation could not open the transport's local end:
-    // the local port (or the ports tried, "2048-2063") and the system's
-    // reason. False when it opened; the link then never comes up.
+    // the local port (or the ports tried, "2048-2063"), or the serial
+    // device, and the system's reason. False when it opened; the link then
+    // never comes up.
     bool GetOpenFailure(std::string& port, std::string& reason) const;
 
     // The transport under the channel while it is open, for inspection.

@@ -50,12 +50,15 @@ void TXCommPort::Open()
     if (FDevice)
         return;
     FLastError.clear();
-    FDevice = SerialService().Open(SerialDeviceName(FPortNum), FLastError);
+    FOpenFailure.clear();
+    FDeviceName = SerialDeviceName(FPortNum);
+    FDevice = SerialService().Open(FDeviceName, FLastError, &FOpenFailure);
     if (!FDevice)
         return;
     // A device that refuses the line settings is closed again at once: a
     // port half set up would pass for closed yet still take bytes.
     if (!ApplySettings()) {
+        FOpenFailure = FDevice->GetLastReason().empty() ? FLastError : FDevice->GetLastReason();
         FDevice.reset();
         return;
     }

@@ -54,6 +54,11 @@ public:
     void SetActive(bool active);
     bool GetGood() const { return GetActive(); }
     const std::string& GetLastError() const { return FLastError; }
+    // The device the last Open tried ("COMn" as the settings map it),
+    // and, when it could not be opened or set up, the system's words for
+    // why; empty when it opened.
+    const std::string& GetDeviceName() const { return FDeviceName; }
+    const std::string& GetOpenFailure() const { return FOpenFailure; }
 
     int GetPortNum() const { return FPortNum; }
     void SetPortNum(int n);
@@ -153,6 +158,8 @@ private:
 
     std::unique_ptr<TSerialPort> FDevice;
     std::string FLastError;
+    std::string FDeviceName;
+    std::string FOpenFailure;
     int FPortNum { 1 };
     long FBaudRate { 9600 };
     int FByteSize { 8 };

@@ -146,7 +146,7 @@ void CreateFolders(const std::string& folder, mode_t mode)
     if (parent != folder && parent != "." && parent != "/")
         CreateFolders(parent, mode);
     if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
-        throw EFileWriteError("Cannot create the folder " + folder + " (" + Reason(errno) + ")");
+        throw EFileWriteError("Не удалось создать папку " + folder + " (" + Reason(errno) + ")");
 }
 
 }
@@ -167,10 +167,10 @@ void MakeFolders(const std::string& folder, TFilePrivacy privacy)
 void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePrivacy privacy)
 {
     auto fail = [&](const std::string& what, int error) {
-        throw EFileWriteError("Cannot write file " + path + ": " + what + " (" + Reason(error) + ")");
+        throw EFileWriteError("Не удалось записать файл " + path + ": " + what + " (" + Reason(error) + ")");
     };
     if (path.empty() || path.back() == '/')
-        throw EFileWriteError("Cannot write file \"" + path + "\": no file name");
+        throw EFileWriteError("Не удалось записать файл \"" + path + "\": не указано имя файла");
     mode_t mode = 0600;
     if (privacy == TFilePrivacy::Private) {
         MakeFolders(FolderOf(path), privacy);
@@ -182,7 +182,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePriva
     // by others, not even for a moment.
     TTempFile temp(path);
     if (temp.Handle() < 0)
-        fail("cannot create a temporary file in its folder", errno);
+        fail("не удалось создать временный файл в его папке", errno);
     const char* data = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
@@ -190,20 +190,20 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePriva
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("writing failed", n < 0 ? errno : EIO);
+            fail("запись не удалась", n < 0 ? errno : EIO);
         data += n;
         left -= static_cast<size_t>(n);
     }
     if (fchmod(temp.Handle(), mode) != 0)
-        fail("cannot set its permissions", errno);
+        fail("не удалось задать права доступа", errno);
     if (fsync(temp.Handle()) != 0)
-        fail("flushing failed", errno);
+        fail("не удалось сбросить данные на диск", errno);
     // Renamed while still open and locked, so that no cleaner takes it.
     if (rename(temp.Name().c_str(), path.c_str()) != 0)
-        fail("cannot replace it", errno);
+        fail("не удалось заменить прежний файл", errno);
     temp.Keep();
     if (int error = SyncFolder(FolderOf(path)))
-        fail("its folder could not be flushed", error);
+        fail("не удалось сбросить на диск его папку", error);
 }
 
 bool FileExists(const std::string& path)
@@ -308,14 +308,14 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& path)
     : FPath(path)
 {
     if (path.empty() || path.back() == '/')
-        throw EFileWriteError("Cannot write file \"" + path + "\": no file name");
+        throw EFileWriteError("Не удалось записать файл \"" + path + "\": не указано имя файла");
     struct stat st {};
     FMode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     RemoveLeftoverTemps(path);
     FHandle = CreateLockedTemp(path, FTempName);
     if (FHandle < 0)
-        throw EFileWriteError("Cannot write file " + path + ": cannot create a temporary file in its folder ("
-                              + Reason(errno) + ")");
+        throw EFileWriteError("Не удалось записать файл " + path
+            + ": не удалось создать временный файл в его папке (" + Reason(errno) + ")");
 }
 
 TAtomicFileWriter::~TAtomicFileWriter()
@@ -344,21 +344,21 @@ bool TAtomicFileWriter::Write(const void* data, size_t size)
 void TAtomicFileWriter::Commit()
 {
     auto fail = [&](const std::string& what, int error) {
-        throw EFileWriteError("Cannot write file " + FPath + ": " + what + " (" + Reason(error) + ")");
+        throw EFileWriteError("Не удалось записать файл " + FPath + ": " + what + " (" + Reason(error) + ")");
     };
     if (FHandle < 0)
-        fail("the writer is closed", EBADF);
+        fail("запись уже закрыта", EBADF);
     if (fchmod(FHandle, FMode) != 0)
-        fail("cannot set its permissions", errno);
+        fail("не удалось задать права доступа", errno);
     if (fsync(FHandle) != 0)
-        fail("flushing failed", errno);
+        fail("не удалось сбросить данные на диск", errno);
     // Renamed while still open and locked, so that no cleaner takes it.
     if (rename(FTempName.c_str(), FPath.c_str()) != 0)
-        fail("cannot replace it", errno);
+        fail("не удалось заменить прежний файл", errno);
     FCommitted = true;
     // The bytes are on disk since the fsync; closing only drops the lock.
     close(FHandle);
     FHandle = -1;
     if (int error = SyncFolder(FolderOf(FPath)))
-        fail("its folder could not be flushed", error);
+        fail("не удалось сбросить на диск его папку", error);
 }

@@ -11,7 +11,8 @@
 // disk and then renamed over the target, so the target holds either its old
 // or its new contents whatever fails on the way.
 
-// A file could not be written; the message names it and says why.
+// A file could not be written; the message names it and says why, in the
+// program's language, with the system's reason after it.
 class EFileWriteError : public Exception {
 public:
     using Exception::Exception;

@@ -1,5 +1,6 @@
 #include "platform/gui/actions.h"
 
+#include "platform/gui/control_bridge.h"
 #include "platform/gui/image_list.h"
 #include "platform/loop/event_loop.h"
 #include "platform/gui/widget_access.h"
@@ -54,6 +55,9 @@ int QtKeyOf(WORD key)
 
 namespace {
 
+// Marks the Qt actions that carry an action's shortcut.
+constexpr const char* ShortCutProperty = "veskActionShortCut";
+
 QKeySequence SequenceOf(TShortCut shortCut)
 {
     int key = QtKeyOf(static_cast<WORD>(shortCut & 0xFF));
@@ -69,6 +73,20 @@ QKeySequence SequenceOf(TShortCut shortCut)
     return QKeySequence(key | modifiers);
 }
 
+}
+
+bool IsActionShortCut(const QWidget* focus, const QKeyEvent& key)
+{
+    QKeySequence pressed(key.keyCombination());
+    for (const QWidget* w = focus; w; w = w->parentWidget()) {
+        for (const QAction* action : w->actions())
+            if (action->property(ShortCutProperty).toBool() && action->isEnabled()
+                && action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+                return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
 }
 
 TShortCut ShortCut(WORD key, TShiftState shift)
@@ -224,6 +242,7 @@ void TAction::UpdateShortCut()
     // windows before the components it owns), and each side lets go of the
     // other when it goes.
     FShortCutAction = new QAction();
+    FShortCutAction->setProperty(ShortCutProperty, true);
     FShortCutAction->setShortcut(SequenceOf(FShortCut));
     FShortCutAction->setShortcutContext(Qt::WindowShortcut);
     FShortCutAction->setEnabled(FEnabled);

@@ -4,6 +4,7 @@
 #include "platform/core/exception.h"
 #include "platform/gdi/form_fonts.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/control_style.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/drag.h"
 #include "platform/gui/forms.h"
@@ -25,10 +26,12 @@ int argcStore = 1;
 char argv0[] = "veskcfg";
 char* argvStore[] = { argv0, nullptr };
 
-// Qt's application, with two additions: before a key reaches the control
+// Qt's application, with these additions: before a key reaches the control
 // with the focus, the forms around that control with KeyPreview see it,
 // outermost first, and may clear it. notify runs once per event (the
-// propagation to parents happens inside it), so each form sees each key once.
+// propagation to parents happens inside it), so each form sees each key
+// once. The shortcut of an action of the focused control's window wins over
+// the control's own use of the key.
 class TVeskQApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -39,6 +42,11 @@ public:
             return true;
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType()
             && (PreviewKey(receiver, event) || Accelerator(receiver, event)))
+            return true;
+        // Not handed to the control, the override stays refused, and the
+        // window's action takes the key.
+        if (event->type() == QEvent::ShortcutOverride && receiver->isWidgetType()
+            && IsActionShortCut(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event)))
             return true;
         // The last barrier: every handler of ours has its own, but an
         // exception from code connected to Qt without one must still end
@@ -151,6 +159,7 @@ TApplication& InitApplication()
         // windows: Qt cannot take it down from the static destructors.
         auto* app = new TVeskQApplication(argcStore, argvStore);
         app->setQuitOnLastWindowClosed(false);
+        QApplication::setStyle(new TControlStyle(QApplication::style()->name()));
     }
     RegisterFormFonts(DefaultFormFontFolder, ProtocolLogFileName(ProgramFileName()));
     EnsureEventLoop();

@@ -13,6 +13,13 @@
 
 #include <algorithm>
 
+// True when key is the shortcut of an enabled action of the window that
+// holds focus (set on focus or on one of its parents): the action then has
+// the key before the control, as a menu's shortcut has on the platform the
+// windows were made for, even where the control would use the key itself
+// (Ctrl+A selects all in an edit box, and here is Save As).
+bool IsActionShortCut(const QWidget* focus, const QKeyEvent& key);
+
 // Bounds as a Qt window can hold them. A control keeps whatever bounds it
 // is given (a report's dialog page may say any Left), but Qt works out the
 // right edge as left + width - 1 in int and limits sizes: positions beyond

@@ -11,6 +11,7 @@
 
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -287,7 +288,10 @@ void TEdit::SetPasswordChar(char32_t ch)
 {
     FPasswordChar = ch;
     Edit()->setEchoMode(ch ? QLineEdit::Password : QLineEdit::Normal);
-    Edit()->setStyleSheet(ch ? QStringLiteral("QLineEdit { lineedit-password-character: %1; }").arg(static_cast<unsigned>(ch)) : QString());
+    // The box asks the style for its password character when the style
+    // changes; the program's style answers with this one.
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(Edit(), &changed);
 }
 
 bool TEdit::GetReadOnly() const { return Edit()->isReadOnly(); }

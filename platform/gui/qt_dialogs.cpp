@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,9 +118,32 @@ std::unique_ptr<QMessageBox> MakeMessageDlg(const std::string& text, const std::
     return box;
 }
 
+namespace {
+
+// The file list's type column in the toolkit's language. Qt names a type in
+// a context its translations do not have ("Folder"), or by the system's
+// file type database ("unknown"), while the translations have the dialog's
+// own words for each.
+class TFileTypeNames final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QCoreApplication::translate("QFileDialog", "Folder", "All other platforms");
+        if (info.suffix().isEmpty())
+            return QCoreApplication::translate("QFileDialog", "File");
+        return QCoreApplication::translate("QFileDialog", "%1 File").arg(info.suffix());
+    }
+};
+
+}
+
 std::unique_ptr<QFileDialog> MakeFileDialog(const TFileDialogRequest& request)
 {
     auto dialog = std::make_unique<QFileDialog>();
+    // Shared by every dialog, which does not own it.
+    static TFileTypeNames typeNames;
+    dialog->setIconProvider(&typeNames);
     // Left alone, the dialog titles itself with its action in the toolkit's
     // language; a title set, even an empty one, would replace that.
     if (!request.Title.empty())

@@ -13,10 +13,12 @@ namespace {
 // Sizes and margins come in hundredths of a millimetre.
 double Millimetres(int hundredths) { return hundredths / 100.0; }
 
+// What failed in the program's language, then the print system's reason in
+// its own words.
 std::string LastError(const std::string& what, const std::string& printer)
 {
     const char* reason = cupsLastErrorString();
-    return what + " \"" + printer + "\": " + (reason && *reason ? reason : "the print system gave no reason");
+    return what + " \"" + printer + "\": " + (reason && *reason ? reason : "система печати не назвала причину");
 }
 
 // The list of destinations of the scheduler, freed with the object.
@@ -56,12 +58,12 @@ public:
     {
         FDest = list.Find(printer);
         if (!FDest)
-            throw EPrintError("The printer \"" + printer + "\" is no longer installed");
+            throw EPrintError("Принтер \"" + printer + "\" больше не установлен");
         // The scheduler that listed the printer answers for it (and takes
         // its jobs), over the program's one connection to it.
         FInfo = cupsCopyDestInfo(FHttp, FDest);
         if (!FInfo)
-            throw EPrintError(LastError("Cannot read the settings of the printer", printer));
+            throw EPrintError(LastError("Не удалось прочитать настройки принтера", printer));
     }
     ~TDestSession()
     {
@@ -202,17 +204,17 @@ public:
         int job = 0;
         if (cupsCreateDestJob(s.Http(), s.Dest(), s.Info(), &job, title.c_str(), count, opts) > IPP_STATUS_OK_CONFLICTING
             || job <= 0)
-            throw EPrintError(LastError("The job was refused by the printer", printer));
+            throw EPrintError(LastError("Задание отклонено принтером", printer));
         if (cupsStartDestDocument(s.Http(), s.Dest(), s.Info(), job, title.c_str(), format.c_str(), count, opts, 1)
             != HTTP_STATUS_CONTINUE)
-            throw EPrintError(LastError("Cannot send the job to the printer", printer));
+            throw EPrintError(LastError("Не удалось отправить задание на принтер", printer));
         if (!document.empty()
             && cupsWriteRequestData(s.Http(), document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
             cupsFinishDestDocument(s.Http(), s.Dest(), s.Info());
-            throw EPrintError(LastError("The job was cut off while being sent to the printer", printer));
+            throw EPrintError(LastError("Задание прервано при отправке на принтер", printer));
         }
         if (cupsFinishDestDocument(s.Http(), s.Dest(), s.Info()) > IPP_STATUS_OK_CONFLICTING)
-            throw EPrintError(LastError("The printer did not accept the job", printer));
+            throw EPrintError(LastError("Задание не принято принтером", printer));
         return job;
     }
 

@@ -223,6 +223,22 @@ std::string TRegistry::ReadString(const std::string& name) const
     return data;
 }
 
+bool TRegistry::ReadText(const std::string& name, std::string& text) const
+{
+    std::string stored;
+    if (!TRegistryStore::Read().Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
+        return false;
+    std::string_view view(stored);
+    if (view.starts_with(StringPrefix)) {
+        text = TRegistryStore::DecodeName(stored.substr(sizeof StringPrefix - 1));
+        return true;
+    }
+    if (view.starts_with(IntegerPrefix))
+        return false;
+    text = stored;
+    return true;
+}
+
 int TRegistry::ReadInteger(const std::string& name) const
 {
     TRegDataType type = TRegDataType::rdUnknown;

@@ -53,6 +53,10 @@ public:
     std::string ReadString(const std::string& name) const;
     // A missing value or one of another type throws.
     int ReadInteger(const std::string& name) const;
+    // The text of a string value, or of a value typed into the file by hand
+    // without a type ("COM1=/dev/ttyUSB0"); false for a missing value and
+    // for an integer.
+    bool ReadText(const std::string& name, std::string& text) const;
     bool ReadBool(const std::string& name) const { return ReadInteger(name) != 0; }
     void WriteString(const std::string& name, const std::string& value);
     void WriteInteger(const std::string& name, int value);

@@ -53,12 +53,14 @@ public:
     {
         FFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (FFd < 0)
-            throw ERegistryException("Cannot open the registry lock \"" + path + "\": " + std::strerror(errno));
+            throw ERegistryException(
+                "Не удалось открыть файл блокировки настроек \"" + path + "\": " + std::strerror(errno));
         while (::flock(FFd, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 int error = errno;
                 ::close(FFd);
-                throw ERegistryException("Cannot lock the registry \"" + path + "\": " + std::strerror(error));
+                throw ERegistryException(
+                    "Не удалось заблокировать файл настроек \"" + path + "\": " + std::strerror(error));
             }
         }
     }
@@ -156,7 +158,7 @@ TIniDocument TRegistryStore::Read()
     // failed read's own: asking again could see a file another process has
     // just written.
     if (errno != ENOENT)
-        throw ERegistryException("Cannot read the registry \"" + path + "\": " + std::strerror(errno));
+        throw ERegistryException("Не удалось прочитать файл настроек \"" + path + "\": " + std::strerror(errno));
     return TIniDocument();
 }
 

@@ -37,11 +37,6 @@ bool IsPseudoTerminal(int fd)
     return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
-std::string SystemError(const std::string& what)
-{
-    return what + ": " + std::strerror(errno);
-}
-
 int64_t NowMs()
 {
     using namespace std::chrono;
@@ -62,28 +57,42 @@ TSerialDevice::TSerialDevice(int fd, std::string path)
 {
 }
 
+void TSerialDevice::Fail(const std::string& what)
+{
+    FLastReason = std::strerror(errno);
+    FLastError = what + ": " + FLastReason;
+}
+
 TSerialDevice::~TSerialDevice()
 {
     if (FFd >= 0)
         ::close(FFd);
 }
 
-std::unique_ptr<TSerialDevice> TSerialDevice::Open(const std::string& path, std::string& error)
+std::unique_ptr<TSerialDevice> TSerialDevice::Open(const std::string& path, std::string& error, std::string* reason)
 {
+    auto fail = [&](int code, const std::string& words) {
+        error = "Cannot open " + path + ": " + words;
+        if (reason)
+            *reason = std::strerror(code);
+    };
     int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = SystemError("Cannot open " + path);
+        int code = errno;
+        fail(code, std::strerror(code));
         return nullptr;
     }
     termios t {};
     if (!::isatty(fd) || ::tcgetattr(fd, &t) != 0) {
-        error = "Cannot open " + path + ": not a serial device";
+        // The system's words for a file that is no terminal.
+        fail(ENOTTY, "not a serial device");
         ::close(fd);
         return nullptr;
     }
     // One program per port: a second one would take the other's replies.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        error = SystemError("Cannot open " + path);
+        int code = errno;
+        fail(code, std::strerror(code));
         ::close(fd);
         return nullptr;
     }
@@ -95,7 +104,10 @@ std::unique_ptr<TSerialDevice> TSerialDevice::Open(const std::string& path, std:
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &t) != 0) {
-        error = SystemError("Cannot set up " + path);
+        int code = errno;
+        error = "Cannot set up " + path + ": " + std::strerror(code);
+        if (reason)
+            *reason = std::strerror(code);
         ::close(fd);
         return nullptr;
     }
@@ -196,7 +208,7 @@ bool TSerialDevice::GetState(TSerialState& state)
 {
     termios t {};
     if (::tcgetattr(FFd, &t) != 0) {
-        FLastError = SystemError("Cannot read the settings of " + FPath);
+        Fail("Cannot read the settings of " + FPath);
         return false;
     }
     state = StateFromTermios(t);
@@ -207,12 +219,13 @@ bool TSerialDevice::SetState(const TSerialState& state)
 {
     termios t {};
     if (::tcgetattr(FFd, &t) != 0) {
-        FLastError = SystemError("Cannot read the settings of " + FPath);
+        Fail("Cannot read the settings of " + FPath);
         return false;
     }
     std::string why;
     if (!StateToTermios(state, t, why)) {
         FLastError = "Cannot set up " + FPath + ": " + why;
+        FLastReason.clear();
         return false;
     }
     if (::tcsetattr(FFd, TCSANOW, &t) != 0) {
@@ -226,7 +239,7 @@ bool TSerialDevice::SetState(const TSerialState& state)
                 return true;
             errno = EINVAL;
         }
-        FLastError = SystemError("Cannot change the settings of " + FPath);
+        Fail("Cannot change the settings of " + FPath);
         return false;
     }
     return true;
@@ -243,7 +256,7 @@ int TSerialDevice::Read(uint8_t* buffer, int count, int totalMs, int intervalMs)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            FLastError = SystemError("Cannot read from " + FPath);
+            Fail("Cannot read from " + FPath);
             return done > 0 ? done : -1;
         }
         int64_t left = end - NowMs();
@@ -265,7 +278,7 @@ int TSerialDevice::Write(const uint8_t* buffer, int count, int totalMs)
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            FLastError = SystemError("Cannot write to " + FPath);
+            Fail("Cannot write to " + FPath);
             return done > 0 ? done : -1;
         }
         int64_t left = end - NowMs();
@@ -328,7 +341,7 @@ bool TSerialDevice::WaitTransmitterEmpty(int timeoutMs)
     for (;;) {
         int queued = 0;
         if (::ioctl(FFd, TIOCOUTQ, &queued) != 0) {
-            FLastError = SystemError("Cannot read the output queue of " + FPath);
+            Fail("Cannot read the output queue of " + FPath);
             return false;
         }
         if (queued == 0) {
@@ -337,6 +350,7 @@ bool TSerialDevice::WaitTransmitterEmpty(int timeoutMs)
                 return true;
         }
         if (NowMs() >= end) {
+            FLastReason.clear();
             FLastError = "Cannot send to " + FPath + ": the transmitter did not empty in "
                 + std::to_string(timeoutMs) + " ms";
             return false;
@@ -348,7 +362,7 @@ bool TSerialDevice::WaitTransmitterEmpty(int timeoutMs)
 bool TSerialDevice::SetLine(int bit, bool on)
 {
     if (::ioctl(FFd, on ? TIOCMBIS : TIOCMBIC, &bit) != 0) {
-        FLastError = SystemError("Cannot set the modem lines of " + FPath);
+        Fail("Cannot set the modem lines of " + FPath);
         return false;
     }
     return true;
@@ -398,9 +412,10 @@ namespace {
 
 class TSystemSerialService final : public TSerialService {
 public:
-    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) override
+    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr) override
     {
-        return TSerialDevice::Open(path, error);
+        return TSerialDevice::Open(path, error, reason);
     }
 };
 

@@ -39,6 +39,9 @@ public:
 
     virtual const std::string& GetPath() const = 0;
     virtual const std::string& GetLastError() const = 0;
+    // The system's words for the last failure of a system call; empty when
+    // the port has none to give.
+    virtual std::string GetLastReason() const { return {}; }
 
     virtual bool GetState(TSerialState& state) = 0;
     // False, the port unchanged, for a setting it cannot take (see
@@ -86,14 +89,20 @@ public:
 // device had them until the state says otherwise.
 class TSerialDevice final : public TSerialPort {
 public:
-    // The open device, or null with the reason in error.
-    static std::unique_ptr<TSerialDevice> Open(const std::string& path, std::string& error);
+    // The open device, or null with the reason in error; reason, when
+    // given, receives the system's own words for it alone, for a message of
+    // the caller's own.
+    static std::unique_ptr<TSerialDevice> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr);
     ~TSerialDevice() override;
     TSerialDevice(const TSerialDevice&) = delete;
     TSerialDevice& operator=(const TSerialDevice&) = delete;
 
     const std::string& GetPath() const override { return FPath; }
     const std::string& GetLastError() const override { return FLastError; }
+    // Empty when the last failure was a check of its own (a setting no line
+    // can take).
+    std::string GetLastReason() const override { return FLastReason; }
 
     bool GetState(TSerialState& state) override;
     bool SetState(const TSerialState& state) override;
@@ -115,10 +124,13 @@ public:
 private:
     TSerialDevice(int fd, std::string path);
     bool SetLine(int bit, bool on);
+    // A system call failed: what was being done, and errno's words.
+    void Fail(const std::string& what);
 
     int FFd { -1 };
     std::string FPath;
     std::string FLastError;
+    std::string FLastReason;
 };
 
 // Opens serial ports by device path. Components open theirs through
@@ -126,8 +138,11 @@ private:
 class TSerialService {
 public:
     virtual ~TSerialService() = default;
-    // The open port, or null with the reason in error.
-    virtual std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) = 0;
+    // The open port, or null with the reason in error; reason, when given,
+    // receives the reason alone (the system's own words for it, where the
+    // system gave one), for a message of the caller's own.
+    virtual std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr) = 0;
 };
 
 // The service in use: the system's devices unless SetSerialService put

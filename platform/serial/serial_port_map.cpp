@@ -7,11 +7,9 @@ std::string SerialDeviceName(int portNum)
     std::string name = "COM" + std::to_string(portNum);
     try {
         TRegistry reg;
-        if (reg.OpenKey(SerialPortsKey, false) && reg.GetDataType(name) == TRegDataType::rdString) {
-            std::string device = reg.ReadString(name);
-            if (!device.empty())
-                return device;
-        }
+        std::string device;
+        if (reg.OpenKey(SerialPortsKey, false) && reg.ReadText(name, device) && !device.empty())
+            return device;
     } catch (const std::exception&) {
         // Settings that cannot be read leave the usual device.
     }

@@ -1,10 +1,15 @@
 #include "forms/app_reg_key.h"
 #include "forms/form_translate.h"
+#include "app/cards_edit_form.h"
+#include "app/holidays_edit_form.h"
 #include "app/lang_choice.h"
 #include "app/main_form.h"
 #include "app/wizard.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
+#include "forms/card_frame.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/loop/event_loop.h"
 #include "platform/registry/registry.h"
 #include "platform/core/file_io.h"
 #include "tests/support/fake_dialogs.h"
@@ -14,6 +19,8 @@
 #include "tests/support/temp_folder.h"
 #include "widgets/kit_speed_button.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -605,6 +612,163 @@ TEST_F(MainFormTest, NewOffersTheWizardWhoseAnswersMarkTheConfigurationModified)
     EXPECT_EQ(data.FCards->Find(3)->FNumber, 102u);
     // New reloads the pages, and so does the wizard's result.
     EXPECT_EQ(log.size(), 14u);
+}
+
+// A search had moved the cards page to the found card and scrolled it down
+// to its frame; File > Open then showed "Страница 1 из 1000" with the last
+// frames in view, empty, and the file's first card hidden above. Each
+// command that replaces the configuration shows every page from its first
+// item, with the search box empty and no frame selected.
+TEST_F(MainFormTest, EveryCommandThatReplacesTheConfigurationShowsThePagesFromTheirFirstItem)
+{
+    pages[ekCards].reset();
+    pages[ekHolidays].reset();
+    TCardsEditForm cards(nullptr, &data);
+    THolidaysEditForm holidays(nullptr, &data);
+    form->SetEditorPage(ekCards, &cards);
+    form->SetEditorPage(ekHolidays, &holidays);
+    TfrmWizard wizard(nullptr);
+    frmWizard = &wizard;
+    struct TClear {
+        ~TClear() { frmWizard = nullptr; }
+    } clear;
+
+    TFileData saved(nullptr);
+    saved.FCards->Find(1)->SetUsed(true);
+    saved.FCards->Find(1)->FNumber = 111;
+    saved.FCards->Find(67)->SetUsed(true);
+    saved.FCards->Find(67)->FNumber = 4242;
+    std::string path = folder.File("cards.vsk");
+    WriteFileAtomic(path, saved.SaveToBytes());
+
+    struct TCase {
+        const char* Command;
+        std::function<void()> Run;
+        const char* FirstNumber;
+    };
+    const TCase cases[] = {
+        { "open", [&] {
+             dialogs.ChooseFile(path);
+             form->actFileOpen->Execute();
+         }, "111" },
+        { "new", [&] {
+             PostDeferred([&] { wizard.Close(); });
+             form->actFileNew->Execute();
+         }, "0" },
+        { "download", [&] { form->actFileDownload->Execute(); }, "111" },
+        { "wizard", [&] {
+             PostDeferred([&] {
+                 wizard.rgWizardConfig->SetItemIndex(0);
+                 wizard.bNext->Click();
+                 wizard.lbSelReaderType->List()->setCurrentRow(0);
+                 wizard.bAddReader->Click();
+                 wizard.bNext->Click();
+                 wizard.Edit1->SetText("5");
+                 wizard.Edit2->SetText("1");
+                 wizard.eCardNumber->SetText("500");
+                 wizard.bNext->Click();
+                 wizard.cbLoad->SetChecked(false);
+                 wizard.bNext->Click();
+             });
+             form->actFileNew->Execute();
+         }, "500" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Command);
+        ASSERT_TRUE(data.LoadFromFile(path));
+        form->RefreshEditForms();
+        form->ChoosePage(ekHolidays);
+        holidays.ScrollBox1->GetVertScrollBar().SetPosition(holidays.ScrollBox1->GetVertScrollBar().GetRange());
+        ASSERT_GT(holidays.ScrollBox1->GetVertScrollBar().GetPosition(), 0);
+        form->ChoosePage(ekCards);
+        ProcessMessages();
+        cards.Edit1->SetText("4242");
+        cards.bFind->Click();
+        ASSERT_EQ(cards.FPage, 6);
+        ASSERT_EQ(cards.GetSelectedFrame(), cards.Frame(6));
+        ASSERT_GT(cards.ScrollBox->GetVertScrollBar().GetPosition(), 0);
+
+        c.Run();
+        ProcessMessages();
+
+        EXPECT_EQ(cards.FPage, 0);
+        EXPECT_EQ(cards.lCaption->GetCaption(), "Страница 1 из 1000");
+        EXPECT_EQ(cards.ScrollBox->GetVertScrollBar().GetPosition(), 0);
+        EXPECT_EQ(cards.GetSelectedFrame(), nullptr);
+        EXPECT_FALSE(cards.Frame(6)->shSelect->GetVisible());
+        EXPECT_EQ(cards.Edit1->GetText(), "");
+        EXPECT_EQ(cards.Frame(0)->FItem, data.FCards->Find(1));
+        EXPECT_EQ(cards.Frame(0)->eCardNum->GetText(), c.FirstNumber);
+        EXPECT_EQ(holidays.ScrollBox1->GetVertScrollBar().GetPosition(), 0);
+        form->ChoosePage(ekHolidays);
+        EXPECT_EQ(holidays.ScrollBox1->GetVertScrollBar().GetPosition(), 0);
+    }
+    GrabToPng(*form, "main_form_cards_after_search_and_open.png");
+    form->SetEditorPage(ekCards, nullptr);
+    form->SetEditorPage(ekHolidays, nullptr);
+}
+
+// Ctrl+A in an edit box of the window was swallowed: the box took the key
+// for itself, and Save As, the menu's Ctrl+A, never came. The menu's
+// shortcuts now reach their commands from every control of the window; a
+// control's own use of the key gives way.
+TEST_F(MainFormTest, TheMenusShortcutsWorkFromEveryControlOfTheWindow)
+{
+    pages[ekCards].reset();
+    TCardsEditForm cards(nullptr, &data);
+    form->SetEditorPage(ekCards, &cards);
+    form->ChoosePage(ekCards);
+    QWidget* window = WidgetOf(*form);
+    window->activateWindow();
+    ProcessMessages();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+
+    QLineEdit* name = cards.Frame(0)->eName->Edit();
+    struct TCase {
+        const char* Key;
+        Qt::Key Code;
+        std::function<bool()> Ran;
+    };
+    size_t asked = 0;
+    auto fileDialog = [&](TFileDialogAction kind) {
+        return [&, kind] {
+            bool ran = dialogs.FileDialogs.size() == asked + 1 && dialogs.FileDialogs.back().Kind == kind;
+            asked = dialogs.FileDialogs.size();
+            return ran;
+        };
+    };
+    const TCase cases[] = {
+        { "Ctrl+A", Qt::Key_A, fileDialog(fdSave) },
+        { "Ctrl+S", Qt::Key_S, fileDialog(fdSave) },
+        { "Ctrl+O", Qt::Key_O, fileDialog(fdOpen) },
+        { "Ctrl+N", Qt::Key_N, [&] { return cards.Frame(0)->eName->GetText().empty(); } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Key);
+        cards.Frame(0)->eName->SetText("Иванов");
+        cards.bCancel->Click();
+        data.FCards->Find(1)->FName = "Иванов";
+        cards.ReloadFromData();
+        name->setFocus();
+        name->setCursorPosition(2);
+        QTest::keyClick(name, c.Code, Qt::ControlModifier);
+        EXPECT_TRUE(c.Ran());
+        EXPECT_FALSE(name->hasSelectedText());
+    }
+
+    // Ctrl+A from each control that can take the focus.
+    int controls = 0;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (!control->isVisible() || !control->isEnabled() || control->focusPolicy() == Qt::NoFocus)
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString() + " " + control->metaObject()->className());
+        control->setFocus();
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_TRUE(fileDialog(fdSave)());
+        ++controls;
+    }
+    EXPECT_GT(controls, 100);
+    form->SetEditorPage(ekCards, nullptr);
 }
 
 TEST_F(MainFormTest, ADownloadReloadsThePagesWhateverItsOutcome)

@@ -4,11 +4,17 @@
 
 #include "tests/exchange/exchange_rig.h"
 
+#include "exchange/add_cards_dialog.h"
+#include "platform/core/file_io.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/widget_access.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/temp_folder.h"
 
 #include <QImage>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -145,6 +151,46 @@ TEST(ExchangeFailure, WithoutATransportTheConnectWaitRunsOut)
     EXPECT_EQ(rig.Status(), NoLink);
     EXPECT_TRUE(rig.Sim.GetRequestLog().empty());
     EXPECT_TRUE(rig.Dialogs.Boxes.empty());
+}
+
+// A port mapped to a device that cannot be opened ends the run at once
+// with the port, the device and the system's reason, in the exchange dialog
+// and in card enrolment alike, instead of waiting for a controller that can
+// never answer and then saying only that there is no link.
+TEST(ExchangeFailure, ASerialDeviceThatCannotBeOpenedIsNamedWithTheSystemsReason)
+{
+    TTempFolder folder("vesk-serial");
+    WriteFileAtomic(folder.File("plain-file"), "not a terminal");
+    struct TCase {
+        std::string Device;
+        int Reason;
+    };
+    const TCase cases[] = {
+        { folder.File("no-such-device"), ENOENT },
+        { folder.File("plain-file"), ENOTTY },
+    };
+    constexpr int Port = 6;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Device);
+        TPortMapping mapping(Port, c.Device);
+        std::string expected = "Не удалось открыть порт COM6 (" + c.Device + "): " + std::strerror(c.Reason);
+
+        TExchangeRig rig(TSimTransport::stUdp);
+        ApplyLinkSettings(*rig.Dlg->iVESK, *rig.Dlg->Timer, Port, ctDirect, RigPoll, RigAddr, 0, 0, 127);
+        rig.Run(xmUpload);
+        EXPECT_EQ(rig.Status(), expected);
+        EXPECT_FALSE(rig.Dlg->GetSucceeded());
+        EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+        EXPECT_TRUE(rig.Dlg->bBegin->GetEnabled());
+
+        TfrmAddCards enrol(nullptr, &rig.Data, nullptr);
+        enrol.frmTranslate->SetLangTerm("ru");
+        ApplyLinkSettings(*enrol.iVESK, *enrol.Timer, Port, ctDirect, RigPoll, RigAddr, 0, 0, 127);
+        enrol.bStart->Click();
+        EXPECT_EQ(enrol.lCaption->GetCaption(), expected);
+        EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
+        EXPECT_TRUE(enrol.bStart->GetEnabled());
+    }
 }
 
 TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)

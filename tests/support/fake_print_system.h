@@ -36,14 +36,14 @@ public:
     {
         auto found = Printers.find(printer);
         if (found == Printers.end())
-            throw EPrintError("The printer \"" + printer + "\" is no longer installed");
+            throw EPrintError("Принтер \"" + printer + "\" больше не установлен");
         return found->second;
     }
     int Submit(const std::string& printer, const std::string& title, const std::string& format,
         std::string_view document, const TPrintJobOptions& options) override
     {
         if (!Refusal.empty())
-            throw EPrintError("The job was refused by the printer \"" + printer + "\": " + Refusal);
+            throw EPrintError("Задание отклонено принтером \"" + printer + "\": " + Refusal);
         Jobs.push_back({ printer, title, format, std::string(document), options });
         return static_cast<int>(Jobs.size());
     }

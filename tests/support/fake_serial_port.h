@@ -203,11 +203,14 @@ public:
         return *line;
     }
 
-    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error) override
+    std::unique_ptr<TSerialPort> Open(const std::string& path, std::string& error,
+        std::string* reason = nullptr) override
     {
         TFakeSerialLine& line = Line(path);
         if (line.RefuseOpen || line.Open) {
             error = "Cannot open " + path + (line.Open ? ": in use" : ": refused");
+            if (reason)
+                *reason = line.Open ? "in use" : "refused";
             return nullptr;
         }
         return std::make_unique<TFakeSerialPort>(line);

@@ -94,7 +94,7 @@ public:
         Log.push_back("EndDoc");
         Stop();
         if (!Refusal.empty())
-            throw EPrintError("The job was refused by the printer \"" + FName + "\": " + Refusal);
+            throw EPrintError("Задание отклонено принтером \"" + FName + "\": " + Refusal);
         ++Delivered;
     }
     void BeginRAWDoc() override { Log.push_back("BeginRAWDoc"); }

@@ -1,10 +1,15 @@
 // README's "Trying it without a controller" followed as a user follows it:
 // the built vesksim started as a separate process with the README's
-// options, the connection settings stored as the README says (default
-// ports: the configurator's local UDP ports from 2048, the controller's
-// 2048 and 80), and a whole upload and a download through the exchange
-// dialog. Also what the user sees when no local UDP port can be opened.
+// options; the whole section in its order through the program's own
+// windows; and per transport the connection settings stored as the README
+// says (default ports: the configurator's local UDP ports from 2048, the
+// controller's 2048 and 80) with a whole upload and a download through the
+// exchange dialog. Also what the user sees when no local UDP port can be
+// opened.
 
+#include "app/cfg_dialog.h"
+#include "app/main_form.h"
+#include "app/operators_edit_form.h"
 #include "config/file_data.h"
 #include "forms/form_translate.h"
 #include "platform/gui/edit_controls.h"
@@ -16,7 +21,11 @@
 #include "protocol/ivesk_http.h"
 #include "protocol/vesk_list.h"
 #include "protocol/vesk_poller.h"
+#include "platform/core/file_io.h"
+#include "platform/loop/event_loop.h"
 #include "platform/net/udp.h"
+#include "platform/registry/registry_store.h"
+#include "platform/serial/serial_port_map.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
@@ -24,14 +33,20 @@
 #include "tests/support/pump_loop.h"
 #include "tests/support/sim_link.h"
 #include "tests/support/sim_program.h"
+#include "tests/support/started_program.h"
 #include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/trial/private_net.h"
+#include "widgets/kit_spin_edit.h"
+
+#include <QComboBox>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +188,71 @@ void Trial(TKind kind)
     EXPECT_NE(sim.ReadUntil("Memory saved to").find("Memory saved to " + memory), std::string::npos);
 }
 
+// The connection settings as a user fills them in "Настройка" >
+// "Конфигурация программы...".
+struct TLinkChoice {
+    int Type;      // item of the type list
+    int Port;      // item of the port list
+    int Address[4];
+    int Poll;
+    const char* Name;
+    const char* Password;
+};
+
+void ChooseConnection(const TLinkChoice& c)
+{
+    PostDeferred([c] {
+        ASSERT_NE(frmCfg, nullptr);
+        frmCfg->cbConType->Box()->setCurrentIndex(c.Type);
+        frmCfg->cbPort->Box()->setCurrentIndex(c.Port);
+        TKitSpinEdit* octets[] = { frmCfg->sAddr1, frmCfg->sAddr2, frmCfg->sAddr3, frmCfg->sAddr4 };
+        for (size_t i = 0; i < std::size(octets); ++i)
+            octets[i]->SetAsInteger(c.Address[i]);
+        frmCfg->sPoll->SetAsInteger(c.Poll);
+        frmCfg->eName->WidgetTextEdited(c.Name);
+        frmCfg->ePass->WidgetTextEdited(c.Password);
+        frmCfg->bOk->Click();
+    });
+    MainForm->actOptionsConfig->Execute();
+}
+
+// A command of the File menu that opens the exchange window: "Начать"
+// pressed, the window closed once the exchange has ended. The status line
+// it ended with.
+std::string RunExchangeCommand(TAction& command)
+{
+    std::string status;
+    PostDeferred([&status] {
+        ASSERT_NE(frmExchange, nullptr);
+        // A loaded machine may hold a reply back longer than ten ticks.
+        for (int i = 0; i < frmExchange->iVESK->GetPollerCount(); ++i)
+            frmExchange->iVESK->GetPoller(i)->SetMaxTick(SimSilenceTicks);
+        frmExchange->bBegin->Click();
+        status = frmExchange->lCaption->GetCaption();
+        frmExchange->Close();
+    });
+    command.Execute();
+    return status;
+}
+
+// The command the README gives for the serial mapping, for the pseudo-
+// terminal printed and the settings file in use.
+std::string MappingCommand(const std::string& pts)
+{
+    std::string command = "mkdir -p ~/.config/veskcfg\n"
+                          "printf '[Software\\\\Kormeth\\\\VESKCfg2\\\\Ports]\\nCOM2=/dev/pts/N\\n' >> "
+                          "~/.config/veskcfg/registry.ini\n";
+    auto replace = [&command](const std::string& what, const std::string& with) {
+        for (size_t at = command.find(what); at != std::string::npos; at = command.find(what, at + with.size()))
+            command.replace(at, what.size(), with);
+    };
+    std::string file = TRegistryStore::FileName();
+    replace("~/.config/veskcfg/registry.ini", "'" + file + "'");
+    replace("~/.config/veskcfg", "'" + FolderOf(file) + "'");
+    replace("/dev/pts/N", pts);
+    return command;
+}
+
 // Runs body in a private network namespace when one can be made, else in
 // place (or not at all, with a message, when inPlace is false).
 template<typename F>
@@ -234,6 +314,71 @@ TEST(ReadmeTrial, SerialOverThePrintedPseudoTerminal)
 TEST(ReadmeTrial, HttpOnPort80)
 {
     InPrivateNet(false, [] { Trial(TKind::Http); });
+}
+
+// The README's trial section followed step by step as a user follows it,
+// against one run of the built simulator: the login's account entered on
+// the operators page, then over UDP an upload and a download, over HTTP a
+// download with that login, and over the serial line, mapped by the
+// README's command, a download. Each exchange ends as done, with no box.
+TEST(ReadmeTrial, TheTrialSectionInItsOrder)
+{
+    InPrivateNet(false, [] {
+        TTempFolder folder("vesk-trial");
+        std::string memory = folder.File("controller.txt");
+        // Step 1.
+        TSimProgram sim(VESKSIM_PATH, ReadmeOptions(true, memory));
+        ASSERT_TRUE(sim.Started());
+        std::string out = sim.ReadUntil("Stop with Ctrl+C.");
+        ASSERT_NE(out.find("UDP: 127.0.0.5:2048\n"), std::string::npos) << out;
+        ASSERT_NE(out.find("HTTP: 127.0.0.5:80\n"), std::string::npos) << out;
+        std::string pts = sim.ValueAfter("Serial: ");
+        ASSERT_EQ(pts.rfind("/dev/pts/", 0), 0u) << out;
+
+        // Step 2.
+        TScriptedDialogs dialogs;
+        TEventDrivenPause pause;
+        TLangFolder langs;
+        TStartedProgram program;
+        MainForm->actEditOperators->Execute();
+        TfrmOperator& admin = *OperatorsEditForm->Frame(0);
+        admin.eName->SetText(Login);
+        admin.ePass1->SetText(Password);
+        admin.ePass2->SetText(Password);
+        for (TCheckBox* right : { admin.cbStatusAndEvents, admin.cbChangeReaders, admin.cbMaskAlarms,
+                 admin.cbControlRelay, admin.cbChangeUserLocation, admin.cbChangeConfig, admin.cbChangeOperators,
+                 admin.cbConnectToWeb })
+            right->SetChecked(true);
+        OperatorsEditForm->bOk->Click();
+        const TOperatorsCacheItem& account = *FileData->FOperators->Find(0);
+        ASSERT_EQ(account.FName, Login);
+        ASSERT_EQ(account.FRights, 0xFF);
+
+        // Step 3.
+        ChooseConnection({ 2, 1, { 127, 0, 0, 5 }, 10, "", "" });
+        EXPECT_EQ(RunExchangeCommand(*MainForm->actFileUpload), Done) << sim.ReadNow();
+        EXPECT_TRUE(dialogs.Boxes.empty()) << BoxTexts(dialogs);
+        EXPECT_EQ(RunExchangeCommand(*MainForm->actFileDownload), Done) << sim.ReadNow();
+        EXPECT_TRUE(dialogs.Boxes.empty()) << BoxTexts(dialogs);
+        EXPECT_EQ(FileData->FOperators->Find(0)->FName, Login);
+
+        // Step 4: the account uploaded in step 3 lets the login in.
+        ChooseConnection({ 3, 1, { 127, 0, 0, 5 }, 55, Login, Password });
+        EXPECT_EQ(RunExchangeCommand(*MainForm->actFileDownload), Done) << sim.ReadNow();
+        EXPECT_TRUE(dialogs.Boxes.empty()) << BoxTexts(dialogs);
+        EXPECT_EQ(FileData->FOperators->Find(0)->FPassword, Password);
+
+        // Step 5, on the port the dialog offers.
+        ASSERT_EQ(std::system(MappingCommand(pts).c_str()), 0);
+        EXPECT_EQ(SerialDeviceName(2), pts);
+        ChooseConnection({ 1, 1, { 127, 0, 0, 5 }, 10, Login, Password });
+        EXPECT_EQ(RunExchangeCommand(*MainForm->actFileDownload), Done) << sim.ReadNow();
+        EXPECT_TRUE(dialogs.Boxes.empty()) << BoxTexts(dialogs);
+        EXPECT_EQ(FileData->FOperators->Find(0)->FRights, 0xFF);
+
+        EXPECT_EQ(sim.Stop(SIGINT), 0);
+        EXPECT_NE(sim.ReadUntil("Memory saved to").find("Memory saved to " + memory), std::string::npos);
+    });
 }
 
 // A taken local port of the block moves on to the next free one, round

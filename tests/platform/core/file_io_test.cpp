@@ -91,7 +91,7 @@ TEST_F(FileIo, ShortWriteKeepsTheOriginalEvenForRoot)
     }
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
-    EXPECT_NE(message.find("writing failed"), std::string::npos) << message;
+    EXPECT_NE(message.find("запись не удалась"), std::string::npos) << message;
     EXPECT_EQ(ReadFileBytes(path, 100), "original");
     EXPECT_EQ(EntryCount(), 1);
 }

@@ -3,7 +3,9 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 
@@ -85,6 +87,16 @@ TEST(ToolkitLanguageWindows, TheSavePromptAndTheFileDialogsSpeakRussian)
     ASSERT_NE(fileName, nullptr);
     EXPECT_EQ(fileName->text().toStdString(), "&Имя файла:");
     open->grab().save(QStringLiteral("open_dialog_ru.png"));
+
+    // The type column of the list names a folder and a file in Russian too.
+    TTempFolder folder;
+    QFileInfo sub(QString::fromStdString(folder.Path()));
+    QFileInfo file(QString::fromStdString(folder.File("a.vsk")));
+    QFileInfo plain(QString::fromStdString(folder.File("README")));
+    ASSERT_NE(open->iconProvider(), nullptr);
+    EXPECT_EQ(open->iconProvider()->type(sub).toStdString(), "Папка");
+    EXPECT_EQ(open->iconProvider()->type(file).toStdString(), "Файл vsk");
+    EXPECT_EQ(open->iconProvider()->type(plain).toStdString(), "Файл");
 
     request.Kind = fdSave;
     std::unique_ptr<QFileDialog> save = MakeFileDialog(request);

@@ -77,6 +77,40 @@ TEST_F(RegistryTest, ValuesKeepTheirTypeAndAWrongTypeIsAReadError)
     EXPECT_FALSE(reg.ValueExists("Lang"));
 }
 
+// A user maps a port by typing a line into the file, with no type before
+// the text: it reads as text, as a stored string does; an integer does not.
+TEST_F(RegistryTest, AValueTypedByHandWithoutATypeReadsAsText)
+{
+    MakeFolders(Folder.File("store"), TFilePrivacy::Private);
+    WriteFileAtomic(TRegistryStore::FileName(),
+        "[Software\\Kormeth\\VESKCfg2\\Ports]\n"
+        "COM1=/dev/pts/7\n"
+        "COM2 = sz:/dev/ttyUSB1\n"
+        "COM3=dword:00000007\n"
+        "COM4=\n"
+        "COM5=sz:100%25\n");
+    struct TCase {
+        const char* Name;
+        bool Read;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { "COM1", true, "/dev/pts/7" },
+        { "com2", true, "/dev/ttyUSB1" },
+        { "COM3", false, "" },
+        { "COM4", true, "" },
+        { "COM5", true, "100%" },
+        { "COM6", false, "" },
+    };
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kormeth\\VESKCfg2\\Ports", false));
+    for (const TCase& c : cases) {
+        std::string text = "untouched";
+        EXPECT_EQ(reg.ReadText(c.Name, text), c.Read) << c.Name;
+        EXPECT_EQ(text, c.Read ? c.Text : "untouched") << c.Name;
+    }
+}
+
 TEST_F(RegistryTest, NamesAndTextsWithAwkwardCharactersRoundTrip)
 {
     const std::string texts[] = { "a=b", " lead and trail ", "100%", "two\nlines\r", "[x]", ";semi", "Пароль", "" };

@@ -2,10 +2,15 @@
 #include "platform/serial/serial_port_map.h"
 #include "platform/serial/serial_termios.h"
 
+#include "platform/core/file_io.h"
+#include "platform/registry/registry_store.h"
 #include "tests/support/fake_serial_port.h"
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 TEST(SerialPortMap, ComNIsTtySNMinusOneUnlessTheRegistryNamesADevice)
 {
@@ -24,6 +29,23 @@ TEST(SerialPortMap, ComNIsTtySNMinusOneUnlessTheRegistryNamesADevice)
     reg.WriteInteger("COM4", 7);
     EXPECT_EQ(SerialDeviceName(4), "/dev/ttyS3");
     reg.DeleteValue("COM4");
+}
+
+// The line a user types into the settings file by hand maps the port as
+// the value the program stores does.
+TEST(SerialPortMap, ALineTypedIntoTheSettingsFileMapsThePort)
+{
+    TRegistry().DeleteKey(SerialPortsKey);
+    std::string path = TRegistryStore::FileName();
+    std::string before;
+    ReadWholeFile(path, before);
+    MakeFolders(FolderOf(path), TFilePrivacy::Private);
+    WriteFileAtomic(path, before + "\n[Software\\Kormeth\\VESKCfg2\\Ports]\nCOM1=/dev/pts/7\nCOM2=\n",
+        TFilePrivacy::Private);
+    EXPECT_EQ(SerialDeviceName(1), "/dev/pts/7");
+    EXPECT_EQ(SerialDeviceName(2), "/dev/ttyS1");
+    WriteFileAtomic(path, before, TFilePrivacy::Private);
+    EXPECT_EQ(SerialDeviceName(1), "/dev/ttyS0");
 }
 
 TEST(SerialDevice, OpensRawAndExclusive)
@@ -47,14 +69,17 @@ TEST(SerialDevice, OpensRawAndExclusive)
 
 TEST(SerialDevice, RefusesWhatIsNoSerialDevice)
 {
-    const struct { const char* Path; const char* Says; } cases[] = {
-        { "/dev/no-such-port", "No such file" }, { "/dev/null", "not a serial device" },
+    // The reason alone is the system's words, for a message of the caller's.
+    const struct { const char* Path; const char* Says; int Reason; } cases[] = {
+        { "/dev/no-such-port", "No such file", ENOENT }, { "/dev/null", "not a serial device", ENOTTY },
     };
     for (auto c : cases) {
         std::string error;
-        EXPECT_EQ(TSerialDevice::Open(c.Path, error), nullptr);
+        std::string reason;
+        EXPECT_EQ(TSerialDevice::Open(c.Path, error, &reason), nullptr);
         EXPECT_NE(error.find(c.Path), std::string::npos) << error;
         EXPECT_NE(error.find(c.Says), std::string::npos) << error;
+        EXPECT_EQ(reason, std::strerror(c.Reason)) << c.Path;
     }
 }
 

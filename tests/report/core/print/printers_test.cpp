@@ -171,7 +171,7 @@ TEST_F(PrintersTest, APrinterThatVanishedStaysUninitialisedAndRefusesToPrint)
         p->BeginDoc();
         FAIL() << "printing started on a printer that is gone";
     } catch (const EPrintError& e) {
-        EXPECT_NE(e.Message().find("\"Gone\" is no longer installed"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("\"Gone\" больше не установлен"), std::string::npos) << e.Message();
     }
     EXPECT_FALSE(p->GetPrinting());
 }
