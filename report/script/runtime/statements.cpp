@@ -50,7 +50,20 @@ void TvsStatement::RunLine()
 bool TvsStatement::ReportLine()
 {
     RunLine();
-    return !FProgram->GetTerminated();
+    return !FProgram->StopChecked();
+}
+
+bool TvsStatement::NextStep(bool silentBody)
+{
+    return silentBody ? ReportLine() : !FProgram->StopChecked();
+}
+
+bool TvsStatement::ChildrenReportLine() const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->ReportsLine())
+            return true;
+    return false;
 }
 
 void TvsStatementValue::Resolve()
@@ -274,11 +287,14 @@ void TvsRepeatStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (true) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
         bool condition = FCondition.IsTrue();
         if (condition != FInverse)
             break;
@@ -291,11 +307,14 @@ void TvsWhileStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
     }
     program.SetBreakFlag(false);
 }
@@ -310,6 +329,7 @@ void TvsForStmt::Execute()
     int64_t count = FDown ? start - end + 1 : end - start + 1;
     int64_t step = FDown ? -1 : 1;
     int64_t i = start;
+    const bool silent = !ChildrenReportLine();
     for (int64_t n = 0; n < count; ++n, i += step) {
         // Straight into the storage: the counter is the loop's, whatever
         // the variable's flags.
@@ -318,6 +338,8 @@ void TvsForStmt::Execute()
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
     }
     program.SetBreakFlag(false);
 }
@@ -331,12 +353,15 @@ void TvsVbForStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (down ? VarCmp(i, end, TVarCmp::opGe) : VarCmp(i, end, TVarCmp::opLe)) {
         FVariable->GetPValue() = i;
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
         i = vsBinaryOp(i, step, TVarOp::opAdd);
     }
     program.SetBreakFlag(false);
@@ -359,13 +384,15 @@ void TvsCppForStmt::Execute()
         return;
     // The usual step is one statement (i++), run without its list.
     TvsStatement* step = FSecondStmt->Count() == 1 ? FSecondStmt->GetItem(0) : FSecondStmt.get();
+    const bool silent = !ChildrenReportLine() && !FSecondStmt->ChildrenReportLine();
     while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
-        if (!program.GetTerminated())
-            step->Execute();
+        if (!NextStep(silent))
+            break;
+        step->Execute();
     }
     program.SetBreakFlag(false);
 }

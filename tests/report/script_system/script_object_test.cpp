@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -537,4 +541,131 @@ TEST_F(ScriptObject, TerminateFromAHostEventEndsTheLoopTheProcedureAndTheMainBlo
     script.Execute();
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(Value("i"), "1");
+}
+
+namespace {
+
+// Loops that never end by themselves, most with nothing in their body, in
+// each language.
+struct TEndlessLoop {
+    const char* Language;
+    const char* Text;
+};
+
+const std::vector<TEndlessLoop>& EndlessLoops()
+{
+    static const std::vector<TEndlessLoop> loops = {
+        { "PascalScript", "begin while True do ; end." },
+        { "PascalScript", "begin while True do begin end end." },
+        { "PascalScript", "begin repeat until False end." },
+        { "PascalScript", "var i: Integer; begin for i := 1 to 2147483647 do ; end." },
+        { "PascalScript", "var i: Integer; begin for i := 2147483647 downto 1 do begin end end." },
+        { "PascalScript", "begin while True do continue end." },
+        { "PascalScript", "procedure Nop; begin end; begin while True do Nop end." },
+        { "C++Script", "{ while (true); }" },
+        { "C++Script", "{ while (true) {} }" },
+        { "C++Script", "{ do ; while (true); }" },
+        { "C++Script", "{ for (; true; ); }" },
+        { "C++Script", "int i; { for (i = 0; true; i++) {} }" },
+        { "JScript", "while (true) {}" },
+        { "JScript", "do {} while (true);" },
+        { "JScript", "for (; true; ) {}" },
+        { "BasicScript", "While True\r\nWend" },
+        { "BasicScript", "Do\r\nLoop Until False" },
+        { "BasicScript", "Do\r\nLoop While True" },
+        { "BasicScript", "For i = 1 To 2147483647\r\nNext" },
+        { "BasicScript", "For x = 0 To 1 Step 0\r\nNext" },
+    };
+    return loops;
+}
+
+using TClock = std::chrono::steady_clock;
+
+} // namespace
+
+TEST_F(ScriptObject, EveryEndlessLoopStopsSoonAfterTerminateFromTheLineHook)
+{
+    constexpr int stopAt = 50;
+    for (const TEndlessLoop& loop : EndlessLoops()) {
+        SCOPED_TRACE(std::string(loop.Language) + ": " + loop.Text);
+        script.Clear();
+        ASSERT_TRUE(Compile(loop.Language, loop.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        int lines = 0;
+        TClock::time_point stopped;
+        script.OnRunLine = [&](TvsScript& sender, const std::string&, const std::string&) {
+            if (++lines == stopAt) {
+                stopped = TClock::now();
+                sender.Terminate();
+            }
+        };
+        script.Execute();
+        const auto took = TClock::now() - stopped;
+        script.OnRunLine = nullptr;
+        // The hook is called at every step, and nothing runs after the stop.
+        EXPECT_EQ(lines, stopAt);
+        EXPECT_LT(took, std::chrono::milliseconds(100));
+        EXPECT_FALSE(script.GetTerminated());
+    }
+}
+
+TEST_F(ScriptObject, EveryEndlessLoopStopsSoonAfterTerminateFromAnotherThread)
+{
+    for (const TEndlessLoop& loop : EndlessLoops()) {
+        SCOPED_TRACE(std::string(loop.Language) + ": " + loop.Text);
+        script.Clear();
+        ASSERT_TRUE(Compile(loop.Language, loop.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        // The first line the loop reports tells the other thread it runs.
+        std::promise<void> running;
+        bool told = false;
+        script.OnRunLine = [&](TvsScript&, const std::string&, const std::string&) {
+            if (!told) {
+                told = true;
+                running.set_value();
+            }
+        };
+        std::atomic<TClock::rep> stoppedAt { 0 };
+        std::thread stopper([&] {
+            running.get_future().wait();
+            stoppedAt = TClock::now().time_since_epoch().count();
+            script.Terminate();
+        });
+        script.Execute();
+        const TClock::time_point ended = TClock::now();
+        stopper.join();
+        script.OnRunLine = nullptr;
+        EXPECT_LT(ended - TClock::time_point(TClock::duration(stoppedAt.load())), std::chrono::milliseconds(100));
+    }
+}
+
+TEST_F(ScriptObject, AStopReachesTheProceduresAndEndsWithTheRunItWasMadeIn)
+{
+    // A loop inside a procedure called from a loop: the stop made on the
+    // main script ends both.
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var n: Integer;\r\n"
+                        "procedure Spin; begin n := n + 1; while True do ; end;\r\n"
+                        "procedure SetN(x: Integer); begin n := x end;\r\n"
+                        "begin n := 0; while True do Spin end."))
+        << script.GetErrorMsg();
+    TvsScript* local = &static_cast<TvsProcVariable*>(script.FindLocal("Spin"))->GetLocalScript();
+    int lines = 0;
+    script.OnRunLine = [&](TvsScript& sender, const std::string&, const std::string&) {
+        if (&sender == local && ++lines == 10)
+            script.Terminate();
+    };
+    script.Execute();
+    EXPECT_EQ(Value("n"), "1");
+    // A stop asked while nothing runs is dropped by the next run.
+    script.OnRunLine = nullptr;
+    script.Terminate();
+    script.CallFunction("SetN", VarArrayOf({ I(7) }));
+    EXPECT_EQ(Value("n"), "7");
+    // Asked during a call, it ends that call only.
+    script.OnRunLine = [&](TvsScript&, const std::string&, const std::string&) { script.Terminate(); };
+    script.CallFunction("SetN", VarArrayOf({ I(8) }));
+    EXPECT_EQ(Value("n"), "7");
+    script.OnRunLine = nullptr;
+    script.CallFunction("SetN", VarArrayOf({ I(9) }));
+    EXPECT_EQ(Value("n"), "9");
+    EXPECT_FALSE(vsStopPending());
 }
