@@ -3,6 +3,7 @@
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
+#include "report/script/runtime/script_tools.h"
 
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
@@ -25,6 +26,8 @@ TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
             return VarBinaryOp(TVariant(a.AsInt64()), b, op);
         return VarBinaryOp(a, b, op);
     }
+    if (op == TVarOp::opAdd && VarIsStr(a) && VarIsStr(b))
+        return vsConcat(a, b);
     try {
         return VarBinaryOp(a, b, op);
     } catch (const EVariantDivByZeroError&) {
@@ -208,7 +211,7 @@ TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
     case opEq: return Compare(a, b, TVarCmp::opEq);
     case opPlus:
         if (FStrCat && VarIsStr(a))
-            return VarConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
+            return vsConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
         return vsBinaryOp(a, b, TVarOp::opAdd);
     case opMinus: return vsBinaryOp(a, b, TVarOp::opSubtract);
     case opMul: return vsBinaryOp(a, b, TVarOp::opMultiply);

@@ -181,16 +181,29 @@ void TvsAssignmentStmt::Execute()
 bool TvsAssignmentStmt::CombineInPlace()
 {
     const TVariant& source = *FDirectSource;
+    // Text added to text is appended where the target keeps it, whatever
+    // the variable's declared type: the buffer grows geometrically, so a
+    // loop of appends takes linear time instead of copying the whole text
+    // at every step.
     if (FTarget->GetPlainStorage()) {
         TVariant& target = FTarget->GetPValue();
-        if (!IntegerStep(target, source, FOp, target))
+        if (IntegerStep(target, source, FOp, target))
+            return true;
+        std::string* text = FOp == TVarOp::opAdd ? target.GetStringData() : nullptr;
+        const std::string* tail = text ? source.GetStringData() : nullptr;
+        if (tail) {
+            vsCheckJoinedLength("Concatenation", *text, *tail);
+            text->append(*tail);
+        } else {
             target = vsBinaryOp(target, source, FOp);
+        }
         return true;
     }
-    // Text added to a String variable is appended to its storage, instead
-    // of copying the whole text twice.
     if (FTextTarget && FOp == TVarOp::opAdd && source.GetVarType() == varString) {
-        FTextTarget->GetText() += source.AsString();
+        std::string& text = FTextTarget->GetText();
+        const std::string& tail = *source.GetStringData();
+        vsCheckJoinedLength("Concatenation", text, tail);
+        text.append(tail);
         return true;
     }
     return false;

@@ -141,7 +141,11 @@ TVariant Formats(const std::string& name, TCaller& caller)
 {
     if (name == "FORMAT") {
         std::vector<TFormatArg> args = VariantToVarRec(caller.GetVParam(1));
-        return TVariant(Format(StrArg(caller, 0), TFormatArgs(args.data(), args.size())));
+        // Widths are bounded, but a text of many placeholders can still
+        // make one far longer than itself.
+        std::string text = Format(StrArg(caller, 0), TFormatArgs(args.data(), args.size()));
+        vsCheckJoinedLength("Format", text, {});
+        return TVariant(std::move(text));
     }
     if (name == "FORMATFLOAT")
         return TVariant(FormatFloat(StrArg(caller, 0), FloatArg(caller, 1)));
@@ -269,9 +273,7 @@ TVariant SetLength(TCaller& caller)
     if (length < 0)
         throw ERangeError("SetLength: the length " + std::to_string(length) + " is negative");
     if (VarIsStr(value)) {
-        if (length > kMaxScriptStringLength)
-            throw ERangeError("SetLength: the length " + std::to_string(length) + " is above the limit of " +
-                              std::to_string(kMaxScriptStringLength) + " characters");
+        vsCheckTextLength("SetLength", length);
         std::u32string chars = Chars(value.AsString());
         chars.resize(static_cast<size_t>(length), U' ');
         caller.SetVParam(0, TVariant(Text(chars)));
@@ -336,8 +338,11 @@ TVariant Strings(const std::string& name, TCaller& caller)
         return Null();
     }
     if (name == "INSERT") {
-        std::u32string sub = Chars(StrArg(caller, 0));
-        std::u32string s = Chars(StrArg(caller, 1));
+        const std::string subText = StrArg(caller, 0);
+        const std::string text = StrArg(caller, 1);
+        vsCheckJoinedLength("Insert", subText, text);
+        std::u32string sub = Chars(subText);
+        std::u32string s = Chars(text);
         int64_t pos = Int64Arg(caller.GetVParam(2));
         pos = std::clamp<int64_t>(pos, 1, static_cast<int64_t>(s.size()) + 1);
         s.insert(static_cast<size_t>(pos - 1), sub);

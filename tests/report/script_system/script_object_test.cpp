@@ -669,3 +669,66 @@ TEST_F(ScriptObject, AStopReachesTheProceduresAndEndsWithTheRunItWasMadeIn)
     EXPECT_EQ(Value("n"), "9");
     EXPECT_FALSE(vsStopPending());
 }
+
+TEST_F(ScriptObject, AppendingToTextKeepsTheTextWhateverTheVariablesType)
+{
+    // Appends of a constant, of another variable and of the variable itself,
+    // then a number added to the text.
+    struct TCase {
+        const char* Language;
+        const char* Text;
+    };
+    const std::vector<TCase> cases = {
+        { "PascalScript", "var s: String; t: String; i: Integer;\r\n"
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x'; s := s + t; s := s + s; r := s end." },
+        { "PascalScript", "var s: Variant; t: Variant; i: Integer;\r\n"
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x'; s := s + t; s := s + s; r := s end." },
+        { "C++Script", "Variant s, t; int i;\r\n"
+                       "{ s = \"\"; t = \"ab\"; for (i = 1; i <= 3; i++) s = s + \"x\"; s += t; s = s + s; r = s; }" },
+        { "JScript", "var s = \"\", t = \"ab\";\r\nfor (var i = 1; i <= 3; i++) s = s + \"x\";\r\ns = s + t; s = s + s; r = s;" },
+        { "BasicScript", "s = \"\"\r\nt = \"ab\"\r\nFor i = 1 To 3\r\n  s = s + \"x\"\r\nNext\r\ns = s + t\r\ns = s + s\r\nr = s" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + ": " + c.Text);
+        script.Clear();
+        script.AddVariable("r", "Variant", Null());
+        ASSERT_TRUE(Compile(c.Language, c.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        script.Execute();
+        EXPECT_EQ(Value("r"), "xxxabxxxab");
+    }
+}
+
+TEST_F(ScriptObject, NoOperationMakesATextAboveTheLimitOfSetLength)
+{
+    // v and s hold exactly the limit, 2^26 characters, made by doubling;
+    // each step would go one character (or the whole text) beyond it, and
+    // the error it raises is caught and noted.
+    struct TCase {
+        const char* Step;
+        const char* Operation;
+        const char* Length;
+    };
+    const std::vector<TCase> cases = {
+        { "s := s + 'x'", "Concatenation", "67108865" },
+        { "s := 'x' + s", "Concatenation", "67108865" },
+        { "s := s + s", "Concatenation", "134217728" },
+        { "v := v + 'x'", "Concatenation", "67108865" },
+        { "v := v + v", "Concatenation", "134217728" },
+        { "Insert('x', s, 1)", "Insert", "67108865" },
+        { "SetLength(s, 67108865)", "SetLength", "67108865" },
+        { "t := Format('%s%s', [s, 'x'])", "Format", "67108865" },
+    };
+    std::string text = "var s, t, log: String; v: Variant; i: Integer;\r\n"
+                       "procedure Note; begin log := log + ExceptionClassName + ' ' + ExceptionMessage + '|' end;\r\n"
+                       "begin v := 'x'; for i := 1 to 26 do v := v + v; s := v;\r\n";
+    std::string expected;
+    for (const TCase& c : cases) {
+        text += std::string("  try ") + c.Step + "; log := log + 'none|' except Note end;\r\n";
+        expected += std::string("ERangeError ") + c.Operation + ": the length " + c.Length +
+                    " is above the limit of 67108864 characters|";
+    }
+    text += "end.";
+    ASSERT_TRUE(Compile("PascalScript", text)) << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(Value("log"), expected);
+}
