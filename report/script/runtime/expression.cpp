@@ -31,6 +31,11 @@ TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
     try {
         return VarBinaryOp(a, b, op);
     } catch (const EVariantDivByZeroError&) {
+        // Zero divided by zero has no result at all: an invalid operation,
+        // as the platform's floating-point rule has it, not a division of
+        // something by zero.
+        if (op == TVarOp::opDivide && a.AsDouble() == 0)
+            throw EInvalidOp();
         if (op == TVarOp::opDivide)
             throw EZeroDivide("Floating point division by zero");
         throw EDivByZero("Division by zero");

@@ -6,6 +6,7 @@
 #include "report/script/runtime/script_symbols.h"
 #include "report/script/runtime/script_tools.h"
 
+#include "platform/core/classic_date_format.h"
 #include "platform/core/date_time.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format.h"
@@ -119,11 +120,53 @@ TDateTime StrToDateTimeValue(const std::string& text)
     throw EConvertError("'" + text + "' is not a valid date and time");
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The platform's classic integer conversion: a decimal number as every
+// typed number is read, or after blanks and a sign "$", "x" or "0x" and up
+// to eight hexadecimal digits, taken as a 32-bit pattern ("$FFFFFFFF" is -1).
+int32_t ScriptStrToInt(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    size_t digits = i;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X'))
+        digits = i + 1;
+    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        digits = i + 2;
+    if (digits == i)
+        return StrToInt(text);
+    uint64_t value = 0;
+    bool valid = digits < text.size();
+    for (size_t k = digits; valid && k < text.size(); ++k) {
+        int digit = HexDigit(text[k]);
+        value = value * 16 + static_cast<uint64_t>(digit);
+        valid = digit >= 0 && value <= 0xFFFFFFFFu;
+    }
+    if (!valid)
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
 TVariant ConvFromText(const std::string& name, TCaller& caller)
 {
     std::string text = StrArg(caller, 0);
     if (name == "STRTOINT")
-        return TVariant(int32_t { StrToInt(text) });
+        return TVariant(ScriptStrToInt(text));
     if (name == "STRTOFLOAT")
         return TVariant(StrToFloat(text));
     if (name == "STRTODATE")
@@ -149,8 +192,10 @@ TVariant Formats(const std::string& name, TCaller& caller)
     }
     if (name == "FORMATFLOAT")
         return TVariant(FormatFloat(StrArg(caller, 0), FloatArg(caller, 1)));
+    // The pattern dialect report texts use: "m" and "mm" right after an
+    // hour are minutes, elsewhere the month; "n" and "nn" minutes.
     if (name == "FORMATDATETIME")
-        return TVariant(FormatDateTime(StrArg(caller, 0), FloatArg(caller, 1)));
+        return TVariant(FormatDateTimeClassic(StrArg(caller, 0), FloatArg(caller, 1)));
     if (name == "FORMATMASKTEXT") {
         TEditMask mask(StrArg(caller, 0));
         return TVariant(MaskUtf8(mask.TextOf(mask.Fill(MaskChars(StrArg(caller, 1))))));
@@ -466,7 +511,7 @@ TVariant Others(const std::string& name, TCaller& caller)
         return TVariant(static_cast<double>(RandomSource().Random(range)) / range);
     } else if (name == "VALIDINT") {
         std::string text = StrArg(caller, 0);
-        return TVariant(Valid([&text] { StrToInt(text); }));
+        return TVariant(Valid([&text] { ScriptStrToInt(text); }));
     } else if (name == "VALIDFLOAT") {
         std::string text = StrArg(caller, 0);
         return TVariant(Valid([&text] { StrToFloat(text); }));
