@@ -680,13 +680,17 @@ TEST_F(ScriptObject, AppendingToTextKeepsTheTextWhateverTheVariablesType)
     };
     const std::vector<TCase> cases = {
         { "PascalScript", "var s: String; t: String; i: Integer;\r\n"
-                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x'; s := s + t; s := s + s; r := s end." },
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x';\r\n"
+                          "  s := s + t; s := s + s; r := s end." },
         { "PascalScript", "var s: Variant; t: Variant; i: Integer;\r\n"
-                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x'; s := s + t; s := s + s; r := s end." },
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x';\r\n"
+                          "  s := s + t; s := s + s; r := s end." },
         { "C++Script", "Variant s, t; int i;\r\n"
                        "{ s = \"\"; t = \"ab\"; for (i = 1; i <= 3; i++) s = s + \"x\"; s += t; s = s + s; r = s; }" },
-        { "JScript", "var s = \"\", t = \"ab\";\r\nfor (var i = 1; i <= 3; i++) s = s + \"x\";\r\ns = s + t; s = s + s; r = s;" },
-        { "BasicScript", "s = \"\"\r\nt = \"ab\"\r\nFor i = 1 To 3\r\n  s = s + \"x\"\r\nNext\r\ns = s + t\r\ns = s + s\r\nr = s" },
+        { "JScript", "var s = \"\", t = \"ab\";\r\nfor (var i = 1; i <= 3; i++) s = s + \"x\";\r\n"
+                     "s = s + t; s = s + s; r = s;" },
+        { "BasicScript", "s = \"\"\r\nt = \"ab\"\r\nFor i = 1 To 3\r\n  s = s + \"x\"\r\nNext\r\n"
+                         "s = s + t\r\ns = s + s\r\nr = s" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Language) + ": " + c.Text);

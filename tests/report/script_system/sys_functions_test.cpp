@@ -424,7 +424,8 @@ TEST_F(ScriptSysFunctions, DatesAreWrittenByTheClassicPatternsAndTheSettingsForm
         { "FormatDateTime", { S("d/m/yy"), F(afternoon) }, "5.3.23", "5/3/23" },
         { "FormatDateTime", { S("mmmm"), F(afternoon) }, "Март", "March" },
         { "FormatDateTime", { S("dddd"), F(afternoon) }, "воскресенье", "Sunday" },
-        { "FormatDateTime", { S("'Дата:' dd.mm.yyyy \"mm\""), F(afternoon) }, "Дата: 05.03.2023 mm", "Дата: 05.03.2023 mm" },
+        { "FormatDateTime", { S("'Дата:' dd.mm.yyyy \"mm\""), F(afternoon) }, "Дата: 05.03.2023 mm",
+          "Дата: 05.03.2023 mm" },
         // The settings' formats.
         { "DateToStr", { F(afternoon) }, "05.03.2023", "2023/03/05" },
         { "TimeToStr", { F(afternoon) }, "14:07:09", "14-07-09" },
