@@ -668,6 +668,9 @@ bool TvezReport::PrepareReport(bool clearLastReport)
             TScopeExit done([&] {
                 FPreparing = false;
                 FScript->OnRunLine = hostHook;
+                // A Cancel made while no script ran asked the script to stop
+                // all the same: that request ends with the build.
+                FScript->SetTerminated(false);
             });
             if (OnBeginDoc)
                 OnBeginDoc(this);

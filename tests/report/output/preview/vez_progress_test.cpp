@@ -13,6 +13,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_preview_pages.h"
 #include "report/output/preview/vez_preview.h"
+#include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/print/print_support.h"
 #include "tests/support/gui_support.h"
@@ -252,6 +253,7 @@ TEST_F(ReportProgress, CancelStopsAScriptThatLoopsForEverAndTheBuild)
     EXPECT_FALSE(Report->PrepareReport()) << "a stopped build has not succeeded";
     EXPECT_TRUE(Report->GetTerminated());
     EXPECT_GT(calls, 1) << "the loop ran until Cancel";
+    EXPECT_FALSE(vsStopPending()) << "the stop ends with the build";
     // One error line, shown once.
     ASSERT_EQ(Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(Dialogs.Boxes[0].Text, "Были обнаружены следующие ошибки:\r\nВыполнение скрипта прервано");
