@@ -10,6 +10,19 @@
 #include <exception>
 #include <new>
 
+// Every statement and every loop step passes here: inline, and used in
+// this file only.
+[[gnu::always_inline]] inline bool TvsStatement::ReportLine()
+{
+    FProgram->RunLine(FUnitName, FSourcePos);
+    return !FProgram->StopChecked();
+}
+
+[[gnu::always_inline]] inline bool TvsStatement::NextStep(bool silentBody)
+{
+    return silentBody ? ReportLine() : !FProgram->StopChecked();
+}
+
 TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
     : FProgram(program)
     , FSourcePos(sourcePos)
@@ -47,16 +60,6 @@ void TvsStatement::RunLine()
     FProgram->RunLine(FUnitName, FSourcePos);
 }
 
-bool TvsStatement::ReportLine()
-{
-    RunLine();
-    return !FProgram->StopChecked();
-}
-
-bool TvsStatement::NextStep(bool silentBody)
-{
-    return silentBody ? ReportLine() : !FProgram->StopChecked();
-}
 
 bool TvsStatement::ChildrenReportLine() const
 {

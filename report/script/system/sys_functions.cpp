@@ -346,6 +346,21 @@ TVariant SetLength(TCaller& caller)
     return Null();
 }
 
+// Insert(s, var s2, pos): s goes into s2 before the character at pos.
+TVariant Insert(TCaller& caller)
+{
+    const std::string subText = StrArg(caller, 0);
+    const std::string text = StrArg(caller, 1);
+    vsCheckJoinedLength("Insert", subText, text);
+    std::u32string sub = Chars(subText);
+    std::u32string s = Chars(text);
+    int64_t pos = Int64Arg(caller.GetVParam(2));
+    pos = std::clamp<int64_t>(pos, 1, static_cast<int64_t>(s.size()) + 1);
+    s.insert(static_cast<size_t>(pos - 1), sub);
+    caller.SetVParam(1, TVariant(Text(s)));
+    return Null();
+}
+
 TVariant Strings(const std::string& name, TCaller& caller)
 {
     if (name == "LENGTH") {
@@ -382,18 +397,8 @@ TVariant Strings(const std::string& name, TCaller& caller)
         caller.SetVParam(0, TVariant(Text(s)));
         return Null();
     }
-    if (name == "INSERT") {
-        const std::string subText = StrArg(caller, 0);
-        const std::string text = StrArg(caller, 1);
-        vsCheckJoinedLength("Insert", subText, text);
-        std::u32string sub = Chars(subText);
-        std::u32string s = Chars(text);
-        int64_t pos = Int64Arg(caller.GetVParam(2));
-        pos = std::clamp<int64_t>(pos, 1, static_cast<int64_t>(s.size()) + 1);
-        s.insert(static_cast<size_t>(pos - 1), sub);
-        caller.SetVParam(1, TVariant(Text(s)));
-        return Null();
-    }
+    if (name == "INSERT")
+        return Insert(caller);
     if (name == "UPPERCASE")
         return TVariant(AnsiUpperCase(StrArg(caller, 0)));
     if (name == "LOWERCASE")
