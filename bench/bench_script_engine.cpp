@@ -5,6 +5,9 @@
 //
 // Our engine runs each in PascalScript and in JScript inside this process:
 // the time is that of compiling and running the program in a fresh script.
+// The appends run in every language of the engine, each in a process of its
+// own started for it, so that no earlier run has warmed the allocator; the
+// summary sets each beside the PascalScript run, whose variable is a String.
 // The comparators (lua5.4, duk, mujs, python3) run each as a whole process,
 // start-up included; one that is not installed is skipped with a note.
 // Every program prints its result; after the runs a table gives each time
@@ -56,6 +59,8 @@ struct TRunner {
 const std::vector<TRunner> kRunners = {
     { "PascalScript", "pas", "PascalScript", nullptr },
     { "JScript", "jscript", "JScript", nullptr },
+    { "C++Script", "cppscript", "C++Script", nullptr },
+    { "BasicScript", "basic", "BasicScript", nullptr },
     { "lua5.4", "lua", nullptr, "/usr/bin/lua5.4" },
     { "duk", "js", nullptr, "/usr/bin/duk" },
     { "mujs", "js", nullptr, "/usr/bin/mujs" },
@@ -137,6 +142,47 @@ TOutcome RunInEngine(const std::string& language, const std::string& text)
     return outcome;
 }
 
+// RunInEngine in a child process of its own: what it gave comes back
+// through a pipe as the times, the failure flag and the output.
+TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
+{
+    TOutcome outcome;
+    int fds[2];
+    if (pipe(fds) != 0) {
+        outcome.Failed = true;
+        return outcome;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        TOutcome child = RunInEngine(language, text);
+        std::string message = std::to_string(child.Seconds) + " " + std::to_string(child.WallSeconds) + " " +
+                              (child.Failed ? "1" : "0") + "\n" + child.Output;
+        for (size_t done = 0; done < message.size();) {
+            ssize_t n = write(fds[1], message.data() + done, message.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::istringstream in(message);
+    int failed = 1;
+    in >> outcome.Seconds >> outcome.WallSeconds >> failed;
+    in.get();
+    std::getline(in, outcome.Output, '\0');
+    outcome.Failed = pid < 0 || failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    return outcome;
+}
+
 // Runs the comparator on the file as a whole process and reads what it
 // prints; the times are the child's own and from the fork to its end.
 TOutcome RunProcess(const char* program, const std::string& path)
@@ -174,7 +220,10 @@ void RunOne(benchmark::State& state, const TWorkload& workload, const TRunner& r
 {
     const std::string path = std::string(VESK_SCRIPT_WORKLOADS) + "/" + workload.Name + "." + runner.Extension;
     for (auto _ : state) {
-        TOutcome outcome = runner.Language ? RunInEngine(runner.Language, ReadFile(path)) : RunProcess(runner.Program, path);
+        const bool fresh = std::string(workload.Name) == "append";
+        TOutcome outcome = !runner.Language ? RunProcess(runner.Program, path)
+                           : fresh          ? RunInFreshProcess(runner.Language, ReadFile(path))
+                                            : RunInEngine(runner.Language, ReadFile(path));
         outcome.Output = Trimmed(outcome.Output);
         Outcomes()[{ workload.Name, runner.Name }] = outcome;
         if (outcome.Failed) {
@@ -246,6 +295,19 @@ bool Summarise()
                 line += std::string(", ") + Fixed(ours / t, 2) + "x " + other + (ours < t ? " (faster)" : " (slower)");
         std::printf("%s\n", line.c_str());
     }
+    // Appends in each language against the String variable's.
+    auto appendTime = [](const char* runner) -> double {
+        auto it = Outcomes().find({ "append", runner });
+        return it == Outcomes().end() || it->second.Failed ? -1 : it->second.Seconds;
+    };
+    if (double reference = appendTime("PascalScript"); reference > 0) {
+        std::string line = "append, each in a fresh process, against PascalScript's String:";
+        for (const char* runner : { "JScript", "C++Script", "BasicScript" })
+            if (double t = appendTime(runner); t > 0)
+                line += std::string(" ") + runner + " " + Fixed(t / reference, 2) + "x (within 3x: " +
+                        (t <= 3 * reference ? "yes" : "no") + ")";
+        std::printf("%s\n", line.c_str());
+    }
     return agreed;
 }
 
@@ -261,6 +323,10 @@ int main(int argc, char** argv)
             continue;
         }
         for (const TWorkload& workload : kWorkloads) {
+            // A language of the engine may have only some of the programs.
+            const std::string path = std::string(VESK_SCRIPT_WORKLOADS) + "/" + workload.Name + "." + runner.Extension;
+            if (access(path.c_str(), R_OK) != 0)
+                continue;
             std::string name = std::string("BM_Script/") + workload.Name + "/" + runner.Name;
             benchmark::RegisterBenchmark(name.c_str(), [&workload, &runner](benchmark::State& state) {
                 RunOne(state, workload, runner);

@@ -215,6 +215,14 @@ public:
     // The ten-thousandths of a Currency conversion.
     int64_t AsCurrency() const;
     std::string AsString() const;
+    // The text of a String variant where it stands, null for any other
+    // type: read without a copy, or appended to in place (its buffer grows
+    // geometrically).
+    const std::string* GetStringData() const
+    {
+        return FType == varString ? std::get_if<std::string>(&FValue) : nullptr;
+    }
+    std::string* GetStringData() { return FType == varString ? std::get_if<std::string>(&FValue) : nullptr; }
     // The text of AsString as UTF-16; the wide string itself for varOleStr.
     std::u16string AsWideString() const;
 

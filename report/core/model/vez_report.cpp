@@ -175,6 +175,40 @@ void TvezReport::SetTerminated(bool value)
         FScript->Terminate();
 }
 
+void TvezReport::PollDuringScript()
+{
+    // Once the user has stopped the build, every script run it still makes
+    // (the events of the record under way, the end of the build) stops at
+    // its first line.
+    if (FScriptStopped) {
+        FScript->Terminate();
+        return;
+    }
+    // The clock is read every so many lines, the messages are let in every
+    // so many milliseconds: a line costs next to nothing more.
+    constexpr int linesBetweenClockReads = 64;
+    constexpr auto pollInterval = std::chrono::milliseconds(20);
+    if (++FScriptLinesSincePoll < linesBetweenClockReads)
+        return;
+    FScriptLinesSincePoll = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastScriptPoll < pollInterval || FEngineOptions->GetThreadSafeLoading())
+        return;
+    FLastScriptPoll = now;
+    const bool wasTerminated = GetTerminated();
+    if (Application)
+        Application->ProcessMessages();
+    // Cancel in the progress window, the preview's Cancel or its closing.
+    if (FProgress && FProgress->GetTerminated())
+        SetTerminated(true);
+    if (wasTerminated || !GetTerminated())
+        return;
+    FScriptStopped = true;
+    std::string text = vezResources().Get("clScrStopped");
+    GetErrors().Add(text.empty() ? "Выполнение скрипта прервано" : text);
+    FScript->Terminate();
+}
+
 void TvezReport::CheckNotPreparing(const char* operation) const
 {
     // A script handler running inside the build must not free the objects
@@ -621,7 +655,23 @@ bool TvezReport::PrepareReport(bool clearLastReport)
         }
         try {
             FPreparing = true;
-            TScopeExit done([&] { FPreparing = false; });
+            FScriptStopped = false;
+            FScriptLinesSincePoll = 0;
+            FLastScriptPoll = std::chrono::steady_clock::now();
+            TvsRunLineEvent hostHook = FScript->OnRunLine;
+            FScript->OnRunLine = [this, hostHook](TvsScript& sender, const std::string& unitName,
+                                                  const std::string& sourcePos) {
+                if (hostHook)
+                    hostHook(sender, unitName, sourcePos);
+                PollDuringScript();
+            };
+            TScopeExit done([&] {
+                FPreparing = false;
+                FScript->OnRunLine = hostHook;
+                // A Cancel made while no script ran asked the script to stop
+                // all the same: that request ends with the build.
+                FScript->SetTerminated(false);
+            });
             if (OnBeginDoc)
                 OnBeginDoc(this);
             if (PrepareScript()) {

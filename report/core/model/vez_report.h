@@ -7,6 +7,7 @@
 #include "report/core/model/vez_expressions.h"
 #include "report/core/model/vez_plugins.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <set>
@@ -365,6 +366,15 @@ private:
     std::unique_ptr<TvezCustomProgress> FProgress;
     bool FReloading { false };
     bool FPreparing { false };
+
+    // A script that runs long during a build (a loop in an event, say)
+    // gives the engine no chance to see the user's Cancel: the build's line
+    // hook lets the window's messages in now and then, and when they ended
+    // the build the script is stopped, with one error line for the build.
+    void PollDuringScript();
+    int FScriptLinesSincePoll { 0 };
+    std::chrono::steady_clock::time_point FLastScriptPoll;
+    bool FScriptStopped { false };
 };
 
 // Publishes the report's properties to templates and scripts and enters its

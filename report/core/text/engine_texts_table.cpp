@@ -149,6 +149,7 @@ const char* vezBuiltInEngineTexts()
            "clDSNotIncl=(компонент не включен в Report.DataSets)\r\n"
            "clUnknownVar=Неизвестная переменная или поле БД:\r\n"
            "clScrError=Ошибка в скрипте %s: %s\r\n"
+           "clScrStopped=Выполнение скрипта прервано\r\n"
            "clDSNotExist=Набор данных \"%s\" не найден\r\n"
            "clErrors=Были обнаружены следующие ошибки:\r\n"
            "clExprError=Ошибка в выражении\r\n"

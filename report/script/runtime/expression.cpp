@@ -3,6 +3,7 @@
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
+#include "report/script/runtime/script_tools.h"
 
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
@@ -25,9 +26,16 @@ TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
             return VarBinaryOp(TVariant(a.AsInt64()), b, op);
         return VarBinaryOp(a, b, op);
     }
+    if (op == TVarOp::opAdd && VarIsStr(a) && VarIsStr(b))
+        return vsConcat(a, b);
     try {
         return VarBinaryOp(a, b, op);
     } catch (const EVariantDivByZeroError&) {
+        // Zero divided by zero has no result at all: an invalid operation,
+        // as the platform's floating-point rule has it, not a division of
+        // something by zero.
+        if (op == TVarOp::opDivide && a.AsDouble() == 0)
+            throw EInvalidOp();
         if (op == TVarOp::opDivide)
             throw EZeroDivide("Floating point division by zero");
         throw EDivByZero("Division by zero");
@@ -208,7 +216,7 @@ TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
     case opEq: return Compare(a, b, TVarCmp::opEq);
     case opPlus:
         if (FStrCat && VarIsStr(a))
-            return VarConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
+            return vsConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
         return vsBinaryOp(a, b, TVarOp::opAdd);
     case opMinus: return vsBinaryOp(a, b, TVarOp::opSubtract);
     case opMul: return vsBinaryOp(a, b, TVarOp::opMultiply);

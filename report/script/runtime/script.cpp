@@ -29,6 +29,7 @@ TvsScript::~TvsScript()
     // Bridges call procedures: they go before anything. Statements refer to
     // symbols: they go next. Then the entries, last to first, so that a
     // symbol never outlives one it was added after.
+    DropStopRequest();
     FEvaluator.reset();
     FreeBridges(nullptr);
     FRootStatement.reset();
@@ -286,9 +287,30 @@ void TvsScript::CheckCompiled() const
         throw EvsScriptError("The script did not compile and cannot run: " + FErrorMsg);
 }
 
+class TvsScript::TRunScope final {
+public:
+    explicit TRunScope(TvsScript& script)
+        : FScript(script)
+    {
+        if (FScript.FRunDepth++ == 0)
+            FScript.DropStopRequest();
+    }
+    ~TRunScope()
+    {
+        if (--FScript.FRunDepth == 0)
+            FScript.DropStopRequest();
+    }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
+
+private:
+    TvsScript& FScript;
+};
+
 void TvsScript::Execute()
 {
     CheckCompiled();
+    TRunScope run(*this);
     SetExitFlag(false);
     SetTerminated(false);
     FRunningProgram = true;
@@ -307,11 +329,29 @@ void TvsScript::Execute()
 
 void TvsScript::Terminate()
 {
-    SetExitFlag(true);
-    SetTerminated(true);
-    for (const std::unique_ptr<TEntry>& entry : FTable)
-        if (auto* proc = dynamic_cast<TvsProcVariable*>(entry->Item))
-            proc->GetLocalScript().Terminate();
+    // Only the request is written here, the thread that runs the script
+    // turns it into its flags at its next check (CheckStop): the local
+    // scripts of the procedures reach it through their parent chain.
+    if (!FStopRequested.exchange(true, std::memory_order_acq_rel))
+        vsPendingStops.fetch_add(1, std::memory_order_release);
+}
+
+void TvsScript::DropStopRequest()
+{
+    if (FStopRequested.exchange(false, std::memory_order_acq_rel))
+        vsPendingStops.fetch_sub(1, std::memory_order_release);
+}
+
+bool TvsScript::CheckStop()
+{
+    if (vsPendingStops.load(std::memory_order_acquire) != 0)
+        for (const TvsScript* s = this; s; s = s->FParent)
+            if (s->FStopRequested.load(std::memory_order_acquire)) {
+                SetExitFlag(true);
+                SetFlow(kTerminated, true);
+                return true;
+            }
+    return GetTerminated();
 }
 
 void TvsScript::AddCodeLine(const std::string& unitName, const std::string& sourcePos)
@@ -451,6 +491,7 @@ TVariant TvsScript::CallFunction2(TvsProcVariable* procedure, const TVariant& pa
     CheckCompiled();
     if (!procedure)
         return Null();
+    TRunScope run(*this);
     int given = 0;
     if (VarIsArray(params)) {
         int32_t low = VarArrayLowBound(params, 1);

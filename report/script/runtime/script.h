@@ -6,6 +6,7 @@
 #include "platform/core/string_list.h"
 #include "platform/rtti/class_ref.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,12 @@ std::vector<TvsRTTIModuleFactory>& vsRTTIModules();
 // with AddRTTI on first use; a host may give it as the parent of its
 // scripts. Nil once the program is ending.
 TvsScript* vsGlobalUnit();
+
+// How many scripts have been asked to stop (Terminate) and have not yet
+// ended the run that was asked: while it is 0, which is nearly always, a
+// loop step, a call or a statement pays one relaxed load for the check.
+inline std::atomic<int> vsPendingStops { 0 };
+inline bool vsStopPending() { return vsPendingStops.load(std::memory_order_relaxed) != 0; }
 
 // The component through which a host uses the script engine: its source
 // text and language, its symbol table of every name a script can reach, its
@@ -193,9 +200,24 @@ public:
     // and after, also when an exception passes (which reaches the caller).
     // A script whose last compile failed raises EvsScriptError instead.
     void Execute();
-    // Stops the running script at its next statement: sets the exit and
-    // terminated flags here and in the local scripts of all its procedures.
+    // Stops the running script: every statement, loop step and call of it,
+    // and of the procedures and expressions nested in it, stops at its next
+    // check. Safe from any thread and from the line hook; the request lasts
+    // until the run under way (Execute or CallFunction) ends, and one made
+    // while nothing runs is dropped when the next run starts.
     void Terminate();
+    // Applies a pending stop request of this script or of one it is nested
+    // in (up the parent chain): sets the exit and terminated flags here.
+    // True when the script is terminated.
+    bool CheckStop();
+    // The check of a loop step or a call: nearly free while no script
+    // anywhere is asked to stop.
+    bool StopChecked()
+    {
+        if (vsStopPending()) [[unlikely]]
+            return CheckStop();
+        return GetTerminated();
+    }
     // Calls the first OnRunLine found from here up the parent chain (run
     // before every statement, so inline).
     void RunLine(const std::string& unitName, const std::string& sourcePos)
@@ -219,7 +241,13 @@ public:
     bool GetExitFlag() const { return (FFlow & kExit) != 0; }
     void SetExitFlag(bool on) { SetFlow(kExit, on); }
     bool GetTerminated() const { return (FFlow & kTerminated) != 0; }
-    void SetTerminated(bool on) { SetFlow(kTerminated, on); }
+    // Clearing also drops a stop request made on this script.
+    void SetTerminated(bool on)
+    {
+        SetFlow(kTerminated, on);
+        if (!on && FStopRequested.load(std::memory_order_relaxed)) [[unlikely]]
+            DropStopRequest();
+    }
     // Any of the four flags: a statement list stops at once.
     bool GetFlowInterrupted() const { return FFlow != 0; }
     // Set on the script that records which procedure runs (Execute sets it).
@@ -253,6 +281,10 @@ private:
                                      const std::string& description);
 
     void CheckCompiled() const;
+    void DropStopRequest();
+    // Execute and CallFunction: the outermost of them drops a stop request
+    // that was made before it started and one that outlived its end.
+    class TRunScope;
     // Ends a compile, GetILCode or SetILCode: a failure always has a message.
     bool Finish(bool ok);
     // Lines joined, each ended by CR LF.
@@ -280,6 +312,9 @@ private:
     static constexpr uint8_t kTerminated = 8;
     void SetFlow(uint8_t flag, bool on) { FFlow = on ? FFlow | flag : FFlow & ~flag; }
     uint8_t FFlow { 0 };
+    // Set by Terminate, from any thread; counted in vsPendingStops.
+    std::atomic<bool> FStopRequested { false };
+    int FRunDepth { 0 };
     bool FRunningProgram { false };
     TvsScript* FParent { nullptr };
     TvsScript* FRunningProcScript { nullptr };

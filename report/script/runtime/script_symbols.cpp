@@ -207,7 +207,9 @@ TVariant TvsProcVariable::GetValue()
         local.SetExitFlag(false);
         local.SetTerminated(false);
         try {
-            local.GetRootStatement().ExecuteList();
+            // A call of a script that is asked to stop runs nothing.
+            if (!local.StopChecked())
+                local.GetRootStatement().ExecuteList();
         } catch (const std::bad_alloc&) {
             // Hosts call procedures (events, expressions) and catch the
             // script's errors, not the standard library's.

@@ -458,3 +458,43 @@ std::string ExceptionClassName(const std::exception& e)
         return "EWriteError";
     return "Exception";
 }
+
+// ---------------------------------------------------------------- text limit
+
+namespace {
+
+int64_t Utf8Characters(const std::string& text)
+{
+    int64_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+} // namespace
+
+void vsCheckTextLength(const std::string& operation, int64_t characters)
+{
+    if (characters > kMaxScriptStringLength)
+        throw ERangeError(operation + ": the length " + std::to_string(characters) + " is above the limit of " +
+                          std::to_string(kMaxScriptStringLength) + " characters");
+}
+
+void vsCheckJoinedLength(const std::string& operation, const std::string& a, const std::string& b)
+{
+    // A character takes one byte at least.
+    if (static_cast<int64_t>(a.size() + b.size()) <= kMaxScriptStringLength) [[likely]]
+        return;
+    vsCheckTextLength(operation, Utf8Characters(a) + Utf8Characters(b));
+}
+
+TVariant vsConcat(const TVariant& a, const TVariant& b)
+{
+    const std::string* left = a.GetStringData();
+    const std::string* right = b.GetStringData();
+    if (left && right)
+        vsCheckJoinedLength("Concatenation", *left, *right);
+    else
+        vsCheckJoinedLength("Concatenation", VarToStr(a), VarToStr(b));
+    return VarConcat(a, b);
+}

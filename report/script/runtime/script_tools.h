@@ -78,3 +78,16 @@ void GenerateMembers(const TvsScript& script, const TClassRef& classRef, TvsXMLI
 // EOutOfMemory, ERangeError, EVariantError, EListError, EFOpenError,
 // EReadError, EWriteError.
 std::string ExceptionClassName(const std::exception& e);
+
+// No text a script makes (a concatenation, SetLength, Insert, Format) holds
+// more than this many characters: a script's slip must not take the host's
+// memory.
+constexpr int64_t kMaxScriptStringLength = int64_t { 1 } << 26;
+// Raises ERangeError naming the operation when a text of that many
+// characters is above the limit.
+void vsCheckTextLength(const std::string& operation, int64_t characters);
+// The same for the text a and b make joined (UTF-8): the characters are
+// counted only when the bytes alone are above the limit.
+void vsCheckJoinedLength(const std::string& operation, const std::string& a, const std::string& b);
+// Two texts joined, String or wide, within the limit.
+TVariant vsConcat(const TVariant& a, const TVariant& b);

@@ -10,6 +10,19 @@
 #include <exception>
 #include <new>
 
+// Every statement and every loop step passes here: inline, and used in
+// this file only.
+[[gnu::always_inline]] inline bool TvsStatement::ReportLine()
+{
+    FProgram->RunLine(FUnitName, FSourcePos);
+    return !FProgram->StopChecked();
+}
+
+[[gnu::always_inline]] inline bool TvsStatement::NextStep(bool silentBody)
+{
+    return silentBody ? ReportLine() : !FProgram->StopChecked();
+}
+
 TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
     : FProgram(program)
     , FSourcePos(sourcePos)
@@ -47,10 +60,13 @@ void TvsStatement::RunLine()
     FProgram->RunLine(FUnitName, FSourcePos);
 }
 
-bool TvsStatement::ReportLine()
+
+bool TvsStatement::ChildrenReportLine() const
 {
-    RunLine();
-    return !FProgram->GetTerminated();
+    for (int i = 0; i < Count(); ++i)
+        if (GetItem(i)->ReportsLine())
+            return true;
+    return false;
 }
 
 void TvsStatementValue::Resolve()
@@ -168,16 +184,29 @@ void TvsAssignmentStmt::Execute()
 bool TvsAssignmentStmt::CombineInPlace()
 {
     const TVariant& source = *FDirectSource;
+    // Text added to text is appended where the target keeps it, whatever
+    // the variable's declared type: the buffer grows geometrically, so a
+    // loop of appends takes linear time instead of copying the whole text
+    // at every step.
     if (FTarget->GetPlainStorage()) {
         TVariant& target = FTarget->GetPValue();
-        if (!IntegerStep(target, source, FOp, target))
+        if (IntegerStep(target, source, FOp, target))
+            return true;
+        std::string* text = FOp == TVarOp::opAdd ? target.GetStringData() : nullptr;
+        const std::string* tail = text ? source.GetStringData() : nullptr;
+        if (tail) {
+            vsCheckJoinedLength("Concatenation", *text, *tail);
+            text->append(*tail);
+        } else {
             target = vsBinaryOp(target, source, FOp);
+        }
         return true;
     }
-    // Text added to a String variable is appended to its storage, instead
-    // of copying the whole text twice.
     if (FTextTarget && FOp == TVarOp::opAdd && source.GetVarType() == varString) {
-        FTextTarget->GetText() += source.AsString();
+        std::string& text = FTextTarget->GetText();
+        const std::string& tail = *source.GetStringData();
+        vsCheckJoinedLength("Concatenation", text, tail);
+        text.append(tail);
         return true;
     }
     return false;
@@ -274,11 +303,14 @@ void TvsRepeatStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (true) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
         bool condition = FCondition.IsTrue();
         if (condition != FInverse)
             break;
@@ -291,11 +323,14 @@ void TvsWhileStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
     }
     program.SetBreakFlag(false);
 }
@@ -310,6 +345,7 @@ void TvsForStmt::Execute()
     int64_t count = FDown ? start - end + 1 : end - start + 1;
     int64_t step = FDown ? -1 : 1;
     int64_t i = start;
+    const bool silent = !ChildrenReportLine();
     for (int64_t n = 0; n < count; ++n, i += step) {
         // Straight into the storage: the counter is the loop's, whatever
         // the variable's flags.
@@ -318,6 +354,8 @@ void TvsForStmt::Execute()
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
     }
     program.SetBreakFlag(false);
 }
@@ -331,12 +369,15 @@ void TvsVbForStmt::Execute()
     if (!ReportLine())
         return;
     TvsScript& program = GetProgram();
+    const bool silent = !ChildrenReportLine();
     while (down ? VarCmp(i, end, TVarCmp::opGe) : VarCmp(i, end, TVarCmp::opLe)) {
         FVariable->GetPValue() = i;
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
+        if (!NextStep(silent))
+            break;
         i = vsBinaryOp(i, step, TVarOp::opAdd);
     }
     program.SetBreakFlag(false);
@@ -359,13 +400,15 @@ void TvsCppForStmt::Execute()
         return;
     // The usual step is one statement (i++), run without its list.
     TvsStatement* step = FSecondStmt->Count() == 1 ? FSecondStmt->GetItem(0) : FSecondStmt.get();
+    const bool silent = !ChildrenReportLine() && !FSecondStmt->ChildrenReportLine();
     while (FCondition.IsTrue()) {
         ExecuteList();
         if (LeavesLoop(program))
             break;
         program.SetContinueFlag(false);
-        if (!program.GetTerminated())
-            step->Execute();
+        if (!NextStep(silent))
+            break;
+        step->Execute();
     }
     program.SetBreakFlag(false);
 }

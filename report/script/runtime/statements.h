@@ -65,13 +65,23 @@ public:
     const std::string& GetUnitName() const { return FUnitName; }
     // Reports this statement's position to the script's line hook.
     void RunLine();
+    // Whether running the statement reports a line (its own or a child's)
+    // to the line hook: a plain list when one of its children does.
+    virtual bool ReportsLine() const { return ChildrenReportLine(); }
+    bool ChildrenReportLine() const;
     // Execute of the list; a loop body, branch or routine body of one
     // statement runs it without the loop over the children.
     void ExecuteList();
 
 protected:
-    // RunLine, then false when the program was terminated (from the hook).
+    // RunLine, then false when the program was terminated (from the hook,
+    // another thread or a host function).
     bool ReportLine();
+    // The check at the end of each step of a loop: false when the loop is
+    // to stop. A body that reports no line of its own (an empty one) has
+    // the loop report its line at every step instead, so that the line hook
+    // sees the loop run and can stop it.
+    bool NextStep(bool silentBody);
 
 private:
     TvsScript* FProgram;
@@ -84,6 +94,7 @@ private:
 class TvsAssignmentStmt : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
 
     void SetDesignator(std::unique_ptr<TvsCustomVariable> designator) { FDesignator = std::move(designator); }
     void SetExpression(std::unique_ptr<TvsCustomVariable> expression) { FExpression = std::move(expression); }
@@ -151,6 +162,7 @@ public:
 class TvsCallStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void SetDesignator(std::unique_ptr<TvsCustomVariable> designator);
     void SetModificator(const std::string& modificator);
     void Execute() override;
@@ -169,6 +181,7 @@ private:
 class TvsIfStmt final : public TvsStatement {
 public:
     TvsIfStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    bool ReportsLine() const override { return true; }
     void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     TvsStatement& GetElseStmt() const { return *FElseStmt; }
     void Execute() override;
@@ -193,6 +206,7 @@ private:
 class TvsCaseStmt final : public TvsStatement {
 public:
     TvsCaseStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    bool ReportsLine() const override { return true; }
     void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     TvsStatement& GetElseStmt() const { return *FElseStmt; }
     void Execute() override;
@@ -206,6 +220,7 @@ private:
 class TvsRepeatStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     void SetInverse(bool on) { FInverse = on; }
     void Execute() override;
@@ -218,6 +233,7 @@ private:
 class TvsWhileStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
     void Execute() override;
 
@@ -230,6 +246,7 @@ private:
 class TvsForStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void SetStart(std::unique_ptr<TvsCustomVariable> start) { FStart = std::move(start); }
     void SetEnd(std::unique_ptr<TvsCustomVariable> end) { FEnd = std::move(end); }
     void SetDown(bool on) { FDown = on; }
@@ -248,6 +265,7 @@ private:
 class TvsVbForStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void SetStart(std::unique_ptr<TvsCustomVariable> start) { FStart = std::move(start); }
     void SetEnd(std::unique_ptr<TvsCustomVariable> end) { FEnd = std::move(end); }
     void SetStep(std::unique_ptr<TvsCustomVariable> step) { FStep = std::move(step); }
@@ -265,6 +283,7 @@ private:
 class TvsCppForStmt final : public TvsStatement {
 public:
     TvsCppForStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    bool ReportsLine() const override { return true; }
     TvsStatement& GetFirstStmt() const { return *FFirstStmt; }
     TvsStatement& GetSecondStmt() const { return *FSecondStmt; }
     void SetCondition(std::unique_ptr<TvsCustomVariable> condition) { FCondition.Reset(std::move(condition)); }
@@ -282,6 +301,7 @@ public:
     enum class TKind { Finally, Except };
 
     TvsTryStmt(TvsScript* program, const std::string& sourcePos, const std::string& unitName);
+    bool ReportsLine() const override { return true; }
     void SetKind(TKind kind) { FExcept = kind == TKind::Except; }
     TvsStatement& GetHandler() const { return *FHandler; }
     void Execute() override;
@@ -308,6 +328,7 @@ public:
 class TvsExitStmt final : public TvsStatement {
 public:
     using TvsStatement::TvsStatement;
+    bool ReportsLine() const override { return true; }
     void Execute() override;
 };
 

@@ -6,6 +6,7 @@
 #include "report/script/runtime/script_symbols.h"
 #include "report/script/runtime/script_tools.h"
 
+#include "platform/core/classic_date_format.h"
 #include "platform/core/date_time.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format.h"
@@ -119,11 +120,53 @@ TDateTime StrToDateTimeValue(const std::string& text)
     throw EConvertError("'" + text + "' is not a valid date and time");
 }
 
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The platform's classic integer conversion: a decimal number as every
+// typed number is read, or after blanks and a sign "$", "x" or "0x" and up
+// to eight hexadecimal digits, taken as a 32-bit pattern ("$FFFFFFFF" is -1).
+int32_t ScriptStrToInt(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    size_t digits = i;
+    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X'))
+        digits = i + 1;
+    else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        digits = i + 2;
+    if (digits == i)
+        return StrToInt(text);
+    uint64_t value = 0;
+    bool valid = digits < text.size();
+    for (size_t k = digits; valid && k < text.size(); ++k) {
+        int digit = HexDigit(text[k]);
+        value = value * 16 + static_cast<uint64_t>(digit);
+        valid = digit >= 0 && value <= 0xFFFFFFFFu;
+    }
+    if (!valid)
+        throw EConvertError("'" + text + "' is not a valid integer value");
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<int32_t>(negative ? 0u - bits : bits);
+}
+
 TVariant ConvFromText(const std::string& name, TCaller& caller)
 {
     std::string text = StrArg(caller, 0);
     if (name == "STRTOINT")
-        return TVariant(int32_t { StrToInt(text) });
+        return TVariant(ScriptStrToInt(text));
     if (name == "STRTOFLOAT")
         return TVariant(StrToFloat(text));
     if (name == "STRTODATE")
@@ -141,12 +184,18 @@ TVariant Formats(const std::string& name, TCaller& caller)
 {
     if (name == "FORMAT") {
         std::vector<TFormatArg> args = VariantToVarRec(caller.GetVParam(1));
-        return TVariant(Format(StrArg(caller, 0), TFormatArgs(args.data(), args.size())));
+        // Widths are bounded, but a text of many placeholders can still
+        // make one far longer than itself.
+        std::string text = Format(StrArg(caller, 0), TFormatArgs(args.data(), args.size()));
+        vsCheckJoinedLength("Format", text, {});
+        return TVariant(std::move(text));
     }
     if (name == "FORMATFLOAT")
         return TVariant(FormatFloat(StrArg(caller, 0), FloatArg(caller, 1)));
+    // The pattern dialect report texts use: "m" and "mm" right after an
+    // hour are minutes, elsewhere the month; "n" and "nn" minutes.
     if (name == "FORMATDATETIME")
-        return TVariant(FormatDateTime(StrArg(caller, 0), FloatArg(caller, 1)));
+        return TVariant(FormatDateTimeClassic(StrArg(caller, 0), FloatArg(caller, 1)));
     if (name == "FORMATMASKTEXT") {
         TEditMask mask(StrArg(caller, 0));
         return TVariant(MaskUtf8(mask.TextOf(mask.Fill(MaskChars(StrArg(caller, 1))))));
@@ -269,9 +318,7 @@ TVariant SetLength(TCaller& caller)
     if (length < 0)
         throw ERangeError("SetLength: the length " + std::to_string(length) + " is negative");
     if (VarIsStr(value)) {
-        if (length > kMaxScriptStringLength)
-            throw ERangeError("SetLength: the length " + std::to_string(length) + " is above the limit of " +
-                              std::to_string(kMaxScriptStringLength) + " characters");
+        vsCheckTextLength("SetLength", length);
         std::u32string chars = Chars(value.AsString());
         chars.resize(static_cast<size_t>(length), U' ');
         caller.SetVParam(0, TVariant(Text(chars)));
@@ -296,6 +343,21 @@ TVariant SetLength(TCaller& caller)
     for (size_t i = 0; i < keep; ++i)
         target->Elements[i] = data->Elements[i];
     caller.SetVParam(0, resized);
+    return Null();
+}
+
+// Insert(s, var s2, pos): s goes into s2 before the character at pos.
+TVariant Insert(TCaller& caller)
+{
+    const std::string subText = StrArg(caller, 0);
+    const std::string text = StrArg(caller, 1);
+    vsCheckJoinedLength("Insert", subText, text);
+    std::u32string sub = Chars(subText);
+    std::u32string s = Chars(text);
+    int64_t pos = Int64Arg(caller.GetVParam(2));
+    pos = std::clamp<int64_t>(pos, 1, static_cast<int64_t>(s.size()) + 1);
+    s.insert(static_cast<size_t>(pos - 1), sub);
+    caller.SetVParam(1, TVariant(Text(s)));
     return Null();
 }
 
@@ -335,15 +397,8 @@ TVariant Strings(const std::string& name, TCaller& caller)
         caller.SetVParam(0, TVariant(Text(s)));
         return Null();
     }
-    if (name == "INSERT") {
-        std::u32string sub = Chars(StrArg(caller, 0));
-        std::u32string s = Chars(StrArg(caller, 1));
-        int64_t pos = Int64Arg(caller.GetVParam(2));
-        pos = std::clamp<int64_t>(pos, 1, static_cast<int64_t>(s.size()) + 1);
-        s.insert(static_cast<size_t>(pos - 1), sub);
-        caller.SetVParam(1, TVariant(Text(s)));
-        return Null();
-    }
+    if (name == "INSERT")
+        return Insert(caller);
     if (name == "UPPERCASE")
         return TVariant(AnsiUpperCase(StrArg(caller, 0)));
     if (name == "LOWERCASE")
@@ -461,7 +516,7 @@ TVariant Others(const std::string& name, TCaller& caller)
         return TVariant(static_cast<double>(RandomSource().Random(range)) / range);
     } else if (name == "VALIDINT") {
         std::string text = StrArg(caller, 0);
-        return TVariant(Valid([&text] { StrToInt(text); }));
+        return TVariant(Valid([&text] { ScriptStrToInt(text); }));
     } else if (name == "VALIDFLOAT") {
         std::string text = StrArg(caller, 0);
         return TVariant(Valid([&text] { StrToFloat(text); }));

@@ -29,6 +29,3 @@ public:
 // Enters the module first in the list AddRTTI makes, once.
 void vsRegisterSysFunctions();
 
-// SetLength makes no string longer than this many characters: a script's
-// typing slip must not take the host's memory.
-constexpr int64_t kMaxScriptStringLength = int64_t { 1 } << 26;

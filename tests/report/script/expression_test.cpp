@@ -172,6 +172,10 @@ TEST_F(ScriptExpression, DivisionAndOverflowGoThroughTheVariantOperators)
     EXPECT_THROW(Parse("1 mod 0")->GetValue(), EDivByZero);
     EXPECT_THROW(Parse("1 / 0")->GetValue(), EZeroDivide);
     EXPECT_THROW(Parse("1.5 / 0")->GetValue(), EZeroDivide);
+    // Zero by zero has no result: an invalid operation.
+    EXPECT_THROW(Parse("0.0 / 0.0")->GetValue(), EInvalidOp);
+    EXPECT_THROW(Parse("0 / 0")->GetValue(), EInvalidOp);
+    EXPECT_THROW(Parse("0 div 0")->GetValue(), EDivByZero);
 }
 
 TEST_F(ScriptExpression, InScansAnArrayWithRanges)

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -537,4 +541,198 @@ TEST_F(ScriptObject, TerminateFromAHostEventEndsTheLoopTheProcedureAndTheMainBlo
     script.Execute();
     EXPECT_EQ(calls, 5);
     EXPECT_EQ(Value("i"), "1");
+}
+
+namespace {
+
+// Loops that never end by themselves, most with nothing in their body, in
+// each language.
+struct TEndlessLoop {
+    const char* Language;
+    const char* Text;
+};
+
+const std::vector<TEndlessLoop>& EndlessLoops()
+{
+    static const std::vector<TEndlessLoop> loops = {
+        { "PascalScript", "begin while True do ; end." },
+        { "PascalScript", "begin while True do begin end end." },
+        { "PascalScript", "begin repeat until False end." },
+        { "PascalScript", "var i: Integer; begin for i := 1 to 2147483647 do ; end." },
+        { "PascalScript", "var i: Integer; begin for i := 2147483647 downto 1 do begin end end." },
+        { "PascalScript", "begin while True do continue end." },
+        { "PascalScript", "procedure Nop; begin end; begin while True do Nop end." },
+        { "C++Script", "{ while (true); }" },
+        { "C++Script", "{ while (true) {} }" },
+        { "C++Script", "{ do ; while (true); }" },
+        { "C++Script", "{ for (; true; ); }" },
+        { "C++Script", "int i; { for (i = 0; true; i++) {} }" },
+        { "JScript", "while (true) {}" },
+        { "JScript", "do {} while (true);" },
+        { "JScript", "for (; true; ) {}" },
+        { "BasicScript", "While True\r\nWend" },
+        { "BasicScript", "Do\r\nLoop Until False" },
+        { "BasicScript", "Do\r\nLoop While True" },
+        { "BasicScript", "For i = 1 To 2147483647\r\nNext" },
+        { "BasicScript", "For x = 0 To 1 Step 0\r\nNext" },
+    };
+    return loops;
+}
+
+using TClock = std::chrono::steady_clock;
+
+} // namespace
+
+TEST_F(ScriptObject, EveryEndlessLoopStopsSoonAfterTerminateFromTheLineHook)
+{
+    constexpr int stopAt = 50;
+    for (const TEndlessLoop& loop : EndlessLoops()) {
+        SCOPED_TRACE(std::string(loop.Language) + ": " + loop.Text);
+        script.Clear();
+        ASSERT_TRUE(Compile(loop.Language, loop.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        int lines = 0;
+        TClock::time_point stopped;
+        script.OnRunLine = [&](TvsScript& sender, const std::string&, const std::string&) {
+            if (++lines == stopAt) {
+                stopped = TClock::now();
+                sender.Terminate();
+            }
+        };
+        script.Execute();
+        const auto took = TClock::now() - stopped;
+        script.OnRunLine = nullptr;
+        // The hook is called at every step, and nothing runs after the stop.
+        EXPECT_EQ(lines, stopAt);
+        EXPECT_LT(took, std::chrono::milliseconds(100));
+        EXPECT_FALSE(script.GetTerminated());
+    }
+}
+
+TEST_F(ScriptObject, EveryEndlessLoopStopsSoonAfterTerminateFromAnotherThread)
+{
+    for (const TEndlessLoop& loop : EndlessLoops()) {
+        SCOPED_TRACE(std::string(loop.Language) + ": " + loop.Text);
+        script.Clear();
+        ASSERT_TRUE(Compile(loop.Language, loop.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        // The first line the loop reports tells the other thread it runs.
+        std::promise<void> running;
+        bool told = false;
+        script.OnRunLine = [&](TvsScript&, const std::string&, const std::string&) {
+            if (!told) {
+                told = true;
+                running.set_value();
+            }
+        };
+        std::atomic<TClock::rep> stoppedAt { 0 };
+        std::thread stopper([&] {
+            running.get_future().wait();
+            stoppedAt = TClock::now().time_since_epoch().count();
+            script.Terminate();
+        });
+        script.Execute();
+        const TClock::time_point ended = TClock::now();
+        stopper.join();
+        script.OnRunLine = nullptr;
+        EXPECT_LT(ended - TClock::time_point(TClock::duration(stoppedAt.load())), std::chrono::milliseconds(100));
+    }
+}
+
+TEST_F(ScriptObject, AStopReachesTheProceduresAndEndsWithTheRunItWasMadeIn)
+{
+    // A loop inside a procedure called from a loop: the stop made on the
+    // main script ends both.
+    ASSERT_TRUE(Compile("PascalScript",
+                        "var n: Integer;\r\n"
+                        "procedure Spin; begin n := n + 1; while True do ; end;\r\n"
+                        "procedure SetN(x: Integer); begin n := x end;\r\n"
+                        "begin n := 0; while True do Spin end."))
+        << script.GetErrorMsg();
+    TvsScript* local = &static_cast<TvsProcVariable*>(script.FindLocal("Spin"))->GetLocalScript();
+    int lines = 0;
+    script.OnRunLine = [&](TvsScript& sender, const std::string&, const std::string&) {
+        if (&sender == local && ++lines == 10)
+            script.Terminate();
+    };
+    script.Execute();
+    EXPECT_EQ(Value("n"), "1");
+    // A stop asked while nothing runs is dropped by the next run.
+    script.OnRunLine = nullptr;
+    script.Terminate();
+    script.CallFunction("SetN", VarArrayOf({ I(7) }));
+    EXPECT_EQ(Value("n"), "7");
+    // Asked during a call, it ends that call only.
+    script.OnRunLine = [&](TvsScript&, const std::string&, const std::string&) { script.Terminate(); };
+    script.CallFunction("SetN", VarArrayOf({ I(8) }));
+    EXPECT_EQ(Value("n"), "7");
+    script.OnRunLine = nullptr;
+    script.CallFunction("SetN", VarArrayOf({ I(9) }));
+    EXPECT_EQ(Value("n"), "9");
+    EXPECT_FALSE(vsStopPending());
+}
+
+TEST_F(ScriptObject, AppendingToTextKeepsTheTextWhateverTheVariablesType)
+{
+    // Appends of a constant, of another variable and of the variable itself,
+    // then a number added to the text.
+    struct TCase {
+        const char* Language;
+        const char* Text;
+    };
+    const std::vector<TCase> cases = {
+        { "PascalScript", "var s: String; t: String; i: Integer;\r\n"
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x';\r\n"
+                          "  s := s + t; s := s + s; r := s end." },
+        { "PascalScript", "var s: Variant; t: Variant; i: Integer;\r\n"
+                          "begin s := ''; t := 'ab'; for i := 1 to 3 do s := s + 'x';\r\n"
+                          "  s := s + t; s := s + s; r := s end." },
+        { "C++Script", "Variant s, t; int i;\r\n"
+                       "{ s = \"\"; t = \"ab\"; for (i = 1; i <= 3; i++) s = s + \"x\"; s += t; s = s + s; r = s; }" },
+        { "JScript", "var s = \"\", t = \"ab\";\r\nfor (var i = 1; i <= 3; i++) s = s + \"x\";\r\n"
+                     "s = s + t; s = s + s; r = s;" },
+        { "BasicScript", "s = \"\"\r\nt = \"ab\"\r\nFor i = 1 To 3\r\n  s = s + \"x\"\r\nNext\r\n"
+                         "s = s + t\r\ns = s + s\r\nr = s" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + ": " + c.Text);
+        script.Clear();
+        script.AddVariable("r", "Variant", Null());
+        ASSERT_TRUE(Compile(c.Language, c.Text)) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+        script.Execute();
+        EXPECT_EQ(Value("r"), "xxxabxxxab");
+    }
+}
+
+TEST_F(ScriptObject, NoOperationMakesATextAboveTheLimitOfSetLength)
+{
+    // v and s hold exactly the limit, 2^26 characters, made by doubling;
+    // each step would go one character (or the whole text) beyond it, and
+    // the error it raises is caught and noted.
+    struct TCase {
+        const char* Step;
+        const char* Operation;
+        const char* Length;
+    };
+    const std::vector<TCase> cases = {
+        { "s := s + 'x'", "Concatenation", "67108865" },
+        { "s := 'x' + s", "Concatenation", "67108865" },
+        { "s := s + s", "Concatenation", "134217728" },
+        { "v := v + 'x'", "Concatenation", "67108865" },
+        { "v := v + v", "Concatenation", "134217728" },
+        { "Insert('x', s, 1)", "Insert", "67108865" },
+        { "SetLength(s, 67108865)", "SetLength", "67108865" },
+        { "t := Format('%s%s', [s, 'x'])", "Format", "67108865" },
+    };
+    std::string text = "var s, t, log: String; v: Variant; i: Integer;\r\n"
+                       "procedure Note; begin log := log + ExceptionClassName + ' ' + ExceptionMessage + '|' end;\r\n"
+                       "begin v := 'x'; for i := 1 to 26 do v := v + v; s := v;\r\n";
+    std::string expected;
+    for (const TCase& c : cases) {
+        text += std::string("  try ") + c.Step + "; log := log + 'none|' except Note end;\r\n";
+        expected += std::string("ERangeError ") + c.Operation + ": the length " + c.Length +
+                    " is above the limit of 67108864 characters|";
+    }
+    text += "end.";
+    ASSERT_TRUE(Compile("PascalScript", text)) << script.GetErrorMsg();
+    script.Execute();
+    EXPECT_EQ(Value("log"), expected);
 }

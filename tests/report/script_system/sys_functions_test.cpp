@@ -97,6 +97,17 @@ TEST_F(ScriptSysFunctions, EveryFunctionGivesItsResult)
         { "VarToStr", { I(7) }, S("7") },
         // conversions from text
         { "StrToInt", { S("123") }, I(123) },
+        // "$", "x" and "0x" hexadecimal, as the platform's classic
+        // conversion reads it, eight digits at most as a 32-bit pattern.
+        { "StrToInt", { S("$1F") }, I(31) },
+        { "StrToInt", { S("  $1f") }, I(31) },
+        { "StrToInt", { S("-$10") }, I(-16) },
+        { "StrToInt", { S("+x1F") }, I(31) },
+        { "StrToInt", { S("0X7fffffff") }, I(2147483647) },
+        { "StrToInt", { S("$FFFFFFFF") }, I(-1) },
+        { "StrToInt", { S("$80000000") }, I(-2147483647 - 1) },
+        { "ValidInt", { S("$1F") }, TVariant(true) },
+        { "ValidInt", { S("$1G") }, TVariant(false) },
         { "StrToFloat", { S("2,5") }, F(2.5) },
         { "StrToDate", { S("15.03.2024") }, F(EncodeDate(2024, 3, 15)) },
         { "StrToTime", { S("13:45:30") }, F(EncodeTime(13, 45, 30, 0)) },
@@ -260,6 +271,11 @@ TEST_F(ScriptSysFunctions, FailuresAreScriptErrorsWithTheirClassAndMessage)
     using TFail = std::pair<std::string, std::string>;
     const std::vector<std::pair<TCase, std::string>> cases = {
         { { "StrToInt", { S("12a") }, Null() }, "EConvertError" },
+        { { "StrToInt", { S("$") }, Null() }, "EConvertError" },
+        { { "StrToInt", { S("$1G") }, Null() }, "EConvertError" },
+        { { "StrToInt", { S("$100000000") }, Null() }, "EConvertError" },
+        { { "StrToInt", { S("0x") }, Null() }, "EConvertError" },
+        { { "StrToInt", { S("1F") }, Null() }, "EConvertError" },
         { { "StrToFloat", { S("x") }, Null() }, "EConvertError" },
         { { "StrToDate", { S("31.02.2024") }, Null() }, "EConvertError" },
         { { "StrToTime", { S("25:99") }, Null() }, "EConvertError" },
@@ -387,4 +403,47 @@ TEST_F(ScriptSysFunctions, TheModuleRegistersTypesConstantsAndCategories)
     auto* pos = dynamic_cast<TvsMethodHelper*>(script.Find("POS"));
     ASSERT_NE(pos, nullptr);
     EXPECT_EQ(pos->GetCategory(), "ctString");
+}
+
+TEST_F(ScriptSysFunctions, DatesAreWrittenByTheClassicPatternsAndTheSettingsFormats)
+{
+    // Sunday 5 March 2023, 14:07:09, and its midnight.
+    const double afternoon = EncodeDate(2023, 3, 5) + EncodeTime(14, 7, 9, 0);
+    const double midnight = EncodeDate(2023, 3, 5);
+    struct TRow {
+        const char* Name;
+        std::vector<TVariant> Args;
+        const char* Russian;
+        const char* Other;
+    };
+    const std::vector<TRow> rows = {
+        // "m" and "mm" are the month, or the minute right after an hour.
+        { "FormatDateTime", { S("dd.mm.yyyy"), F(midnight) }, "05.03.2023", "05.03.2023" },
+        { "FormatDateTime", { S("dd.mm.yyyy hh:mm:ss"), F(afternoon) }, "05.03.2023 14:07:09", "05.03.2023 14-07-09" },
+        { "FormatDateTime", { S("yyyy mm dd hh nn ss"), F(afternoon) }, "2023 03 05 14 07 09", "2023 03 05 14 07 09" },
+        { "FormatDateTime", { S("d/m/yy"), F(afternoon) }, "5.3.23", "5/3/23" },
+        { "FormatDateTime", { S("mmmm"), F(afternoon) }, "Март", "March" },
+        { "FormatDateTime", { S("dddd"), F(afternoon) }, "воскресенье", "Sunday" },
+        { "FormatDateTime", { S("'Дата:' dd.mm.yyyy \"mm\""), F(afternoon) }, "Дата: 05.03.2023 mm",
+          "Дата: 05.03.2023 mm" },
+        // The settings' formats.
+        { "DateToStr", { F(afternoon) }, "05.03.2023", "2023/03/05" },
+        { "TimeToStr", { F(afternoon) }, "14:07:09", "14-07-09" },
+        { "DateTimeToStr", { F(afternoon) }, "05.03.2023 14:07:09", "2023/03/05 14-07-09" },
+        { "FormatDateTime", { S("c"), F(afternoon) }, "05.03.2023 14:07:09", "2023/03/05 14-07-09" },
+        { "FormatDateTime", { S("ddddd tt"), F(afternoon) }, "05.03.2023 14:07:09", "2023/03/05 14-07-09" },
+    };
+    for (const TRow& row : rows)
+        EXPECT_EQ(VarToStr(Call(row.Name, row.Args)), row.Russian) << row.Name << " " << VarToStr(row.Args[0]);
+    TFormatSettings other;
+    other.DateSeparator = "/";
+    other.TimeSeparator = "-";
+    other.ShortDateFormat = "yyyy/MM/dd";
+    other.LongTimeFormat = "HH-mm-ss";
+    other.LongMonthNames = { "January", "February", "March", "April", "May", "June", "July", "August", "September",
+        "October", "November", "December" };
+    other.LongDayNames = { "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday" };
+    TFormatSettingsGuard guard(other);
+    for (const TRow& row : rows)
+        EXPECT_EQ(VarToStr(Call(row.Name, row.Args)), row.Other) << row.Name << " " << VarToStr(row.Args[0]);
 }

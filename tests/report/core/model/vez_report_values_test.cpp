@@ -3,6 +3,7 @@
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_expressions.h"
+#include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report_data_sets.h"
@@ -10,6 +11,7 @@
 #include "report/core/model/vez_variables.h"
 #include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
+#include "report/core/text/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -298,4 +300,39 @@ TEST_F(ReportValues, AggregateFunctionsHandTheEngineTheirExpressionTextBandAndFl
         EXPECT_EQ(Calc(row.Expression), row.Asked);
     }
     EXPECT_EQ(Errors(), std::vector<std::string> {});
+}
+
+TEST_F(ReportValues, AScriptAndAReportTextWriteADateByOneTable)
+{
+    // The same pattern through the script's FormatDateTime and through the
+    // date format of a text: "m" and "mm" are the month, or the minute
+    // right after an hour; "n" and "nn" the minute.
+    ASSERT_TRUE(Prepare());
+    auto* page = new TvezReportPage(report.get());
+    page->SetName("Page1");
+    auto* memo = new TvezMemoView(page);
+    memo->SetName("Stamp");
+    const std::string value = "EncodeDate(2023, 3, 5) + EncodeTime(14, 7, 9, 0)";
+    const std::vector<std::pair<std::string, std::string>> table = {
+        { "dd.mm.yyyy", "05.03.2023" },
+        { "dd.mm.yyyy hh:mm:ss", "05.03.2023 14:07:09" },
+        { "yyyy mm dd hh nn ss", "2023 03 05 14 07 09" },
+        { "d/m/yy", "5.3.23" },
+        { "mmmm", "Март" },
+        { "dddd", "воскресенье" },
+        { "'Дата:' dd.mm.yyyy \"г.\"", "Дата: 05.03.2023 г." },
+        { "hh:mm mm", "14:07 03" },
+    };
+    for (const auto& [pattern, expected] : table) {
+        std::string quoted;
+        for (char c : pattern)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        EXPECT_EQ(Calc("FormatDateTime('" + quoted + "', " + value + ")"), expected) << pattern;
+        memo->SetText(UTF8Decode("[" + value + " #d" + pattern + "]"));
+        memo->BeforePrint();
+        memo->GetData();
+        EXPECT_EQ(Utf8Encode(memo->GetText()), expected + "\r\n") << pattern;
+        memo->AfterPrint();
+    }
+    EXPECT_TRUE(Errors().empty());
 }

@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 180);
+    EXPECT_EQ(resources.Count(), 181);
     const struct {
         const char* Key;
         const char* Text;
@@ -34,6 +34,7 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "xrCantFindClass", "Не удалось найти класс" },
         { "dbNotConn", "Компонент %s не подключен к данным" },
         { "clScrError", "Ошибка в скрипте %s: %s" },
+        { "clScrStopped", "Выполнение скрипта прервано" },
         { "clDSNotExist", "Набор данных \"%s\" не найден" },
         { "clErrors", "Были обнаружены следующие ошибки:" },
         { "clPageOf", "Страница %d из %d" },

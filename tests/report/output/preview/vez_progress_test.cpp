@@ -12,12 +12,15 @@
 #include "report/core/model/vez_report_data_sets.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_preview_pages.h"
+#include "report/output/preview/vez_preview.h"
+#include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/print/print_support.h"
 #include "tests/support/gui_support.h"
 
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -213,6 +216,67 @@ TEST_F(ReportProgress, CancelStopsTheBuild)
     EXPECT_LT(Report->GetPreviewPages()->GetCount(), whole);
     EXPECT_EQ(ShownProgress(), nullptr) << "the window lives for one run";
     EXPECT_TRUE(User.Form.GetEnabled());
+}
+
+TEST_F(ReportProgress, CancelStopsAScriptThatLoopsForEverAndTheBuild)
+{
+    Report->SetOldStyleProgress(true);
+    ASSERT_TRUE(Report->PrepareReport());
+    const int whole = Report->GetPreviewPages()->GetCount();
+    // The pages show in a preview of the report.
+    TForm host(nullptr);
+    host.SetBounds(0, 0, 600, 400);
+    auto* preview = new TvezPreview(&host);
+    preview->SetParent(&host);
+    preview->SetAlign(alClient);
+    host.Show();
+    Report->SetPreview(preview);
+
+    // Each text's OnBeforePrint loops while Looping says so; its first call
+    // has the progress window's Cancel pressed as soon as messages are let
+    // in, which only the loop itself can do then.
+    bool looping = true;
+    int calls = 0;
+    Report->AddFunction("function Looping: Boolean");
+    Report->OnUserFunction = [&](const std::string&, TVariant&) {
+        if (calls++ == 0)
+            QTimer::singleShot(0, [] {
+                if (TvezProgress* progress = ShownProgress())
+                    ClickCancel(*progress);
+            });
+        return TVariant(looping);
+    };
+    Report->GetScriptText().SetText("procedure LineBeforePrint(Sender: Variant);\r\n"
+                                    "begin\r\n  while Looping do ;\r\nend;\r\n\r\nbegin\r\nend.");
+    static_cast<TvezReportComponent*>(Report->FindObject("Line"))->OnBeforePrint = "LineBeforePrint";
+
+    EXPECT_FALSE(Report->PrepareReport()) << "a stopped build has not succeeded";
+    EXPECT_TRUE(Report->GetTerminated());
+    EXPECT_GT(calls, 1) << "the loop ran until Cancel";
+    EXPECT_FALSE(vsStopPending()) << "the stop ends with the build";
+    // One error line, shown once.
+    ASSERT_EQ(Dialogs.Boxes.size(), 1u);
+    EXPECT_EQ(Dialogs.Boxes[0].Text, "Были обнаружены следующие ошибки:\r\nВыполнение скрипта прервано");
+    EXPECT_EQ(ShownProgress(), nullptr);
+    EXPECT_TRUE(User.Form.GetEnabled());
+    const int stopped = Report->GetPreviewPages()->GetCount();
+    EXPECT_GE(stopped, 1);
+    EXPECT_LT(stopped, whole);
+    // The preview shows what was built and can be moved through.
+    EXPECT_FALSE(preview->GetLocked());
+    preview->SetPageNo(stopped);
+    EXPECT_EQ(preview->GetPageNo(), stopped);
+
+    // The next build runs whole, and the preview shows it.
+    looping = false;
+    Dialogs.Boxes.clear();
+    EXPECT_TRUE(Report->PrepareReport());
+    EXPECT_FALSE(Report->GetTerminated());
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(Report->GetPreviewPages()->GetCount(), whole);
+    preview->SetPageNo(whole);
+    EXPECT_EQ(preview->GetPageNo(), whole);
+    Report->SetPreview(nullptr);
 }
 
 TEST_F(ReportProgress, WithoutOldStyleProgressTheBuildShowsNoWindow)
