@@ -83,6 +83,11 @@ int WholePixels(Extended value)
                                                  std::numeric_limits<int>::max()));
 }
 
+// An endless page grows with what is output, so every band fits on it: its
+// free space is a figure beyond any band's height (a million pixels is over
+// 250 metres of paper). Scripts reading FreeSpace see this figure too.
+constexpr Extended kEndlessPageFreeSpace = 1000000;
+
 }
 
 TvezEngine::TvezEngine(TvezReportLink* report)
@@ -850,7 +855,7 @@ void TvezEngine::AddColumn()
 Extended TvezEngine::FreeSpace()
 {
     if (FPage && FPage->GetEndlessHeight())
-        return 1000000;
+        return kEndlessPageFreeSpace;
     return GetPageHeight() - FooterHeight() - GetCurY();
 }
 

@@ -975,6 +975,11 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
             band->SetCurColumn(band->GetColumns());
             CheckBandColumns(band, row, startY);
         }
+        // The footers show the group's last record, one back. A source that
+        // cannot step back (a table closed by a script, an OnPrior handler
+        // refusing) is no reason to lose the build: its footers show the
+        // record that changed the group instead, and the source is not
+        // stepped forward again.
         TvezDataSet* source = band->GetDataSet();
         bool stepped = true;
         try {
