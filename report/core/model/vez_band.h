@@ -64,14 +64,12 @@ public:
     // Links and counters of the band engine, rewritten at the start of every
     // page preparation; none of them belongs to the template.
     std::vector<TvezBand*>& GetSubBandList() { return FSubBandList; }
-    TvezBand* HeaderLink { nullptr };
     TvezBand* FooterLink { nullptr };
     TvezBand* GroupLink { nullptr };
     int GroupLineNo { 0 };
     int RunningLineNo { 0 };
     // The band's own objects before those of subreports printed on it.
     int OwnObjectCount { -1 };
-    bool IsVerticalBand { false };
     Extended PrintedHeight { 0 };
 
 protected:

@@ -8,9 +8,11 @@
 #include "platform/core/services.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/variant/variant_object.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_dialog_page.h"
 #include "report/core/model/vez_options.h"
@@ -27,49 +29,11 @@
 
 namespace {
 
-// Band kinds by their place in the band class table.
-enum TBandKind {
-    bkReportTitle = 0,
-    bkReportSummary,
-    bkPageHeader,
-    bkPageFooter,
-    bkHeader,
-    bkFooter,
-    bkMasterData,
-    bkDetailData,
-    bkSubdetailData,
-    bkDataBand4,
-    bkDataBand5,
-    bkDataBand6,
-    bkGroupHeader,
-    bkGroupFooter,
-    bkChild,
-    bkColumnHeader,
-    bkColumnFooter,
-    bkOverlay,
-};
-
-int KindOf(const TvezBand* band) { return band ? band->BandNumber() : -1; }
-
-bool IsDataKind(int kind) { return kind >= bkMasterData && kind <= bkDataBand6; }
-
 // A layout error naming the band: the text table's text, a blank and the
 // band's name.
 std::string BandError(const char* key, const std::string& name)
 {
     return vezResources().Get(key) + " " + name;
-}
-
-// The position a band's top or left is ordered by: rounded to hundredths
-// as "%9.2f" does, so that two bands at one such position are one place.
-long long PositionKey(Extended value)
-{
-    // Positions beyond a kilometre of paper all sort last (or first).
-    constexpr Extended limit = 1e17;
-    const Extended rounded = std::nearbyint(value * 100);
-    if (!std::isfinite(rounded))
-        return rounded > 0 ? static_cast<long long>(limit) : rounded < 0 ? -static_cast<long long>(limit) : 0;
-    return static_cast<long long>(std::clamp(rounded, -limit, limit));
 }
 
 // A position in whole pixels for the outline and anchors, within the range
@@ -92,7 +56,7 @@ constexpr Extended kEndlessPageFreeSpace = 1000000;
 
 TvezEngine::TvezEngine(TvezReportLink* report)
     : TvezCustomEngine(report)
-    , FReport(dynamic_cast<TvezReport*>(report))
+    , FReport(ObjectCast<TvezReport*>(report))
     , FAggregates(std::make_unique<TvezAggregateList>(report))
 {
     FAggregates->OnGetMovedFrom = [this](TvezComponent* object) -> TvezBand* {
@@ -143,7 +107,7 @@ bool TvezEngine::Run()
         bool result = false;
         if (RunDialogs()) {
             for (int i = 0; i < FReport->GetPagesCount(); ++i)
-                if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
+                if (auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i))) {
                     pages.AddSourcePage(page);
                     FAggregates->AddItems(page);
                 }
@@ -182,17 +146,19 @@ bool TvezEngine::Initialize()
     FCollector = nullptr;
     FCrossBand = nullptr;
     FAggregates->Clear();
-    FShiftRoots.clear();
+    FShiftTrees.clear();
+    FLinks.Clear();
+    FCrossingBands.clear();
     RestoreMovedObjects();
     TStringList& errors = FReport->GetErrors();
     for (int i = 0; i < FReport->GetPagesCount(); ++i)
-        if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
-            PreparePage(page, false);
-            PreparePage(page, true);
+        if (auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i))) {
+            PreparePage(page, TvezBandDirection::Horizontal);
+            PreparePage(page, TvezBandDirection::Vertical);
         }
     TvezDataSet* reportSource = FReport->GetDataSet();
     for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-        auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+        auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i));
         if (!page)
             continue;
         if (reportSource && reportSource == page->GetDataSet()) {
@@ -200,7 +166,7 @@ bool TvezEngine::Initialize()
             break;
         }
         for (TvezBand* band : page->MasterBands) {
-            auto* data = dynamic_cast<TvezDataBand*>(band);
+            auto* data = ObjectCast<TvezDataBand*>(band);
             if (!data || !data->GetDataSet())
                 continue;
             if (reportSource && data->GetDataSet() == reportSource) {
@@ -239,7 +205,7 @@ bool TvezEngine::RunDialogs()
         return arguments[0].AsBoolean();
     }
     for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-        auto* page = dynamic_cast<TvezDialogPage*>(FReport->GetPages(i));
+        auto* page = ObjectCast<TvezDialogPage*>(FReport->GetPages(i));
         if (!page || !page->GetVisible() || page->GetForm().GetControlCount() == 0)
             continue;
         page->GetForm().SetBorderStyle(page->GetBorderStyle());
@@ -262,7 +228,7 @@ void TvezEngine::RunReportPages()
     FFirstReportPage = true;
     auto runAll = [this] {
         for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-            auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+            auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i));
             if (!page || page->IsSubReport() || !page->GetVisible())
                 continue;
             RunPage(page);
@@ -337,7 +303,7 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
     std::vector<std::pair<TvezComponent*, int>> objects;
     const std::vector<TvezComponent*> children = page->GetObjects();
     for (size_t i = 0; i < children.size(); ++i)
-        if (!dynamic_cast<TvezBand*>(children[i]) && dynamic_cast<TvezReportComponent*>(children[i]))
+        if (!ObjectCast<TvezBand*>(children[i]) && ObjectCast<TvezReportComponent*>(children[i]))
             objects.emplace_back(children[i], static_cast<int>(i));
     if (objects.empty())
         return;
@@ -352,174 +318,78 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
             object->SetIndex(index);
         }
         SetCurY(y);
-        FShiftRoots.erase(band.get());
+        FShiftTrees.erase(band.get());
     });
     ShowBand(band.get());
 }
 
-void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
+void TvezEngine::PreparePage(TvezReportPage* page, TvezBandDirection direction)
 {
+    const bool vertical = direction == TvezBandDirection::Vertical;
     page->AlignChildren();
     std::vector<TvezBand*>& masters = vertical ? page->VerticalMasterBands : page->MasterBands;
-    masters.clear();
-    TStringList& errors = FReport->GetErrors();
     std::vector<TvezBand*> bands;
     std::vector<TvezBand*> verticalBands;
     for (TvezComponent* child : page->GetObjects())
-        if (auto* band = dynamic_cast<TvezBand*>(child))
+        if (auto* band = ObjectCast<TvezBand*>(child))
             (band->GetVertical() ? verticalBands : bands).push_back(band);
-    std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
+    const std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
     for (TvezBand* band : own) {
-        PrepareShiftTree(band);
-        band->GetSubBandList().clear();
-        band->HeaderLink = nullptr;
-        band->FooterLink = nullptr;
-        band->GroupLink = nullptr;
-        band->IsVerticalBand = false;
-        if (auto* data = dynamic_cast<TvezDataBand*>(band))
+        FShiftTrees[band] = PlanShiftTree(*band);
+        FCrossingBands.erase(band);
+        if (auto* data = ObjectCast<TvezDataBand*>(band))
             if (!data->GetDataSet() && data->GetRowCount() > 0) {
                 data->SetDataSet(&data->GetVirtualDataSet());
                 data->GetVirtualDataSet().Initialize();
             }
     }
-    if (!vertical && !verticalBands.empty()) {
-        for (TvezBand* band : bands) {
-            if (KindOf(band) == bkOverlay)
-                continue;
-            const std::vector<TvezComponent*> objects = band->GetObjects();
-            for (size_t index = 0; index < objects.size(); ++index) {
-                TvezComponent* object = objects[index];
-                const Extended left = object->GetLeft();
-                const Extended right = left + object->GetWidth();
-                for (TvezBand* v : verticalBands) {
-                    if (left >= v->GetLeft() - vezSameValueDelta
-                        && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
-                        object->SetParent(v);
-                        object->SetLeft(left - v->GetLeft());
-                        FMovedFrom[object] = band;
-                        FMovedPlace[object] = { left, static_cast<int>(index) };
-                        band->IsVerticalBand = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    if (!vertical && !verticalBands.empty())
+        MoveIntoVerticalBands(bands, verticalBands);
 
-    // The bands that take part, ordered by their position; the first band
-    // at a position stands for it.
-    std::vector<TvezBand*> list;
-    {
-        std::map<long long, TvezBand*> sorted;
-        for (TvezBand* band : own) {
-            const int kind = KindOf(band);
-            if (kind < bkHeader || kind > bkGroupFooter)
-                continue;
-            sorted.emplace(PositionKey(vertical ? band->GetLeft() : band->GetTop()), band);
-        }
-        for (auto& [key, band] : sorted)
-            list.push_back(band);
-    }
-    auto nameOf = [](TvezBand* band) { return band->GetName(); };
-
-    // Groups.
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (KindOf(list[i]) != bkGroupHeader)
-            continue;
-        TvezBand* first = list[i];
-        size_t j = i;
-        while (j < list.size() && KindOf(list[j]) == bkGroupHeader) {
-            first->GetSubBandList().push_back(list[j]);
-            ++j;
-        }
-        size_t k = j;
-        while (k < list.size() && !IsDataKind(KindOf(list[k])))
-            ++k;
-        if (k < list.size()) {
-            list[k]->GroupLink = first;
-            i = k;
-        } else {
-            first->GetSubBandList().clear();
-            errors.Add(BandError("enUnconnGroup", nameOf(first)));
-            i = list.size();
-        }
-    }
-    {
-        std::vector<TvezBand*> rest;
-        std::vector<TvezBand*> openHeaders;
-        for (TvezBand* band : list) {
-            const int kind = KindOf(band);
-            if (kind == bkGroupHeader) {
-                openHeaders.push_back(band);
-            } else if (kind == bkGroupFooter) {
-                if (openHeaders.empty()) {
-                    errors.Add(BandError("enUnconnGFooter", nameOf(band)));
-                } else {
-                    openHeaders.back()->FooterLink = band;
-                    openHeaders.pop_back();
-                }
-            } else {
-                rest.push_back(band);
-            }
-        }
-        list = std::move(rest);
-    }
-
-    // Headers and footers.
-    {
-        std::vector<TvezBand*> rest;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const int kind = KindOf(list[i]);
-            if (kind == bkHeader) {
-                if (i + 1 < list.size() && IsDataKind(KindOf(list[i + 1])))
-                    list[i + 1]->HeaderLink = list[i];
-                else
-                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
-            } else if (kind == bkFooter) {
-                if (i > 0 && IsDataKind(KindOf(list[i - 1])))
-                    list[i - 1]->FooterLink = list[i];
-                else
-                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
-            } else {
-                rest.push_back(list[i]);
-            }
-        }
-        list = std::move(rest);
-    }
-
-    // Nesting of masters and details.
-    std::vector<bool> taken(list.size(), false);
-    auto hasSource = [](TvezBand* band) {
-        auto* data = dynamic_cast<TvezDataBand*>(band);
+    TvezBandLinks links = LinkBands(own, direction, [](const TvezBand* band) {
+        auto* data = ObjectCast<const TvezDataBand*>(band);
         return data && data->GetDataSet();
-    };
-    auto gather = [&](auto&& self, size_t from, TvezBand* owner, int kind) -> void {
-        for (size_t i = from; i < list.size(); ++i) {
-            if (taken[i])
-                continue;
-            const int k = KindOf(list[i]);
-            if (k <= kind)
-                return;
-            if (k != kind + 1)
-                continue;
-            taken[i] = true;
-            if (hasSource(list[i]))
-                owner->GetSubBandList().push_back(list[i]);
-            if (k != bkDataBand6)
-                self(self, i + 1, list[i], k);
-        }
-    };
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (taken[i] || KindOf(list[i]) != bkMasterData)
-            continue;
-        taken[i] = true;
-        if (hasSource(list[i]))
-            masters.push_back(list[i]);
-        gather(gather, i + 1, list[i], bkMasterData);
+    });
+    TStringList& errors = FReport->GetErrors();
+    for (const TvezLayoutError& error : links.Errors)
+        errors.Add(BandError(error.Key.c_str(), error.Band->GetName()));
+    masters = links.Masters;
+    // The aggregates find a data band's footers, groups and details on the
+    // bands themselves.
+    for (TvezBand* band : own) {
+        band->GetSubBandList() = links.SubsOf(band);
+        band->FooterLink = links.FooterOf(band);
+        band->GroupLink = links.GroupOf(band);
     }
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!taken[i])
-            errors.Add(BandError("enBandPos", nameOf(list[i])));
+    FLinks.Adopt(links);
+}
+
+// Objects of the horizontal bands that lie within a vertical band's
+// columns go into it for the build; RestoreMovedObjects puts them back.
+void TvezEngine::MoveIntoVerticalBands(const std::vector<TvezBand*>& bands,
+                                       const std::vector<TvezBand*>& verticalBands)
+{
+    for (TvezBand* band : bands) {
+        if (vezBandKind(*band) == TvezBandKind::Overlay)
+            continue;
+        const std::vector<TvezComponent*> objects = band->GetObjects();
+        for (size_t index = 0; index < objects.size(); ++index) {
+            TvezComponent* object = objects[index];
+            const Extended left = object->GetLeft();
+            const Extended right = left + object->GetWidth();
+            for (TvezBand* v : verticalBands) {
+                if (left >= v->GetLeft() - vezSameValueDelta
+                    && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
+                    object->SetParent(v);
+                    object->SetLeft(left - v->GetLeft());
+                    FMovedFrom[object] = band;
+                    FMovedPlace[object] = { left, static_cast<int>(index) };
+                    FCrossingBands.insert(band);
+                    break;
+                }
+            }
+        }
+    }
 }
 
 // --- pages and columns
@@ -583,7 +453,7 @@ void TvezEngine::AddPage()
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     pages.AddPage(FPage);
     SetCurY(0);
-    if (auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
+    if (auto* overlay = ObjectCast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
         if (!overlay->GetPrintOnTop()) {
             OutputFooterBand(overlay, 0);
             SetCurY(0);
@@ -597,7 +467,7 @@ void TvezEngine::AddPage()
         if (!band || band == FForcedBand)
             continue;
         if (FFirstPage)
-            if (auto* header = dynamic_cast<TvezPageHeader*>(band))
+            if (auto* header = ObjectCast<TvezPageHeader*>(band))
                 if (!header->GetPrintOnFirstPage()) {
                     if (!header->GetPrintChildIfInvisible())
                         continue;
@@ -607,7 +477,7 @@ void TvezEngine::AddPage()
                 }
         if (item.IsKeeping && FKeeping)
             continue;
-        if (FVContinuation && KindOf(band) == bkHeader)
+        if (FVContinuation && vezBandKind(*band) == TvezBandKind::Header)
             continue;
         band->SetOverflow(true);
         const int line = GetCurLine();
@@ -615,9 +485,9 @@ void TvezEngine::AddPage()
         SetCurLine(band->GroupLineNo);
         SetCurLineThrough(band->RunningLineNo);
         FReprinting = true;
-        if (KindOf(band) == bkReportTitle)
+        if (vezBandKind(*band) == TvezBandKind::ReportTitle)
             FHeaderList[i].Band = nullptr;
-        if (KindOf(band) == bkPageHeader)
+        if (vezBandKind(*band) == TvezBandKind::PageHeader)
             FColumnTop = band->GetHeight();
         TScopeExit restore([&] {
             FReprinting = false;
@@ -687,7 +557,7 @@ void TvezEngine::EndPagesToTheRight()
 
 void TvezEngine::OutputPageFooter(TTotals totals)
 {
-    auto* footer = dynamic_cast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()));
+    auto* footer = ObjectCast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()));
     if (!footer)
         return;
     SetCurY(GetPageHeight() - footer->GetHeight());
@@ -716,7 +586,7 @@ void TvezEngine::OutputPageFooter(TTotals totals)
 
 void TvezEngine::OutputTopOverlay(TTotals totals)
 {
-    auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>()));
+    auto* overlay = ObjectCast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>()));
     if (!overlay || !overlay->GetPrintOnTop())
         return;
     const Extended y = GetCurY();
@@ -824,7 +694,7 @@ void TvezEngine::AddColumn()
     const Extended offset = ColumnOffset(GetCurColumn());
     SetCurY(FColumnTop);
     for (const THeaderItem& item : FHeaderList) {
-        if (!item.Band || KindOf(item.Band) == bkPageHeader)
+        if (!item.Band || vezBandKind(*item.Band) == TvezBandKind::PageHeader)
             continue;
         SetCurX(item.Left + offset);
         TvezBand* band = item.Band;
@@ -938,9 +808,9 @@ int TvezEngine::GetAnchorPage(const std::string& text)
 void TvezEngine::AddToHeaderList(TvezBand* band)
 {
     bool repeats = false;
-    if (auto* header = dynamic_cast<TvezHeader*>(band))
+    if (auto* header = ObjectCast<TvezHeader*>(band))
         repeats = header->GetReprintOnNewPage();
-    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
         FHeaderList.push_back({ band, FLeftOrigin, FKeeping });
@@ -959,9 +829,9 @@ void TvezEngine::RemoveFromHeaderList(TvezBand* band)
 void TvezEngine::AddToVHeaderList(TvezBand* band)
 {
     bool repeats = false;
-    if (auto* header = dynamic_cast<TvezHeader*>(band))
+    if (auto* header = ObjectCast<TvezHeader*>(band))
         repeats = header->GetReprintOnNewPage();
-    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
         FVHeaderList.push_back(band);
@@ -980,7 +850,7 @@ Extended TvezEngine::ColumnBottom() const
     // top while records of the row stand beside it.
     Extended bottom = GetCurY();
     for (TvezBand* band : FRowBands)
-        if (auto* data = dynamic_cast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
+        if (auto* data = ObjectCast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
             bottom = std::max(bottom, data->GetColumnMaxY());
     return bottom;
 }

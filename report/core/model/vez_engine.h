@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/model/vez_aggregates.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_plugins.h"
 
 #include <map>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TvezAggregateList;
@@ -76,7 +79,11 @@ private:
     void RunPage(TvezReportPage* page);
     void RunPageOnce(TvezReportPage* page);
     void ShowPageObjects(TvezReportPage* page);
-    void PreparePage(TvezReportPage* page, bool vertical);
+    // Links the page's bands of one direction (FLinks) and plans their
+    // shift trees; the horizontal pass also moves objects into the
+    // vertical bands.
+    void PreparePage(TvezReportPage* page, TvezBandDirection direction);
+    void MoveIntoVerticalBands(const std::vector<TvezBand*>& bands, const std::vector<TvezBand*>& verticalBands);
 
     // --- pages and columns
     void InitPage();
@@ -126,7 +133,7 @@ private:
     void PlaceBand(TvezBand* band);
     void Stretch(TvezBand* band);
     void UnStretch(TvezBand* band);
-    void PrepareShiftTree(TvezBand* band);
+    // Moves the objects below those of the band that grew.
     void ShiftObjects(TvezBand* band);
     void CheckSuppress(TvezBand* band);
     void ResetSuppressValues(TvezBand* band);
@@ -221,9 +228,13 @@ private:
     // The pages of the subreports being run, so that a subreport showing
     // a page it is itself on stops instead of running for ever.
     std::set<TvezReportPage*> FSubreportPages;
-    // Per band, the objects directly below its top edge that move when
-    // something above them grows.
-    std::map<TvezBand*, std::vector<TvezReportComponent*>> FShiftRoots;
+    // Per band, which of its objects move when something above them grows.
+    std::unordered_map<const TvezBand*, TvezShiftTree> FShiftTrees;
+    // The headers, footers, groups and details of every page's bands.
+    TvezBandLinks FLinks;
+    // The horizontal bands that vertical bands took objects from: each
+    // row of them is crossed by the vertical bands.
+    std::unordered_set<const TvezBand*> FCrossingBands;
     // The data bands in columns whose records are being laid out in rows:
     // their page and column footer totals wait for each row to settle.
     std::set<TvezBand*> FRowBands;

@@ -12,6 +12,7 @@
 #include "platform/variant/variant_compare.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_dmp.h"
 #include "report/core/model/vez_frame.h"
 #include "report/core/model/vez_memo.h"
@@ -32,22 +33,6 @@ bool IsDataBand(const TvezBand* band) { return ObjectCast<const TvezDataBand*>(b
 // A band that does not fit is one whose height exceeds the space by more
 // than rounding.
 constexpr Extended kFitSlack = 1e-6;
-
-std::vector<TvezReportComponent*> ReportObjects(const TvezComponent* parent)
-{
-    std::vector<TvezReportComponent*> result;
-    result.reserve(parent->GetObjects().size());
-    for (TvezComponent* child : parent->GetObjects())
-        if (auto* object = ObjectCast<TvezReportComponent*>(child))
-            result.push_back(object);
-    return result;
-}
-
-TvezShiftMode ShiftModeOf(const TvezReportComponent* object)
-{
-    auto* view = ObjectCast<const TvezView*>(object);
-    return view ? view->GetShiftMode() : TvezShiftMode::smAlways;
-}
 
 bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
 {
@@ -86,7 +71,7 @@ void TvezEngine::DoShow(TvezBand* band)
         ShowVerticalBand(band);
         return;
     }
-    const bool crossing = band->IsVerticalBand && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
+    const bool crossing = FCrossingBands.count(band) && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
     const bool allowSplit = band->GetAllowSplit();
     TScopeExit endCrossing([&] {
         if (crossing) {
@@ -163,8 +148,8 @@ void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band)
 
 void TvezEngine::Stretch(TvezBand* band)
 {
-    if (FShiftRoots.find(band) == FShiftRoots.end())
-        PrepareShiftTree(band);
+    if (FShiftTrees.find(band) == FShiftTrees.end())
+        FShiftTrees[band] = PlanShiftTree(*band);
     FAggregateBand = band;
     // A crossing band has had its events already; the copies its vertical
     // bands added to it are computed.
@@ -175,7 +160,7 @@ void TvezEngine::Stretch(TvezBand* band)
         FReport->DoBeforePrint(band);
     }
     bool grew = false;
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
     if (crossing && band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
         objects.resize(static_cast<size_t>(band->OwnObjectCount));
     for (TvezReportComponent* object : objects) {
@@ -213,7 +198,7 @@ void TvezEngine::Stretch(TvezBand* band)
     };
     Extended bottom = 0;
     const TvezReportComponent* lowest = nullptr;
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (object->GetTop() + object->GetHeight() > bottom || !lowest) {
             bottom = std::max(bottom, object->GetTop() + object->GetHeight());
             lowest = object;
@@ -224,7 +209,7 @@ void TvezEngine::Stretch(TvezBand* band)
         band->SetHeight(bottom);
     FReport->SetCurObject(band->GetName());
     FReport->DoNotifyEvent(band, band->OnAfterCalcHeight);
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* stretchable = ObjectCast<TvezStretcheable*>(object))
             if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
                 stretchable->SetHeight(bottom - stretchable->GetTop() - (framedBelow(object) ? vez1CharY : 0));
@@ -232,7 +217,7 @@ void TvezEngine::Stretch(TvezBand* band)
 
 void TvezEngine::UnStretch(TvezBand* band)
 {
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
+    std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
     if (band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
         objects.resize(static_cast<size_t>(band->OwnObjectCount));
     if (band->GetVisible())
@@ -252,96 +237,12 @@ void TvezEngine::UnStretch(TvezBand* band)
     }
 }
 
-void TvezEngine::PrepareShiftTree(TvezBand* band)
-{
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
-        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
-    });
-    struct TBox {
-        Extended Left, Top, Right, Bottom;
-    };
-    std::vector<TBox> boxes;
-    boxes.push_back({ 0, -2, band->GetWidth(), -1 });
-    for (TvezReportComponent* object : objects)
-        boxes.push_back({ object->GetLeft(), object->GetTop(), object->GetLeft() + object->GetWidth(),
-                          object->GetTop() + object->GetHeight() });
-    auto overlapsVertically = [](const TBox& a, const TBox& b) { return a.Top < b.Bottom && b.Top < a.Bottom; };
-    const size_t n = boxes.size();
-    for (size_t i = 0; i < n; ++i) {
-        std::vector<TvezReportComponent*>& list = i == 0 ? FShiftRoots[band] : objects[i - 1]->GetShiftList();
-        list.clear();
-        const TBox& a = boxes[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            const TBox& b = boxes[j];
-            if (overlapsVertically(a, b) || !(a.Top < b.Top))
-                continue;
-            const Extended spanLeft = std::max(a.Left, b.Left);
-            const Extended spanRight = std::min(a.Right, b.Right);
-            if (!(spanLeft < spanRight))
-                continue;
-            bool blocked = false;
-            for (size_t k = i + 1; k < j && !blocked; ++k) {
-                const TBox& c = boxes[k];
-                blocked = !overlapsVertically(c, a) && !overlapsVertically(c, b) && c.Left < spanRight
-                    && spanLeft < c.Right;
-            }
-            if (!blocked)
-                list.push_back(objects[j - 1]);
-        }
-    }
-}
-
-// Objects below a grown one move down by its growth, as their ShiftMode
-// says. An object below two others takes the larger move.
 void TvezEngine::ShiftObjects(TvezBand* band)
 {
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
-        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
-    });
-    struct TEdge {
-        bool FromBand { false };
-        Extended Shift { 0 };
-        Extended ParentBottom { 0 };
-    };
-    std::map<TvezReportComponent*, std::vector<TEdge>> incoming;
-    for (TvezReportComponent* object : FShiftRoots[band])
-        incoming[object].push_back({ true, 0, 0 });
-    for (TvezReportComponent* object : objects) {
-        auto it = incoming.find(object);
-        if (it == incoming.end()) {
-            object->ShiftOffset = 0;
-            continue;
-        }
-        const Extended top = object->GetTop();
-        Extended received = 0;
-        for (const TEdge& edge : it->second)
-            received = std::max(received, edge.Shift);
-        Extended newTop = top;
-        Extended passed = 0;
-        switch (ShiftModeOf(object)) {
-        case TvezShiftMode::smAlways:
-            newTop = top + received;
-            passed = received + object->ShiftOffset;
-            break;
-        case TvezShiftMode::smDontShift:
-            passed = received + object->ShiftOffset;
-            break;
-        case TvezShiftMode::smWhenOverlapped:
-            for (const TEdge& edge : it->second)
-                if (!edge.FromBand && top < edge.ParentBottom)
-                    newTop = std::max(newTop, edge.ParentBottom);
-            passed = newTop - top + object->ShiftOffset;
-            break;
-        }
-        if (newTop != top)
-            object->SetTop(newTop);
-        const Extended bottom = newTop + object->GetHeight();
-        for (TvezReportComponent* below : object->GetShiftList())
-            incoming[below].push_back({ false, passed, bottom });
+    for (const TvezShiftMove& move : PlanShift(*band, FShiftTrees[band]))
+        move.Object->SetTop(move.Top);
+    for (TvezReportComponent* object : vezReportObjects(*band))
         object->ShiftOffset = 0;
-    }
 }
 
 void TvezEngine::CheckSuppress(TvezBand* band)
@@ -351,7 +252,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
     if (band == FCrossBand)
         return;
     bool any = false;
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             if (memo->GetSuppressRepeated()) {
                 memo->ResetSuppress();
@@ -365,7 +266,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
 
 void TvezEngine::ResetSuppressValues(TvezBand* band)
 {
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             memo->ResetSuppress();
 }
@@ -765,9 +666,12 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         band->RunningLineNo = 1;
         band->SetCurColumn(1);
         ResetSuppressValues(band);
+        TvezBand* const header = FLinks.HeaderOf(band);
+        TvezBand* const footer = FLinks.FooterOf(band);
+        TvezBand* const groupLink = FLinks.GroupOf(band);
         std::vector<TvezBand*> group;
-        if (band->GroupLink)
-            group = band->GroupLink->GetSubBandList();
+        if (groupLink)
+            group = FLinks.SubsOf(groupLink);
         bool first = true;
         int footerKeepPosition = 0;
         int footerKeepPage = -1;
@@ -787,8 +691,8 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 // Vertical bands keep nothing together, have no columns
                 // and no outline.
                 if (first) {
-                    ShowBand(band->HeaderLink);
-                    AddToVHeaderList(band->HeaderLink);
+                    ShowBand(header);
+                    AddToVHeaderList(header);
                 }
                 if (!group.empty()) {
                     if (first)
@@ -801,17 +705,17 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 ShowBand(band);
                 ++band->GroupLineNo;
                 ++band->RunningLineNo;
-                RunDataBands(band->GetSubBandList(), true);
+                RunDataBands(FLinks.SubsOf(band), true);
                 first = false;
             } else if (!vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
                 if (first) {
                     if (band->GetKeepTogether())
                         StartKeep(band);
-                    if (band->GetKeepHeader() && band->HeaderLink)
+                    if (band->GetKeepHeader() && header)
                         StartKeep(band);
-                    ShowBand(band->HeaderLink);
-                    AddToHeaderList(band->HeaderLink);
-                } else if (band->GetKeepTogether() && !band->GroupLink) {
+                    ShowBand(header);
+                    AddToHeaderList(header);
+                } else if (band->GetKeepTogether() && !groupLink) {
                     StartKeep(band);
                 }
                 if (!group.empty()) {
@@ -843,15 +747,15 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 const Extended rowTop = CheckBandColumns(band, row, startY);
                 // In columns the current Y is no longer below the record.
                 AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
-                RunDataBands(band->GetSubBandList(), false);
+                RunDataBands(FLinks.SubsOf(band), false);
                 OutlineUp(band);
                 first = false;
             }
             if (!vertical)
                 FKeepSuppressed = false;
             if (band->GetFooterAfterEach())
-                ShowBand(band->FooterLink);
-            if (!band->GroupLink)
+                ShowBand(footer);
+            if (!groupLink)
                 EndKeep(band);
             source->Next();
             if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
@@ -865,12 +769,12 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
             if (!group.empty())
                 ShowGroupFooters(group, 0, band, true);
             if (!band->GetFooterAfterEach())
-                ShowBand(band->FooterLink);
-            RemoveFromVHeaderList(band->HeaderLink);
+                ShowBand(footer);
+            RemoveFromVHeaderList(header);
         } else if (!first) {
             if (!group.empty())
                 ShowGroupFooters(group, 0, band, false);
-            if (!band->GetFooterAfterEach() && band->FooterLink) {
+            if (!band->GetFooterAfterEach() && footer) {
                 // The last record goes with the footer when it started in
                 // this column below something else; a record that began at
                 // the top of this page or on an earlier one would not be
@@ -879,11 +783,11 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage()
                     && footerKeepColumn == GetCurColumn())
                     StartKeep(band, footerKeepPosition, footerKeepTop, TvezKeepFrom::Mark);
-                ShowBand(band->FooterLink);
+                ShowBand(footer);
                 if (band->GetKeepFooter())
                     EndKeep(band);
             }
-            RemoveFromHeaderList(band->HeaderLink);
+            RemoveFromHeaderList(header);
             if (!group.empty() && band->GetKeepTogether())
                 EndKeep(band);
         }
@@ -903,7 +807,7 @@ bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
     if (auto* page = ObjectCast<TvezReportPage*>(object)) {
         details = page->MasterBands;
     } else if (auto* band = ObjectCast<TvezBand*>(object)) {
-        details = band->GetSubBandList();
+        details = FLinks.SubsOf(band);
         result = details.empty();
     }
     for (TvezBand* item : details) {
@@ -1002,7 +906,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
 {
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
-        if (auto* footer = ObjectCast<TvezGroupFooter*>(header->FooterLink)) {
+        if (auto* footer = ObjectCast<TvezGroupFooter*>(FLinks.FooterOf(header))) {
             if (footer->GetHideIfSingleDataRecord() && band->GroupLineNo < 3)
                 FAggregates->Reset(footer);
             else
@@ -1028,12 +932,12 @@ void TvezEngine::CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& gr
         const bool expanded = header->GetExpandDrillDown() != toggled;
         for (size_t j = i + 1; j < group.size(); ++j) {
             group[j]->SetVisible(expanded);
-            if (group[j]->FooterLink)
-                group[j]->FooterLink->SetVisible(expanded);
+            if (FLinks.FooterOf(group[j]))
+                FLinks.FooterOf(group[j])->SetVisible(expanded);
         }
         band->SetVisible(expanded);
-        if (header->FooterLink && !header->GetShowFooterIfDrillDown())
-            header->FooterLink->SetVisible(expanded);
+        if (FLinks.FooterOf(header) && !header->GetShowFooterIfDrillDown())
+            FLinks.FooterOf(header)->SetVisible(expanded);
         if (!expanded)
             break;
     }
