@@ -764,7 +764,8 @@ void TvezEngine::ShowBand(const TClassRef& bandClass)
 TVariant TvezEngine::GetAggregateValue(const std::string& name, const std::string& expression, TvezBand* band,
                                        int flags)
 {
-    return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band, flags);
+    return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band,
+                                TvezAggregateFlags::FromBits(flags));
 }
 
 void TvezEngine::RestoreMovedObjects()
