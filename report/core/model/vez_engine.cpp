@@ -251,7 +251,7 @@ void TvezEngine::RunReportPages()
 void TvezEngine::RunPage(TvezReportPage* page)
 {
     if (page->IsSubReport()) {
-        RunDataBands(page->MasterBands, false);
+        RunDataBands(page->MasterBands, TvezBandDirection::Horizontal);
         return;
     }
     FPage = page;
@@ -281,7 +281,7 @@ void TvezEngine::RunPageOnce(TvezReportPage* page)
     else if (!page->OnManualBuild.empty())
         FReport->DoNotifyEvent(page, page->OnManualBuild);
     else
-        RunDataBands(page->MasterBands, false);
+        RunDataBands(page->MasterBands, TvezBandDirection::Horizontal);
     FLastPage = true;
     if (page->GetEndlessWidth() || page->GetEndlessHeight()) {
         const Extended width = page->GetEndlessWidth()

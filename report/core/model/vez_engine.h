@@ -150,16 +150,20 @@ private:
     void RestoreMovedObjects();
 
     // --- data bands and groups
-    void RunDataBands(const std::vector<TvezBand*>& bands, bool vertical);
+    void RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction);
     // Lets the application handle its messages when none were handled by
     // this run in the last MessagesIntervalMs (always on a run's first call).
     void HandleMessagesNowAndThen();
     bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
-    void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
-                    bool vertical);
+    // How groups from index on begin: afresh with the data band's first
+    // record, or the next group after a change of value.
+    enum class TGroupStart { First, Next };
+    void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, TGroupStart start,
+                    TvezBandDirection direction);
     void CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
-                     Extended startY, bool vertical);
-    void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band, bool vertical);
+                     Extended startY, TvezBandDirection direction);
+    void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band,
+                          TvezBandDirection direction);
     void CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group);
     TColumnRow RowStart();
     // Settles the band's columns after a record; the top of the record's

@@ -395,7 +395,7 @@ void TvezEngine::ShowVBands(TvezBand* band)
     FVFresh = true;
     const int line = GetCurLine();
     const int lineThrough = GetCurLineThrough();
-    RunDataBands(FPage->VerticalMasterBands, true);
+    RunDataBands(FPage->VerticalMasterBands, TvezBandDirection::Vertical);
     SetCurLine(line);
     SetCurLineThrough(lineThrough);
     FVPageList.push_back(static_cast<int>(band->GetObjects().size()));
@@ -647,8 +647,9 @@ void TvezEngine::HandleMessagesNowAndThen()
     FMessagesHandledAt = MonotonicMilliseconds();
 }
 
-void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical)
+void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction)
 {
+    const bool vertical = direction == TvezBandDirection::Vertical;
     // The cancel button is seen here at most a few records late; after
     // every page the progress handles messages again in any case.
     HandleMessagesNowAndThen();
@@ -696,16 +697,16 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 }
                 if (!group.empty()) {
                     if (first)
-                        InitGroups(band, group, 0, true, true);
+                        InitGroups(band, group, 0, TGroupStart::First, direction);
                     else
-                        CheckGroups(band, group, TColumnRow {}, 0, true);
+                        CheckGroups(band, group, TColumnRow {}, 0, direction);
                 }
                 SetCurLine(band->GroupLineNo);
                 SetCurLineThrough(band->RunningLineNo);
                 ShowBand(band);
                 ++band->GroupLineNo;
                 ++band->RunningLineNo;
-                RunDataBands(FLinks.SubsOf(band), true);
+                RunDataBands(FLinks.SubsOf(band), direction);
                 first = false;
             } else if (!vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
                 if (first) {
@@ -720,9 +721,9 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 }
                 if (!group.empty()) {
                     if (first)
-                        InitGroups(band, group, 0, true, false);
+                        InitGroups(band, group, 0, TGroupStart::First, direction);
                     else
-                        CheckGroups(band, group, row, startY, false);
+                        CheckGroups(band, group, row, startY, direction);
                 }
                 // In columns, the footer is kept with the whole last row.
                 const bool rowStarts = inRows && band->GetCurColumn() == 1;
@@ -747,7 +748,7 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
                 const Extended rowTop = CheckBandColumns(band, row, startY);
                 // In columns the current Y is no longer below the record.
                 AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
-                RunDataBands(FLinks.SubsOf(band), false);
+                RunDataBands(FLinks.SubsOf(band), direction);
                 OutlineUp(band);
                 first = false;
             }
@@ -767,13 +768,13 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical
         }
         if (!first && vertical) {
             if (!group.empty())
-                ShowGroupFooters(group, 0, band, true);
+                ShowGroupFooters(group, 0, band, direction);
             if (!band->GetFooterAfterEach())
                 ShowBand(footer);
             RemoveFromVHeaderList(header);
         } else if (!first) {
             if (!group.empty())
-                ShowGroupFooters(group, 0, band, false);
+                ShowGroupFooters(group, 0, band, direction);
             if (!band->GetFooterAfterEach() && footer) {
                 // The last record goes with the footer when it started in
                 // this column below something else; a record that began at
@@ -826,12 +827,12 @@ bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
     return result;
 }
 
-void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
-                            bool vertical)
+void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index,
+                            TGroupStart start, TvezBandDirection direction)
 {
     for (size_t i = index; i < group.size(); ++i) {
         TvezBand* header = group[i];
-        if (reset) {
+        if (start == TGroupStart::First) {
             header->GroupLineNo = 1;
             header->RunningLineNo = 1;
             ResetSuppressValues(header);
@@ -856,7 +857,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
             StartKeep(header);
         ShowBand(header);
         AddBandOutline(header);
-        if (vertical)
+        if (direction == TvezBandDirection::Vertical)
             AddToVHeaderList(header);
         else
             AddToHeaderList(header);
@@ -864,7 +865,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
 }
 
 void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
-                             Extended startY, bool vertical)
+                             Extended startY, TvezBandDirection direction)
 {
     CheckDrill(band, group);
     for (size_t i = 0; i < group.size(); ++i) {
@@ -875,7 +876,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         const TVariant value = header->GetCondition().empty() ? Null() : FReport->Calc(header->GetCondition());
         if (VarCompare(value, header->LastValue) == TVariantRelationship::vrEqual)
             continue;
-        if (!vertical && band->GetColumns() > 1) {
+        if (direction == TvezBandDirection::Horizontal && band->GetColumns() > 1) {
             band->SetCurColumn(band->GetColumns());
             CheckBandColumns(band, row, startY);
         }
@@ -891,10 +892,10 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         } catch (const Exception&) {
             stepped = false;
         }
-        ShowGroupFooters(group, i, band, vertical);
+        ShowGroupFooters(group, i, band, direction);
         if (stepped)
             source->Next();
-        InitGroups(band, group, i, false, vertical);
+        InitGroups(band, group, i, TGroupStart::Next, direction);
         band->GroupLineNo = 1;
         ResetSuppressValues(band);
         return;
@@ -902,7 +903,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
 }
 
 void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band,
-                                  bool vertical)
+                                  TvezBandDirection direction)
 {
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
@@ -913,7 +914,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
                 ShowBand(footer);
         }
         OutlineUp(header);
-        if (vertical)
+        if (direction == TvezBandDirection::Vertical)
             RemoveFromVHeaderList(header);
         else
             RemoveFromHeaderList(header);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -48,24 +49,13 @@ protected:
 
     TvezBand* Make(const std::string& kind)
     {
-        if (kind == "H")
-            return new TvezHeader(Page);
-        if (kind == "F")
-            return new TvezFooter(Page);
-        if (kind == "M")
-            return new TvezMasterData(Page);
-        if (kind == "D")
-            return new TvezDetailData(Page);
-        if (kind == "S")
-            return new TvezSubdetailData(Page);
-        if (kind == "GH")
-            return new TvezGroupHeader(Page);
-        if (kind == "GF")
-            return new TvezGroupFooter(Page);
-        if (kind == "T")
-            return new TvezReportTitle(Page);
-        ADD_FAILURE() << "no band kind " << kind;
-        return new TvezChild(Page);
+        static const std::map<std::string, TClassRef> kinds {
+            { "H", TClassRef::Of<TvezHeader>() },           { "F", TClassRef::Of<TvezFooter>() },
+            { "M", TClassRef::Of<TvezMasterData>() },       { "D", TClassRef::Of<TvezDetailData>() },
+            { "S", TClassRef::Of<TvezSubdetailData>() },    { "GH", TClassRef::Of<TvezGroupHeader>() },
+            { "GF", TClassRef::Of<TvezGroupFooter>() },     { "T", TClassRef::Of<TvezReportTitle>() },
+        };
+        return dynamic_cast<TvezBand*>(kinds.at(kind).Create(Page));
     }
 
     // "Header Data=Head", "Footer ...", "Group ...", "Subs Owner=A,B",
