@@ -9,6 +9,7 @@
 #include <vector>
 
 class TvezBand;
+struct TvezBandLinks;
 class TvezComponent;
 class TvezCustomMemoView;
 class TvezReportLink;
@@ -155,8 +156,8 @@ public:
     // expressions, data band standing for calls that name none.
     void FindAggregates(TvezCustomMemoView* memo, TvezBand* dataBand);
     // Registers the calls of the page's footers, group footers, summaries
-    // and vertical bands.
-    void AddItems(TvezReportPage* page);
+    // and vertical bands, as the engine linked them.
+    void AddItems(TvezReportPage* page, const TvezBandLinks& links);
     // Registers one call found in a text of parentBand.
     TvezAggregateItem* AddItem(const std::string& callText, TvezBand* parentBand, const std::string& memoName,
                                TvezBand* dataBand);
@@ -210,7 +211,7 @@ private:
     // The texts of the band and its child chain.
     void ScanBand(TvezBand* band, TvezBand* dataBand);
     // The footers of a data band, its groups and its detail bands.
-    void ScanDataBand(TvezBand* band, int depth);
+    void ScanDataBand(TvezBand* band, const TvezBandLinks& links, int depth);
 
     struct THeldValue {
         TvezAggregateItem* Item { nullptr };

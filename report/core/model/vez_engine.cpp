@@ -109,7 +109,7 @@ bool TvezEngine::Run()
             for (int i = 0; i < FReport->GetPagesCount(); ++i)
                 if (auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i))) {
                     pages.AddSourcePage(page);
-                    FAggregates->AddItems(page);
+                    FAggregates->AddItems(page, FLinks);
                 }
             SetFinalPass(!GetDoublePass());
             SetTotalPages(0);
@@ -354,13 +354,6 @@ void TvezEngine::PreparePage(TvezReportPage* page, TvezBandDirection direction)
     for (const TvezLayoutError& error : links.Errors)
         errors.Add(BandError(error.Key.c_str(), error.Band->GetName()));
     masters = links.Masters;
-    // The aggregates find a data band's footers, groups and details on the
-    // bands themselves.
-    for (TvezBand* band : own) {
-        band->GetSubBandList() = links.SubsOf(band);
-        band->FooterLink = links.FooterOf(band);
-        band->GroupLink = links.GroupOf(band);
-    }
     FLinks.Adopt(links);
 }
 
