@@ -63,10 +63,7 @@ public:
 
     // Counters of the band engine, rewritten by every build; none of them
     // belongs to the template.
-    int GroupLineNo { 0 };
     int RunningLineNo { 0 };
-    // The band's own objects before those of subreports printed on it.
-    int OwnObjectCount { -1 };
     Extended PrintedHeight { 0 };
 
 protected:

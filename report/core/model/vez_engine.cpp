@@ -149,6 +149,8 @@ bool TvezEngine::Initialize()
     FShiftTrees.clear();
     FLinks.Clear();
     FCrossingBands.clear();
+    FGroupLines.clear();
+    FOwnObjectCounts.clear();
     RestoreMovedObjects();
     TStringList& errors = FReport->GetErrors();
     for (int i = 0; i < FReport->GetPagesCount(); ++i)
@@ -475,7 +477,7 @@ void TvezEngine::AddPage()
         band->SetOverflow(true);
         const int line = GetCurLine();
         const int lineThrough = GetCurLineThrough();
-        SetCurLine(band->GroupLineNo);
+        SetCurLine(FGroupLines[band]);
         SetCurLineThrough(band->RunningLineNo);
         FReprinting = true;
         if (vezBandKind(*band) == TvezBandKind::ReportTitle)

@@ -141,6 +141,9 @@ private:
     void CheckSubReports(TvezBand* band);
     void RunPrintOnParent(TvezBand* band);
     void CollectBand(TvezBand* band);
+    // The band's own objects, those before the copies added while it was
+    // shown; -1 when none were added.
+    int OwnObjectCount(const TvezBand* band) const;
 
     // --- vertical bands
     void ShowVBands(TvezBand* band);
@@ -239,6 +242,12 @@ private:
     // The horizontal bands that vertical bands took objects from: each
     // row of them is crossed by the vertical bands.
     std::unordered_set<const TvezBand*> FCrossingBands;
+    // Per data band and group header, the line of the current record or
+    // group within its group (0 before the first).
+    std::unordered_map<const TvezBand*, int> FGroupLines;
+    // Per band shown with copies of other objects in it (vertical bands'
+    // cells, subreports printed on it): how many objects are its own.
+    std::unordered_map<const TvezBand*, int> FOwnObjectCounts;
     // The data bands in columns whose records are being laid out in rows:
     // their page and column footer totals wait for each row to settle.
     std::set<TvezBand*> FRowBands;

@@ -92,7 +92,7 @@ void TvezEngine::DoShow(TvezBand* band)
     auto* groupHeader = ObjectCast<TvezGroupHeader*>(band);
 
     if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
-        && (!(data || groupHeader) || band->GroupLineNo != 1)) {
+        && (!(data || groupHeader) || FGroupLines[band] != 1)) {
         FForcedBand = band;
         TScopeExit forget([this] { FForcedBand = nullptr; });
         if (groupHeader && groupHeader->GetResetPageNumbers())
@@ -144,6 +144,12 @@ void TvezEngine::DoShow(TvezBand* band)
         CheckSubReports(band);
 }
 
+int TvezEngine::OwnObjectCount(const TvezBand* band) const
+{
+    auto it = FOwnObjectCounts.find(band);
+    return it == FOwnObjectCounts.end() ? -1 : it->second;
+}
+
 void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band); }
 
 void TvezEngine::Stretch(TvezBand* band)
@@ -161,8 +167,9 @@ void TvezEngine::Stretch(TvezBand* band)
     }
     bool grew = false;
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
-    if (crossing && band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
-        objects.resize(static_cast<size_t>(band->OwnObjectCount));
+    if (crossing)
+        if (const int own = OwnObjectCount(band); own >= 0 && static_cast<int>(objects.size()) > own)
+            objects.resize(static_cast<size_t>(own));
     for (TvezReportComponent* object : objects) {
         FReport->SetCurObject(object->GetName());
         object->BeforePrint();
@@ -218,8 +225,9 @@ void TvezEngine::Stretch(TvezBand* band)
 void TvezEngine::UnStretch(TvezBand* band)
 {
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
-    if (band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
-        objects.resize(static_cast<size_t>(band->OwnObjectCount));
+    const int own = OwnObjectCount(band);
+    if (own >= 0 && static_cast<int>(objects.size()) > own)
+        objects.resize(static_cast<size_t>(own));
     if (band->GetVisible())
         for (TvezReportComponent* object : objects) {
             FReport->SetCurObject(object->GetName());
@@ -230,10 +238,10 @@ void TvezEngine::UnStretch(TvezBand* band)
     FReport->SetCurObject(band->GetName());
     FReport->DoAfterPrint(band);
     band->AfterPrint();
-    if (band->OwnObjectCount >= 0) {
-        while (static_cast<int>(band->GetObjects().size()) > band->OwnObjectCount)
+    if (own >= 0) {
+        while (static_cast<int>(band->GetObjects().size()) > own)
             delete band->GetObjects().back();
-        band->OwnObjectCount = -1;
+        FOwnObjectCounts.erase(band);
     }
 }
 
@@ -387,7 +395,7 @@ void TvezEngine::DrawSplit(TvezBand* band)
 void TvezEngine::ShowVBands(TvezBand* band)
 {
     FCrossBand = band;
-    band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    FOwnObjectCounts[band] = static_cast<int>(band->GetObjects().size());
     band->SetAllowSplit(false);
     FVHeaderList.clear();
     FVPageList.assign(1, 0);
@@ -573,8 +581,7 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
                 subreports.push_back(subreport);
     if (subreports.empty())
         return;
-    if (band->OwnObjectCount < 0)
-        band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    FOwnObjectCounts.try_emplace(band, static_cast<int>(band->GetObjects().size()));
     const Extended x = GetCurX();
     const Extended y = GetCurY();
     const Extended origin = FLeftOrigin;
@@ -663,7 +670,9 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirec
             continue;
         TvezDataSet* source = band->GetDataSet();
         source->First();
-        band->GroupLineNo = 1;
+        // A reference stays valid while other bands' lines are added.
+        int& groupLine = FGroupLines[band];
+        groupLine = 1;
         band->RunningLineNo = 1;
         band->SetCurColumn(1);
         ResetSuppressValues(band);
@@ -701,10 +710,10 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirec
                     else
                         CheckGroups(band, group, TColumnRow {}, 0, direction);
                 }
-                SetCurLine(band->GroupLineNo);
+                SetCurLine(groupLine);
                 SetCurLineThrough(band->RunningLineNo);
                 ShowBand(band);
-                ++band->GroupLineNo;
+                ++groupLine;
                 ++band->RunningLineNo;
                 RunDataBands(FLinks.SubsOf(band), direction);
                 first = false;
@@ -737,13 +746,13 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirec
                 if (rowStarts)
                     row = RowStart();
                 startY = GetCurY();
-                SetCurLine(band->GroupLineNo);
+                SetCurLine(groupLine);
                 SetCurLineThrough(band->RunningLineNo);
                 ShowBand(band);
                 NotifyObjects(band);
                 if (first && band->GetKeepHeader())
                     EndKeep(band);
-                ++band->GroupLineNo;
+                ++groupLine;
                 ++band->RunningLineNo;
                 const Extended rowTop = CheckBandColumns(band, row, startY);
                 // In columns the current Y is no longer below the record.
@@ -759,7 +768,7 @@ void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirec
             if (!groupLink)
                 EndKeep(band);
             source->Next();
-            if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
+            if ((band->GetRowCount() != 0 && groupLine > band->GetRowCount()) || FReport->GetTerminated())
                 break;
         }
         if (inRows) {
@@ -833,13 +842,13 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
     for (size_t i = index; i < group.size(); ++i) {
         TvezBand* header = group[i];
         if (start == TGroupStart::First) {
-            header->GroupLineNo = 1;
+            FGroupLines[header] = 1;
             header->RunningLineNo = 1;
             ResetSuppressValues(header);
         } else {
-            ++header->GroupLineNo;
+            ++FGroupLines[header];
             if (i + 1 < group.size())
-                group[i + 1]->GroupLineNo = 0;
+                FGroupLines[group[i + 1]] = 0;
             ++header->RunningLineNo;
         }
     }
@@ -848,7 +857,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
         auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
-        SetCurLine(header->GroupLineNo);
+        SetCurLine(FGroupLines[header]);
         SetCurLineThrough(header->RunningLineNo);
         header->GroupCounter = header->RunningLineNo;
         FReport->SetCurObject(header->GetName());
@@ -896,7 +905,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         if (stepped)
             source->Next();
         InitGroups(band, group, i, TGroupStart::Next, direction);
-        band->GroupLineNo = 1;
+        FGroupLines[band] = 1;
         ResetSuppressValues(band);
         return;
     }
@@ -908,7 +917,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
         if (auto* footer = ObjectCast<TvezGroupFooter*>(FLinks.FooterOf(header))) {
-            if (footer->GetHideIfSingleDataRecord() && band->GroupLineNo < 3)
+            if (footer->GetHideIfSingleDataRecord() && FGroupLines[band] < 3)
                 FAggregates->Reset(footer);
             else
                 ShowBand(footer);
