@@ -153,7 +153,32 @@ private:
     void RestoreMovedObjects();
 
     // --- data bands and groups
+    // One data band's run over its records: its links, where a footer
+    // kept with the last record would begin, and the row of records in
+    // columns being laid out.
+    struct TDataBandRun {
+        TvezDataBand* Band { nullptr };
+        // The band's line within its group, kept by the engine.
+        int* GroupLine { nullptr };
+        TvezBand* Header { nullptr };
+        TvezBand* Footer { nullptr };
+        TvezBand* GroupLink { nullptr };
+        std::vector<TvezBand*> Group;
+        bool First { true };
+        bool InRows { false };
+        int FooterKeepPosition { 0 };
+        int FooterKeepPage { -1 };
+        int FooterKeepColumn { 0 };
+        Extended FooterKeepTop { 0 };
+        TColumnRow Row;
+        Extended StartY { 0 };
+    };
     void RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction);
+    void RunDataBand(TvezDataBand* band, TvezBandDirection direction);
+    void ShowRecord(TDataBandRun& run);
+    void ShowVerticalRecord(TDataBandRun& run);
+    // The group footers and the footer after the last record.
+    void EndDataBand(TDataBandRun& run, TvezBandDirection direction);
     // Lets the application handle its messages when none were handled by
     // this run in the last MessagesIntervalMs (always on a run's first call).
     void HandleMessagesNowAndThen();

@@ -656,156 +656,173 @@ void TvezEngine::HandleMessagesNowAndThen()
 
 void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction)
 {
-    const bool vertical = direction == TvezBandDirection::Vertical;
     // The cancel button is seen here at most a few records late; after
     // every page the progress handles messages again in any case.
     HandleMessagesNowAndThen();
     if (FReport->GetTerminated())
         return;
-    TvezCustomPreviewPages& pages = *GetPreviewPages();
     const std::vector<TvezBand*> list = bands;
     for (TvezBand* item : list) {
         auto* band = ObjectCast<TvezDataBand*>(item);
         if (!band || !band->GetDataSet())
             continue;
-        TvezDataSet* source = band->GetDataSet();
-        source->First();
-        // A reference stays valid while other bands' lines are added.
-        int& groupLine = FGroupLines[band];
-        groupLine = 1;
-        band->RunningLineNo = 1;
-        band->SetCurColumn(1);
-        ResetSuppressValues(band);
-        TvezBand* const header = FLinks.HeaderOf(band);
-        TvezBand* const footer = FLinks.FooterOf(band);
-        TvezBand* const groupLink = FLinks.GroupOf(band);
-        std::vector<TvezBand*> group;
-        if (groupLink)
-            group = FLinks.SubsOf(groupLink);
-        bool first = true;
-        int footerKeepPosition = 0;
-        int footerKeepPage = -1;
-        int footerKeepColumn = 0;
-        Extended footerKeepTop = 0;
-        TColumnRow row;
-        Extended startY = GetCurY();
-        const bool inRows = !vertical && band->GetColumns() > 1;
-        if (inRows)
-            FRowBands.insert(band);
-        TScopeExit rowsDone([&] {
-            if (inRows)
-                FRowBands.erase(band);
-        });
-        while (!source->Eof()) {
-            if (vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
-                // Vertical bands keep nothing together, have no columns
-                // and no outline.
-                if (first) {
-                    ShowBand(header);
-                    AddToVHeaderList(header);
-                }
-                if (!group.empty()) {
-                    if (first)
-                        InitGroups(band, group, 0, TGroupStart::First, direction);
-                    else
-                        CheckGroups(band, group, TColumnRow {}, 0, direction);
-                }
-                SetCurLine(groupLine);
-                SetCurLineThrough(band->RunningLineNo);
-                ShowBand(band);
-                ++groupLine;
-                ++band->RunningLineNo;
-                RunDataBands(FLinks.SubsOf(band), direction);
-                first = false;
-            } else if (!vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
-                if (first) {
-                    if (band->GetKeepTogether())
-                        StartKeep(band);
-                    if (band->GetKeepHeader() && header)
-                        StartKeep(band);
-                    ShowBand(header);
-                    AddToHeaderList(header);
-                } else if (band->GetKeepTogether() && !groupLink) {
-                    StartKeep(band);
-                }
-                if (!group.empty()) {
-                    if (first)
-                        InitGroups(band, group, 0, TGroupStart::First, direction);
-                    else
-                        CheckGroups(band, group, row, startY, direction);
-                }
-                // In columns, the footer is kept with the whole last row.
-                const bool rowStarts = inRows && band->GetCurColumn() == 1;
-                if (band->GetKeepFooter() && (!inRows || rowStarts)) {
-                    footerKeepPosition = pages.GetCurPosition();
-                    footerKeepPage = pages.GetCurrentPage();
-                    footerKeepColumn = GetCurColumn();
-                    footerKeepTop = ColumnBottom();
-                    FAggregates->MarkKeep();
-                }
-                if (rowStarts)
-                    row = RowStart();
-                startY = GetCurY();
-                SetCurLine(groupLine);
-                SetCurLineThrough(band->RunningLineNo);
-                ShowBand(band);
-                NotifyObjects(band);
-                if (first && band->GetKeepHeader())
-                    EndKeep(band);
-                ++groupLine;
-                ++band->RunningLineNo;
-                const Extended rowTop = CheckBandColumns(band, row, startY);
-                // In columns the current Y is no longer below the record.
-                AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
-                RunDataBands(FLinks.SubsOf(band), direction);
-                OutlineUp(band);
-                first = false;
-            }
-            if (!vertical)
-                FKeepSuppressed = false;
-            if (band->GetFooterAfterEach())
-                ShowBand(footer);
-            if (!groupLink)
-                EndKeep(band);
-            source->Next();
-            if ((band->GetRowCount() != 0 && groupLine > band->GetRowCount()) || FReport->GetTerminated())
-                break;
-        }
-        if (inRows) {
-            band->SetCurColumn(band->GetColumns());
-            CheckBandColumns(band, row, startY);
-        }
-        if (!first && vertical) {
-            if (!group.empty())
-                ShowGroupFooters(group, 0, band, direction);
-            if (!band->GetFooterAfterEach())
-                ShowBand(footer);
-            RemoveFromVHeaderList(header);
-        } else if (!first) {
-            if (!group.empty())
-                ShowGroupFooters(group, 0, band, direction);
-            if (!band->GetFooterAfterEach() && footer) {
-                // The last record goes with the footer when it started in
-                // this column below something else; a record that began at
-                // the top of this page or on an earlier one would not be
-                // better off on the next, and one in an earlier page column
-                // stays there (only a page takes a kept block along).
-                if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage()
-                    && footerKeepColumn == GetCurColumn())
-                    StartKeep(band, footerKeepPosition, footerKeepTop, TvezKeepFrom::Mark);
-                ShowBand(footer);
-                if (band->GetKeepFooter())
-                    EndKeep(band);
-            }
-            RemoveFromHeaderList(header);
-            if (!group.empty() && band->GetKeepTogether())
-                EndKeep(band);
-        }
+        RunDataBand(band, direction);
         if (FReport->GetTerminated())
             break;
-        if (!vertical)
+        if (direction == TvezBandDirection::Horizontal)
             FKeepSuppressed = false;
     }
+}
+
+void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
+{
+    const bool vertical = direction == TvezBandDirection::Vertical;
+    TvezDataSet* source = band->GetDataSet();
+    source->First();
+    // A reference stays valid while other bands' lines are added.
+    int& groupLine = FGroupLines[band];
+    groupLine = 1;
+    band->RunningLineNo = 1;
+    band->SetCurColumn(1);
+    ResetSuppressValues(band);
+    TDataBandRun run;
+    run.Band = band;
+    run.GroupLine = &groupLine;
+    run.Header = FLinks.HeaderOf(band);
+    run.Footer = FLinks.FooterOf(band);
+    run.GroupLink = FLinks.GroupOf(band);
+    if (run.GroupLink)
+        run.Group = FLinks.SubsOf(run.GroupLink);
+    run.StartY = GetCurY();
+    run.InRows = !vertical && band->GetColumns() > 1;
+    if (run.InRows)
+        FRowBands.insert(band);
+    TScopeExit rowsDone([&] {
+        if (run.InRows)
+            FRowBands.erase(band);
+    });
+    while (!source->Eof()) {
+        if (CanShow(band, band->GetPrintIfDetailEmpty())) {
+            if (vertical)
+                ShowVerticalRecord(run);
+            else
+                ShowRecord(run);
+            run.First = false;
+        }
+        if (!vertical)
+            FKeepSuppressed = false;
+        if (band->GetFooterAfterEach())
+            ShowBand(run.Footer);
+        if (!run.GroupLink)
+            EndKeep(band);
+        source->Next();
+        if ((band->GetRowCount() != 0 && groupLine > band->GetRowCount()) || FReport->GetTerminated())
+            break;
+    }
+    if (run.InRows) {
+        band->SetCurColumn(band->GetColumns());
+        CheckBandColumns(band, run.Row, run.StartY);
+    }
+    if (!run.First)
+        EndDataBand(run, direction);
+}
+
+// Vertical bands keep nothing together, have no columns and no outline.
+void TvezEngine::ShowVerticalRecord(TDataBandRun& run)
+{
+    TvezDataBand* band = run.Band;
+    if (run.First) {
+        ShowBand(run.Header);
+        AddToVHeaderList(run.Header);
+    }
+    if (!run.Group.empty()) {
+        if (run.First)
+            InitGroups(band, run.Group, 0, TGroupStart::First, TvezBandDirection::Vertical);
+        else
+            CheckGroups(band, run.Group, TColumnRow {}, 0, TvezBandDirection::Vertical);
+    }
+    SetCurLine(*run.GroupLine);
+    SetCurLineThrough(band->RunningLineNo);
+    ShowBand(band);
+    ++*run.GroupLine;
+    ++band->RunningLineNo;
+    RunDataBands(FLinks.SubsOf(band), TvezBandDirection::Vertical);
+}
+
+void TvezEngine::ShowRecord(TDataBandRun& run)
+{
+    TvezDataBand* band = run.Band;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    if (run.First) {
+        if (band->GetKeepTogether())
+            StartKeep(band);
+        if (band->GetKeepHeader() && run.Header)
+            StartKeep(band);
+        ShowBand(run.Header);
+        AddToHeaderList(run.Header);
+    } else if (band->GetKeepTogether() && !run.GroupLink) {
+        StartKeep(band);
+    }
+    if (!run.Group.empty()) {
+        if (run.First)
+            InitGroups(band, run.Group, 0, TGroupStart::First, TvezBandDirection::Horizontal);
+        else
+            CheckGroups(band, run.Group, run.Row, run.StartY, TvezBandDirection::Horizontal);
+    }
+    // In columns, the footer is kept with the whole last row.
+    const bool rowStarts = run.InRows && band->GetCurColumn() == 1;
+    if (band->GetKeepFooter() && (!run.InRows || rowStarts)) {
+        run.FooterKeepPosition = pages.GetCurPosition();
+        run.FooterKeepPage = pages.GetCurrentPage();
+        run.FooterKeepColumn = GetCurColumn();
+        run.FooterKeepTop = ColumnBottom();
+        FAggregates->MarkKeep();
+    }
+    if (rowStarts)
+        run.Row = RowStart();
+    run.StartY = GetCurY();
+    SetCurLine(*run.GroupLine);
+    SetCurLineThrough(band->RunningLineNo);
+    ShowBand(band);
+    NotifyObjects(band);
+    if (run.First && band->GetKeepHeader())
+        EndKeep(band);
+    ++*run.GroupLine;
+    ++band->RunningLineNo;
+    const Extended rowTop = CheckBandColumns(band, run.Row, run.StartY);
+    // In columns the current Y is no longer below the record.
+    AddBandOutline(band, run.InRows ? std::optional<Extended>(rowTop) : std::nullopt);
+    RunDataBands(FLinks.SubsOf(band), TvezBandDirection::Horizontal);
+    OutlineUp(band);
+}
+
+void TvezEngine::EndDataBand(TDataBandRun& run, TvezBandDirection direction)
+{
+    TvezDataBand* band = run.Band;
+    if (!run.Group.empty())
+        ShowGroupFooters(run.Group, 0, band, direction);
+    if (direction == TvezBandDirection::Vertical) {
+        if (!band->GetFooterAfterEach())
+            ShowBand(run.Footer);
+        RemoveFromVHeaderList(run.Header);
+        return;
+    }
+    if (!band->GetFooterAfterEach() && run.Footer) {
+        // The last record goes with the footer when it started in this
+        // column below something else; a record that began at the top of
+        // this page or on an earlier one would not be better off on the
+        // next, and one in an earlier page column stays there (only a page
+        // takes a kept block along).
+        if (band->GetKeepFooter() && run.FooterKeepPosition > 0
+            && run.FooterKeepPage == GetPreviewPages()->GetCurrentPage() && run.FooterKeepColumn == GetCurColumn())
+            StartKeep(band, run.FooterKeepPosition, run.FooterKeepTop, TvezKeepFrom::Mark);
+        ShowBand(run.Footer);
+        if (band->GetKeepFooter())
+            EndKeep(band);
+    }
+    RemoveFromHeaderList(run.Header);
+    if (!run.Group.empty() && band->GetKeepTogether())
+        EndKeep(band);
 }
 
 bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
