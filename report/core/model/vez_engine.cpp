@@ -140,8 +140,7 @@ bool TvezEngine::Initialize()
     SetStartDate(DateOf(now));
     SetStartTime(TimeOf(now));
     SetRunning(true);
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     SetCurVColumn(0);
     FCollector = nullptr;
     FCrossBand = nullptr;
@@ -470,7 +469,7 @@ void TvezEngine::AddPage()
                     if (!band)
                         continue;
                 }
-        if (item.IsKeeping && FKeeping)
+        if (item.IsKeeping && FKeep)
             continue;
         if (FVContinuation && vezBandKind(*band) == TvezBandKind::Header)
             continue;
@@ -621,25 +620,25 @@ void TvezEngine::NewPage()
     if (!FPage || !GetRunning())
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    const bool keeping = FKeeping;
-    if (keeping) {
-        pages.CutObjects(FKeepPosition);
+    // A copy: the headers repeated on the new page may end the keep.
+    const std::optional<TKeptBlock> kept = FKeep;
+    if (kept) {
+        pages.CutObjects(kept->Position);
         // The column the block leaves ends where the block began; what the
         // page's other columns hold is no measure of it.
-        SetCurY(FKeepTop);
+        SetCurY(kept->Top);
     }
     EndPage();
     AddPage();
-    if (keeping) {
+    if (kept) {
         FAggregates->EndKeep();
         pages.PasteObjects(0, GetCurY());
-        ShiftOutlineAndAnchors(FKeepOutline, FKeepAnchor);
+        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor);
         SetCurY(pages.GetLastY());
         // What was pasted belongs to this page now.
         FFreshColumn = false;
     }
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     AddPageOutline();
 }
 
@@ -659,14 +658,13 @@ void TvezEngine::NewColumn()
         NewPage();
         return;
     }
-    if (FKeeping) {
+    if (FKeep) {
         // Only a page takes a kept block along: at a page column the block
         // is split like any other output, its records counting in the
         // column they are in. It is kept no longer, so that a page break
         // never cuts what earlier columns hold; the part that goes on
         // begins at the top of a column and would fit nowhere better.
-        FKeeping = false;
-        FKeepBand = nullptr;
+        FKeep.reset();
         FAggregates->EndKeep();
     }
     EndColumn();
@@ -809,7 +807,7 @@ void TvezEngine::AddToHeaderList(TvezBand* band)
     else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
-        FHeaderList.push_back({ band, FLeftOrigin, FKeeping });
+        FHeaderList.push_back({ band, FLeftOrigin, FKeep.has_value() });
 }
 
 void TvezEngine::RemoveFromHeaderList(TvezBand* band)
@@ -855,24 +853,24 @@ void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, 0, 0, TvezKeepFrom:
 
 void TvezEngine::StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from)
 {
-    if (FKeeping || FKeepSuppressed)
+    if (FKeep || FKeepSuppressed)
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    FKeeping = true;
-    FKeepBand = band;
-    FKeepPosition = position != 0 ? position : pages.GetCurPosition();
-    FKeepTop = position != 0 ? top : ColumnBottom();
-    FKeepOutline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
-    FKeepAnchor = pages.GetAnchorCurPosition();
+    TKeptBlock block;
+    block.Band = band;
+    block.Position = position != 0 ? position : pages.GetCurPosition();
+    block.Top = position != 0 ? top : ColumnBottom();
+    block.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
+    block.Anchor = pages.GetAnchorCurPosition();
+    FKeep = block;
     FAggregates->StartKeep(from);
 }
 
 void TvezEngine::EndKeep(TvezBand* band)
 {
-    if (!FKeeping || FKeepBand != band)
+    if (!FKeep || FKeep->Band != band)
         return;
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     FAggregates->EndKeep();
 }
 

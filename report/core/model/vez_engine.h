@@ -71,6 +71,20 @@ private:
         bool Fresh { false };
     };
 
+    // A block of output kept together: a new page takes it along.
+    struct TKeptBlock {
+        // The band whose EndKeep ends the block.
+        TvezBand* Band { nullptr };
+        // Where the block begins in the prepared pages' output.
+        int Position { 0 };
+        // Where the kept block begins in its column: the column ends there
+        // when the block moves to the next page.
+        Extended Top { 0 };
+        // The outline entries and anchors made from there on move with it.
+        TvezXMLItem* Outline { nullptr };
+        int Anchor { 0 };
+    };
+
     // --- run and passes
     bool Initialize();
     void Finalize();
@@ -214,7 +228,6 @@ private:
     bool FShowingSummary { false };
     bool FFirstReportPage { false };
     bool FKeepSuppressed { false };
-    bool FKeeping { false };
     // Nothing but repeated headers has been output in the current column:
     // a band that does not fit here fits nowhere, so it is output clipped
     // instead of starting column after column.
@@ -236,13 +249,8 @@ private:
     // When the data bands last let the application handle messages; none
     // yet in this run when unset.
     std::optional<int64_t> FMessagesHandledAt;
-    TvezBand* FKeepBand { nullptr };
-    int FKeepPosition { 0 };
-    // Where the kept block begins in its column: the column ends there
-    // when the block moves to the next page.
-    Extended FKeepTop { 0 };
-    TvezXMLItem* FKeepOutline { nullptr };
-    int FKeepAnchor { 0 };
+    // The block being kept together, while there is one.
+    std::optional<TKeptBlock> FKeep;
     TvezBand* FForcedBand { nullptr };
     TvezBand* FAggregateBand { nullptr };
     // While subreports print on their parent band: that band, which takes

@@ -1020,7 +1020,7 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
         return;
     }
     const bool newPage = GetCurColumn() >= FPage->GetColumns();
-    if (FKeeping && newPage && FKeepPosition < row.Position) {
+    if (FKeep && newPage && FKeep->Position < row.Position) {
         // A block kept together since before the row: the new page takes
         // it along, and the row with it.
         NewPage();
@@ -1028,11 +1028,9 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
     }
     // A block kept since a record of the row is part of the row. Like any
     // kept block, it is kept no longer once it has a new page.
-    const bool keptInRow = FKeeping && FKeepPosition >= row.Position;
-    if (keptInRow && newPage) {
-        FKeeping = false;
-        FKeepBand = nullptr;
-    }
+    const bool keptInRow = FKeep && FKeep->Position >= row.Position;
+    if (keptInRow && newPage)
+        FKeep.reset();
     pages.CutObjects(row.Position);
     // The column ends where the rows before this one end.
     SetCurY(startY);
