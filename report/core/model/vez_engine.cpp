@@ -409,8 +409,8 @@ void TvezEngine::InitPage()
     SetCurY(0);
     SetCurColumn(1);
     FCrossBand = nullptr;
-    FVPagesRight = 0;
-    FVPagesEnded = 0;
+    FVertical.PagesRight = 0;
+    FVertical.PagesEnded = 0;
     FFirstPage = true;
     FLastPage = false;
     if (page->GetResetPageNumbers())
@@ -471,7 +471,7 @@ void TvezEngine::AddPage()
                 }
         if (item.IsKeeping && FKeep)
             continue;
-        if (FVContinuation && vezBandKind(*band) == TvezBandKind::Header)
+        if (FVertical.Continuation && vezBandKind(*band) == TvezBandKind::Header)
             continue;
         band->SetOverflow(true);
         const int line = GetCurLine();
@@ -516,17 +516,17 @@ void TvezEngine::EndPage()
     OutputPageFooter(TTotals::Reset);
     OutputTopOverlay(TTotals::Reset);
     FFirstPage = false;
-    if (FVPagesRight > 0) {
+    if (FVertical.PagesRight > 0) {
         // The next page comes after the pages to the right.
-        GetPreviewPages()->SetCurrentPage(GetPreviewPages()->GetCurrentPage() + FVPagesRight);
-        FVPagesRight = 0;
-        FVPagesEnded = 0;
+        GetPreviewPages()->SetCurrentPage(GetPreviewPages()->GetCurrentPage() + FVertical.PagesRight);
+        FVertical.PagesRight = 0;
+        FVertical.PagesEnded = 0;
     }
 }
 
 void TvezEngine::EndPagesToTheRight()
 {
-    if (FVPagesEnded >= FVPagesRight)
+    if (FVertical.PagesEnded >= FVertical.PagesRight)
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const int page = pages.GetCurrentPage();
@@ -537,7 +537,7 @@ void TvezEngine::EndPagesToTheRight()
         SetCurX(x);
         SetCurY(y);
     });
-    for (int i = FVPagesEnded + 1; i <= FVPagesRight; ++i) {
+    for (int i = FVertical.PagesEnded + 1; i <= FVertical.PagesRight; ++i) {
         pages.SetCurrentPage(page + i);
         SetCurX(x);
         SetCurY(y);
@@ -546,7 +546,7 @@ void TvezEngine::EndPagesToTheRight()
         OutputPageFooter(TTotals::Keep);
         OutputTopOverlay(TTotals::Keep);
     }
-    FVPagesEnded = FVPagesRight;
+    FVertical.PagesEnded = FVertical.PagesRight;
 }
 
 void TvezEngine::OutputPageFooter(TTotals totals)
@@ -599,7 +599,7 @@ void TvezEngine::OutputFooterBand(TvezBand* band, Extended x, TTotals totals)
         if (band->GetVisible()) {
             band->SetLeft(x);
             band->SetTop(GetCurY());
-            if (!(FVContinuation && GetPreviewPages()->BandExists(band)))
+            if (!(FVertical.Continuation && GetPreviewPages()->BandExists(band)))
                 OutputBand(band);
             SetCurY(GetCurY() + band->GetHeight());
         }
@@ -828,14 +828,14 @@ void TvezEngine::AddToVHeaderList(TvezBand* band)
     else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
-        FVHeaderList.push_back(band);
+        FVertical.Headers.push_back(band);
 }
 
 void TvezEngine::RemoveFromVHeaderList(TvezBand* band)
 {
-    auto it = std::find(FVHeaderList.begin(), FVHeaderList.end(), band);
-    if (band && it != FVHeaderList.end())
-        FVHeaderList.erase(it);
+    auto it = std::find(FVertical.Headers.begin(), FVertical.Headers.end(), band);
+    if (band && it != FVertical.Headers.end())
+        FVertical.Headers.erase(it);
 }
 
 Extended TvezEngine::ColumnBottom() const

@@ -85,6 +85,31 @@ private:
         int Anchor { 0 };
     };
 
+    // Rows crossed by vertical bands, and the pages to the right of the
+    // current page that they go on to.
+    struct TVerticalPages {
+        // The vertical headers shown again at the left of each page.
+        std::vector<TvezBand*> Headers;
+        // Where the crossing band's copied cells break onto the next page to
+        // the right: object indexes, the first 0.
+        std::vector<int> Breaks;
+        // Set while a crossing band goes on to the pages to its right: plain
+        // headers are not repeated there, and footers a page holds already
+        // are not output again.
+        bool Continuation { false };
+        // Set while the vertical headers are shown again at the left of a
+        // new page.
+        bool ShowingHeaders { false };
+        // Nothing placed in the current page's vertical columns yet.
+        bool Fresh { false };
+        // How many pages to the right of the current page rows crossed by
+        // vertical bands went on to, and how many of them have been ended.
+        // They end with the page, not when a row reaches them: their footers
+        // show what the page's rows add up to.
+        int PagesRight { 0 };
+        int PagesEnded { 0 };
+    };
+
     // --- run and passes
     bool Initialize();
     void Finalize();
@@ -217,8 +242,6 @@ private:
     TvezReport* FReport { nullptr };
     std::unique_ptr<TvezAggregateList> FAggregates;
     std::vector<THeaderItem> FHeaderList;
-    std::vector<TvezBand*> FVHeaderList;
-    std::vector<int> FVPageList;
     TvezReportPage* FPage { nullptr };
     Extended FLeftOrigin { 0 };
     Extended FColumnTop { 0 };
@@ -232,20 +255,7 @@ private:
     // a band that does not fit here fits nowhere, so it is output clipped
     // instead of starting column after column.
     bool FFreshColumn { false };
-    // Set while a crossing band goes on to the pages to its right: plain
-    // headers are not repeated there, and footers a page holds already are
-    // not output again.
-    bool FVContinuation { false };
-    // Set while the vertical headers are shown again at the left of a new
-    // page; nothing placed in the current page's vertical columns yet.
-    bool FShowingVHeaders { false };
-    // How many pages to the right of the current page rows crossed by
-    // vertical bands went on to, and how many of them have been ended. They
-    // end with the page, not when a row reaches them: their footers show
-    // what the page's rows add up to.
-    int FVPagesRight { 0 };
-    int FVPagesEnded { 0 };
-    bool FVFresh { false };
+    TVerticalPages FVertical;
     // When the data bands last let the application handle messages; none
     // yet in this run when unset.
     std::optional<int64_t> FMessagesHandledAt;

@@ -397,16 +397,16 @@ void TvezEngine::ShowVBands(TvezBand* band)
     FCrossBand = band;
     FOwnObjectCounts[band] = static_cast<int>(band->GetObjects().size());
     band->SetAllowSplit(false);
-    FVHeaderList.clear();
-    FVPageList.assign(1, 0);
+    FVertical.Headers.clear();
+    FVertical.Breaks.assign(1, 0);
     SetCurVColumn(0);
-    FVFresh = true;
+    FVertical.Fresh = true;
     const int line = GetCurLine();
     const int lineThrough = GetCurLineThrough();
     RunDataBands(FPage->VerticalMasterBands, TvezBandDirection::Vertical);
     SetCurLine(line);
     SetCurLineThrough(lineThrough);
-    FVPageList.push_back(static_cast<int>(band->GetObjects().size()));
+    FVertical.Breaks.push_back(static_cast<int>(band->GetObjects().size()));
 }
 
 void TvezEngine::ShowVerticalBand(TvezBand* band)
@@ -420,7 +420,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
     band->BeforePrint();
     FReport->DoBeforePrint(band);
     if (band->GetVisible() && FCrossBand) {
-        if (!FShowingVHeaders && !FVFresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
+        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
             if (FPage->GetEndlessWidth()) {
                 SetPageWidth(GetPageWidth() + band->GetWidth());
             } else {
@@ -428,13 +428,13 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
                 // headers, shown as they are: headers wider than the page
                 // are clipped, never checked again.
                 SetCurX(0);
-                FVPageList.push_back(static_cast<int>(FCrossBand->GetObjects().size()));
-                FShowingVHeaders = true;
-                TScopeExit done([this] { FShowingVHeaders = false; });
-                const std::vector<TvezBand*> headers = FVHeaderList;
+                FVertical.Breaks.push_back(static_cast<int>(FCrossBand->GetObjects().size()));
+                FVertical.ShowingHeaders = true;
+                TScopeExit done([this] { FVertical.ShowingHeaders = false; });
+                const std::vector<TvezBand*> headers = FVertical.Headers;
                 for (TvezBand* header : headers)
                     ShowBand(header);
-                FVFresh = true;
+                FVertical.Fresh = true;
             }
         }
         const std::vector<TvezComponent*> objects = band->GetObjects();
@@ -459,8 +459,8 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
             object->AfterPrint();
         }
         SetCurX(GetCurX() + band->GetWidth());
-        if (!FShowingVHeaders)
-            FVFresh = false;
+        if (!FVertical.ShowingHeaders)
+            FVertical.Fresh = false;
     }
     FReport->SetCurObject(band->GetName());
     FReport->DoAfterPrint(band);
@@ -475,7 +475,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const std::vector<TvezComponent*> all = band->GetObjects();
-    std::vector<int> breaks = FVPageList;
+    std::vector<int> breaks = FVertical.Breaks;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     if (breaks.size() <= 2) {
@@ -498,7 +498,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         SetCurX(startX);
         FColumnTop = columnTop;
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
-        FVContinuation = false;
+        FVertical.Continuation = false;
     });
     for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
         for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
@@ -513,10 +513,10 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
             // goes on below it, and both end together (EndPage). The
             // first row to get there starts it with the page's headers;
             // the others find it.
-            FVContinuation = true;
+            FVertical.Continuation = true;
             pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
             AddPage();
-            FVPagesRight = std::max(FVPagesRight, pages.GetCurrentPage() - startPage);
+            FVertical.PagesRight = std::max(FVertical.PagesRight, pages.GetCurrentPage() - startPage);
         }
     }
 }
