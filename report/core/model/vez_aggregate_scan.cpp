@@ -5,6 +5,7 @@
 #include "platform/core/text_case.h"
 #include "platform/core/utf16.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_expressions.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
@@ -211,37 +212,37 @@ void TvezAggregateList::ScanBand(TvezBand* band, TvezBand* dataBand)
             FindAggregates(dynamic_cast<TvezCustomMemoView*>(object), dataBand);
 }
 
-void TvezAggregateList::ScanDataBand(TvezBand* band, int depth)
+void TvezAggregateList::ScanDataBand(TvezBand* band, const TvezBandLinks& links, int depth)
 {
     // Detail bands nest as deep as the band classes allow; more means a
     // list that refers back to itself.
     constexpr int kMaxDetailDepth = 16;
     if (!band || depth > kMaxDetailDepth)
         return;
-    ScanBand(band->FooterLink, band);
+    ScanBand(links.FooterOf(band), band);
     std::vector<TvezBand*> groups;
-    if (band->GroupLink) {
-        groups.push_back(band->GroupLink);
-        for (TvezBand* group : band->GroupLink->GetSubBandList())
+    if (TvezBand* first = links.GroupOf(band)) {
+        groups.push_back(first);
+        for (TvezBand* group : links.SubsOf(first))
             if (std::find(groups.begin(), groups.end(), group) == groups.end())
                 groups.push_back(group);
     }
     for (TvezBand* group : groups)
-        ScanBand(group->FooterLink, band);
+        ScanBand(links.FooterOf(group), band);
     if (band->GetVertical())
         ScanBand(band, band);
-    for (TvezBand* detail : band->GetSubBandList())
-        ScanDataBand(detail, depth + 1);
+    for (TvezBand* detail : links.SubsOf(band))
+        ScanDataBand(detail, links, depth + 1);
 }
 
-void TvezAggregateList::AddItems(TvezReportPage* page)
+void TvezAggregateList::AddItems(TvezReportPage* page, const TvezBandLinks& links)
 {
     if (!page)
         return;
     for (TvezBand* band : page->MasterBands)
-        ScanDataBand(band, 0);
+        ScanDataBand(band, links, 0);
     for (TvezBand* band : page->VerticalMasterBands)
-        ScanDataBand(band, 0);
+        ScanDataBand(band, links, 0);
     if (page->MasterBands.empty())
         return;
     TvezBand* first = page->MasterBands.front();

@@ -40,8 +40,7 @@ TvezAggregateItem::TvezAggregateItem(TvezReportLink* report, const TvezAggregate
                                      const std::string& memoName, const std::string& callText)
     : FFunction(call.Function)
     , FDataBand(call.DataBand)
-    , FCountInvisible(call.CountInvisible)
-    , FRunningTotal(call.RunningTotal)
+    , FFlags(call.Flags)
     , FExpression(call.Expression)
     , FPageFooter(dynamic_cast<TvezPageFooter*>(parentBand) != nullptr)
     , FColumnFooter(dynamic_cast<TvezColumnFooter*>(parentBand) != nullptr)
@@ -119,7 +118,7 @@ void TvezAggregateItem::Calc()
 
 bool TvezAggregateItem::TakeValue(TVariant& v)
 {
-    if (FDataBand && !FDataBand->GetVisible() && !FCountInvisible)
+    if (FDataBand && !FDataBand->GetVisible() && !FFlags.CountInvisible)
         return false;
     v = RecordValue();
     return true;
@@ -170,7 +169,7 @@ void TvezAggregateItem::Mark()
 
 void TvezAggregateItem::Reset()
 {
-    if (FRunningTotal && FCount != 0)
+    if (FFlags.RunningTotal && FCount != 0)
         return;
     ResetAll();
 }
@@ -344,9 +343,7 @@ TvezAggregateCall TvezAggregateList::ParseName(const std::string& callText) cons
     const std::string& bandName = arguments[next];
     if (!bandName.empty() && FReport)
         call.DataBand = dynamic_cast<TvezBand*>(FReport->FindObject(bandName));
-    const int flags = FlagsOf(arguments[next + 1]);
-    call.CountInvisible = (flags & 1) != 0;
-    call.RunningTotal = (flags & 2) != 0;
+    call.Flags = TvezAggregateFlags::FromBits(FlagsOf(arguments[next + 1]));
     return call;
 }
 
@@ -426,7 +423,8 @@ void TvezAggregateList::DeleteValue(TvezBand* dataBand)
 }
 
 TVariant TvezAggregateList::GetValue(TvezBand* band, int vColumn, const std::string& name,
-                                     const std::string& expression, TvezBand* dataBand, int flags) const
+                                     const std::string& expression, TvezBand* dataBand,
+                                     TvezAggregateFlags flags) const
 {
     const TvezAggregateFunction function = FunctionOf(name);
     const std::string wanted = vezTrim(expression);
@@ -437,7 +435,7 @@ TVariant TvezAggregateList::GetValue(TvezBand* band, int vColumn, const std::str
             continue;
         if (dataBand && item->GetDataBand() != dataBand)
             continue;
-        if (item->GetCountInvisible() != ((flags & 1) != 0) || item->GetRunningTotal() != ((flags & 2) != 0))
+        if (item->GetFlags() != flags)
             continue;
         item->SetVColumn(vColumn);
         return item->Value();

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TvezBand;
+struct TvezBandLinks;
 class TvezComponent;
 class TvezCustomMemoView;
 class TvezReportLink;
@@ -20,14 +21,22 @@ enum TvezAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
 // set before the rows the kept block begins with were added.
 enum class TvezKeepFrom { Now, Mark };
 
+// The Flags argument of an aggregate call, a number in texts and scripts.
+struct TvezAggregateFlags {
+    // Bit 0: records count even while the data band is invisible.
+    bool CountInvisible { false };
+    // Bit 1: the footer does not reset a value once there is one.
+    bool RunningTotal { false };
+
+    static TvezAggregateFlags FromBits(int bits) { return { (bits & 1) != 0, (bits & 2) != 0 }; }
+    bool operator==(const TvezAggregateFlags&) const = default;
+};
+
 // An aggregate call as written in a text: SUM(<expr>, Band, Flags),
 // COUNT(Band, Flags).
 struct TvezAggregateCall {
     TvezAggregateFunction Function { agCount };
-    // Flags bit 0: records count even while the data band is invisible.
-    bool CountInvisible { false };
-    // Flags bit 1: the footer does not reset a value once there is one.
-    bool RunningTotal { false };
+    TvezAggregateFlags Flags;
     TvezBand* DataBand { nullptr };
     std::string Expression;
 };
@@ -67,8 +76,9 @@ public:
 
     TvezAggregateFunction GetFunction() const { return FFunction; }
     TvezBand* GetDataBand() const { return FDataBand; }
-    bool GetCountInvisible() const { return FCountInvisible; }
-    bool GetRunningTotal() const { return FRunningTotal; }
+    TvezAggregateFlags GetFlags() const { return FFlags; }
+    bool GetCountInvisible() const { return FFlags.CountInvisible; }
+    bool GetRunningTotal() const { return FFlags.RunningTotal; }
     const std::string& GetExpression() const { return FExpression; }
     bool GetPageFooter() const { return FPageFooter; }
     bool GetColumnFooter() const { return FColumnFooter; }
@@ -92,8 +102,7 @@ private:
 
     TvezAggregateFunction FFunction { agCount };
     TvezBand* FDataBand { nullptr };
-    bool FCountInvisible { false };
-    bool FRunningTotal { false };
+    TvezAggregateFlags FFlags;
     std::string FExpression;
     bool FPageFooter { false };
     bool FColumnFooter { false };
@@ -147,8 +156,8 @@ public:
     // expressions, data band standing for calls that name none.
     void FindAggregates(TvezCustomMemoView* memo, TvezBand* dataBand);
     // Registers the calls of the page's footers, group footers, summaries
-    // and vertical bands.
-    void AddItems(TvezReportPage* page);
+    // and vertical bands, as the engine linked them.
+    void AddItems(TvezReportPage* page, const TvezBandLinks& links);
     // Registers one call found in a text of parentBand.
     TvezAggregateItem* AddItem(const std::string& callText, TvezBand* parentBand, const std::string& memoName,
                                TvezBand* dataBand);
@@ -170,7 +179,7 @@ public:
     // The value of the first item of band answering the call; Null when
     // there is none.
     TVariant GetValue(TvezBand* band, int vColumn, const std::string& name, const std::string& expression,
-                      TvezBand* dataBand, int flags) const;
+                      TvezBand* dataBand, TvezAggregateFlags flags) const;
     TVariant GetValue(TvezBand* band, const std::string& callText, int vColumn) const;
     void Reset(TvezBand* band);
     // Marks the page and column footers' values before rows that a keep
@@ -202,7 +211,7 @@ private:
     // The texts of the band and its child chain.
     void ScanBand(TvezBand* band, TvezBand* dataBand);
     // The footers of a data band, its groups and its detail bands.
-    void ScanDataBand(TvezBand* band, int depth);
+    void ScanDataBand(TvezBand* band, const TvezBandLinks& links, int depth);
 
     struct THeldValue {
         TvezAggregateItem* Item { nullptr };

@@ -61,17 +61,9 @@ public:
     // Script procedure name.
     std::string OnAfterCalcHeight;
 
-    // Links and counters of the band engine, rewritten at the start of every
-    // page preparation; none of them belongs to the template.
-    std::vector<TvezBand*>& GetSubBandList() { return FSubBandList; }
-    TvezBand* HeaderLink { nullptr };
-    TvezBand* FooterLink { nullptr };
-    TvezBand* GroupLink { nullptr };
-    int GroupLineNo { 0 };
+    // Counters of the band engine, rewritten by every build; none of them
+    // belongs to the template.
     int RunningLineNo { 0 };
-    // The band's own objects before those of subreports printed on it.
-    int OwnObjectCount { -1 };
-    bool IsVerticalBand { false };
     Extended PrintedHeight { 0 };
 
 protected:
@@ -89,7 +81,6 @@ private:
     bool FStretched { false };
     bool FPrintChildIfInvisible { false };
     bool FVertical { false };
-    std::vector<TvezBand*> FSubBandList;
 };
 
 // A band printed once for each record of its data source (or RowCount times

@@ -320,11 +320,9 @@ public:
     std::string OnBeforePrint;
     std::string OnPreviewClick;
     Extended ShiftOffset { 0 };
-    std::vector<TvezReportComponent*>& GetShiftList() { return FShiftList; }
 
 private:
     std::string FDescription;
-    std::vector<TvezReportComponent*> FShiftList;
     Extended FSavedLeft { 0 };
     Extended FSavedTop { 0 };
     Extended FSavedWidth { 0 };

@@ -8,9 +8,11 @@
 #include "platform/core/services.h"
 #include "platform/core/string_list.h"
 #include "platform/gui/application.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/variant/variant_object.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_dialog_forms.h"
 #include "report/core/model/vez_dialog_page.h"
 #include "report/core/model/vez_options.h"
@@ -27,49 +29,11 @@
 
 namespace {
 
-// Band kinds by their place in the band class table.
-enum TBandKind {
-    bkReportTitle = 0,
-    bkReportSummary,
-    bkPageHeader,
-    bkPageFooter,
-    bkHeader,
-    bkFooter,
-    bkMasterData,
-    bkDetailData,
-    bkSubdetailData,
-    bkDataBand4,
-    bkDataBand5,
-    bkDataBand6,
-    bkGroupHeader,
-    bkGroupFooter,
-    bkChild,
-    bkColumnHeader,
-    bkColumnFooter,
-    bkOverlay,
-};
-
-int KindOf(const TvezBand* band) { return band ? band->BandNumber() : -1; }
-
-bool IsDataKind(int kind) { return kind >= bkMasterData && kind <= bkDataBand6; }
-
 // A layout error naming the band: the text table's text, a blank and the
 // band's name.
 std::string BandError(const char* key, const std::string& name)
 {
     return vezResources().Get(key) + " " + name;
-}
-
-// The position a band's top or left is ordered by: rounded to hundredths
-// as "%9.2f" does, so that two bands at one such position are one place.
-long long PositionKey(Extended value)
-{
-    // Positions beyond a kilometre of paper all sort last (or first).
-    constexpr Extended limit = 1e17;
-    const Extended rounded = std::nearbyint(value * 100);
-    if (!std::isfinite(rounded))
-        return rounded > 0 ? static_cast<long long>(limit) : rounded < 0 ? -static_cast<long long>(limit) : 0;
-    return static_cast<long long>(std::clamp(rounded, -limit, limit));
 }
 
 // A position in whole pixels for the outline and anchors, within the range
@@ -83,11 +47,16 @@ int WholePixels(Extended value)
                                                  std::numeric_limits<int>::max()));
 }
 
+// An endless page grows with what is output, so every band fits on it: its
+// free space is a figure beyond any band's height (a million pixels is over
+// 250 metres of paper). Scripts reading FreeSpace see this figure too.
+constexpr Extended kEndlessPageFreeSpace = 1000000;
+
 }
 
 TvezEngine::TvezEngine(TvezReportLink* report)
     : TvezCustomEngine(report)
-    , FReport(dynamic_cast<TvezReport*>(report))
+    , FReport(ObjectCast<TvezReport*>(report))
     , FAggregates(std::make_unique<TvezAggregateList>(report))
 {
     FAggregates->OnGetMovedFrom = [this](TvezComponent* object) -> TvezBand* {
@@ -138,9 +107,9 @@ bool TvezEngine::Run()
         bool result = false;
         if (RunDialogs()) {
             for (int i = 0; i < FReport->GetPagesCount(); ++i)
-                if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
+                if (auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i))) {
                     pages.AddSourcePage(page);
-                    FAggregates->AddItems(page);
+                    FAggregates->AddItems(page, FLinks);
                 }
             SetFinalPass(!GetDoublePass());
             SetTotalPages(0);
@@ -171,23 +140,26 @@ bool TvezEngine::Initialize()
     SetStartDate(DateOf(now));
     SetStartTime(TimeOf(now));
     SetRunning(true);
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     SetCurVColumn(0);
     FCollector = nullptr;
     FCrossBand = nullptr;
     FAggregates->Clear();
-    FShiftRoots.clear();
+    FShiftTrees.clear();
+    FLinks.Clear();
+    FCrossingBands.clear();
+    FGroupLines.clear();
+    FOwnObjectCounts.clear();
     RestoreMovedObjects();
     TStringList& errors = FReport->GetErrors();
     for (int i = 0; i < FReport->GetPagesCount(); ++i)
-        if (auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i))) {
-            PreparePage(page, false);
-            PreparePage(page, true);
+        if (auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i))) {
+            PreparePage(page, TvezBandDirection::Horizontal);
+            PreparePage(page, TvezBandDirection::Vertical);
         }
     TvezDataSet* reportSource = FReport->GetDataSet();
     for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-        auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+        auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i));
         if (!page)
             continue;
         if (reportSource && reportSource == page->GetDataSet()) {
@@ -195,7 +167,7 @@ bool TvezEngine::Initialize()
             break;
         }
         for (TvezBand* band : page->MasterBands) {
-            auto* data = dynamic_cast<TvezDataBand*>(band);
+            auto* data = ObjectCast<TvezDataBand*>(band);
             if (!data || !data->GetDataSet())
                 continue;
             if (reportSource && data->GetDataSet() == reportSource) {
@@ -234,7 +206,7 @@ bool TvezEngine::RunDialogs()
         return arguments[0].AsBoolean();
     }
     for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-        auto* page = dynamic_cast<TvezDialogPage*>(FReport->GetPages(i));
+        auto* page = ObjectCast<TvezDialogPage*>(FReport->GetPages(i));
         if (!page || !page->GetVisible() || page->GetForm().GetControlCount() == 0)
             continue;
         page->GetForm().SetBorderStyle(page->GetBorderStyle());
@@ -257,7 +229,7 @@ void TvezEngine::RunReportPages()
     FFirstReportPage = true;
     auto runAll = [this] {
         for (int i = 0; i < FReport->GetPagesCount(); ++i) {
-            auto* page = dynamic_cast<TvezReportPage*>(FReport->GetPages(i));
+            auto* page = ObjectCast<TvezReportPage*>(FReport->GetPages(i));
             if (!page || page->IsSubReport() || !page->GetVisible())
                 continue;
             RunPage(page);
@@ -280,7 +252,7 @@ void TvezEngine::RunReportPages()
 void TvezEngine::RunPage(TvezReportPage* page)
 {
     if (page->IsSubReport()) {
-        RunDataBands(page->MasterBands, false);
+        RunDataBands(page->MasterBands, TvezBandDirection::Horizontal);
         return;
     }
     FPage = page;
@@ -310,7 +282,7 @@ void TvezEngine::RunPageOnce(TvezReportPage* page)
     else if (!page->OnManualBuild.empty())
         FReport->DoNotifyEvent(page, page->OnManualBuild);
     else
-        RunDataBands(page->MasterBands, false);
+        RunDataBands(page->MasterBands, TvezBandDirection::Horizontal);
     FLastPage = true;
     if (page->GetEndlessWidth() || page->GetEndlessHeight()) {
         const Extended width = page->GetEndlessWidth()
@@ -332,7 +304,7 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
     std::vector<std::pair<TvezComponent*, int>> objects;
     const std::vector<TvezComponent*> children = page->GetObjects();
     for (size_t i = 0; i < children.size(); ++i)
-        if (!dynamic_cast<TvezBand*>(children[i]) && dynamic_cast<TvezReportComponent*>(children[i]))
+        if (!ObjectCast<TvezBand*>(children[i]) && ObjectCast<TvezReportComponent*>(children[i]))
             objects.emplace_back(children[i], static_cast<int>(i));
     if (objects.empty())
         return;
@@ -347,174 +319,71 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
             object->SetIndex(index);
         }
         SetCurY(y);
-        FShiftRoots.erase(band.get());
+        FShiftTrees.erase(band.get());
     });
     ShowBand(band.get());
 }
 
-void TvezEngine::PreparePage(TvezReportPage* page, bool vertical)
+void TvezEngine::PreparePage(TvezReportPage* page, TvezBandDirection direction)
 {
+    const bool vertical = direction == TvezBandDirection::Vertical;
     page->AlignChildren();
     std::vector<TvezBand*>& masters = vertical ? page->VerticalMasterBands : page->MasterBands;
-    masters.clear();
-    TStringList& errors = FReport->GetErrors();
     std::vector<TvezBand*> bands;
     std::vector<TvezBand*> verticalBands;
     for (TvezComponent* child : page->GetObjects())
-        if (auto* band = dynamic_cast<TvezBand*>(child))
+        if (auto* band = ObjectCast<TvezBand*>(child))
             (band->GetVertical() ? verticalBands : bands).push_back(band);
-    std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
+    const std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
     for (TvezBand* band : own) {
-        PrepareShiftTree(band);
-        band->GetSubBandList().clear();
-        band->HeaderLink = nullptr;
-        band->FooterLink = nullptr;
-        band->GroupLink = nullptr;
-        band->IsVerticalBand = false;
-        if (auto* data = dynamic_cast<TvezDataBand*>(band))
+        FShiftTrees[band] = PlanShiftTree(*band);
+        FCrossingBands.erase(band);
+        if (auto* data = ObjectCast<TvezDataBand*>(band))
             if (!data->GetDataSet() && data->GetRowCount() > 0) {
                 data->SetDataSet(&data->GetVirtualDataSet());
                 data->GetVirtualDataSet().Initialize();
             }
     }
-    if (!vertical && !verticalBands.empty()) {
-        for (TvezBand* band : bands) {
-            if (KindOf(band) == bkOverlay)
-                continue;
-            const std::vector<TvezComponent*> objects = band->GetObjects();
-            for (size_t index = 0; index < objects.size(); ++index) {
-                TvezComponent* object = objects[index];
-                const Extended left = object->GetLeft();
-                const Extended right = left + object->GetWidth();
-                for (TvezBand* v : verticalBands) {
-                    if (left >= v->GetLeft() - vezSameValueDelta
-                        && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
-                        object->SetParent(v);
-                        object->SetLeft(left - v->GetLeft());
-                        FMovedFrom[object] = band;
-                        FMovedPlace[object] = { left, static_cast<int>(index) };
-                        band->IsVerticalBand = true;
-                        break;
-                    }
-                }
-            }
-        }
-    }
+    if (!vertical && !verticalBands.empty())
+        MoveIntoVerticalBands(bands, verticalBands);
 
-    // The bands that take part, ordered by their position; the first band
-    // at a position stands for it.
-    std::vector<TvezBand*> list;
-    {
-        std::map<long long, TvezBand*> sorted;
-        for (TvezBand* band : own) {
-            const int kind = KindOf(band);
-            if (kind < bkHeader || kind > bkGroupFooter)
-                continue;
-            sorted.emplace(PositionKey(vertical ? band->GetLeft() : band->GetTop()), band);
-        }
-        for (auto& [key, band] : sorted)
-            list.push_back(band);
-    }
-    auto nameOf = [](TvezBand* band) { return band->GetName(); };
-
-    // Groups.
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (KindOf(list[i]) != bkGroupHeader)
-            continue;
-        TvezBand* first = list[i];
-        size_t j = i;
-        while (j < list.size() && KindOf(list[j]) == bkGroupHeader) {
-            first->GetSubBandList().push_back(list[j]);
-            ++j;
-        }
-        size_t k = j;
-        while (k < list.size() && !IsDataKind(KindOf(list[k])))
-            ++k;
-        if (k < list.size()) {
-            list[k]->GroupLink = first;
-            i = k;
-        } else {
-            first->GetSubBandList().clear();
-            errors.Add(BandError("enUnconnGroup", nameOf(first)));
-            i = list.size();
-        }
-    }
-    {
-        std::vector<TvezBand*> rest;
-        std::vector<TvezBand*> openHeaders;
-        for (TvezBand* band : list) {
-            const int kind = KindOf(band);
-            if (kind == bkGroupHeader) {
-                openHeaders.push_back(band);
-            } else if (kind == bkGroupFooter) {
-                if (openHeaders.empty()) {
-                    errors.Add(BandError("enUnconnGFooter", nameOf(band)));
-                } else {
-                    openHeaders.back()->FooterLink = band;
-                    openHeaders.pop_back();
-                }
-            } else {
-                rest.push_back(band);
-            }
-        }
-        list = std::move(rest);
-    }
-
-    // Headers and footers.
-    {
-        std::vector<TvezBand*> rest;
-        for (size_t i = 0; i < list.size(); ++i) {
-            const int kind = KindOf(list[i]);
-            if (kind == bkHeader) {
-                if (i + 1 < list.size() && IsDataKind(KindOf(list[i + 1])))
-                    list[i + 1]->HeaderLink = list[i];
-                else
-                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
-            } else if (kind == bkFooter) {
-                if (i > 0 && IsDataKind(KindOf(list[i - 1])))
-                    list[i - 1]->FooterLink = list[i];
-                else
-                    errors.Add(BandError("enUnconnHeader", nameOf(list[i])));
-            } else {
-                rest.push_back(list[i]);
-            }
-        }
-        list = std::move(rest);
-    }
-
-    // Nesting of masters and details.
-    std::vector<bool> taken(list.size(), false);
-    auto hasSource = [](TvezBand* band) {
-        auto* data = dynamic_cast<TvezDataBand*>(band);
+    TvezBandLinks links = LinkBands(own, direction, [](const TvezBand* band) {
+        auto* data = ObjectCast<const TvezDataBand*>(band);
         return data && data->GetDataSet();
-    };
-    auto gather = [&](auto&& self, size_t from, TvezBand* owner, int kind) -> void {
-        for (size_t i = from; i < list.size(); ++i) {
-            if (taken[i])
-                continue;
-            const int k = KindOf(list[i]);
-            if (k <= kind)
-                return;
-            if (k != kind + 1)
-                continue;
-            taken[i] = true;
-            if (hasSource(list[i]))
-                owner->GetSubBandList().push_back(list[i]);
-            if (k != bkDataBand6)
-                self(self, i + 1, list[i], k);
-        }
-    };
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (taken[i] || KindOf(list[i]) != bkMasterData)
+    });
+    TStringList& errors = FReport->GetErrors();
+    for (const TvezLayoutError& error : links.Errors)
+        errors.Add(BandError(error.Key.c_str(), error.Band->GetName()));
+    masters = links.Masters;
+    FLinks.Adopt(links);
+}
+
+// Objects of the horizontal bands that lie within a vertical band's
+// columns go into it for the build; RestoreMovedObjects puts them back.
+void TvezEngine::MoveIntoVerticalBands(const std::vector<TvezBand*>& bands,
+                                       const std::vector<TvezBand*>& verticalBands)
+{
+    for (TvezBand* band : bands) {
+        if (vezBandKind(*band) == TvezBandKind::Overlay)
             continue;
-        taken[i] = true;
-        if (hasSource(list[i]))
-            masters.push_back(list[i]);
-        gather(gather, i + 1, list[i], bkMasterData);
+        const std::vector<TvezComponent*> objects = band->GetObjects();
+        for (size_t index = 0; index < objects.size(); ++index) {
+            TvezComponent* object = objects[index];
+            const Extended left = object->GetLeft();
+            const Extended right = left + object->GetWidth();
+            for (TvezBand* v : verticalBands) {
+                if (left >= v->GetLeft() - vezSameValueDelta
+                    && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
+                    object->SetParent(v);
+                    object->SetLeft(left - v->GetLeft());
+                    FMovedFrom[object] = band;
+                    FMovedPlace[object] = { left, static_cast<int>(index) };
+                    FCrossingBands.insert(band);
+                    break;
+                }
+            }
+        }
     }
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!taken[i])
-            errors.Add(BandError("enBandPos", nameOf(list[i])));
 }
 
 // --- pages and columns
@@ -540,8 +409,8 @@ void TvezEngine::InitPage()
     SetCurY(0);
     SetCurColumn(1);
     FCrossBand = nullptr;
-    FVPagesRight = 0;
-    FVPagesEnded = 0;
+    FVertical.PagesRight = 0;
+    FVertical.PagesEnded = 0;
     FFirstPage = true;
     FLastPage = false;
     if (page->GetResetPageNumbers())
@@ -578,7 +447,7 @@ void TvezEngine::AddPage()
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     pages.AddPage(FPage);
     SetCurY(0);
-    if (auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
+    if (auto* overlay = ObjectCast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>())))
         if (!overlay->GetPrintOnTop()) {
             OutputFooterBand(overlay, 0);
             SetCurY(0);
@@ -592,7 +461,7 @@ void TvezEngine::AddPage()
         if (!band || band == FForcedBand)
             continue;
         if (FFirstPage)
-            if (auto* header = dynamic_cast<TvezPageHeader*>(band))
+            if (auto* header = ObjectCast<TvezPageHeader*>(band))
                 if (!header->GetPrintOnFirstPage()) {
                     if (!header->GetPrintChildIfInvisible())
                         continue;
@@ -600,19 +469,19 @@ void TvezEngine::AddPage()
                     if (!band)
                         continue;
                 }
-        if (item.IsKeeping && FKeeping)
+        if (item.IsKeeping && FKeep)
             continue;
-        if (FVContinuation && KindOf(band) == bkHeader)
+        if (FVertical.Continuation && vezBandKind(*band) == TvezBandKind::Header)
             continue;
         band->SetOverflow(true);
         const int line = GetCurLine();
         const int lineThrough = GetCurLineThrough();
-        SetCurLine(band->GroupLineNo);
+        SetCurLine(FGroupLines[band]);
         SetCurLineThrough(band->RunningLineNo);
         FReprinting = true;
-        if (KindOf(band) == bkReportTitle)
+        if (vezBandKind(*band) == TvezBandKind::ReportTitle)
             FHeaderList[i].Band = nullptr;
-        if (KindOf(band) == bkPageHeader)
+        if (vezBandKind(*band) == TvezBandKind::PageHeader)
             FColumnTop = band->GetHeight();
         TScopeExit restore([&] {
             FReprinting = false;
@@ -647,17 +516,17 @@ void TvezEngine::EndPage()
     OutputPageFooter(TTotals::Reset);
     OutputTopOverlay(TTotals::Reset);
     FFirstPage = false;
-    if (FVPagesRight > 0) {
+    if (FVertical.PagesRight > 0) {
         // The next page comes after the pages to the right.
-        GetPreviewPages()->SetCurrentPage(GetPreviewPages()->GetCurrentPage() + FVPagesRight);
-        FVPagesRight = 0;
-        FVPagesEnded = 0;
+        GetPreviewPages()->SetCurrentPage(GetPreviewPages()->GetCurrentPage() + FVertical.PagesRight);
+        FVertical.PagesRight = 0;
+        FVertical.PagesEnded = 0;
     }
 }
 
 void TvezEngine::EndPagesToTheRight()
 {
-    if (FVPagesEnded >= FVPagesRight)
+    if (FVertical.PagesEnded >= FVertical.PagesRight)
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const int page = pages.GetCurrentPage();
@@ -668,7 +537,7 @@ void TvezEngine::EndPagesToTheRight()
         SetCurX(x);
         SetCurY(y);
     });
-    for (int i = FVPagesEnded + 1; i <= FVPagesRight; ++i) {
+    for (int i = FVertical.PagesEnded + 1; i <= FVertical.PagesRight; ++i) {
         pages.SetCurrentPage(page + i);
         SetCurX(x);
         SetCurY(y);
@@ -677,12 +546,12 @@ void TvezEngine::EndPagesToTheRight()
         OutputPageFooter(TTotals::Keep);
         OutputTopOverlay(TTotals::Keep);
     }
-    FVPagesEnded = FVPagesRight;
+    FVertical.PagesEnded = FVertical.PagesRight;
 }
 
 void TvezEngine::OutputPageFooter(TTotals totals)
 {
-    auto* footer = dynamic_cast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()));
+    auto* footer = ObjectCast<TvezPageFooter*>(FPage->FindBand(TClassRef::Of<TvezPageFooter>()));
     if (!footer)
         return;
     SetCurY(GetPageHeight() - footer->GetHeight());
@@ -711,7 +580,7 @@ void TvezEngine::OutputPageFooter(TTotals totals)
 
 void TvezEngine::OutputTopOverlay(TTotals totals)
 {
-    auto* overlay = dynamic_cast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>()));
+    auto* overlay = ObjectCast<TvezOverlay*>(FPage->FindBand(TClassRef::Of<TvezOverlay>()));
     if (!overlay || !overlay->GetPrintOnTop())
         return;
     const Extended y = GetCurY();
@@ -730,7 +599,7 @@ void TvezEngine::OutputFooterBand(TvezBand* band, Extended x, TTotals totals)
         if (band->GetVisible()) {
             band->SetLeft(x);
             band->SetTop(GetCurY());
-            if (!(FVContinuation && GetPreviewPages()->BandExists(band)))
+            if (!(FVertical.Continuation && GetPreviewPages()->BandExists(band)))
                 OutputBand(band);
             SetCurY(GetCurY() + band->GetHeight());
         }
@@ -751,25 +620,25 @@ void TvezEngine::NewPage()
     if (!FPage || !GetRunning())
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    const bool keeping = FKeeping;
-    if (keeping) {
-        pages.CutObjects(FKeepPosition);
+    // A copy: the headers repeated on the new page may end the keep.
+    const std::optional<TKeptBlock> kept = FKeep;
+    if (kept) {
+        pages.CutObjects(kept->Position);
         // The column the block leaves ends where the block began; what the
         // page's other columns hold is no measure of it.
-        SetCurY(FKeepTop);
+        SetCurY(kept->Top);
     }
     EndPage();
     AddPage();
-    if (keeping) {
+    if (kept) {
         FAggregates->EndKeep();
         pages.PasteObjects(0, GetCurY());
-        ShiftOutlineAndAnchors(FKeepOutline, FKeepAnchor);
+        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor);
         SetCurY(pages.GetLastY());
         // What was pasted belongs to this page now.
         FFreshColumn = false;
     }
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     AddPageOutline();
 }
 
@@ -789,14 +658,13 @@ void TvezEngine::NewColumn()
         NewPage();
         return;
     }
-    if (FKeeping) {
+    if (FKeep) {
         // Only a page takes a kept block along: at a page column the block
         // is split like any other output, its records counting in the
         // column they are in. It is kept no longer, so that a page break
         // never cuts what earlier columns hold; the part that goes on
         // begins at the top of a column and would fit nowhere better.
-        FKeeping = false;
-        FKeepBand = nullptr;
+        FKeep.reset();
         FAggregates->EndKeep();
     }
     EndColumn();
@@ -819,7 +687,7 @@ void TvezEngine::AddColumn()
     const Extended offset = ColumnOffset(GetCurColumn());
     SetCurY(FColumnTop);
     for (const THeaderItem& item : FHeaderList) {
-        if (!item.Band || KindOf(item.Band) == bkPageHeader)
+        if (!item.Band || vezBandKind(*item.Band) == TvezBandKind::PageHeader)
             continue;
         SetCurX(item.Left + offset);
         TvezBand* band = item.Band;
@@ -850,7 +718,7 @@ void TvezEngine::AddColumn()
 Extended TvezEngine::FreeSpace()
 {
     if (FPage && FPage->GetEndlessHeight())
-        return 1000000;
+        return kEndlessPageFreeSpace;
     return GetPageHeight() - FooterHeight() - GetCurY();
 }
 
@@ -889,7 +757,8 @@ void TvezEngine::ShowBand(const TClassRef& bandClass)
 TVariant TvezEngine::GetAggregateValue(const std::string& name, const std::string& expression, TvezBand* band,
                                        int flags)
 {
-    return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band, flags);
+    return FAggregates->GetValue(FAggregateBand, GetCurVColumn(), name, expression, band,
+                                TvezAggregateFlags::FromBits(flags));
 }
 
 void TvezEngine::RestoreMovedObjects()
@@ -933,12 +802,12 @@ int TvezEngine::GetAnchorPage(const std::string& text)
 void TvezEngine::AddToHeaderList(TvezBand* band)
 {
     bool repeats = false;
-    if (auto* header = dynamic_cast<TvezHeader*>(band))
+    if (auto* header = ObjectCast<TvezHeader*>(band))
         repeats = header->GetReprintOnNewPage();
-    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
-        FHeaderList.push_back({ band, FLeftOrigin, FKeeping });
+        FHeaderList.push_back({ band, FLeftOrigin, FKeep.has_value() });
 }
 
 void TvezEngine::RemoveFromHeaderList(TvezBand* band)
@@ -954,19 +823,19 @@ void TvezEngine::RemoveFromHeaderList(TvezBand* band)
 void TvezEngine::AddToVHeaderList(TvezBand* band)
 {
     bool repeats = false;
-    if (auto* header = dynamic_cast<TvezHeader*>(band))
+    if (auto* header = ObjectCast<TvezHeader*>(band))
         repeats = header->GetReprintOnNewPage();
-    else if (auto* group = dynamic_cast<TvezGroupHeader*>(band))
+    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
         repeats = group->GetReprintOnNewPage();
     if (repeats)
-        FVHeaderList.push_back(band);
+        FVertical.Headers.push_back(band);
 }
 
 void TvezEngine::RemoveFromVHeaderList(TvezBand* band)
 {
-    auto it = std::find(FVHeaderList.begin(), FVHeaderList.end(), band);
-    if (band && it != FVHeaderList.end())
-        FVHeaderList.erase(it);
+    auto it = std::find(FVertical.Headers.begin(), FVertical.Headers.end(), band);
+    if (band && it != FVertical.Headers.end())
+        FVertical.Headers.erase(it);
 }
 
 Extended TvezEngine::ColumnBottom() const
@@ -975,7 +844,7 @@ Extended TvezEngine::ColumnBottom() const
     // top while records of the row stand beside it.
     Extended bottom = GetCurY();
     for (TvezBand* band : FRowBands)
-        if (auto* data = dynamic_cast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
+        if (auto* data = ObjectCast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
             bottom = std::max(bottom, data->GetColumnMaxY());
     return bottom;
 }
@@ -984,24 +853,24 @@ void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, 0, 0, TvezKeepFrom:
 
 void TvezEngine::StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from)
 {
-    if (FKeeping || FKeepSuppressed)
+    if (FKeep || FKeepSuppressed)
         return;
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    FKeeping = true;
-    FKeepBand = band;
-    FKeepPosition = position != 0 ? position : pages.GetCurPosition();
-    FKeepTop = position != 0 ? top : ColumnBottom();
-    FKeepOutline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
-    FKeepAnchor = pages.GetAnchorCurPosition();
+    TKeptBlock block;
+    block.Band = band;
+    block.Position = position != 0 ? position : pages.GetCurPosition();
+    block.Top = position != 0 ? top : ColumnBottom();
+    block.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
+    block.Anchor = pages.GetAnchorCurPosition();
+    FKeep = block;
     FAggregates->StartKeep(from);
 }
 
 void TvezEngine::EndKeep(TvezBand* band)
 {
-    if (!FKeeping || FKeepBand != band)
+    if (!FKeep || FKeep->Band != band)
         return;
-    FKeeping = false;
-    FKeepBand = nullptr;
+    FKeep.reset();
     FAggregates->EndKeep();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/core/model/vez_aggregates.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_plugins.h"
 
 #include <map>
@@ -8,6 +9,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TvezAggregateList;
@@ -68,6 +71,45 @@ private:
         bool Fresh { false };
     };
 
+    // A block of output kept together: a new page takes it along.
+    struct TKeptBlock {
+        // The band whose EndKeep ends the block.
+        TvezBand* Band { nullptr };
+        // Where the block begins in the prepared pages' output.
+        int Position { 0 };
+        // Where the kept block begins in its column: the column ends there
+        // when the block moves to the next page.
+        Extended Top { 0 };
+        // The outline entries and anchors made from there on move with it.
+        TvezXMLItem* Outline { nullptr };
+        int Anchor { 0 };
+    };
+
+    // Rows crossed by vertical bands, and the pages to the right of the
+    // current page that they go on to.
+    struct TVerticalPages {
+        // The vertical headers shown again at the left of each page.
+        std::vector<TvezBand*> Headers;
+        // Where the crossing band's copied cells break onto the next page to
+        // the right: object indexes, the first 0.
+        std::vector<int> Breaks;
+        // Set while a crossing band goes on to the pages to its right: plain
+        // headers are not repeated there, and footers a page holds already
+        // are not output again.
+        bool Continuation { false };
+        // Set while the vertical headers are shown again at the left of a
+        // new page.
+        bool ShowingHeaders { false };
+        // Nothing placed in the current page's vertical columns yet.
+        bool Fresh { false };
+        // How many pages to the right of the current page rows crossed by
+        // vertical bands went on to, and how many of them have been ended.
+        // They end with the page, not when a row reaches them: their footers
+        // show what the page's rows add up to.
+        int PagesRight { 0 };
+        int PagesEnded { 0 };
+    };
+
     // --- run and passes
     bool Initialize();
     void Finalize();
@@ -76,7 +118,11 @@ private:
     void RunPage(TvezReportPage* page);
     void RunPageOnce(TvezReportPage* page);
     void ShowPageObjects(TvezReportPage* page);
-    void PreparePage(TvezReportPage* page, bool vertical);
+    // Links the page's bands of one direction (FLinks) and plans their
+    // shift trees; the horizontal pass also moves objects into the
+    // vertical bands.
+    void PreparePage(TvezReportPage* page, TvezBandDirection direction);
+    void MoveIntoVerticalBands(const std::vector<TvezBand*>& bands, const std::vector<TvezBand*>& verticalBands);
 
     // --- pages and columns
     void InitPage();
@@ -126,7 +172,7 @@ private:
     void PlaceBand(TvezBand* band);
     void Stretch(TvezBand* band);
     void UnStretch(TvezBand* band);
-    void PrepareShiftTree(TvezBand* band);
+    // Moves the objects below those of the band that grew.
     void ShiftObjects(TvezBand* band);
     void CheckSuppress(TvezBand* band);
     void ResetSuppressValues(TvezBand* band);
@@ -134,6 +180,9 @@ private:
     void CheckSubReports(TvezBand* band);
     void RunPrintOnParent(TvezBand* band);
     void CollectBand(TvezBand* band);
+    // The band's own objects, those before the copies added while it was
+    // shown; -1 when none were added.
+    int OwnObjectCount(const TvezBand* band) const;
 
     // --- vertical bands
     void ShowVBands(TvezBand* band);
@@ -143,16 +192,45 @@ private:
     void RestoreMovedObjects();
 
     // --- data bands and groups
-    void RunDataBands(const std::vector<TvezBand*>& bands, bool vertical);
+    // One data band's run over its records: its links, where a footer
+    // kept with the last record would begin, and the row of records in
+    // columns being laid out.
+    struct TDataBandRun {
+        TvezDataBand* Band { nullptr };
+        // The band's line within its group, kept by the engine.
+        int* GroupLine { nullptr };
+        TvezBand* Header { nullptr };
+        TvezBand* Footer { nullptr };
+        TvezBand* GroupLink { nullptr };
+        std::vector<TvezBand*> Group;
+        bool First { true };
+        bool InRows { false };
+        int FooterKeepPosition { 0 };
+        int FooterKeepPage { -1 };
+        int FooterKeepColumn { 0 };
+        Extended FooterKeepTop { 0 };
+        TColumnRow Row;
+        Extended StartY { 0 };
+    };
+    void RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction);
+    void RunDataBand(TvezDataBand* band, TvezBandDirection direction);
+    void ShowRecord(TDataBandRun& run);
+    void ShowVerticalRecord(TDataBandRun& run);
+    // The group footers and the footer after the last record.
+    void EndDataBand(TDataBandRun& run, TvezBandDirection direction);
     // Lets the application handle its messages when none were handled by
     // this run in the last MessagesIntervalMs (always on a run's first call).
     void HandleMessagesNowAndThen();
     bool CanShow(TvezComponent* object, bool printIfDetailEmpty);
-    void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
-                    bool vertical);
+    // How groups from index on begin: afresh with the data band's first
+    // record, or the next group after a change of value.
+    enum class TGroupStart { First, Next };
+    void InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, TGroupStart start,
+                    TvezBandDirection direction);
     void CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
-                     Extended startY, bool vertical);
-    void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band, bool vertical);
+                     Extended startY, TvezBandDirection direction);
+    void ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band,
+                          TvezBandDirection direction);
     void CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& group);
     TColumnRow RowStart();
     // Settles the band's columns after a record; the top of the record's
@@ -164,8 +242,6 @@ private:
     TvezReport* FReport { nullptr };
     std::unique_ptr<TvezAggregateList> FAggregates;
     std::vector<THeaderItem> FHeaderList;
-    std::vector<TvezBand*> FVHeaderList;
-    std::vector<int> FVPageList;
     TvezReportPage* FPage { nullptr };
     Extended FLeftOrigin { 0 };
     Extended FColumnTop { 0 };
@@ -175,35 +251,16 @@ private:
     bool FShowingSummary { false };
     bool FFirstReportPage { false };
     bool FKeepSuppressed { false };
-    bool FKeeping { false };
     // Nothing but repeated headers has been output in the current column:
     // a band that does not fit here fits nowhere, so it is output clipped
     // instead of starting column after column.
     bool FFreshColumn { false };
-    // Set while a crossing band goes on to the pages to its right: plain
-    // headers are not repeated there, and footers a page holds already are
-    // not output again.
-    bool FVContinuation { false };
-    // Set while the vertical headers are shown again at the left of a new
-    // page; nothing placed in the current page's vertical columns yet.
-    bool FShowingVHeaders { false };
-    // How many pages to the right of the current page rows crossed by
-    // vertical bands went on to, and how many of them have been ended. They
-    // end with the page, not when a row reaches them: their footers show
-    // what the page's rows add up to.
-    int FVPagesRight { 0 };
-    int FVPagesEnded { 0 };
-    bool FVFresh { false };
+    TVerticalPages FVertical;
     // When the data bands last let the application handle messages; none
     // yet in this run when unset.
     std::optional<int64_t> FMessagesHandledAt;
-    TvezBand* FKeepBand { nullptr };
-    int FKeepPosition { 0 };
-    // Where the kept block begins in its column: the column ends there
-    // when the block moves to the next page.
-    Extended FKeepTop { 0 };
-    TvezXMLItem* FKeepOutline { nullptr };
-    int FKeepAnchor { 0 };
+    // The block being kept together, while there is one.
+    std::optional<TKeptBlock> FKeep;
     TvezBand* FForcedBand { nullptr };
     TvezBand* FAggregateBand { nullptr };
     // While subreports print on their parent band: that band, which takes
@@ -221,9 +278,19 @@ private:
     // The pages of the subreports being run, so that a subreport showing
     // a page it is itself on stops instead of running for ever.
     std::set<TvezReportPage*> FSubreportPages;
-    // Per band, the objects directly below its top edge that move when
-    // something above them grows.
-    std::map<TvezBand*, std::vector<TvezReportComponent*>> FShiftRoots;
+    // Per band, which of its objects move when something above them grows.
+    std::unordered_map<const TvezBand*, TvezShiftTree> FShiftTrees;
+    // The headers, footers, groups and details of every page's bands.
+    TvezBandLinks FLinks;
+    // The horizontal bands that vertical bands took objects from: each
+    // row of them is crossed by the vertical bands.
+    std::unordered_set<const TvezBand*> FCrossingBands;
+    // Per data band and group header, the line of the current record or
+    // group within its group (0 before the first).
+    std::unordered_map<const TvezBand*, int> FGroupLines;
+    // Per band shown with copies of other objects in it (vertical bands'
+    // cells, subreports printed on it): how many objects are its own.
+    std::unordered_map<const TvezBand*, int> FOwnObjectCounts;
     // The data bands in columns whose records are being laid out in rows:
     // their page and column footer totals wait for each row to settle.
     std::set<TvezBand*> FRowBands;

@@ -12,6 +12,7 @@
 #include "platform/variant/variant_compare.h"
 #include "report/core/model/vez_aggregates.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_dmp.h"
 #include "report/core/model/vez_frame.h"
 #include "report/core/model/vez_memo.h"
@@ -32,22 +33,6 @@ bool IsDataBand(const TvezBand* band) { return ObjectCast<const TvezDataBand*>(b
 // A band that does not fit is one whose height exceeds the space by more
 // than rounding.
 constexpr Extended kFitSlack = 1e-6;
-
-std::vector<TvezReportComponent*> ReportObjects(const TvezComponent* parent)
-{
-    std::vector<TvezReportComponent*> result;
-    result.reserve(parent->GetObjects().size());
-    for (TvezComponent* child : parent->GetObjects())
-        if (auto* object = ObjectCast<TvezReportComponent*>(child))
-            result.push_back(object);
-    return result;
-}
-
-TvezShiftMode ShiftModeOf(const TvezReportComponent* object)
-{
-    auto* view = ObjectCast<const TvezView*>(object);
-    return view ? view->GetShiftMode() : TvezShiftMode::smAlways;
-}
 
 bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
 {
@@ -86,7 +71,7 @@ void TvezEngine::DoShow(TvezBand* band)
         ShowVerticalBand(band);
         return;
     }
-    const bool crossing = band->IsVerticalBand && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
+    const bool crossing = FCrossingBands.count(band) && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
     const bool allowSplit = band->GetAllowSplit();
     TScopeExit endCrossing([&] {
         if (crossing) {
@@ -107,7 +92,7 @@ void TvezEngine::DoShow(TvezBand* band)
     auto* groupHeader = ObjectCast<TvezGroupHeader*>(band);
 
     if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
-        && (!(data || groupHeader) || band->GroupLineNo != 1)) {
+        && (!(data || groupHeader) || FGroupLines[band] != 1)) {
         FForcedBand = band;
         TScopeExit forget([this] { FForcedBand = nullptr; });
         if (groupHeader && groupHeader->GetResetPageNumbers())
@@ -159,12 +144,18 @@ void TvezEngine::DoShow(TvezBand* band)
         CheckSubReports(band);
 }
 
+int TvezEngine::OwnObjectCount(const TvezBand* band) const
+{
+    auto it = FOwnObjectCounts.find(band);
+    return it == FOwnObjectCounts.end() ? -1 : it->second;
+}
+
 void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band); }
 
 void TvezEngine::Stretch(TvezBand* band)
 {
-    if (FShiftRoots.find(band) == FShiftRoots.end())
-        PrepareShiftTree(band);
+    if (FShiftTrees.find(band) == FShiftTrees.end())
+        FShiftTrees[band] = PlanShiftTree(*band);
     FAggregateBand = band;
     // A crossing band has had its events already; the copies its vertical
     // bands added to it are computed.
@@ -175,9 +166,10 @@ void TvezEngine::Stretch(TvezBand* band)
         FReport->DoBeforePrint(band);
     }
     bool grew = false;
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    if (crossing && band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
-        objects.resize(static_cast<size_t>(band->OwnObjectCount));
+    std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
+    if (crossing)
+        if (const int own = OwnObjectCount(band); own >= 0 && static_cast<int>(objects.size()) > own)
+            objects.resize(static_cast<size_t>(own));
     for (TvezReportComponent* object : objects) {
         FReport->SetCurObject(object->GetName());
         object->BeforePrint();
@@ -213,7 +205,7 @@ void TvezEngine::Stretch(TvezBand* band)
     };
     Extended bottom = 0;
     const TvezReportComponent* lowest = nullptr;
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (object->GetTop() + object->GetHeight() > bottom || !lowest) {
             bottom = std::max(bottom, object->GetTop() + object->GetHeight());
             lowest = object;
@@ -224,7 +216,7 @@ void TvezEngine::Stretch(TvezBand* band)
         band->SetHeight(bottom);
     FReport->SetCurObject(band->GetName());
     FReport->DoNotifyEvent(band, band->OnAfterCalcHeight);
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* stretchable = ObjectCast<TvezStretcheable*>(object))
             if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
                 stretchable->SetHeight(bottom - stretchable->GetTop() - (framedBelow(object) ? vez1CharY : 0));
@@ -232,9 +224,10 @@ void TvezEngine::Stretch(TvezBand* band)
 
 void TvezEngine::UnStretch(TvezBand* band)
 {
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    if (band->OwnObjectCount >= 0 && static_cast<int>(objects.size()) > band->OwnObjectCount)
-        objects.resize(static_cast<size_t>(band->OwnObjectCount));
+    std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
+    const int own = OwnObjectCount(band);
+    if (own >= 0 && static_cast<int>(objects.size()) > own)
+        objects.resize(static_cast<size_t>(own));
     if (band->GetVisible())
         for (TvezReportComponent* object : objects) {
             FReport->SetCurObject(object->GetName());
@@ -245,103 +238,19 @@ void TvezEngine::UnStretch(TvezBand* band)
     FReport->SetCurObject(band->GetName());
     FReport->DoAfterPrint(band);
     band->AfterPrint();
-    if (band->OwnObjectCount >= 0) {
-        while (static_cast<int>(band->GetObjects().size()) > band->OwnObjectCount)
+    if (own >= 0) {
+        while (static_cast<int>(band->GetObjects().size()) > own)
             delete band->GetObjects().back();
-        band->OwnObjectCount = -1;
+        FOwnObjectCounts.erase(band);
     }
 }
 
-void TvezEngine::PrepareShiftTree(TvezBand* band)
-{
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
-        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
-    });
-    struct TBox {
-        Extended Left, Top, Right, Bottom;
-    };
-    std::vector<TBox> boxes;
-    boxes.push_back({ 0, -2, band->GetWidth(), -1 });
-    for (TvezReportComponent* object : objects)
-        boxes.push_back({ object->GetLeft(), object->GetTop(), object->GetLeft() + object->GetWidth(),
-                          object->GetTop() + object->GetHeight() });
-    auto overlapsVertically = [](const TBox& a, const TBox& b) { return a.Top < b.Bottom && b.Top < a.Bottom; };
-    const size_t n = boxes.size();
-    for (size_t i = 0; i < n; ++i) {
-        std::vector<TvezReportComponent*>& list = i == 0 ? FShiftRoots[band] : objects[i - 1]->GetShiftList();
-        list.clear();
-        const TBox& a = boxes[i];
-        for (size_t j = i + 1; j < n; ++j) {
-            const TBox& b = boxes[j];
-            if (overlapsVertically(a, b) || !(a.Top < b.Top))
-                continue;
-            const Extended spanLeft = std::max(a.Left, b.Left);
-            const Extended spanRight = std::min(a.Right, b.Right);
-            if (!(spanLeft < spanRight))
-                continue;
-            bool blocked = false;
-            for (size_t k = i + 1; k < j && !blocked; ++k) {
-                const TBox& c = boxes[k];
-                blocked = !overlapsVertically(c, a) && !overlapsVertically(c, b) && c.Left < spanRight
-                    && spanLeft < c.Right;
-            }
-            if (!blocked)
-                list.push_back(objects[j - 1]);
-        }
-    }
-}
-
-// Objects below a grown one move down by its growth, as their ShiftMode
-// says. An object below two others takes the larger move.
 void TvezEngine::ShiftObjects(TvezBand* band)
 {
-    std::vector<TvezReportComponent*> objects = ReportObjects(band);
-    std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
-        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
-    });
-    struct TEdge {
-        bool FromBand { false };
-        Extended Shift { 0 };
-        Extended ParentBottom { 0 };
-    };
-    std::map<TvezReportComponent*, std::vector<TEdge>> incoming;
-    for (TvezReportComponent* object : FShiftRoots[band])
-        incoming[object].push_back({ true, 0, 0 });
-    for (TvezReportComponent* object : objects) {
-        auto it = incoming.find(object);
-        if (it == incoming.end()) {
-            object->ShiftOffset = 0;
-            continue;
-        }
-        const Extended top = object->GetTop();
-        Extended received = 0;
-        for (const TEdge& edge : it->second)
-            received = std::max(received, edge.Shift);
-        Extended newTop = top;
-        Extended passed = 0;
-        switch (ShiftModeOf(object)) {
-        case TvezShiftMode::smAlways:
-            newTop = top + received;
-            passed = received + object->ShiftOffset;
-            break;
-        case TvezShiftMode::smDontShift:
-            passed = received + object->ShiftOffset;
-            break;
-        case TvezShiftMode::smWhenOverlapped:
-            for (const TEdge& edge : it->second)
-                if (!edge.FromBand && top < edge.ParentBottom)
-                    newTop = std::max(newTop, edge.ParentBottom);
-            passed = newTop - top + object->ShiftOffset;
-            break;
-        }
-        if (newTop != top)
-            object->SetTop(newTop);
-        const Extended bottom = newTop + object->GetHeight();
-        for (TvezReportComponent* below : object->GetShiftList())
-            incoming[below].push_back({ false, passed, bottom });
+    for (const TvezShiftMove& move : PlanShift(*band, FShiftTrees[band]))
+        move.Object->SetTop(move.Top);
+    for (TvezReportComponent* object : vezReportObjects(*band))
         object->ShiftOffset = 0;
-    }
 }
 
 void TvezEngine::CheckSuppress(TvezBand* band)
@@ -351,7 +260,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
     if (band == FCrossBand)
         return;
     bool any = false;
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             if (memo->GetSuppressRepeated()) {
                 memo->ResetSuppress();
@@ -365,7 +274,7 @@ void TvezEngine::CheckSuppress(TvezBand* band)
 
 void TvezEngine::ResetSuppressValues(TvezBand* band)
 {
-    for (TvezReportComponent* object : ReportObjects(band))
+    for (TvezReportComponent* object : vezReportObjects(*band))
         if (auto* memo = ObjectCast<TvezCustomMemoView*>(object))
             memo->ResetSuppress();
 }
@@ -486,18 +395,18 @@ void TvezEngine::DrawSplit(TvezBand* band)
 void TvezEngine::ShowVBands(TvezBand* band)
 {
     FCrossBand = band;
-    band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    FOwnObjectCounts[band] = static_cast<int>(band->GetObjects().size());
     band->SetAllowSplit(false);
-    FVHeaderList.clear();
-    FVPageList.assign(1, 0);
+    FVertical.Headers.clear();
+    FVertical.Breaks.assign(1, 0);
     SetCurVColumn(0);
-    FVFresh = true;
+    FVertical.Fresh = true;
     const int line = GetCurLine();
     const int lineThrough = GetCurLineThrough();
-    RunDataBands(FPage->VerticalMasterBands, true);
+    RunDataBands(FPage->VerticalMasterBands, TvezBandDirection::Vertical);
     SetCurLine(line);
     SetCurLineThrough(lineThrough);
-    FVPageList.push_back(static_cast<int>(band->GetObjects().size()));
+    FVertical.Breaks.push_back(static_cast<int>(band->GetObjects().size()));
 }
 
 void TvezEngine::ShowVerticalBand(TvezBand* band)
@@ -511,7 +420,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
     band->BeforePrint();
     FReport->DoBeforePrint(band);
     if (band->GetVisible() && FCrossBand) {
-        if (!FShowingVHeaders && !FVFresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
+        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
             if (FPage->GetEndlessWidth()) {
                 SetPageWidth(GetPageWidth() + band->GetWidth());
             } else {
@@ -519,13 +428,13 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
                 // headers, shown as they are: headers wider than the page
                 // are clipped, never checked again.
                 SetCurX(0);
-                FVPageList.push_back(static_cast<int>(FCrossBand->GetObjects().size()));
-                FShowingVHeaders = true;
-                TScopeExit done([this] { FShowingVHeaders = false; });
-                const std::vector<TvezBand*> headers = FVHeaderList;
+                FVertical.Breaks.push_back(static_cast<int>(FCrossBand->GetObjects().size()));
+                FVertical.ShowingHeaders = true;
+                TScopeExit done([this] { FVertical.ShowingHeaders = false; });
+                const std::vector<TvezBand*> headers = FVertical.Headers;
                 for (TvezBand* header : headers)
                     ShowBand(header);
-                FVFresh = true;
+                FVertical.Fresh = true;
             }
         }
         const std::vector<TvezComponent*> objects = band->GetObjects();
@@ -550,8 +459,8 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
             object->AfterPrint();
         }
         SetCurX(GetCurX() + band->GetWidth());
-        if (!FShowingVHeaders)
-            FVFresh = false;
+        if (!FVertical.ShowingHeaders)
+            FVertical.Fresh = false;
     }
     FReport->SetCurObject(band->GetName());
     FReport->DoAfterPrint(band);
@@ -566,7 +475,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
     const std::vector<TvezComponent*> all = band->GetObjects();
-    std::vector<int> breaks = FVPageList;
+    std::vector<int> breaks = FVertical.Breaks;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
     if (breaks.size() <= 2) {
@@ -589,7 +498,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         SetCurX(startX);
         FColumnTop = columnTop;
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
-        FVContinuation = false;
+        FVertical.Continuation = false;
     });
     for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
         for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
@@ -604,10 +513,10 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
             // goes on below it, and both end together (EndPage). The
             // first row to get there starts it with the page's headers;
             // the others find it.
-            FVContinuation = true;
+            FVertical.Continuation = true;
             pages.SetPageAddMode(TvezAddPageAction::apWriteOver);
             AddPage();
-            FVPagesRight = std::max(FVPagesRight, pages.GetCurrentPage() - startPage);
+            FVertical.PagesRight = std::max(FVertical.PagesRight, pages.GetCurrentPage() - startPage);
         }
     }
 }
@@ -672,8 +581,7 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
                 subreports.push_back(subreport);
     if (subreports.empty())
         return;
-    if (band->OwnObjectCount < 0)
-        band->OwnObjectCount = static_cast<int>(band->GetObjects().size());
+    FOwnObjectCounts.try_emplace(band, static_cast<int>(band->GetObjects().size()));
     const Extended x = GetCurX();
     const Extended y = GetCurY();
     const Extended origin = FLeftOrigin;
@@ -746,152 +654,175 @@ void TvezEngine::HandleMessagesNowAndThen()
     FMessagesHandledAt = MonotonicMilliseconds();
 }
 
-void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, bool vertical)
+void TvezEngine::RunDataBands(const std::vector<TvezBand*>& bands, TvezBandDirection direction)
 {
     // The cancel button is seen here at most a few records late; after
     // every page the progress handles messages again in any case.
     HandleMessagesNowAndThen();
     if (FReport->GetTerminated())
         return;
-    TvezCustomPreviewPages& pages = *GetPreviewPages();
     const std::vector<TvezBand*> list = bands;
     for (TvezBand* item : list) {
         auto* band = ObjectCast<TvezDataBand*>(item);
         if (!band || !band->GetDataSet())
             continue;
-        TvezDataSet* source = band->GetDataSet();
-        source->First();
-        band->GroupLineNo = 1;
-        band->RunningLineNo = 1;
-        band->SetCurColumn(1);
-        ResetSuppressValues(band);
-        std::vector<TvezBand*> group;
-        if (band->GroupLink)
-            group = band->GroupLink->GetSubBandList();
-        bool first = true;
-        int footerKeepPosition = 0;
-        int footerKeepPage = -1;
-        int footerKeepColumn = 0;
-        Extended footerKeepTop = 0;
-        TColumnRow row;
-        Extended startY = GetCurY();
-        const bool inRows = !vertical && band->GetColumns() > 1;
-        if (inRows)
-            FRowBands.insert(band);
-        TScopeExit rowsDone([&] {
-            if (inRows)
-                FRowBands.erase(band);
-        });
-        while (!source->Eof()) {
-            if (vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
-                // Vertical bands keep nothing together, have no columns
-                // and no outline.
-                if (first) {
-                    ShowBand(band->HeaderLink);
-                    AddToVHeaderList(band->HeaderLink);
-                }
-                if (!group.empty()) {
-                    if (first)
-                        InitGroups(band, group, 0, true, true);
-                    else
-                        CheckGroups(band, group, TColumnRow {}, 0, true);
-                }
-                SetCurLine(band->GroupLineNo);
-                SetCurLineThrough(band->RunningLineNo);
-                ShowBand(band);
-                ++band->GroupLineNo;
-                ++band->RunningLineNo;
-                RunDataBands(band->GetSubBandList(), true);
-                first = false;
-            } else if (!vertical && CanShow(band, band->GetPrintIfDetailEmpty())) {
-                if (first) {
-                    if (band->GetKeepTogether())
-                        StartKeep(band);
-                    if (band->GetKeepHeader() && band->HeaderLink)
-                        StartKeep(band);
-                    ShowBand(band->HeaderLink);
-                    AddToHeaderList(band->HeaderLink);
-                } else if (band->GetKeepTogether() && !band->GroupLink) {
-                    StartKeep(band);
-                }
-                if (!group.empty()) {
-                    if (first)
-                        InitGroups(band, group, 0, true, false);
-                    else
-                        CheckGroups(band, group, row, startY, false);
-                }
-                // In columns, the footer is kept with the whole last row.
-                const bool rowStarts = inRows && band->GetCurColumn() == 1;
-                if (band->GetKeepFooter() && (!inRows || rowStarts)) {
-                    footerKeepPosition = pages.GetCurPosition();
-                    footerKeepPage = pages.GetCurrentPage();
-                    footerKeepColumn = GetCurColumn();
-                    footerKeepTop = ColumnBottom();
-                    FAggregates->MarkKeep();
-                }
-                if (rowStarts)
-                    row = RowStart();
-                startY = GetCurY();
-                SetCurLine(band->GroupLineNo);
-                SetCurLineThrough(band->RunningLineNo);
-                ShowBand(band);
-                NotifyObjects(band);
-                if (first && band->GetKeepHeader())
-                    EndKeep(band);
-                ++band->GroupLineNo;
-                ++band->RunningLineNo;
-                const Extended rowTop = CheckBandColumns(band, row, startY);
-                // In columns the current Y is no longer below the record.
-                AddBandOutline(band, inRows ? std::optional<Extended>(rowTop) : std::nullopt);
-                RunDataBands(band->GetSubBandList(), false);
-                OutlineUp(band);
-                first = false;
-            }
-            if (!vertical)
-                FKeepSuppressed = false;
-            if (band->GetFooterAfterEach())
-                ShowBand(band->FooterLink);
-            if (!band->GroupLink)
-                EndKeep(band);
-            source->Next();
-            if ((band->GetRowCount() != 0 && band->GroupLineNo > band->GetRowCount()) || FReport->GetTerminated())
-                break;
-        }
-        if (inRows) {
-            band->SetCurColumn(band->GetColumns());
-            CheckBandColumns(band, row, startY);
-        }
-        if (!first && vertical) {
-            if (!group.empty())
-                ShowGroupFooters(group, 0, band, true);
-            if (!band->GetFooterAfterEach())
-                ShowBand(band->FooterLink);
-            RemoveFromVHeaderList(band->HeaderLink);
-        } else if (!first) {
-            if (!group.empty())
-                ShowGroupFooters(group, 0, band, false);
-            if (!band->GetFooterAfterEach() && band->FooterLink) {
-                // The last record goes with the footer when it started in
-                // this column below something else; a record that began at
-                // the top of this page or on an earlier one would not be
-                // better off on the next, and one in an earlier page column
-                // stays there (only a page takes a kept block along).
-                if (band->GetKeepFooter() && footerKeepPosition > 0 && footerKeepPage == pages.GetCurrentPage()
-                    && footerKeepColumn == GetCurColumn())
-                    StartKeep(band, footerKeepPosition, footerKeepTop, TvezKeepFrom::Mark);
-                ShowBand(band->FooterLink);
-                if (band->GetKeepFooter())
-                    EndKeep(band);
-            }
-            RemoveFromHeaderList(band->HeaderLink);
-            if (!group.empty() && band->GetKeepTogether())
-                EndKeep(band);
-        }
+        RunDataBand(band, direction);
         if (FReport->GetTerminated())
             break;
-        if (!vertical)
+        if (direction == TvezBandDirection::Horizontal)
             FKeepSuppressed = false;
     }
+}
+
+void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
+{
+    const bool vertical = direction == TvezBandDirection::Vertical;
+    TvezDataSet* source = band->GetDataSet();
+    source->First();
+    // A reference stays valid while other bands' lines are added.
+    int& groupLine = FGroupLines[band];
+    groupLine = 1;
+    band->RunningLineNo = 1;
+    band->SetCurColumn(1);
+    ResetSuppressValues(band);
+    TDataBandRun run;
+    run.Band = band;
+    run.GroupLine = &groupLine;
+    run.Header = FLinks.HeaderOf(band);
+    run.Footer = FLinks.FooterOf(band);
+    run.GroupLink = FLinks.GroupOf(band);
+    if (run.GroupLink)
+        run.Group = FLinks.SubsOf(run.GroupLink);
+    run.StartY = GetCurY();
+    run.InRows = !vertical && band->GetColumns() > 1;
+    if (run.InRows)
+        FRowBands.insert(band);
+    TScopeExit rowsDone([&] {
+        if (run.InRows)
+            FRowBands.erase(band);
+    });
+    while (!source->Eof()) {
+        if (CanShow(band, band->GetPrintIfDetailEmpty())) {
+            if (vertical)
+                ShowVerticalRecord(run);
+            else
+                ShowRecord(run);
+            run.First = false;
+        }
+        if (!vertical)
+            FKeepSuppressed = false;
+        if (band->GetFooterAfterEach())
+            ShowBand(run.Footer);
+        if (!run.GroupLink)
+            EndKeep(band);
+        source->Next();
+        if ((band->GetRowCount() != 0 && groupLine > band->GetRowCount()) || FReport->GetTerminated())
+            break;
+    }
+    if (run.InRows) {
+        band->SetCurColumn(band->GetColumns());
+        CheckBandColumns(band, run.Row, run.StartY);
+    }
+    if (!run.First)
+        EndDataBand(run, direction);
+}
+
+// Vertical bands keep nothing together, have no columns and no outline.
+void TvezEngine::ShowVerticalRecord(TDataBandRun& run)
+{
+    TvezDataBand* band = run.Band;
+    if (run.First) {
+        ShowBand(run.Header);
+        AddToVHeaderList(run.Header);
+    }
+    if (!run.Group.empty()) {
+        if (run.First)
+            InitGroups(band, run.Group, 0, TGroupStart::First, TvezBandDirection::Vertical);
+        else
+            CheckGroups(band, run.Group, TColumnRow {}, 0, TvezBandDirection::Vertical);
+    }
+    SetCurLine(*run.GroupLine);
+    SetCurLineThrough(band->RunningLineNo);
+    ShowBand(band);
+    ++*run.GroupLine;
+    ++band->RunningLineNo;
+    RunDataBands(FLinks.SubsOf(band), TvezBandDirection::Vertical);
+}
+
+void TvezEngine::ShowRecord(TDataBandRun& run)
+{
+    TvezDataBand* band = run.Band;
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    if (run.First) {
+        if (band->GetKeepTogether())
+            StartKeep(band);
+        if (band->GetKeepHeader() && run.Header)
+            StartKeep(band);
+        ShowBand(run.Header);
+        AddToHeaderList(run.Header);
+    } else if (band->GetKeepTogether() && !run.GroupLink) {
+        StartKeep(band);
+    }
+    if (!run.Group.empty()) {
+        if (run.First)
+            InitGroups(band, run.Group, 0, TGroupStart::First, TvezBandDirection::Horizontal);
+        else
+            CheckGroups(band, run.Group, run.Row, run.StartY, TvezBandDirection::Horizontal);
+    }
+    // In columns, the footer is kept with the whole last row.
+    const bool rowStarts = run.InRows && band->GetCurColumn() == 1;
+    if (band->GetKeepFooter() && (!run.InRows || rowStarts)) {
+        run.FooterKeepPosition = pages.GetCurPosition();
+        run.FooterKeepPage = pages.GetCurrentPage();
+        run.FooterKeepColumn = GetCurColumn();
+        run.FooterKeepTop = ColumnBottom();
+        FAggregates->MarkKeep();
+    }
+    if (rowStarts)
+        run.Row = RowStart();
+    run.StartY = GetCurY();
+    SetCurLine(*run.GroupLine);
+    SetCurLineThrough(band->RunningLineNo);
+    ShowBand(band);
+    NotifyObjects(band);
+    if (run.First && band->GetKeepHeader())
+        EndKeep(band);
+    ++*run.GroupLine;
+    ++band->RunningLineNo;
+    const Extended rowTop = CheckBandColumns(band, run.Row, run.StartY);
+    // In columns the current Y is no longer below the record.
+    AddBandOutline(band, run.InRows ? std::optional<Extended>(rowTop) : std::nullopt);
+    RunDataBands(FLinks.SubsOf(band), TvezBandDirection::Horizontal);
+    OutlineUp(band);
+}
+
+void TvezEngine::EndDataBand(TDataBandRun& run, TvezBandDirection direction)
+{
+    TvezDataBand* band = run.Band;
+    if (!run.Group.empty())
+        ShowGroupFooters(run.Group, 0, band, direction);
+    if (direction == TvezBandDirection::Vertical) {
+        if (!band->GetFooterAfterEach())
+            ShowBand(run.Footer);
+        RemoveFromVHeaderList(run.Header);
+        return;
+    }
+    if (!band->GetFooterAfterEach() && run.Footer) {
+        // The last record goes with the footer when it started in this
+        // column below something else; a record that began at the top of
+        // this page or on an earlier one would not be better off on the
+        // next, and one in an earlier page column stays there (only a page
+        // takes a kept block along).
+        if (band->GetKeepFooter() && run.FooterKeepPosition > 0
+            && run.FooterKeepPage == GetPreviewPages()->GetCurrentPage() && run.FooterKeepColumn == GetCurColumn())
+            StartKeep(band, run.FooterKeepPosition, run.FooterKeepTop, TvezKeepFrom::Mark);
+        ShowBand(run.Footer);
+        if (band->GetKeepFooter())
+            EndKeep(band);
+    }
+    RemoveFromHeaderList(run.Header);
+    if (!run.Group.empty() && band->GetKeepTogether())
+        EndKeep(band);
 }
 
 bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
@@ -903,7 +834,7 @@ bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
     if (auto* page = ObjectCast<TvezReportPage*>(object)) {
         details = page->MasterBands;
     } else if (auto* band = ObjectCast<TvezBand*>(object)) {
-        details = band->GetSubBandList();
+        details = FLinks.SubsOf(band);
         result = details.empty();
     }
     for (TvezBand* item : details) {
@@ -922,19 +853,19 @@ bool TvezEngine::CanShow(TvezComponent* object, bool printIfDetailEmpty)
     return result;
 }
 
-void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index, bool reset,
-                            bool vertical)
+void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, size_t index,
+                            TGroupStart start, TvezBandDirection direction)
 {
     for (size_t i = index; i < group.size(); ++i) {
         TvezBand* header = group[i];
-        if (reset) {
-            header->GroupLineNo = 1;
+        if (start == TGroupStart::First) {
+            FGroupLines[header] = 1;
             header->RunningLineNo = 1;
             ResetSuppressValues(header);
         } else {
-            ++header->GroupLineNo;
+            ++FGroupLines[header];
             if (i + 1 < group.size())
-                group[i + 1]->GroupLineNo = 0;
+                FGroupLines[group[i + 1]] = 0;
             ++header->RunningLineNo;
         }
     }
@@ -943,7 +874,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
         auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
-        SetCurLine(header->GroupLineNo);
+        SetCurLine(FGroupLines[header]);
         SetCurLineThrough(header->RunningLineNo);
         header->GroupCounter = header->RunningLineNo;
         FReport->SetCurObject(header->GetName());
@@ -952,7 +883,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
             StartKeep(header);
         ShowBand(header);
         AddBandOutline(header);
-        if (vertical)
+        if (direction == TvezBandDirection::Vertical)
             AddToVHeaderList(header);
         else
             AddToHeaderList(header);
@@ -960,7 +891,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
 }
 
 void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& group, const TColumnRow& row,
-                             Extended startY, bool vertical)
+                             Extended startY, TvezBandDirection direction)
 {
     CheckDrill(band, group);
     for (size_t i = 0; i < group.size(); ++i) {
@@ -971,10 +902,15 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         const TVariant value = header->GetCondition().empty() ? Null() : FReport->Calc(header->GetCondition());
         if (VarCompare(value, header->LastValue) == TVariantRelationship::vrEqual)
             continue;
-        if (!vertical && band->GetColumns() > 1) {
+        if (direction == TvezBandDirection::Horizontal && band->GetColumns() > 1) {
             band->SetCurColumn(band->GetColumns());
             CheckBandColumns(band, row, startY);
         }
+        // The footers show the group's last record, one back. A source that
+        // cannot step back (a table closed by a script, an OnPrior handler
+        // refusing) is no reason to lose the build: its footers show the
+        // record that changed the group instead, and the source is not
+        // stepped forward again.
         TvezDataSet* source = band->GetDataSet();
         bool stepped = true;
         try {
@@ -982,29 +918,29 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         } catch (const Exception&) {
             stepped = false;
         }
-        ShowGroupFooters(group, i, band, vertical);
+        ShowGroupFooters(group, i, band, direction);
         if (stepped)
             source->Next();
-        InitGroups(band, group, i, false, vertical);
-        band->GroupLineNo = 1;
+        InitGroups(band, group, i, TGroupStart::Next, direction);
+        FGroupLines[band] = 1;
         ResetSuppressValues(band);
         return;
     }
 }
 
 void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t index, TvezDataBand* band,
-                                  bool vertical)
+                                  TvezBandDirection direction)
 {
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
-        if (auto* footer = ObjectCast<TvezGroupFooter*>(header->FooterLink)) {
-            if (footer->GetHideIfSingleDataRecord() && band->GroupLineNo < 3)
+        if (auto* footer = ObjectCast<TvezGroupFooter*>(FLinks.FooterOf(header))) {
+            if (footer->GetHideIfSingleDataRecord() && FGroupLines[band] < 3)
                 FAggregates->Reset(footer);
             else
                 ShowBand(footer);
         }
         OutlineUp(header);
-        if (vertical)
+        if (direction == TvezBandDirection::Vertical)
             RemoveFromVHeaderList(header);
         else
             RemoveFromHeaderList(header);
@@ -1023,12 +959,12 @@ void TvezEngine::CheckDrill(TvezDataBand* band, const std::vector<TvezBand*>& gr
         const bool expanded = header->GetExpandDrillDown() != toggled;
         for (size_t j = i + 1; j < group.size(); ++j) {
             group[j]->SetVisible(expanded);
-            if (group[j]->FooterLink)
-                group[j]->FooterLink->SetVisible(expanded);
+            if (FLinks.FooterOf(group[j]))
+                FLinks.FooterOf(group[j])->SetVisible(expanded);
         }
         band->SetVisible(expanded);
-        if (header->FooterLink && !header->GetShowFooterIfDrillDown())
-            header->FooterLink->SetVisible(expanded);
+        if (FLinks.FooterOf(header) && !header->GetShowFooterIfDrillDown())
+            FLinks.FooterOf(header)->SetVisible(expanded);
         if (!expanded)
             break;
     }
@@ -1084,7 +1020,7 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
         return;
     }
     const bool newPage = GetCurColumn() >= FPage->GetColumns();
-    if (FKeeping && newPage && FKeepPosition < row.Position) {
+    if (FKeep && newPage && FKeep->Position < row.Position) {
         // A block kept together since before the row: the new page takes
         // it along, and the row with it.
         NewPage();
@@ -1092,11 +1028,9 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
     }
     // A block kept since a record of the row is part of the row. Like any
     // kept block, it is kept no longer once it has a new page.
-    const bool keptInRow = FKeeping && FKeepPosition >= row.Position;
-    if (keptInRow && newPage) {
-        FKeeping = false;
-        FKeepBand = nullptr;
-    }
+    const bool keptInRow = FKeep && FKeep->Position >= row.Position;
+    if (keptInRow && newPage)
+        FKeep.reset();
     pages.CutObjects(row.Position);
     // The column ends where the rows before this one end.
     SetCurY(startY);

@@ -2,6 +2,7 @@
 
 #include "platform/core/utf16.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_data_set.h"
 #include "report/core/model/vez_expressions.h"
 #include "report/core/model/vez_memo.h"
@@ -43,11 +44,11 @@ protected:
         Make<TvezPageFooter>("PageFooter1");
         Make<TvezReportSummary>("ReportSummary1");
         Make<TvezPageHeader>("PageHeader1");
-        master->FooterLink = footer;
-        master->GroupLink = group;
-        master->GetSubBandList().push_back(detail);
-        group->FooterLink = Band("GroupFooter1");
-        detail->FooterLink = Band("Footer2");
+        links.Footer[master] = footer;
+        links.Group[master] = group;
+        links.Subs[master].push_back(detail);
+        links.Footer[group] = Band("GroupFooter1");
+        links.Footer[detail] = Band("Footer2");
         page->MasterBands.push_back(master);
         source = new TvezUserDataSet(nullptr);
         source->SetUserName("Sales");
@@ -91,6 +92,7 @@ protected:
     std::unique_ptr<TvezReport> report;
     TvezReportPage* page { nullptr };
     TvezMasterData* master { nullptr };
+    TvezBandLinks links;
     TvezDetailData* detail { nullptr };
     TvezUserDataSet* source { nullptr };
 };
@@ -142,7 +144,7 @@ TEST_F(AggregateScan, CallsInFootersSummariesAndTheirChildrenAreRegistered)
             report->GetVariables().SetVariable(name, TVariant(value));
         TvezMemoView* memo = Memo(c.Band, c.Text);
         TvezAggregateList list(report.get());
-        list.AddItems(page);
+        list.AddItems(page, links);
         EXPECT_EQ(Registered(list), c.Items);
         EXPECT_EQ(report->GetErrors().Count(), c.Errors);
         delete memo;
@@ -156,7 +158,7 @@ TEST_F(AggregateScan, OnlyTextsThatAllowExpressionsAreScannedWithTheirOwnDelimit
     TvezMemoView* custom = Memo("Footer1", "[SUM(<a>)] <%MAX(<b>)%>", "Memo2");
     custom->SetExpressionDelimiters("<%,%>");
     TvezAggregateList list(report.get());
-    list.AddItems(page);
+    list.AddItems(page, links);
     EXPECT_EQ(Registered(list), std::vector<std::string> { "MAX(<b>) @ Footer1 / MasterData1" });
     EXPECT_EQ(list.GetItem(0)->GetMemoName(), "Memo2");
 }
@@ -170,7 +172,7 @@ TEST_F(AggregateScan, ACallMovedIntoAVerticalBandFromAFooterBelongsToTheFooter)
     Memo("VerticalData1", "[MAX(<x>)]", "Memo2");
     TvezAggregateList list(report.get());
     list.OnGetMovedFrom = [&](TvezComponent* object) { return object == moved ? Band("Footer1") : nullptr; };
-    list.AddItems(page);
+    list.AddItems(page, links);
     EXPECT_EQ(Registered(list),
         (std::vector<std::string> { "SUM(<x>) @ Footer1 / VerticalData1", "MAX(<x>) @ VerticalData1 / VerticalData1" }));
 }

@@ -270,8 +270,8 @@ TEST_F(Aggregates, CallsAreParsedIntoFunctionDataBandAndFlags)
         EXPECT_EQ(call.Function, row.Function);
         EXPECT_EQ(call.Expression, row.Expression);
         EXPECT_EQ(call.DataBand, *row.DataBand ? Band(row.DataBand) : nullptr);
-        EXPECT_EQ(call.CountInvisible, row.CountInvisible);
-        EXPECT_EQ(call.RunningTotal, row.RunningTotal);
+        EXPECT_EQ(call.Flags.CountInvisible, row.CountInvisible);
+        EXPECT_EQ(call.Flags.RunningTotal, row.RunningTotal);
     }
 }
 
@@ -290,10 +290,10 @@ TEST_F(Aggregates, TheEngineReadsTheItemOfItsBandMatchingFunctionExpressionDataB
     list.Reset(footer);
     Report.Values["<x>"] = I(5);
     list.AddValue(Master, 0);
-    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "sum", " <X> ", nullptr, 0)), "5");
-    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "SUM", "<x>", Master, 2)), "12");
-    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "MAX", "<x>", nullptr, 0)), "5");
-    EXPECT_TRUE(VarIsNull(list.GetValue(footer, 0, "MIN", "<x>", nullptr, 0)));
-    EXPECT_TRUE(VarIsNull(list.GetValue(footer, 0, "SUM", "<x>", footer, 0)));
-    EXPECT_TRUE(VarIsNull(list.GetValue(Band("GroupFooter1"), 0, "SUM", "<x>", nullptr, 0)));
+    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "sum", " <X> ", nullptr, {})), "5");
+    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "SUM", "<x>", Master, TvezAggregateFlags::FromBits(2))), "12");
+    EXPECT_EQ(VarToStr(list.GetValue(footer, 0, "MAX", "<x>", nullptr, {})), "5");
+    EXPECT_TRUE(VarIsNull(list.GetValue(footer, 0, "MIN", "<x>", nullptr, {})));
+    EXPECT_TRUE(VarIsNull(list.GetValue(footer, 0, "SUM", "<x>", footer, {})));
+    EXPECT_TRUE(VarIsNull(list.GetValue(Band("GroupFooter1"), 0, "SUM", "<x>", nullptr, {})));
 }
