@@ -5,11 +5,10 @@
 // The viewer's Report button over 10,000 and 65,536 events, as the user
 // clicks it: counters first_page_ms (click until the preview has painted the
 // first page) and end_ms (click until the build has ended and the window
-// shows every page). The preview opens without its modal loop here, which
-// changes nothing of the build.
+// shows every page).
 #include "app/events_form.h"
 #include "bench/events_log.h"
-#include "bench/report_engine.h"
+#include "bench/shown_report.h"
 
 #include "config/file_data.h"
 #include "forms/form_translate.h"
@@ -23,14 +22,9 @@
 #include "widgets/kit_db_grid.h"
 #include "widgets/kit_list_box.h"
 #include "widgets/kit_speed_button.h"
-#include "report/core/model/vez_report.h"
-#include "report/output/preview/vez_preview.h"
-#include "report/output/preview/vez_preview_form.h"
-#include "report/output/preview/vez_preview_workspace.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -67,63 +61,17 @@ void BM_FilterAndShowFirstScreen(benchmark::State& state)
 }
 BENCHMARK(BM_FilterAndShowFirstScreen)->Unit(benchmark::kMillisecond);
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
+// The viewer starts the report engine itself, as in the program.
 void BM_ReportButton(benchmark::State& state)
 {
-    StartReportEngine();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    InitApplication();
     TFileData data(nullptr);
     FillEventsLog(*data.cdsEvents, static_cast<int>(state.range(0)));
     auto form = std::make_unique<TfrmEvents>(nullptr, &data);
     form->frmTranslate->Translate();
     form->Show();
-    TvezReport& report = *form->vezReport;
-    report.GetPreviewOptions().SetModal(false);
-    report.GetPreviewOptions().SetMaximized(false);
-    Clock::time_point start;
-    double firstPage = 0;
-    double end = 0;
-    bool finished = false;
-    bool firstSeen = false;
-    int pages = 0;
-    report.OnProgress = [&](TvezReport*, TvezProgressType type, int progress) {
-        // At the second page's progress the window has taken the first one
-        // and had it painted; paint once more to be sure it is on screen.
-        if (type != TvezProgressType::ptRunning || progress != 2 || firstSeen)
-            return;
-        if (auto* preview = dynamic_cast<TvezPreviewForm*>(report.GetPreviewForm()))
-            preview->GetPreviewControl().GetWorkspace().Repaint();
-        firstPage += MsSince(start);
-        firstSeen = true;
-    };
-    report.OnEndDoc = [&](TObject*) { finished = true; };
-    for (auto _ : state) {
-        finished = false;
-        firstSeen = false;
-        start = Clock::now();
-        form->bPrint->Click();
-        while (!finished)
-            Application->HandleMessage();
-        auto* preview = dynamic_cast<TvezPreviewForm*>(report.GetPreviewForm());
-        if (!preview) {
-            state.SkipWithError("the preview window did not stay open");
-            return;
-        }
-        preview->GetPreviewControl().GetWorkspace().Repaint();
-        end += MsSince(start);
-        pages = preview->GetPreviewControl().GetPageCount();
-        preview->Close();
-        Application->ProcessMessages();
-    }
-    const auto iterations = static_cast<double>(state.iterations());
-    state.counters["first_page_ms"] = firstPage / iterations;
-    state.counters["end_ms"] = end / iterations;
-    state.counters["pages"] = pages;
+    TimeShownReport(state, *form->vezReport, [&] { form->bPrint->Click(); });
 }
 BENCHMARK(BM_ReportButton)->ArgName("events")->Arg(10000)->Arg(65536)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include "report/script/runtime/script.h"
 
 #include "platform/core/file_errors.h"
+#include "platform/core/hex.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_ops.h"
@@ -74,17 +75,6 @@ bool AssignCompatible(const TvsCustomVariable& target, const TvsCustomVariable& 
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Up to 8 digits keep their 32-bit pattern; 9 to 16 are a 64-bit pattern.
 TVariant HexLiteral(const std::string& text, size_t prefix)
 {
@@ -93,7 +83,7 @@ TVariant HexLiteral(const std::string& text, size_t prefix)
         throw EConvertError("'" + text + "' is not a valid hexadecimal literal");
     uint64_t value = 0;
     for (char c : digits) {
-        int d = HexDigit(c);
+        int d = HexDigitValue(c);
         if (d < 0)
             throw EConvertError("'" + text + "' is not a valid hexadecimal literal");
         value = value << 4 | static_cast<uint64_t>(d);

@@ -11,6 +11,7 @@
 #include "platform/core/float_text.h"
 #include "platform/core/format.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/hex.h"
 #include "platform/core/services.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
@@ -120,17 +121,6 @@ TDateTime StrToDateTimeValue(const std::string& text)
     throw EConvertError("'" + text + "' is not a valid date and time");
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The platform's classic integer conversion: a decimal number as every
 // typed number is read, or after blanks and a sign "$", "x" or "0x" and up
 // to eight hexadecimal digits, taken as a 32-bit pattern ("$FFFFFFFF" is -1).
@@ -152,7 +142,7 @@ int32_t ScriptStrToInt(const std::string& text)
     uint64_t value = 0;
     bool valid = digits < text.size();
     for (size_t k = digits; valid && k < text.size(); ++k) {
-        int digit = HexDigit(text[k]);
+        int digit = HexDigitValue(text[k]);
         value = value * 16 + static_cast<uint64_t>(digit);
         valid = digit >= 0 && value <= 0xFFFFFFFFu;
     }

@@ -3,6 +3,7 @@
 // other side's mail library reads it.
 #include "report/output/export/vez_smtp.h"
 
+#include "tests/report/output/export/smtp_client_setup.h"
 #include "tests/support/smtp_sink.h"
 #include "tests/support/temp_folder.h"
 
@@ -15,26 +16,7 @@
 
 namespace {
 
-using TLines = std::vector<std::string>;
-
-TLines Errors(TvezSMTPClient& client)
-{
-    TLines lines;
-    for (int i = 0; i < client.Errors().Count(); ++i)
-        lines.push_back(client.Errors().Get(i));
-    return lines;
-}
-
-void Fill(TvezSMTPClient& client, int port)
-{
-    client.SetHost("127.0.0.1");
-    client.SetPort(port);
-    client.SetTimeOut(10);
-    client.SetMailFrom("events@example.org");
-    client.SetMailTo("chief@example.org");
-    client.SetMailSubject("Журнал событий");
-    client.SetMailText("Отчет во вложении.");
-}
+TLines Errors(TvezSMTPClient& client) { return Lines(client.Errors()); }
 
 const char* const NoServer = "the mail server did not start (aiosmtpd is installed by scripts/install-deps)";
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/text_codec.h"
 #include "tests/report/output/export/mail_parse.h"
+#include "tests/report/output/export/smtp_client_setup.h"
 #include "tests/report/output/export/smtp_server_double.h"
 #include "tests/support/temp_folder.h"
 
@@ -11,27 +12,6 @@
 #include <fstream>
 
 namespace {
-
-using TLines = std::vector<std::string>;
-
-TLines Lines(const TStrings& list)
-{
-    TLines lines;
-    for (int i = 0; i < list.Count(); ++i)
-        lines.push_back(list.Get(i));
-    return lines;
-}
-
-void Fill(TvezSMTPClient& client, int port)
-{
-    client.SetHost("127.0.0.1");
-    client.SetPort(port);
-    client.SetTimeOut(10);
-    client.SetMailFrom("events@example.org");
-    client.SetMailTo("chief@example.org");
-    client.SetMailSubject("Журнал событий");
-    client.SetMailText("Отчет во вложении.");
-}
 
 const TLines PlainDialogue { "HELO example.org", "MAIL FROM: <events@example.org>", "RCPT TO: <chief@example.org>",
     "DATA", "QUIT" };
