@@ -10,8 +10,9 @@
 
 namespace {
 
-// The position a band's top or left is ordered by: rounded to hundredths
-// as "%9.2f" does, so that two bands at one such position are one place.
+// The position a band's top or left (or an object's top) is ordered by:
+// whole hundredths of a pixel, a half rounded to even, so that two bands at
+// one such position are one place.
 long long PositionKey(Extended value)
 {
     // Positions beyond a kilometre of paper all sort last (or first).
@@ -27,7 +28,7 @@ std::vector<TvezReportComponent*> ByTop(const TvezBand& band)
 {
     std::vector<TvezReportComponent*> objects = vezReportObjects(band);
     std::stable_sort(objects.begin(), objects.end(), [](TvezReportComponent* a, TvezReportComponent* b) {
-        return std::nearbyint(a->GetTop() * 100) < std::nearbyint(b->GetTop() * 100);
+        return PositionKey(a->GetTop()) < PositionKey(b->GetTop());
     });
     return objects;
 }
