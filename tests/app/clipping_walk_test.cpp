@@ -19,6 +19,7 @@
 #include "platform/gui/gui.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/started_program.h"
 #include "tests/support/lang_folder.h"
 #include "tests/support/text_room.h"
 #include "widgets/kit_speed_button.h"
@@ -40,25 +41,7 @@ namespace {
 class ClippingWalk : public testing::Test {
 protected:
     void SetUp() override { TProgramStart().Run(); }
-    void TearDown() override
-    {
-        TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm, ReadersEditForm,
-            CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
-        for (TComponent* component : made)
-            delete component;
-        OperatorsEditForm = nullptr;
-        LinksEditForm = nullptr;
-        frmWizard = nullptr;
-        HolidaysEditForm = nullptr;
-        TimeZonesEditForm = nullptr;
-        ReadersEditForm = nullptr;
-        CardsEditForm = nullptr;
-        ConfigEditForm = nullptr;
-        frmExchange = nullptr;
-        FileData = nullptr;
-        MainForm = nullptr;
-        Application->SetMainForm(nullptr);
-    }
+    void TearDown() override { FreeProgramWindows(); }
 
     void Walk(TForm& window, const std::string& name)
     {

@@ -23,6 +23,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/started_program.h"
 #include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "forms/card_frame.h"
@@ -61,26 +62,7 @@ protected:
         };
         start.Run();
     }
-    void TearDown() override
-    {
-        // Last made, first freed, as the application frees them.
-        TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm, ReadersEditForm,
-            CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
-        for (TComponent* component : made)
-            delete component;
-        OperatorsEditForm = nullptr;
-        LinksEditForm = nullptr;
-        frmWizard = nullptr;
-        HolidaysEditForm = nullptr;
-        TimeZonesEditForm = nullptr;
-        ReadersEditForm = nullptr;
-        CardsEditForm = nullptr;
-        ConfigEditForm = nullptr;
-        frmExchange = nullptr;
-        FileData = nullptr;
-        MainForm = nullptr;
-        Application->SetMainForm(nullptr);
-    }
+    void TearDown() override { FreeProgramWindows(); }
 
     TScriptedDialogs Dialogs;
     TLangFolder Langs;

@@ -15,6 +15,28 @@
 #include "platform/gui/application.h"
 #include "tests/support/stored_settings.h"
 
+// Frees the windows and the configuration the program's start made, last
+// made first, as the application frees them, and forgets them.
+inline void FreeProgramWindows()
+{
+    TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm, ReadersEditForm,
+        CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
+    for (TComponent* component : made)
+        delete component;
+    OperatorsEditForm = nullptr;
+    LinksEditForm = nullptr;
+    HolidaysEditForm = nullptr;
+    TimeZonesEditForm = nullptr;
+    ReadersEditForm = nullptr;
+    CardsEditForm = nullptr;
+    ConfigEditForm = nullptr;
+    frmExchange = nullptr;
+    frmWizard = nullptr;
+    FileData = nullptr;
+    MainForm = nullptr;
+    Application->SetMainForm(nullptr);
+}
+
 // The program as its entry routine starts it, over the settings of a
 // machine that never ran it, its main window shown; the windows it made are
 // freed again at the end, last made first.
@@ -26,25 +48,7 @@ public:
         TProgramStart().Run();
         MainForm->Show();
     }
-    ~TStartedProgram()
-    {
-        TComponent* made[] = { OperatorsEditForm, LinksEditForm, HolidaysEditForm, TimeZonesEditForm,
-            ReadersEditForm, CardsEditForm, ConfigEditForm, frmExchange, frmWizard, FileData, MainForm };
-        for (TComponent* component : made)
-            delete component;
-        OperatorsEditForm = nullptr;
-        LinksEditForm = nullptr;
-        HolidaysEditForm = nullptr;
-        TimeZonesEditForm = nullptr;
-        ReadersEditForm = nullptr;
-        CardsEditForm = nullptr;
-        ConfigEditForm = nullptr;
-        frmExchange = nullptr;
-        frmWizard = nullptr;
-        FileData = nullptr;
-        MainForm = nullptr;
-        Application->SetMainForm(nullptr);
-    }
+    ~TStartedProgram() { FreeProgramWindows(); }
     TStartedProgram(const TStartedProgram&) = delete;
     TStartedProgram& operator=(const TStartedProgram&) = delete;
 };
