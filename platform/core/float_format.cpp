@@ -4,6 +4,7 @@
 #include "platform/core/format_settings.h"
 #include "platform/core/integer_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,16 +39,19 @@ TDecimal ToDecimal(T magnitude)
     if (magnitude == 0)
         return d;
     char buffer[96];
-    if constexpr (std::is_same_v<T, long double>)
-        std::snprintf(buffer, sizeof buffer, "%.*Le", kSignificantDigits<T> - 1, magnitude);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits<T> - 1, magnitude);
-    std::string text = buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+        kSignificantDigits<T> - 1);
+    std::string text(buffer, written.ptr);
     size_t e = text.find('e');
     for (size_t i = 0; i < e; ++i)
         if (text[i] >= '0' && text[i] <= '9')
             d.Digits += text[i];
-    d.Exponent = std::atoi(text.c_str() + e + 1) + 1;
+    // The exponent after "e", its sign "+" or "-".
+    const char* at = text.c_str() + e + 1;
+    if (*at == '+')
+        ++at;
+    std::from_chars(at, text.c_str() + text.size(), d.Exponent);
+    d.Exponent += 1;
     return d;
 }
 

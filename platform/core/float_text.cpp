@@ -15,18 +15,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// The value as "-d.ddddde-XXX" with decimals digits after the point: the
-// digits rounded once, correctly, by the C library (only digits are read
-// back, so its locale does not matter).
+// The value as "-d.ddddde-XXX" with decimals digits after the point, the
+// digits rounded once, correctly, whatever the system's locale.
 template<typename T>
 std::string Scientific(T value, int decimals)
 {
     char buffer[96];
-    if constexpr (std::is_same_v<T, long double>)
-        std::snprintf(buffer, sizeof buffer, "%.*Le", decimals, value);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.*e", decimals, static_cast<double>(value));
-    return buffer;
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, decimals);
+    return std::string(buffer, written.ptr);
 }
 
 // The general text of FloatToStr; no type needs more significant places
@@ -53,7 +49,12 @@ std::string GeneralText(T value, int precision)
     for (size_t i = negative ? 1 : 0; i < e; ++i)
         if (IsDigit(scientific[i]))
             digits += scientific[i];
-    int exponent = std::atoi(scientific.c_str() + e + 1);
+    int exponent = 0;
+    // The exponent after "e", its sign "+" or "-".
+    const char* at = scientific.c_str() + e + 1;
+    if (*at == '+')
+        ++at;
+    std::from_chars(at, scientific.c_str() + scientific.size(), exponent);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
