@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -144,6 +145,13 @@ TOutcome RunInEngine(const std::string& language, const std::string& text)
 
 // RunInEngine in a child process of its own: what it gave comes back
 // through a pipe as the times, the failure flag and the output.
+// Seconds as text that reads back the same whatever the system's locale.
+std::string SecondsText(double seconds)
+{
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, seconds).ptr);
+}
+
 TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
 {
     TOutcome outcome;
@@ -156,7 +164,7 @@ TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
     if (pid == 0) {
         close(fds[0]);
         TOutcome child = RunInEngine(language, text);
-        std::string message = std::to_string(child.Seconds) + " " + std::to_string(child.WallSeconds) + " " +
+        std::string message = SecondsText(child.Seconds) + " " + SecondsText(child.WallSeconds) + " " +
                               (child.Failed ? "1" : "0") + "\n" + child.Output;
         for (size_t done = 0; done < message.size();) {
             ssize_t n = write(fds[1], message.data() + done, message.size() - done);
@@ -174,11 +182,15 @@ TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    std::istringstream in(message);
+    // "seconds wall-seconds failed\n" and then the child's output.
     int failed = 1;
-    in >> outcome.Seconds >> outcome.WallSeconds >> failed;
-    in.get();
-    std::getline(in, outcome.Output, '\0');
+    const char* at = message.data();
+    const char* end = message.data() + message.size();
+    at = std::from_chars(at, end, outcome.Seconds).ptr;
+    at = std::from_chars(at + (at < end), end, outcome.WallSeconds).ptr;
+    at = std::from_chars(at + (at < end), end, failed).ptr;
+    if (at < end)
+        outcome.Output.assign(at + 1, end);
     outcome.Failed = pid < 0 || failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     return outcome;
 }
