@@ -18,8 +18,13 @@
 #include "widgets/kit_list_box.h"
 #include "widgets/kit_speed_button.h"
 
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -234,4 +239,62 @@ TEST_F(EventsFormTest, ViewerWithShadedRowsIsGrabbed)
     QColor a = image.pixelColor(x, form.KitDBGrid->GetTop() + first.Top + 2);
     QColor b = image.pixelColor(x, form.KitDBGrid->GetTop() + second.Top + 2);
     EXPECT_NE(a, b);
+}
+
+namespace {
+
+struct TTypedDate {
+    const char* Keys;
+    // Typed over the whole text, or after a click on the day.
+    bool WholeSelected;
+    int Year;
+    int Month;
+    int Day;
+};
+
+// Each from 14.01.2026, the day the test's clock shows.
+const TTypedDate TypedDates[] = {
+    { "01.11.2026", false, 2026, 11, 1 },
+    { "01.11.2026", true, 2026, 11, 1 },
+    { "1.2.2025", false, 2025, 2, 1 },
+    { "31.12.2025", true, 2025, 12, 31 },
+};
+
+}
+
+TEST_F(EventsFormTest, ATypedDateIsTheDateTheUserTyped)
+{
+    FillEvents(data, 10);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    form.cbDateSearchType->SetItemIndex(8);
+    form.cbDateSearchTypeChange(nullptr);
+    form.cbDateFrom->SetChecked(true);
+    form.cbDateTimeClick(nullptr);
+    QDateTimeEdit* editor = form.dtpDateFrom->Editor();
+    auto* line = editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (const TTypedDate& c : TypedDates) {
+        SCOPED_TRACE(std::string(c.Keys) + (c.WholeSelected ? " over the whole text" : " after a click on the day"));
+        form.dtpDateFrom->SetDate(EncodeDate(2026, 1, 14));
+        QApplication::processEvents();
+        if (c.WholeSelected) {
+            editor->setFocus();
+            line->selectAll();
+        } else {
+            // The day stands first in the box: a click at its left end.
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(3, line->height() / 2));
+        }
+        QTest::keyClicks(line, c.Keys);
+        EXPECT_EQ(form.dtpDateFrom->GetDate(), EncodeDate(c.Year, c.Month, c.Day));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%02d.%02d.%04d", c.Day, c.Month, c.Year);
+        EXPECT_EQ(line->text().toStdString(), shown);
+        // Leaving the box ends the typing; what it shows is what the filter
+        // takes.
+        form.edCardNum->SetFocus();
+        form.bExecuteClick(nullptr);
+        EXPECT_NE(data.cdsEvents->GetFilter().find(std::string("DateTime >= '") + shown), std::string::npos)
+            << data.cdsEvents->GetFilter();
+    }
 }
