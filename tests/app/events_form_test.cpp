@@ -12,6 +12,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/stored_settings.h"
 #include "widgets/kit_check_list_box.h"
 #include "widgets/kit_combo_edit.h"
 #include "widgets/kit_db_grid.h"
@@ -21,8 +22,13 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QImage>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <cstdio>
 #include <string>
@@ -40,6 +46,10 @@ std::vector<int> Devices(TDataSet* t)
 
 class EventsFormTest : public testing::Test {
 protected:
+    // Each viewer starts from settings no earlier case left.
+    EventsFormTest() { ClearStoredSettings(); }
+    ~EventsFormTest() override { ClearStoredSettings(); }
+
     TFormatSettingsGuard pinned { TFormatSettings {} };
     TFakeClock clock { EncodeDateTime(2026, 1, 14, 10, 30, 0, 0) };
     TScriptedDialogs dialogs;
@@ -297,4 +307,125 @@ TEST_F(EventsFormTest, ATypedDateIsTheDateTheUserTyped)
         EXPECT_NE(data.cdsEvents->GetFilter().find(std::string("DateTime >= '") + shown), std::string::npos)
             << data.cdsEvents->GetFilter();
     }
+}
+
+// 10,000 rows and no scroll bar, the wheel moving the current row one by
+// one: the log could only be walked with the keys.
+TEST_F(EventsFormTest, TenThousandRowsScrollByBarWheelAndKeys)
+{
+    constexpr int Count = 10000;
+    FillEvents(data, Count);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    TKitDBGrid* grid = form.KitDBGrid;
+    TDataSet* t = data.cdsEvents;
+    TScrollBar& bar = grid->GetVertScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    QScrollBar* qt = bar.Bar();
+    EXPECT_EQ(qt->minimum(), 1);
+    EXPECT_EQ(qt->maximum(), Count);
+    EXPECT_EQ(qt->value(), 1);
+    auto inView = [&] {
+        const int current = t->GetRecNo() - 1;
+        return current >= grid->GetTopRow() && current < grid->GetTopRow() + grid->GetVisibleRowCount();
+    };
+
+    // The thumb dragged to the middle of the log: the view goes there.
+    qt->setSliderPosition(Count / 2);
+    qt->triggerAction(QAbstractSlider::SliderMove);
+    qt->setSliderPosition(Count / 2);
+    emit qt->sliderReleased();
+    EXPECT_EQ(t->GetRecNo(), Count / 2);
+    EXPECT_EQ(t->FieldByName("Device")->GetAsInteger(), Count / 2);
+    EXPECT_TRUE(inView());
+
+    // The wheel scrolls three rows a notch, the current row with them.
+    const int top = grid->GetTopRow();
+    QWidget* w = WidgetOf(grid);
+    QPointF at(100, 60);
+    QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * 4), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &down);
+    EXPECT_EQ(grid->GetTopRow(), top + 4 * TKitDBGrid::WheelRows);
+    EXPECT_EQ(t->GetRecNo(), Count / 2 + 4 * TKitDBGrid::WheelRows);
+    EXPECT_EQ(qt->value(), t->GetRecNo());
+
+    // Keys to the end and back: the thumb follows.
+    grid->SetFocus();
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(t->GetRecNo(), Count);
+    EXPECT_EQ(qt->value(), Count);
+    EXPECT_TRUE(inView());
+    QTest::keyClick(w, Qt::Key_PageUp);
+    EXPECT_EQ(qt->value(), Count - grid->GetVisibleRowCount());
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(qt->value(), 1);
+    EXPECT_EQ(grid->GetTopRow(), 0);
+    GrabToPng(form, "events_form_10000.png");
+}
+
+// The columns could not be widened; widened, they now stay so for the next
+// viewer.
+TEST_F(EventsFormTest, AWidenedColumnStaysWideInTheNextViewer)
+{
+    FillEvents(data, 30);
+    int widened = 0;
+    {
+        TfrmEvents form(nullptr, &data);
+        form.Show();
+        TKitDBGrid* grid = form.KitDBGrid;
+        const int before = grid->GetColumn(1)->GetWidth();
+        ASSERT_EQ(before, 191);
+        QWidget* w = WidgetOf(grid);
+        const TRect title = grid->CellRect(1, 0);
+        const QPoint edge(title.Right, 4);
+        QTest::mouseMove(w, edge);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseMove(w, edge + QPoint(60, 0));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, edge + QPoint(60, 0));
+        widened = grid->GetColumn(1)->GetWidth();
+        EXPECT_EQ(widened, before + 60);
+        form.Close();
+    }
+    // Kept with the program's settings, column by column.
+    TRegIniFile settings(AppRegKey);
+    EXPECT_EQ(settings.ReadString("TfrmEventsKitDBGrid", "KitDBGrid.EventString", ""), "1," + std::to_string(widened));
+    TfrmEvents again(nullptr, &data);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(1)->GetWidth(), widened);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(0)->GetWidth(), 124);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(1)->GetFieldName(), "EventString");
+}
+
+// Four names of the event-kind list were cut off by their column: a name
+// its column cuts shows whole as the tip of the resting mouse.
+TEST_F(EventsFormTest, AnEventKindItsColumnCutsShowsWholeAsATip)
+{
+    FillEvents(data, 3);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    form.pcTabs->SetActivePageIndex(1);
+    QApplication::processEvents();
+    TKitCheckListBox* list = form.cbEvents;
+    QListWidget* view = list->List();
+    auto index = [&](const std::string& name) {
+        for (int i = 0; i < list->GetItems().GetCount(); ++i)
+            if (list->GetItems().Get(i) == name)
+                return i;
+        return -1;
+    };
+    const char* const cut[] = { "Отказ в доступе по сроку действия карты", "Отказ в доступе по лимиту использования",
+        "Отказ в доступе по потер./украд. карте", "Повреждена ячейка данных конфигурации" };
+    const char* const whole[] = { "Тревога", "Доступ предоставлен", "Рестарт", "Выход по кнопке" };
+    for (const char* name : cut)
+        EXPECT_EQ(list->WidgetItemHint(index(name)), name);
+    for (const char* name : whole)
+        EXPECT_EQ(list->WidgetItemHint(index(name)), "") << name;
+    // The mouse resting on the longest name shows it.
+    const int longest = 33;
+    ASSERT_EQ(list->GetItems().Get(longest), "Повреждена ячейка данных конфигурации");
+    QRect item = view->visualItemRect(view->item(longest));
+    QHelpEvent rest(QEvent::ToolTip, item.center(), view->viewport()->mapToGlobal(item.center()));
+    QApplication::sendEvent(view->viewport(), &rest);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Повреждена ячейка данных конфигурации");
+    QToolTip::hideText();
 }
