@@ -265,3 +265,22 @@ TEST_F(EventsReportTest, TheViewersFiltersAreListedInOrderWhileItLives)
     }
     EXPECT_EQ(listed(), before) << "the filters leave the list with the viewer";
 }
+
+// An alarm carries no card: the grid leaves its cell blank and the report
+// printed "0" there. The report prints what the grid shows.
+TEST_F(EventsReportTest, ACardTheGridLeavesBlankPrintsBlank)
+{
+    FillEvents(data, 20);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    std::vector<std::string> shown;
+    TDataSet* t = data.cdsEvents;
+    for (t->First(); !t->GetEof(); t->Next())
+        shown.push_back(t->FieldByName("Card")->GetDisplayText());
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), ""), 4);
+    EXPECT_EQ(Flat(Built(form, "Memo10")), shown);
+    std::vector<std::string> lines = CsvLines(form);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("Тревога;0;") != std::string::npos; }),
+        0);
+}
