@@ -161,6 +161,8 @@ const char* vezBuiltInEngineTexts()
            "clLoading=Загрузка файла...\r\n"
            "clPageOf=Страница %d из %d\r\n"
            "clFirstPass=Первый проход: страница\r\n"
+           "clStoppedEarly=Построение отчета остановлено: показаны не все страницы\r\n"
+           "clIncompleteGoOn=Отчет построен не полностью. Продолжить?\r\n"
            "clNoPrinters=В вашей системе не установлено принтеров\r\n"
            "clPageNotBuilt=Страница %d из %d не может быть построена: ничего не напечатано\r\n"
            "clDecompressError=Ошибка распаковки данных\r\n"

@@ -206,6 +206,13 @@ void TvezPreview::SetBusy(bool value)
 
 bool TvezPreview::CanRunCommand() const { return !FRunning && !FBusy && GetPreviewPages(); }
 
+bool TvezPreview::ConfirmStoppedReport() const
+{
+    if (!FStoppedEarly)
+        return true;
+    return vezConfirmMsg(Text("clIncompleteGoOn"), MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 int TvezPreview::GetPageCount() const { return GetPreviewPages() ? GetPreviewPages()->GetCount() : 0; }
 
 void TvezPreview::Paint()
@@ -282,6 +289,7 @@ void TvezPreview::RefreshReport()
         TScopeExit done([this] { FRefreshing = false; });
         report->PrepareReport(true);
     }
+    FStoppedEarly = report->GetTerminated();
     Unlock();
     if (pageNo > GetPageCount())
         FPageNo = 1;
@@ -364,6 +372,7 @@ void TvezPreview::InternalOnProgressStart(TvezReportLink*, TvezProgressType, int
     if (TvezReport* report = GetReportObject())
         report->GetDrillState().Clear();
     FRunning = true;
+    FStoppedEarly = false;
     FProgressInterval = DefaultProgressInterval;
     FProgressTickTaken = false;
     if (OnRunningChange)
@@ -429,6 +438,10 @@ void TvezPreview::InternalOnProgressStop(TvezReportLink*, TvezProgressType, int)
         return;
     }
     FRunning = false;
+    // The pages built until the user stopped the build stay; that they are
+    // not the whole report is said, and asked about before they are used.
+    const TvezReport* report = GetReportObject();
+    FStoppedEarly = report && report->GetTerminated();
     if (FPageNo == 0 && GetPageCount() > 0)
         FPageNo = 1;
     UpdatePages();
@@ -745,7 +758,7 @@ void TvezPreview::PopupMenuAt(TControl& control, int x, int y)
 
 void TvezPreview::Print()
 {
-    if (!CanRunCommand() || GetPageCount() == 0)
+    if (!CanRunCommand() || GetPageCount() == 0 || !ConfirmStoppedReport())
         return;
     SetBusy(true);
     TScopeExit done([this] {
@@ -758,7 +771,7 @@ void TvezPreview::Print()
 
 void TvezPreview::Export(TvezCustomExportFilter* filter)
 {
-    if (!CanRunCommand() || !filter || GetPageCount() == 0)
+    if (!CanRunCommand() || !filter || GetPageCount() == 0 || !ConfirmStoppedReport())
         return;
     // A dot-matrix report goes to the dot-matrix filter wherever plain
     // text is asked for.
@@ -847,6 +860,7 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
         pages->SaveToStream(shown);
         try {
             pages->LoadFromFile(fileName);
+            FStoppedEarly = false;
         } catch (const Exception& e) {
             failure = e.Message();
             shown.SetPosition(0);
@@ -960,6 +974,7 @@ void TvezPreview::Clear()
     Lock();
     GetPreviewPages()->Clear();
     Unlock();
+    FStoppedEarly = false;
     UpdateOutline();
     ResetViewState();
     FWorkspace->Invalidate();

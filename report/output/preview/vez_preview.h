@@ -123,6 +123,9 @@ public:
     // Set while a print, an export, a save or a load runs.
     bool GetBusy() const { return FBusy; }
     bool GetFindActive() const { return FFindActive; }
+    // The last build was stopped before its end: the pages shown are only
+    // those built until then. Print and export ask before using them.
+    bool GetStoppedEarly() const { return FStoppedEarly; }
 
     // --- appearance
     bool GetOutlineVisible() const;
@@ -173,6 +176,9 @@ protected:
 private:
     // False, with nothing done, while a build or a command holds the pages.
     bool CanRunCommand() const;
+    // True when the pages are whole, or the user goes on with a report
+    // stopped before its end (asked once per command, No by default).
+    bool ConfirmStoppedReport() const;
     void SetBusy(bool value);
     TvezPreviewButtons Buttons() const;
     bool FinalPass() const;
@@ -209,6 +215,7 @@ private:
     Extended FZoom { 1 };
     TvezZoomMode FZoomMode { TvezZoomMode::zmDefault };
     bool FBusy { false };
+    bool FStoppedEarly { false };
     TPopupMenu* FPopupMenu { nullptr };
     // The page and position of each outline node, by the node's data.
     std::vector<std::pair<int, int>> FOutlineTargets;

@@ -404,7 +404,9 @@ void TvezPreviewForm::UpdateZoom()
 
 void TvezPreviewForm::SetMessageText(const std::string& text)
 {
-    StatusBar->GetPanel(1).SetText(text);
+    // With no message of the moment the panel says that the report was
+    // stopped before its end, for as long as its pages are shown.
+    StatusBar->GetPanel(1).SetText(text.empty() && FPreview->GetStoppedEarly() ? Text("clStoppedEarly") : text);
     if (Application)
         Application->ProcessMessages();
 }
@@ -427,7 +429,7 @@ void TvezPreviewForm::OnRunningChange()
         CancelB->SetCaption(Text("clCancel"));
     } else {
         CancelB->SetCaption(Text("clClose"));
-        StatusBar->GetPanel(1).SetText("");
+        StatusBar->GetPanel(1).SetText(FPreview->GetStoppedEarly() ? Text("clStoppedEarly") : std::string());
         // A close asked of a modal window while the report built was
         // refused: it does not come back once the build has ended. (A build
         // that was cancelled closes the window itself after this.)
@@ -456,6 +458,7 @@ void TvezPreviewForm::PrintBClick()
 void TvezPreviewForm::OpenBClick()
 {
     FPreview->LoadFromFile();
+    SetMessageText("");
     ShowReportName();
     UpdateControls();
 }

@@ -599,3 +599,83 @@ TEST_F(TPreviewFormTest, WindowPictures)
 }
 
 }
+
+// A build stopped with Escape kept its pages and looked complete: nothing
+// said the report had been stopped, and print and export used the part as
+// if it were the whole.
+TEST_F(TPreviewFormTest, AStoppedBuildSaysSoAndPrintAndExportAskFirst)
+{
+    TComponent owner(nullptr);
+    auto* filter = new TRecordingFilter(&owner, "Records");
+    Rows = std::make_unique<TRowsReport>(*Report, 700);
+    Report->GetPreviewOptions().SetButtons(vezDefaultPreviewButtons | pbExportQuick);
+    int last = 0;
+    Report->OnProgress = [&](TvezReport*, TvezProgressType type, int progress) {
+        if (type != TvezProgressType::ptRunning)
+            return;
+        last = progress;
+        if (progress == 4)
+            Key(WidgetOf(&Workspace()), Qt::Key_Escape);
+    };
+    Report->ShowReport();
+    Form()->SetBounds(0, 0, 900, 700);
+    Timers.Advance(50);
+    Report->OnProgress = nullptr;
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Preview().GetStoppedEarly());
+    EXPECT_EQ(Preview().GetPageCount(), last);
+    TStatusBar* status = Form()->StatusBar;
+    const std::string note = "Построение отчета остановлено: показаны не все страницы";
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+    EXPECT_EQ(status->GetPanel(0).GetText(), "Страница 1 из " + std::to_string(last));
+    // A message of the moment (a link under the mouse) goes, the note stays.
+    Form()->SetMessageText("http://example.org");
+    EXPECT_EQ(status->GetPanel(1).GetText(), "http://example.org");
+    Form()->SetMessageText("");
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+    EXPECT_TRUE(Form()->PrintB->GetEnabled());
+    GrabToPng(*Form(), "preview_stopped_build.png");
+
+    // Each command asks once; the default answer (No) leaves it undone.
+    const std::string question = "Отчет построен не полностью. Продолжить?";
+    struct TCommand {
+        const char* Name;
+        std::function<void()> Run;
+        std::function<bool()> Done;
+    };
+    const TCommand commands[] = {
+        { "print", [&] { Click(Form()->PrintB); }, [&] { return !Log.empty(); } },
+        { "export menu", [&] { Form()->ExportPopup->GetItems()->GetItem(0)->Click(); },
+            [&] { return filter->Pages > 0; } },
+    };
+    for (const TCommand& c : commands) {
+        Dialogs.Boxes.clear();
+        c.Run();
+        ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.Name;
+        EXPECT_EQ(Dialogs.Boxes[0].Text, question) << c.Name;
+        EXPECT_EQ(Dialogs.Boxes[0].Flags & 0xF0Fu, unsigned { MB_YESNO | MB_DEFBUTTON2 }) << c.Name;
+        EXPECT_FALSE(c.Done()) << c.Name;
+        Dialogs.Boxes.clear();
+        Dialogs.Answer(IDYES);
+        c.Run();
+        EXPECT_EQ(Dialogs.Boxes.size(), 1u) << c.Name;
+        EXPECT_TRUE(c.Done()) << c.Name;
+    }
+    EXPECT_EQ(filter->Pages, last);
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+
+    // Built again to its end: no note and no question.
+    Form()->Close();
+    QApplication::processEvents();
+    Report->ShowReport();
+    Form()->SetBounds(0, 0, 900, 700);
+    Timers.Advance(50);
+    EXPECT_FALSE(Preview().GetStoppedEarly());
+    EXPECT_EQ(Form()->StatusBar->GetPanel(1).GetText(), "");
+    Dialogs.Boxes.clear();
+    filter->Pages = 0;
+    Form()->ExportPopup->GetItems()->GetItem(0)->Click();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(filter->Pages, Preview().GetPageCount());
+    EXPECT_GT(Preview().GetPageCount(), last);
+}
