@@ -578,11 +578,20 @@ void TvezPreview::UpdatePages()
         FZoom = std::clamp(zoom, MinZoom, MaxZoom);
     } else if (FZoomMode == TvezZoomMode::zmPageWidth && width > 0 && size.X > 0)
         FZoom = std::clamp(static_cast<Extended>(width) / size.X, MinZoom, MaxZoom);
+    // The scroll position that outlives the new layout is the view's place
+    // on the current page, not its pixel offset: at another zoom the same
+    // offset stands on another page. So the current page stays in view, as
+    // much above and left of the view as before, in its own measure.
+    const int current = FPageNo - 1;
+    const bool keepPlace = current >= 0 && current < FWorkspace->GetPageList().Count();
+    const TvezPagePlace place = keepPlace ? FWorkspace->PlaceOnPage(current) : TvezPagePlace {};
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(ThumbnailZoom);
     RebuildPageLists();
     if (FZoomMode == TvezZoomMode::zmWholePage)
         FWorkspace->SetToPageNo(FPageNo);
+    else if (keepPlace && current < FWorkspace->GetPageList().Count())
+        FWorkspace->ScrollToPlace(current, place);
     if (!FRefreshing) {
         FWorkspace->Invalidate();
         FThumbnail->Invalidate();
@@ -607,8 +616,7 @@ void TvezPreview::RebuildPageLists()
     }
     FWorkspace->CalcPageBounds(FWorkspace->GetWidth());
     FWorkspace->UpdateScrollBars();
-    FWorkspace->SetHorzPosition(FWorkspace->GetHorzPosition());
-    FWorkspace->SetVertPosition(FWorkspace->GetVertPosition());
+    FWorkspace->ClampScrollPositions();
     if (thumbnails) {
         FThumbnail->CalcPageBounds(FThumbnail->GetWidth());
         FThumbnail->UpdateScrollBars();

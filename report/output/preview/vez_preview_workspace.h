@@ -28,6 +28,14 @@ struct TvezFindState {
 };
 TvezFindState& vezFindState();
 
+// Where the view stands on a page: the offset of the view's top-left corner
+// from the page's, in the page's own pixels (zoom 1); negative in the gap
+// before the page.
+struct TvezPagePlace {
+    Extended X { 0 };
+    Extended Y { 0 };
+};
+
 // One page area of a preview: the main area showing the pages at the
 // preview's zoom, or the strip of thumbnails beside it. It lays the pages
 // out with a page list, scrolls over them, draws the visible ones, lets the
@@ -101,6 +109,12 @@ public:
     // Remembered around a rebuild of the page list.
     void SaveScrollPositions();
     void RestoreScrollPositions();
+    // The view's place on the page (index from 0), and back to it after
+    // the pages were laid out at another zoom; the page stays the preview's.
+    TvezPagePlace PlaceOnPage(int index) const;
+    void ScrollToPlace(int index, const TvezPagePlace& place);
+    // Holds both positions within new ranges; the preview's page stays.
+    void ClampScrollPositions();
 
 protected:
     void Paint() override;
