@@ -4,6 +4,7 @@
 #include "platform/gui/bars.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/std_controls.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/widget_access.h"
@@ -27,6 +28,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -678,4 +683,83 @@ TEST_F(TPreviewFormTest, AStoppedBuildSaysSoAndPrintAndExportAskFirst)
     EXPECT_TRUE(Dialogs.Boxes.empty());
     EXPECT_EQ(filter->Pages, Preview().GetPageCount());
     EXPECT_GT(Preview().GetPageCount(), last);
+}
+
+// At 200 % with the page's left edge in view the thumb seemed to stand at
+// the right end, and Right to move it left: the trough, drawn darker than
+// the thumb in the preview's grey, read as the thumb. The thumb stands where
+// the view is, is drawn as the thumb, and follows the arrow keys.
+TEST_F(TPreviewFormTest, AtTwoHundredPerCentTheThumbStandsWhereTheViewIsAndFollowsTheKeys)
+{
+    Show();
+    TypeInto(Form()->ZoomCB, "200");
+    QApplication::processEvents();
+    ASSERT_DOUBLE_EQ(Preview().GetZoom(), 2.0);
+    TScrollBar& bar = Workspace().GetHorzScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    QScrollBar* qt = bar.Bar();
+    QWidget* keys = WidgetOf(&Workspace());
+    // The thumb's rectangle as the bar draws it.
+    auto thumb = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(qt);
+        option.orientation = Qt::Horizontal;
+        option.minimum = qt->minimum();
+        option.maximum = qt->maximum();
+        option.sliderPosition = qt->sliderPosition();
+        option.sliderValue = qt->value();
+        option.pageStep = qt->pageStep();
+        option.singleStep = qt->singleStep();
+        option.subControls = QStyle::SC_All;
+        return qt->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, qt);
+    };
+    const QRect trough = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(qt);
+        option.orientation = Qt::Horizontal;
+        option.minimum = qt->minimum();
+        option.maximum = qt->maximum();
+        option.pageStep = qt->pageStep();
+        return qt->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, qt);
+    }();
+
+    // The page's left edge in view: the thumb at the trough's left end.
+    Workspace().SetHorzPosition(0);
+    EXPECT_GE(Workspace().GetPageBounds(0).Left - Workspace().GetHorzPosition(), 0);
+    EXPECT_EQ(qt->value(), 0);
+    EXPECT_EQ(thumb().left(), trough.left());
+    EXPECT_LT(thumb().right(), trough.right());
+    int lastLeft = thumb().left();
+    for (int i = 1; i <= 10; ++i) {
+        Key(keys, Qt::Key_Right);
+        EXPECT_EQ(Workspace().GetHorzPosition(), i * TvezPreviewWorkspace::LineStep);
+        EXPECT_EQ(qt->value(), Workspace().GetHorzPosition());
+        EXPECT_GE(thumb().left(), lastLeft) << i;
+        lastLeft = thumb().left();
+    }
+    EXPECT_GT(thumb().left(), trough.left());
+    for (int i = 1; i <= 10; ++i) {
+        Key(keys, Qt::Key_Left);
+        EXPECT_LE(thumb().left(), lastLeft) << i;
+        lastLeft = thumb().left();
+    }
+    EXPECT_EQ(Workspace().GetHorzPosition(), 0);
+    EXPECT_EQ(thumb().left(), trough.left());
+    // The right edge in view: the thumb at the trough's right end (to a
+    // pixel of the style's rounding).
+    Workspace().SetHorzPosition(Workspace().GetHorzRange());
+    EXPECT_NEAR(thumb().right(), trough.right(), 1);
+
+    // Drawn as a thumb: a raised face over a hatched trough, which holds
+    // light pixels the face has none of.
+    Workspace().SetHorzPosition(0);
+    const QImage picture = qt->grab().toImage();
+    const QRect face = thumb().adjusted(3, 3, -3, -3);
+    const QColor faceColour = picture.pixelColor(face.center());
+    int lighterInTrough = 0;
+    for (int x = thumb().right() + 2; x < trough.right() - 1; ++x)
+        lighterInTrough += qGray(picture.pixel(x, trough.center().y())) > qGray(faceColour.rgb()) + 24;
+    EXPECT_GT(lighterInTrough, (trough.right() - thumb().right()) / 4);
+    for (int x = face.left(); x <= face.right(); ++x)
+        EXPECT_EQ(picture.pixelColor(x, face.center().y()), faceColour) << x;
 }
