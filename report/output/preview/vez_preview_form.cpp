@@ -4,6 +4,7 @@
 #include "platform/core/format.h"
 #include "platform/gui/application.h"
 #include "platform/gui/bars.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/make_control.h"
 #include "platform/gui/menus.h"
@@ -584,10 +585,18 @@ void TvezPreviewForm::SwitchToFullScreen()
         FOldState = GetWindowState();
         SetBorderStyle(bsNone);
         SetWindowState(wsMaximized);
+        // Maximised, a window gets what the window manager gives it: the
+        // screen less its panels, or nothing at all without one. Full
+        // screen is the whole screen, so it is asked for.
+        const TRect screen = ScreenRect(this);
+        SetBounds(screen.Left, screen.Top, screen.Right - screen.Left, screen.Bottom - screen.Top);
         FShownState = wsMaximized;
         FFullScreen = true;
     } else {
         SetBorderStyle(FOldBorderStyle);
+        // Back through the normal state, which brings the bounds the window
+        // had, and maximised again from there when it was.
+        SetWindowState(wsNormal);
         SetWindowState(FOldState);
         FShownState = FOldState;
         ToolBar->SetVisible(true);

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/bars.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/scroll_bar.h"
@@ -291,17 +292,26 @@ TEST_F(TPreviewFormTest, PageBoxNavigatorAndStatusLine)
 TEST_F(TPreviewFormTest, FullScreenAndBackByKeyButtonAndDoubleClick)
 {
     Show();
+    const TRect normal = Form()->GetBoundsRect();
     Key(WidgetOf(&Workspace()), Qt::Key_F11);
     EXPECT_TRUE(Form()->GetFullScreen());
     EXPECT_FALSE(Form()->ToolBar->GetVisible());
     EXPECT_FALSE(Form()->StatusBar->GetVisible());
     EXPECT_EQ(Form()->GetBorderStyle(), bsNone);
     EXPECT_EQ(Form()->GetWindowState(), wsMaximized);
+    // The whole screen, and the pages over the whole window: no strip of
+    // the screen is left uncovered.
+    QApplication::processEvents();
+    const TRect screen = ScreenRect(Form());
+    EXPECT_EQ(Form()->GetBoundsRect(), screen);
+    EXPECT_EQ(Preview().GetBoundsRect(), Rect(0, 0, Form()->GetClientWidth(), Form()->GetClientHeight()));
+    EXPECT_EQ(Form()->GetClientHeight(), screen.Bottom - screen.Top);
     QTest::mouseDClick(WidgetOf(&Workspace()), Qt::LeftButton);
     EXPECT_FALSE(Form()->GetFullScreen());
     EXPECT_TRUE(Form()->ToolBar->GetVisible());
     EXPECT_EQ(Form()->GetBorderStyle(), bsSizeable);
     EXPECT_EQ(Form()->GetWindowState(), wsNormal);
+    EXPECT_EQ(Form()->GetBoundsRect(), normal);
     Click(Form()->FullScreenBtn);
     EXPECT_TRUE(Form()->GetFullScreen());
     Key(WidgetOf(&Workspace()), Qt::Key_F11);
