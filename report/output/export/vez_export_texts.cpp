@@ -138,6 +138,7 @@ const char* vezExportTexts()
            "ProgressColumns=Настройка колонок\r\n"
            "ProgressStyles=Настройка стилей\r\n"
            "ProgressObjects=Экспорт объектов\r\n"
+           "ProgressFormats=Настройка форматов данных\r\n"
            "TIFFexportFilter=Рисунок TIFF (*.tif)|*.tif\r\n"
            "BMPexportFilter=Рисунок BMP (*.bmp)|*.bmp\r\n"
            "JPEGexportFilter=Рисунок JPEG (*.jpg)|*.jpg\r\n"

@@ -8,6 +8,7 @@
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
@@ -347,12 +348,8 @@ void TvezHTMLExport::Finish()
     }
     bool cancelled = false;
     if (!FMultipage) {
-        auto* report = dynamic_cast<TvezReport*>(GetReport());
-        if (GetShowProgress() && report && vezProgressFactory()) {
-            FProgress = vezProgressFactory()(*report);
-            if (FProgress)
-                FProgress->SetMessage(vezResources().Get("ProgressWait"));
-        }
+        FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
+        FProgress->SetMessage(vezResources().Get("ProgressWait"));
         FMatrix->Prepare();
         std::string document;
         cancelled = Cancelled() || !BuildDocument(document);
@@ -376,7 +373,9 @@ void TvezHTMLExport::Finish()
     // The pages' files, the pictures and the document go in place together,
     // the document last.
     if (cancelled) {
+        // Nothing written; the driver takes back what went into a stream.
         FStaged.Discard();
+        SetAbandoned(true);
     } else {
         try {
             FStaged.Commit();

@@ -8,9 +8,11 @@
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_view.h"
+#include "report/core/print/paper_table.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/export/vez_excel.h"
 #include "report/output/export/vez_excel_values.h"
@@ -42,6 +44,27 @@ constexpr double PicturePixelsPerPoint = 1.38;
 constexpr size_t MaxCellText = 900;
 // Row heights are grouped in steps of a quarter point.
 constexpr double HeightSteps = 4;
+// The application's paper numbers are the Windows ones up to this one.
+constexpr int LastExcelPaper = 41;
+// A page size is a standard paper's when it is within this of it.
+constexpr double PaperToleranceMm = 0.5;
+
+// The application's number of the page's paper: its own number when the
+// application has it, else the standard paper of the page's size; 0 for a
+// size of no standard paper.
+int ExcelPaperOf(const TvezReportPage& page)
+{
+    const int number = page.GetPaperSize();
+    if (number >= 1 && number <= LastExcelPaper)
+        return number;
+    const double shorter = std::min<double>(page.GetPaperWidth(), page.GetPaperHeight());
+    const double longer = std::max<double>(page.GetPaperWidth(), page.GetPaperHeight());
+    for (const TPaperInfo& paper : vezPaperTable())
+        if (paper.Number <= LastExcelPaper && std::abs(paper.Width / 10.0 - shorter) <= PaperToleranceMm
+            && std::abs(paper.Height / 10.0 - longer) <= PaperToleranceMm)
+            return paper.Number;
+    return 0;
+}
 
 // The memo's lines joined, without CRs and trailing LFs, cut to
 // MaxCellText characters.
@@ -225,6 +248,7 @@ void TvezXLSExport::StartPage(TvezReportPage* page, int)
     FTopMargin = page->GetTopMargin() * PointsPerMillimetre;
     FBottomMargin = page->GetBottomMargin() * PointsPerMillimetre;
     FOrientation = page->GetOrientation();
+    FPaperSize = ExcelPaperOf(*page);
     FFirstPage = false;
 }
 
@@ -513,42 +537,56 @@ void TvezXLSExport::Finish()
     }
     std::string error;
     try {
-        FMatrix->Prepare();
+        // Laid out, sized, styled, filled and saved, the workbook of a long
+        // report takes seconds: the progress window shows once it has taken
+        // one, and its Cancel leaves the file as it was.
         auto* report = dynamic_cast<TvezReport*>(GetReport());
-        std::unique_ptr<TvezCustomProgress> progress;
-        if (GetShowProgress() && report && vezProgressFactory())
-            progress = vezProgressFactory()(*report);
+        TvezPacedProgress progress(report, GetShowProgress());
+        progress.SetMessage(vezResources().Get("ProgressWait"));
+        FMatrix->Prepare();
         TvezExcel& x = *FExcel;
         x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
-        Rows(FFastExport, progress.get());
+        x.SetPaperSize(FPaperSize);
+        FCancelled = progress.GetTerminated();
         if (!FCancelled)
-            Columns(progress.get());
+            Rows(FFastExport, &progress);
+        if (!FCancelled)
+            Columns(&progress);
         if (!FCancelled && FExportStyles)
-            Styles(FFastExport, progress.get());
+            Styles(FFastExport, &progress);
         if (!FCancelled) {
             if (FFastExport)
-                FastObjects(progress.get());
+                FastObjects(&progress);
             else
-                PlainObjects(progress.get());
+                PlainObjects(&progress);
         }
         x.SetRange(1, 1, 1, 1);
         if (x.CurrentRange())
             x.CurrentRange()->Select();
-        if (FOpenExcelAfterExport)
-            x.SetVisible(true);
         if (!x.GetOpened() || !x.Workbook())
             throw Exception("The spreadsheet application could not be started");
-        try {
-            x.Workbook()->SaveAs(OutputFileName(), xl::WorkbookNormal);
-        } catch (const Exception& e) {
-            error = e.Message();
+        if (!FCancelled) {
+            progress.SetMessage(vezResources().Get("clSaving"));
+            try {
+                FCancelled = !x.Workbook()->SaveAs(
+                    OutputFileName(), xl::WorkbookNormal, [&progress] { return progress.GetTerminated(); });
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
         }
         x.ExcelApp()->SetDisplayAlerts(true);
         x.ExcelApp()->SetScreenUpdating(true);
-        if (!FOpenExcelAfterExport)
+        if (FCancelled) {
+            // Nothing saved, nothing opened: the export is abandoned.
             x.Quit();
-        else if (error.empty() && !ShellOpen(OutputFileName()))
-            error = "No program opens " + OutputFileName();
+            SetAbandoned(true);
+        } else if (FOpenExcelAfterExport) {
+            x.SetVisible(true);
+            if (error.empty() && !ShellOpen(OutputFileName()))
+                error = "No program opens " + OutputFileName();
+        } else {
+            x.Quit();
+        }
     } catch (const Exception& e) {
         error = e.Message();
     }

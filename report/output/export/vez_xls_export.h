@@ -91,6 +91,9 @@ private:
     Extended FTopMargin { 0 };
     Extended FBottomMargin { 0 };
     TPrinterOrientation FOrientation { poPortrait };
+    // The application's paper number of the first page's paper, 0 for one
+    // it has no number for.
+    int FPaperSize { 0 };
     int FPictureCount { 0 };
     bool FCancelled { false };
 };

@@ -359,6 +359,17 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
     // A run that did not go through every page leaves nothing behind: the
     // filter drops what it wrote, the stream loses what was added. Called
     // while an exception unwinds too, so nothing may escape.
+    auto cutStream = [&]() noexcept {
+        if (!target)
+            return;
+        try {
+            target->SetSize(targetStart);
+            target->SetPosition(targetStart);
+        } catch (...) {
+            // A stream that cannot be cut keeps the added bytes; the export
+            // still answers false.
+        }
+    };
     auto abandon = [&]() noexcept {
         filter.SetAbandoned(true);
         try {
@@ -366,15 +377,7 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         } catch (...) {
             // What the filter held is released by its own destructors.
         }
-        if (target) {
-            try {
-                target->SetSize(targetStart);
-                target->SetPosition(targetStart);
-            } catch (...) {
-                // A stream that cannot be cut keeps the added bytes; the
-                // export still answers false.
-            }
-        }
+        cutStream();
     };
     bool stopped = false;
     {
@@ -406,8 +409,13 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         return false;
     }
     // Finish writes what the filter kept until the end: a failure there
-    // has been reported by the filter and makes the export fail.
+    // has been reported by the filter and makes the export fail, and so
+    // does the user's Cancel of that writing, which leaves nothing written.
     filter.Finish();
+    if (filter.GetAbandoned()) {
+        cutStream();
+        return false;
+    }
     return !filter.GetOutputFailed();
 }
 
