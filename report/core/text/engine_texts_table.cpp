@@ -173,6 +173,7 @@ const char* vezBuiltInEngineTexts()
            "prRunning=Готовится страница %d\r\n"
            "prPrinting=Печатается страница %d\r\n"
            "prExporting=Экспорт страницы %d\r\n"
+           "prSearching=Поиск текста: страница %d из %d\r\n"
            "uCm=см\r\n"
            "uInch=in\r\n"
            "uPix=px\r\n"

@@ -1,6 +1,7 @@
 #include "report/output/preview/vez_preview.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/tree_view.h"
 #include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
@@ -893,7 +895,7 @@ void TvezPreview::Find()
         state.CaseSensitive = caseSensitive;
         state.LastFoundRecord = -1;
         FWorkspace->SetFindPageIndex(fromTop ? 0 : std::max(0, FPageNo - 1));
-        FWorkspace->FindText();
+        SearchPages();
     }
     FFindActive = true;
 }
@@ -901,7 +903,20 @@ void TvezPreview::Find()
 void TvezPreview::FindNext()
 {
     if (FFindActive && !FBusy && GetPreviewPages())
-        FWorkspace->FindText();
+        SearchPages();
+}
+
+bool TvezPreview::SearchPages()
+{
+    // The pages are searched one by one, each drawn to read its text: a
+    // search through a long report takes seconds.
+    SetBusy(true);
+    TScopeExit done([this] { SetBusy(false); });
+    TvezPacedProgress progress(GetReportObject(), true, SearchProgressAfterMs);
+    return FWorkspace->FindText([&](int page, int count) {
+        progress.SetMessage(FormatChecked(Text("prSearching"), "Поиск текста: страница %d из %d", { page + 1, count }));
+        return progress.GetTerminated();
+    });
 }
 
 bool TvezPreview::FindText(const std::string& text, bool fromTop, bool caseSensitive)
@@ -913,7 +928,7 @@ bool TvezPreview::FindText(const std::string& text, bool fromTop, bool caseSensi
     state.CaseSensitive = caseSensitive;
     state.LastFoundRecord = -1;
     FWorkspace->SetFindPageIndex(fromTop ? 0 : std::max(0, FPageNo - 1));
-    const bool found = FWorkspace->FindText();
+    const bool found = SearchPages();
     FFindActive = true;
     return found;
 }

@@ -56,6 +56,8 @@ public:
     // the first page's time says otherwise.
     static constexpr int DefaultProgressInterval = 20;
     static constexpr int WheelStep = 20;
+    // A search that runs longer shows the progress window.
+    static constexpr int64_t SearchProgressAfterMs = 1000;
 
     explicit TvezPreview(TComponent* AOwner);
     ~TvezPreview() override;
@@ -179,6 +181,10 @@ private:
     // True when the pages are whole, or the user goes on with a report
     // stopped before its end (asked once per command, No by default).
     bool ConfirmStoppedReport() const;
+    // Searches the pages as the find state says, holding them meanwhile;
+    // a search that runs long shows the progress window, whose Cancel ends
+    // it with nothing found.
+    bool SearchPages();
     void SetBusy(bool value);
     TvezPreviewButtons Buttons() const;
     bool FinalPass() const;

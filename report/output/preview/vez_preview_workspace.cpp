@@ -193,7 +193,7 @@ TRecordingCanvas& TvezPreviewWorkspace::RecordedPage(int index)
     return *FCachedPage;
 }
 
-bool TvezPreviewWorkspace::FindText()
+bool TvezPreviewWorkspace::FindText(const std::function<bool(int page, int count)>& stopped)
 {
     TvezFindState& state = vezFindState();
     state.Found = false;
@@ -215,6 +215,8 @@ bool TvezPreviewWorkspace::FindText()
         }
         if (!state.Found)
             state.LastFoundRecord = -1;
+        if (!state.Found && stopped && stopped(page, count))
+            break;
     }
     if (!state.Found) {
         Invalidate();

@@ -5,6 +5,7 @@
 #include "report/output/preview/vez_page_list.h"
 #include "report/output/preview/vez_scroll_win.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,8 +61,10 @@ public:
     // background); frameOnly moves the current page's frame.
     void DrawPages(bool frameOnly);
     // Searches from the find page on, as the find state says; scrolls to
-    // what was found. True when something was.
-    bool FindText();
+    // what was found. True when something was. stopped, when given, is
+    // asked after each page searched (its index and the page count); once
+    // it says true the search ends with nothing found.
+    bool FindText(const std::function<bool(int page, int count)>& stopped = {});
     // Scrolls page pageNo (from 1) to the top, unless the page change came
     // from this area itself.
     void SetToPageNo(int pageNo);

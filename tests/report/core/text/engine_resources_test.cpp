@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 183);
+    EXPECT_EQ(resources.Count(), 184);
     const struct {
         const char* Key;
         const char* Text;
@@ -48,6 +48,7 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "prRunning", "Готовится страница %d" },
         { "prPrinting", "Печатается страница %d" },
         { "prExporting", "Экспорт страницы %d" },
+        { "prSearching", "Поиск текста: страница %d из %d" },
         { "uCm", "см" },
         { "uInch", "in" },
         { "uPix", "px" },

@@ -17,9 +17,11 @@
 #include "report/output/preview/vez_combo_box.h"
 #include "report/output/preview/vez_preview.h"
 #include "report/output/preview/vez_preview_workspace.h"
+#include "report/output/preview/vez_progress.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/preview/rows_report.h"
 #include "tests/report/output/print/print_support.h"
+#include "platform/core/services.h"
 #include "tests/support/fake_help.h"
 #include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
@@ -772,4 +774,111 @@ TEST_F(TPreviewFormTest, AtTwoHundredPerCentTheThumbStandsWhereTheViewIsAndFollo
     EXPECT_GT(lighterInTrough, (trough.right() - thumb().right()) / 4);
     for (int x = face.left(); x <= face.right(); ++x)
         EXPECT_EQ(picture.pixelColor(x, face.center().y()), faceColour) << x;
+}
+
+namespace {
+
+// A counter that moves on 60 ms at every reading: a search of a few dozen
+// pages runs past the second after which its window shows.
+class TTickingClock final : public IMonotonicClock {
+public:
+    TTickingClock()
+        : FPrevious(SetMonotonicClock(this))
+    {
+    }
+    ~TTickingClock() override { SetMonotonicClock(FPrevious); }
+    int64_t Counter() override { return FNow += 60; }
+    int64_t Frequency() override { return 1000; }
+
+private:
+    int64_t FNow { 0 };
+    IMonotonicClock* FPrevious;
+};
+
+// The engine's own window, recording what it says and pressing its Cancel
+// when it says the text.
+class TSearchWindows {
+public:
+    explicit TSearchWindows(std::string cancelAt)
+        : FCancelAt(std::move(cancelAt))
+    {
+        vezSetProgressFactory([this](TvezReport& report) {
+            ++Made;
+            std::unique_ptr<TvezCustomProgress> made = vezMakeReportProgress(report);
+            return std::unique_ptr<TvezCustomProgress>(new TPressing(std::move(made), *this));
+        });
+    }
+    ~TSearchWindows() { vezSetProgressFactory(vezMakeReportProgress); }
+
+    int Made { 0 };
+    std::vector<std::string> Messages;
+
+private:
+    class TPressing final : public TvezCustomProgress {
+    public:
+        TPressing(std::unique_ptr<TvezCustomProgress> window, TSearchWindows& owner)
+            : FWindow(std::move(window))
+            , FOwner(owner)
+        {
+        }
+        void SetMessage(const std::string& text) override
+        {
+            FWindow->SetMessage(text);
+            FOwner.Messages.push_back(text);
+            auto* shown = dynamic_cast<TvezProgress*>(FWindow.get());
+            if (text == FOwner.FCancelAt && shown && shown->GetVisible())
+                QTest::mouseClick(WidgetOf(*shown->CancelB), Qt::LeftButton);
+        }
+        bool GetTerminated() const override { return FWindow->GetTerminated(); }
+
+    private:
+        std::unique_ptr<TvezCustomProgress> FWindow;
+        TSearchWindows& FOwner;
+    };
+    std::string FCancelAt;
+};
+
+}
+
+// Find with its match on the last page ran for seconds with neither
+// progress nor Cancel: a search that runs past a second shows the engine's
+// window, says where it is, and its Cancel ends the search with nothing
+// found and the view where it was.
+TEST_F(TPreviewFormTest, ALongSearchShowsItsProgressAndCancelEndsIt)
+{
+    Show(1500);
+    const int count = Preview().GetPageCount();
+    ASSERT_GE(count, 100);
+    // Ten rows a page, each page a group of its own: the last page's
+    // group line is on it alone.
+    const std::string last = "Group " + std::to_string(count);
+    {
+        // A short search of a quick report shows nothing.
+        TSearchWindows windows("");
+        EXPECT_TRUE(Preview().FindText("Row 2", true, false));
+        EXPECT_EQ(windows.Made, 0);
+    }
+    TTickingClock clock;
+    {
+        const std::string at = "Поиск текста: страница 40 из " + std::to_string(count);
+        TSearchWindows windows(at);
+        const int pageBefore = Preview().GetPageNo();
+        EXPECT_FALSE(Preview().FindText(last, true, false));
+        EXPECT_EQ(windows.Made, 1);
+        ASSERT_FALSE(windows.Messages.empty());
+        EXPECT_EQ(windows.Messages.back(), at) << "the search ended where Cancel was pressed";
+        EXPECT_FALSE(Preview().FindTextFound());
+        EXPECT_EQ(Preview().GetPageNo(), pageBefore);
+        EXPECT_FALSE(Preview().GetBusy());
+        EXPECT_TRUE(Form()->PrintB->GetEnabled());
+    }
+    {
+        // Let run, the same search finds the line on the last page.
+        TSearchWindows windows("");
+        EXPECT_TRUE(Preview().FindText(last, true, false));
+        EXPECT_EQ(Preview().GetWorkspace().GetFindPageIndex(), count - 1);
+        EXPECT_EQ(windows.Made, 1);
+        ASSERT_FALSE(windows.Messages.empty());
+        EXPECT_EQ(windows.Messages.back().rfind("Поиск текста: страница ", 0), 0u) << windows.Messages.back();
+    }
 }
