@@ -562,7 +562,7 @@ void TfrmEvents::TranslateReport()
     vezPDFExport1->SetFileName(name + ".pdf");
     vezHTMLExport1->SetFileName(name + ".html");
     vezXLSExport1->SetFileName(name + ".xlsx");
-    vezXMLExport1->SetFileName(name + ".xml");
+    vezXMLExport1->SetFileName(name + ".xls");
     vezRTFExport1->SetFileName(name + ".rtf");
     vezSimpleTextExport1->SetFileName(name + ".txt");
     vezCSVExport1->SetFileName(name + ".csv");

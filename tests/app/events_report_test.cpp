@@ -124,7 +124,7 @@ TEST_F(EventsReportTest, TranslationFillsTheReportsTextsAndNamesTheExports)
     EXPECT_EQ(form.vezPDFExport1->GetFileName(), "Отчет Журнал событий.pdf");
     EXPECT_EQ(form.vezHTMLExport1->GetFileName(), "Отчет Журнал событий.html");
     EXPECT_EQ(form.vezXLSExport1->GetFileName(), "Отчет Журнал событий.xlsx");
-    EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xml");
+    EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xls");
     EXPECT_EQ(form.vezRTFExport1->GetFileName(), "Отчет Журнал событий.rtf");
     EXPECT_EQ(form.vezSimpleTextExport1->GetFileName(), "Отчет Журнал событий.txt");
     EXPECT_EQ(form.vezCSVExport1->GetFileName(), "Отчет Журнал событий.csv");
