@@ -271,7 +271,7 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
 
 bool TExcelWorkbook::SaveAs(const std::string& fileName, int, const std::function<bool()>& cancelled)
 {
-    const std::string failed = "Cannot save the workbook " + fileName;
+    const std::string failed = "Не удалось сохранить книгу " + fileName;
     std::string scratch = (std::filesystem::temp_directory_path() / "vezxlsx-XXXXXX").string();
     const int handle = mkstemp(scratch.data());
     if (handle < 0)
@@ -285,7 +285,7 @@ bool TExcelWorkbook::SaveAs(const std::string& fileName, int, const std::functio
     const TCNumericLocale numbers;
     lxw_workbook* book = workbook_new(scratch.c_str());
     if (!book)
-        throw Exception(failed + ": the writer could not start");
+        throw Exception(failed + ": запись книги не удалось начать");
     try {
         WriteSheet(book, *FSheet, FStyles, cancelled);
     } catch (const TSaveCancelled&) {
@@ -304,7 +304,7 @@ bool TExcelWorkbook::SaveAs(const std::string& fileName, int, const std::functio
         throw Exception(failed + ": " + lxw_strerror(error));
     std::string bytes;
     if (!ReadWholeFile(scratch, bytes))
-        throw Exception(failed + ": the written workbook cannot be read back");
+        throw Exception(failed + ": записанную книгу не удалось прочитать");
     try {
         WriteFileAtomic(fileName, bytes);
     } catch (const Exception& e) {

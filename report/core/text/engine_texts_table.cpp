@@ -164,6 +164,7 @@ const char* vezBuiltInEngineTexts()
            "clStoppedEarly=Построение отчета остановлено: показаны не все страницы\r\n"
            "clIncompleteGoOn=Отчет построен не полностью. Продолжить?\r\n"
            "clNoPrinters=В вашей системе не установлено принтеров\r\n"
+           "clNoPagesPrinted=Номера страниц \"%s\" не называют ни одной из %d страниц отчета: ничего не напечатано\r\n"
            "clPageNotBuilt=Страница %d из %d не может быть построена: ничего не напечатано\r\n"
            "clDecompressError=Ошибка распаковки данных\r\n"
            "clNotNumber='%s' не является числом\r\n"

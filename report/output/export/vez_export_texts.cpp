@@ -209,7 +209,20 @@ const char* vezExportTexts()
            "ODTExportFilter=Текстовый документ ODT (*.odt)|*.odt\r\n"
            "ODTExport=Текстовый документ ODT\r\n"
            "8960=Экспорт в таблицу ODS\r\n"
-           "8961=Экспорт в документ ODT\r\n";
+           "8961=Экспорт в документ ODT\r\n"
+           "\r\n"
+           "======== Export messages ========\r\n"
+           "ExpCannotWrite=Не удалось записать файл %s: %s\r\n"
+           "ExpNoStageFolder=Не удалось записать файл %s: не удалось создать папку для записи в его папке (%s)\r\n"
+           "ExpCannotReplace=Не удалось записать файл %s: не удалось заменить прежний файл (%s)\r\n"
+           "ExpCannotMakeFolder=Не удалось создать папку \"%s\": %s\r\n"
+           "ExpNoProgram=Нет программы, которая открывает файл %s\r\n"
+           "ExpNoWorkbook=Не удалось начать книгу Excel\r\n"
+           "ExpPdfFileFailed=Файл PDF \"%s\" не удалось записать: %s\r\n"
+           "ExpPdfStreamFailed=Документ PDF не удалось записать: %s\r\n"
+           "ExpPdfNoPagesExported=В файле PDF нет страниц: ни одна из %d страниц отчета не экспортирована\r\n"
+           "ExpPdfNoPagesInRange=В файле PDF нет страниц: диапазон страниц \"%s\" не выбирает ни одной из %d страниц\r\n"
+           "ExpPdfNoPages=Файл PDF \"%s\" не записан: диапазон страниц \"%s\" не выбирает ни одной из %d страниц отчета%s\r\n";
 }
 
 void vezExportInitialize()

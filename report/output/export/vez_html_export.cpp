@@ -1,6 +1,7 @@
 #include "report/output/export/vez_html_export.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/jpeg_encoder.h"
@@ -402,7 +403,8 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& b
             std::error_code error;
             std::filesystem::create_directory(PicturesFolder(), error);
             if (error) {
-                ReportError("Cannot create the folder \"" + PicturesFolder() + "\": " + error.message());
+                ReportError(FormatChecked(vezResources().Get("ExpCannotMakeFolder"), "Не удалось создать папку \"%s\": %s",
+                    { PicturesFolder(), error.message() }));
                 return false;
             }
             FFolderMade = true;

@@ -1,6 +1,7 @@
 #include "report/output/export/vez_xls_export.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/rtti/class_ref.h"
@@ -564,7 +565,7 @@ void TvezXLSExport::Finish()
         if (x.CurrentRange())
             x.CurrentRange()->Select();
         if (!x.GetOpened() || !x.Workbook())
-            throw Exception("The spreadsheet application could not be started");
+            throw Exception(vezResources().Get("ExpNoWorkbook"));
         if (!FCancelled) {
             progress.SetMessage(vezResources().Get("clSaving"));
             try {
@@ -583,7 +584,8 @@ void TvezXLSExport::Finish()
         } else if (FOpenExcelAfterExport) {
             x.SetVisible(true);
             if (error.empty() && !ShellOpen(OutputFileName()))
-                error = "No program opens " + OutputFileName();
+                error = FormatChecked(
+                    vezResources().Get("ExpNoProgram"), "Нет программы, которая открывает файл %s", { OutputFileName() });
         } else {
             x.Quit();
         }

@@ -1,6 +1,7 @@
 #include "report/output/export/vez_xml_export.h"
 
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
 #include "platform/core/text_codec.h"
@@ -340,7 +341,8 @@ void TvezXMLExport::Finish()
             } else {
                 file.Commit();
                 if (FOpenExcelAfterExport && !ShellOpen(OutputFileName()))
-                    throw Exception("No program opens " + OutputFileName());
+                    throw Exception(FormatChecked(vezResources().Get("ExpNoProgram"),
+                        "Нет программы, которая открывает файл %s", { OutputFileName() }));
             }
         }
     } catch (const Exception& e) {

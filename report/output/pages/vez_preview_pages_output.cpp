@@ -437,7 +437,20 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
             ClearPageCache();
     });
     filter.StartPage(page.get(), index);
-    TScopeExit finishPage([&] { filter.FinishPage(page.get(), index); });
+    // The page is finished however its objects went; a page whose export
+    // failed is finished quietly, the failure under way being the one to
+    // report (a filter that writes at FinishPage must not end the program
+    // by throwing out of the unwinding).
+    bool objectsDone = false;
+    TScopeExit finishPage([&] {
+        if (objectsDone)
+            return;
+        try {
+            filter.FinishPage(page.get(), index);
+        } catch (...) {
+            // The export is abandoned with the failure already under way.
+        }
+    });
 
     const Extended leftMargin = MarginsMirrored(*page, index) ? page->GetRightMargin() : page->GetLeftMargin();
     page->SetLeft(leftMargin * vez01cm);
@@ -468,6 +481,8 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
         for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
             ExportObject(filter, child, measure);
     }
+    objectsDone = true;
+    filter.FinishPage(page.get(), index);
 }
 
 void TvezPreviewPages::ExportObject(TvezCustomExportFilter& filter, TvezComponent* object, TBitmap& measure)

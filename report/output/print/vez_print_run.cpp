@@ -128,8 +128,9 @@ void TvezPrintRun::SelectPages()
         }
     }
     if (!any)
-        throw EvezPrintError("The page numbers \"" + text + "\" name none of the report's " + std::to_string(count)
-            + " pages: nothing was printed");
+        throw EvezPrintError(FormatChecked(vezResources().Get("clNoPagesPrinted"),
+            "Номера страниц \"%s\" не называют ни одной из %d страниц отчета: ничего не напечатано",
+            { text, int64_t { count } }));
 }
 
 void TvezPrintRun::CheckSize(double width, double height, const std::string& what) const

@@ -35,6 +35,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -470,3 +472,36 @@ TEST_P(ExportCancelAfterThePages, LeavesTheFileAsItWasAndSaysFalse)
 
 INSTANTIATE_TEST_SUITE_P(EveryFilterWritingAfterItsPages, ExportCancelAfterThePages, testing::ValuesIn(FinishCases),
     [](const testing::TestParamInfo<TFinishCase>& info) { return std::string(info.param.Name); });
+
+// An export into a folder that is a plain file said "Cannot create file …
+// (Not a directory)" in English, and a picture written as each page ends
+// took the program down with it: every filter says it in the user's
+// language, names the file, and gives the system's reason after it.
+TEST_P(ExportAbandon, AFolderThatIsAFileIsSaidInRussianWithTheSystemsReason)
+{
+    TTempFolder folder("vez-abandon");
+    WriteUsersFiles(folder, { "blocker" });
+    std::unique_ptr<TvezCustomExportFilter> filter = Filter(folder.File("blocker"));
+    Report.GetErrors().Clear();
+    EXPECT_FALSE(Report.Export(filter.get()));
+    const std::string errors = Report.GetErrors().GetText();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.find(folder.File("blocker")), std::string::npos) << errors;
+    const std::string reason = std::strerror(ENOTDIR);
+    ASSERT_NE(errors.find(reason), std::string::npos) << errors;
+    // What is left without the paths and the reason is the program's own
+    // words; a format's name (PDF) is written as it stands.
+    std::string words = errors;
+    for (size_t at; (at = words.find(reason)) != std::string::npos;)
+        words.erase(at, reason.size());
+    std::istringstream tokens(words);
+    for (std::string token; tokens >> token;) {
+        if (token.find('/') != std::string::npos)
+            continue;
+        if (token.size() <= 5 && std::all_of(token.begin(), token.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
+            continue;
+        for (char ch : token)
+            EXPECT_FALSE((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) << token << " in " << errors;
+    }
+    EXPECT_EQ(Snapshot(folder.Path()).at("blocker"), "the user's own blocker\n");
+}

@@ -61,9 +61,12 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
     for (const char* key : { "EmailExport", "ZazoZavodoFile", "GifexportFilter", "GIFexport" })
         expected.push_back(key);
     AddRange(expected, 8950, 8954);
-    for (const char* key : { "ODSExportFilter", "ODSExport", "ODTExportFilter", "ODTExport", "8960", "8961" })
+    for (const char* key : { "ODSExportFilter", "ODSExport", "ODTExportFilter", "ODTExport", "8960", "8961",
+             "ExpCannotWrite", "ExpNoStageFolder", "ExpCannotReplace", "ExpCannotMakeFolder", "ExpNoProgram",
+             "ExpNoWorkbook", "ExpPdfFileFailed", "ExpPdfStreamFailed", "ExpPdfNoPagesExported",
+             "ExpPdfNoPagesInRange", "ExpPdfNoPages" })
         expected.push_back(key);
-    ASSERT_EQ(expected.size(), 165u);
+    ASSERT_EQ(expected.size(), 176u);
     EXPECT_EQ(TableKeys(), expected);
 
     vezExportInitialize();

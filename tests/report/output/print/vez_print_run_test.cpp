@@ -163,13 +163,13 @@ const TRunCase RunCases[] = {
         [](TvezPrintOptions& o) { o.SetPageNumbers("1-2000000000"); },
         Lines({ { Params(A4), "BeginDoc" }, Whole(1), Whole(2), Whole(3), { "EndDoc" } }) },
     { "PageListNamingNoPageSendsNothing", Three(A4Page()), [](TvezPrintOptions& o) { o.SetPageNumbers("99"); }, {},
-        "\"99\" name none of the report's 3 pages" },
+        "\"99\" не называют ни одной из 3 страниц отчета" },
     { "JoinPageListNamingNoPageSendsNothing", Three(A5Page()),
         [](TvezPrintOptions& o) {
             Mode(TvezPrintMode::pmJoin)(o);
             o.SetPageNumbers("99");
         },
-        {}, "\"99\" name none of the report's 3 pages" },
+        {}, "\"99\" не называют ни одной из 3 страниц отчета" },
     { "ZeroSizedPageIsRefusedAndTheDocumentDropped", { A4Page(), Custom(0, 297) }, [](TvezPrintOptions&) { },
         Lines({ { Params(A4), "BeginDoc" }, Whole(1), { "Abort" } }), "Page 2 has no size" },
     { "ZeroSizedPageCannotBeSplit", { Custom(210, 0) }, Mode(TvezPrintMode::pmSplit), {}, "Page 1 has no size" },
