@@ -242,6 +242,9 @@ void TvezPrintDialog::PrintersCBClick(TObject* sender)
     const auto& papers = printer.GetPapers();
     for (size_t i = 1; i < papers.size(); ++i)
         SheetCB->GetItems().Add(papers[i].Name);
+    // A paper's name is read whole in the dropped list, however narrow the
+    // box beside the print mode is.
+    SheetCB->SetDropDownWidth(SheetCB->ItemsWidth());
     if (FSheetPaper == 0 || !SelectSheet(FSheetPaper))
         SheetCB->SetItemIndex(0);
 }
