@@ -106,7 +106,9 @@ private:
 // Margins in points, as the application takes them. PaperSize is the
 // application's paper number (xlPaperA4 9, xlPaperLetter 1, ...; the
 // printer's default for 0). PrintTitleRows names the rows printed at the top
-// of every page ("$3:$4"), none when empty.
+// of every page ("$3:$4"), none when empty. FitToPagesWide, when above 0,
+// scales the sheet to that many pages across, FitToPagesTall to that many
+// down (0: as many as it takes, the manual breaks kept).
 struct TExcelPageSetup {
     double LeftMargin { 54 };
     double RightMargin { 54 };
@@ -115,6 +117,8 @@ struct TExcelPageSetup {
     int Orientation { xl::Portrait };
     int PaperSize { 0 };
     std::string PrintTitleRows;
+    int FitToPagesWide { 0 };
+    int FitToPagesTall { 0 };
 };
 
 // A pasted picture: its PNG bytes, the cell it was pasted on, and where it

@@ -217,6 +217,10 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
         worksheet_set_landscape(ws);
     if (setup.PaperSize > 0 && setup.PaperSize <= UINT8_MAX)
         worksheet_set_paper(ws, static_cast<uint8_t>(setup.PaperSize));
+    if (setup.FitToPagesWide > 0 && setup.FitToPagesWide <= UINT16_MAX && setup.FitToPagesTall >= 0
+        && setup.FitToPagesTall <= UINT16_MAX)
+        worksheet_fit_to_pages(ws, static_cast<uint16_t>(setup.FitToPagesWide),
+            static_cast<uint16_t>(setup.FitToPagesTall));
     if (int first = 0, last = 0; ParseTitleRows(setup.PrintTitleRows, first, last))
         Check(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(first - 1), static_cast<lxw_row_t>(last - 1)),
             "rows repeated on every page");

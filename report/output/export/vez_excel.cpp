@@ -140,6 +140,16 @@ void TvezExcel::SetPrintTitleRows(int first, int last)
         });
 }
 
+void TvezExcel::SetFitToPages(int wide, int tall)
+{
+    if (FOpened)
+        Swallow([&] {
+            TExcelPageSetup& setup = FExcelApp->ActiveSheet().PageSetup();
+            setup.FitToPagesWide = wide;
+            setup.FitToPagesTall = tall;
+        });
+}
+
 void TvezExcel::ApplyStyle(const std::string& address, int n)
 {
     if (FWorksheet && !address.empty())

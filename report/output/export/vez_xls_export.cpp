@@ -5,8 +5,10 @@
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
 #include "report/core/model/vez_paced_progress.h"
@@ -240,10 +242,27 @@ bool TvezXLSExport::Start()
     return true;
 }
 
-void TvezXLSExport::StartPage(TvezReportPage* page, int)
+void TvezXLSExport::StartPage(TvezReportPage* page, int index)
 {
+    FPageIndex = index;
     if (!FFirstPage || !page)
         return;
+    // A report whose pages start with a page header prints as one table:
+    // the bands at the top of the first page once, its column captions as
+    // the title rows of every printed page. The rows those bands leave
+    // empty on the later pages go, and so does the background that would
+    // hold them.
+    FRepeatTitles = false;
+    FCaptionsOfColumnHeader = false;
+    for (TvezComponent* band : page->GetObjects()) {
+        FRepeatTitles = FRepeatTitles || ObjectCast<TvezPageHeader*>(band);
+        FCaptionsOfColumnHeader = FCaptionsOfColumnHeader || ObjectCast<TvezColumnHeader*>(band);
+    }
+    FCaptionNames.clear();
+    if (FRepeatTitles && FMatrix) {
+        FMatrix->KeepEmptyRows = false;
+        FMatrix->ExportBackground = false;
+    }
     FLeftMargin = page->GetLeftMargin() * PointsPerMillimetre;
     FRightMargin = page->GetRightMargin() * PointsPerMillimetre;
     FTopMargin = page->GetTopMargin() * PointsPerMillimetre;
@@ -258,6 +277,16 @@ void TvezXLSExport::ExportObject(TvezComponent* object)
     auto* view = dynamic_cast<TvezView*>(object);
     if (!view || !FMatrix || !(view->GetPrintable() || GetExportNotPrintable()))
         return;
+    if (FRepeatTitles) {
+        TvezComponent* band = ObjectCast<TvezBand*>(object) ? object : object->GetParent();
+        const bool pageTop = ObjectCast<TvezPageHeader*>(band) || ObjectCast<TvezColumnHeader*>(band);
+        if (pageTop && FPageIndex > 0)
+            return;
+        const bool captions = FCaptionsOfColumnHeader ? ObjectCast<TvezColumnHeader*>(band) != nullptr
+                                                      : ObjectCast<TvezPageHeader*>(band) != nullptr;
+        if (captions && FPageIndex == 0 && band != object && !view->GetName().empty())
+            FCaptionNames.insert(view->GetName());
+    }
     if (dynamic_cast<TvezCustomMemoView*>(view) || FExportPictures)
         FMatrix->AddObject(view);
 }
@@ -516,6 +545,34 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
         Swallow([&] { excel.Worksheet()->Cells().SetWrapText(true); });
 }
 
+void TvezXLSExport::PageSetup()
+{
+    TvezExcel& x = *FExcel;
+    x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
+    x.SetPaperSize(FPaperSize);
+    // As wide as the paper whatever the spreadsheet program makes of the
+    // columns' widths, as many pages down as the breaks make.
+    x.SetFitToPages(1, 0);
+    if (!FRepeatTitles || FCaptionNames.empty())
+        return;
+    // The grid's rows that hold the captions' cells, as the grid stands
+    // after it dropped the empty lines.
+    const TvezIEMatrix& m = *FMatrix;
+    int first = -1;
+    int last = -1;
+    for (int r = 0; r < m.Height; ++r)
+        for (int c = 0; c < m.Width; ++c) {
+            const TvezIEMObject* object = m.GetObject(c, r);
+            if (!object || !FCaptionNames.count(object->Name))
+                continue;
+            first = first < 0 ? r : first;
+            last = r;
+            break;
+        }
+    if (first >= 0)
+        x.SetPrintTitleRows(first + 1, last + 1);
+}
+
 void TvezXLSExport::Finish()
 {
     if (!FMatrix || !FExcel)
@@ -546,8 +603,7 @@ void TvezXLSExport::Finish()
         progress.SetMessage(vezResources().Get("ProgressWait"));
         FMatrix->Prepare();
         TvezExcel& x = *FExcel;
-        x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
-        x.SetPaperSize(FPaperSize);
+        PageSetup();
         FCancelled = progress.GetTerminated();
         if (!FCancelled)
             Rows(FFastExport, &progress);
