@@ -222,7 +222,18 @@ const char* vezExportTexts()
            "ExpPdfStreamFailed=Документ PDF не удалось записать: %s\r\n"
            "ExpPdfNoPagesExported=В файле PDF нет страниц: ни одна из %d страниц отчета не экспортирована\r\n"
            "ExpPdfNoPagesInRange=В файле PDF нет страниц: диапазон страниц \"%s\" не выбирает ни одной из %d страниц\r\n"
-           "ExpPdfNoPages=Файл PDF \"%s\" не записан: диапазон страниц \"%s\" не выбирает ни одной из %d страниц отчета%s\r\n";
+           "ExpPdfNoPages=Файл PDF \"%s\" не записан: диапазон страниц \"%s\" не выбирает ни одной из %d страниц отчета%s\r\n"
+           "MailNoReport=Нет отчета для экспорта в письмо\r\n"
+           "MailExportFailed=Экспорт в \"%s\" отменен или не выполнен; письмо не отправлено\r\n"
+           "MailExportEmpty=Экспорт в \"%s\" ничего не записал; письмо не отправлено\r\n"
+           "MailNoPrepared=Нет построенного отчета для отправки\r\n"
+           "SmtpTimeout=Время ожидания истекло (%d с)\r\n"
+           "SmtpClosedEarly=Сеанс закрыт до отправки письма\r\n"
+           "SmtpLineBreak=Разрыв строки в поле %s: письмо не отправлено\r\n"
+           "SmtpNoAttachment=Файл вложения %s не найден: письмо не отправлено\r\n"
+           "SmtpCannotReadAttachment=Не удалось прочитать файл вложения %s: %s: письмо не отправлено\r\n"
+           "SmtpBadReply=Ошибка приема данных: %s\r\n"
+           "SmtpClosedByServer=Сервер закрыл соединение\r\n";
 }
 
 void vezExportInitialize()

@@ -316,7 +316,7 @@ TEST_P(ExportAbandon, TheMailOfACancelledExportIsNeverSent)
     EXPECT_TRUE(server.Commands.empty()) << "the mail client never spoke to the server";
     EXPECT_TRUE(server.Messages.empty());
     EXPECT_EQ(Reached, 2);
-    EXPECT_NE(Report.GetErrors().GetText().find("no mail was sent"), std::string::npos)
+    EXPECT_NE(Report.GetErrors().GetText().find("письмо не отправлено"), std::string::npos)
         << Report.GetErrors().GetText();
     EXPECT_EQ(Snapshot(folder.Path()), before);
     mail.SetExportFilter(nullptr);

@@ -64,9 +64,11 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
     for (const char* key : { "ODSExportFilter", "ODSExport", "ODTExportFilter", "ODTExport", "8960", "8961",
              "ExpCannotWrite", "ExpNoStageFolder", "ExpCannotReplace", "ExpCannotMakeFolder", "ExpNoProgram",
              "ExpNoWorkbook", "ExpPdfFileFailed", "ExpPdfStreamFailed", "ExpPdfNoPagesExported",
-             "ExpPdfNoPagesInRange", "ExpPdfNoPages" })
+             "ExpPdfNoPagesInRange", "ExpPdfNoPages", "MailNoReport", "MailExportFailed", "MailExportEmpty",
+             "MailNoPrepared", "SmtpTimeout", "SmtpClosedEarly", "SmtpLineBreak", "SmtpNoAttachment",
+             "SmtpCannotReadAttachment", "SmtpBadReply", "SmtpClosedByServer" })
         expected.push_back(key);
-    ASSERT_EQ(expected.size(), 176u);
+    ASSERT_EQ(expected.size(), 187u);
     EXPECT_EQ(TableKeys(), expected);
 
     vezExportInitialize();
