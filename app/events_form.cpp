@@ -1,6 +1,7 @@
 #include "app/events_form.h"
 
 #include "config/file_data.h"
+#include "forms/app_reg_key.h"
 #include "forms/form_translate.h"
 #include "forms/grad_panel.h"
 #include "platform/core/services.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/make_control.h"
 #include "platform/gui/page_control.h"
 #include "platform/gui/std_controls.h"
+#include "platform/registry/registry.h"
 #include "report/core/model/vez_db_data_set.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
@@ -292,6 +294,15 @@ void TfrmEvents::CreateControls()
     KitDBGrid->OnGetCellParams = [this](TObject* s, TField* f, TFont& font, TColor& bg, bool hl) {
         KitDBGridGetCellParams(s, f, font, bg, hl);
     };
+    // The widths the user gave the columns come back with the viewer.
+    {
+        TRegIniFile settings(AppRegKey);
+        KitDBGrid->RestoreLayoutReg(settings);
+    }
+    OnClose = [this](TObject*, TCloseAction&) {
+        TRegIniFile settings(AppRegKey);
+        KitDBGrid->SaveLayoutReg(settings);
+    };
 
     frmTranslate = new TFormTranslate(this);
     frmTranslate->SetName("frmTranslate");
@@ -551,7 +562,7 @@ void TfrmEvents::TranslateReport()
     vezPDFExport1->SetFileName(name + ".pdf");
     vezHTMLExport1->SetFileName(name + ".html");
     vezXLSExport1->SetFileName(name + ".xlsx");
-    vezXMLExport1->SetFileName(name + ".xml");
+    vezXMLExport1->SetFileName(name + ".xls");
     vezRTFExport1->SetFileName(name + ".rtf");
     vezSimpleTextExport1->SetFileName(name + ".txt");
     vezCSVExport1->SetFileName(name + ".csv");

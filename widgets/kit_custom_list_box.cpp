@@ -1,5 +1,7 @@
 #include "widgets/kit_list_box.h"
 
+#include "widgets/kit_draw_utils.h"
+
 #include <algorithm>
 
 namespace {
@@ -272,6 +274,20 @@ int TKitCustomListBox::GetItemWidth(int index)
     if (!GetString(index, text))
         return 0;
     return ListItemTextWidth(GetCanvas(), text, FTabWidth);
+}
+
+std::string TKitCustomListBox::ItemHint(int index)
+{
+    // The text starts this far in from the item's reading edge.
+    constexpr int TextInset = 2;
+    TRect rect {};
+    std::string text;
+    if (!GetItemRect(index, rect) || !GetString(index, text))
+        return {};
+    int room = WidthOf(rect);
+    if (!GetMultiColumn())
+        room = std::min(room, GetClientWidth());
+    return GetItemWidth(index) + TextInset > room ? text : std::string();
 }
 
 void TKitCustomListBox::ResetHorizontalExtent()

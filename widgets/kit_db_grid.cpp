@@ -143,6 +143,13 @@ TKitDBGrid::TKitDBGrid(TComponent* AOwner)
     SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
     FRowHeight = GetCanvas().TextHeight("Wg") + 3;
+    FVertBar = new TScrollBar(this);
+    FVertBar->SetName("VertScrollBar");
+    FVertBar->SetKind(sbVertical);
+    FVertBar->SetParent(this);
+    FVertBar->SetVisible(false);
+    FVertBar->OnScroll = [this](TObject*, TScrollCode code, int position) { ScrollBarScrolled(code, position); };
+    PlaceScrollBar();
     FStorageLink->OnSave = [this](TIniLink* link) { IniSave(link); };
     FStorageLink->OnLoad = [this](TIniLink* link) { IniLoad(link); };
 }
@@ -361,7 +368,73 @@ void TKitDBGrid::DataChanged(TDataEvent event)
             it = ds->BookmarkValid(*it) ? std::next(it) : FSelected.erase(it);
     }
     ScrollToCurrent();
+    UpdateScrollBar();
     Invalidate();
+}
+
+int TKitDBGrid::GetClientWidth() const
+{
+    const int bar = FVertBar && FVertBar->GetVisible() ? ScrollBarWidth : 0;
+    return std::max(0, TCustomInputControl::GetClientWidth() - bar);
+}
+
+void TKitDBGrid::PlaceScrollBar()
+{
+    FVertBar->SetBounds(std::max(0, GetWidth() - ScrollBarWidth), 0, ScrollBarWidth, GetHeight());
+}
+
+// The thumb stands at the current record among all records: the range runs
+// from 1 to the record count, the page being the rows in view.
+void TKitDBGrid::UpdateScrollBar()
+{
+    if (!FVertBar)
+        return;
+    const int count = LinkActive() ? GetDataSet()->GetRecordCount() : 0;
+    const int rows = GetVisibleRowCount();
+    const bool visible = count > rows;
+    if (FVertBar->GetVisible() != visible) {
+        FVertBar->SetVisible(visible);
+        Invalidate();
+    }
+    if (visible)
+        FVertBar->SetParams(1, count + rows - 1, rows, std::max(GetDataSet()->GetRecNo(), 1));
+}
+
+void TKitDBGrid::ScrollBarScrolled(TScrollCode code, int position)
+{
+    if (!LinkActive() || GetDataSet()->IsEmpty())
+        return;
+    TDataSet* ds = GetDataSet();
+    if (FEditor && FEditor->GetVisible())
+        HideEditor(true);
+    switch (code) {
+    case scLineUp:
+    case scLineDown:
+        ClearSel();
+        ds->MoveBy(code == scLineUp ? -1 : 1);
+        break;
+    case scPageUp:
+    case scPageDown:
+        ClearSel();
+        ds->MoveBy(code == scPageUp ? -GetVisibleRowCount() : GetVisibleRowCount());
+        break;
+    case scTrack:
+    case scPosition:
+        ClearSel();
+        ds->MoveBy(position - ds->GetRecNo());
+        break;
+    case scTop:
+        ClearSel();
+        ds->First();
+        break;
+    case scBottom:
+        ClearSel();
+        ds->Last();
+        break;
+    case scEndScroll:
+        break;
+    }
+    UpdateScrollBar();
 }
 
 int TKitDBGrid::GetVisibleRowCount() const
@@ -407,7 +480,9 @@ void TKitDBGrid::ScrollToCurrent()
 void TKitDBGrid::WidgetResized()
 {
     TCustomInputControl::WidgetResized();
+    PlaceScrollBar();
     ScrollToCurrent();
+    UpdateScrollBar();
 }
 
 int TKitDBGrid::ColumnLeft(int column) const
@@ -705,12 +780,36 @@ void TKitDBGrid::KeyPress(char32_t& Key)
     }
 }
 
+int TKitDBGrid::ColumnEdgeAt(int x, int y) const
+{
+    if (!(FOptions & dgColumnResize) || GetTitleOffset() == 0 || y < 0 || y >= TitleHeight() || !LinkActive())
+        return -1;
+    for (int i : ShownColumns()) {
+        const int right = ColumnLeft(i) + GetColumn(i)->GetWidth();
+        if (right > GetClientWidth() + SizingMargin)
+            break;
+        if (x >= right - SizingMargin && x <= right + SizingMargin)
+            return i;
+    }
+    return -1;
+}
+
 void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (FEditor && FEditor->GetVisible())
         HideEditor(true);
     if (CanFocus() && !Focused())
         SetFocus();
+    // A press on a title's right edge takes the edge: the column follows
+    // the mouse until it is let go.
+    if (button == mbLeft) {
+        if (int edge = ColumnEdgeAt(x, y); edge >= 0) {
+            FSizingColumn = edge;
+            FSizingStartX = x;
+            FSizingStartWidth = GetColumn(edge)->GetWidth();
+            return;
+        }
+    }
     int col = -1;
     int row = -1;
     MouseToCell(x, y, col, row);
@@ -764,13 +863,22 @@ void TKitDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 
 void TKitDBGrid::MouseMove(TShiftState shift, int x, int y)
 {
-    if (FTitleTracking)
+    if (FSizingColumn >= 0) {
+        if (TKitColumn* column = GetColumn(FSizingColumn))
+            column->SetWidth(std::max(MinColumnWidth, FSizingStartWidth + (x - FSizingStartX)));
+    } else if (FTitleTracking) {
         TrackButton(x, y);
+    }
+    SetCursor(FSizingColumn >= 0 || ColumnEdgeAt(x, y) >= 0 ? crSizeWE : crDefault);
     TCustomInputControl::MouseMove(shift, x, y);
 }
 
 void TKitDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (FSizingColumn >= 0 && button == mbLeft) {
+        FSizingColumn = -1;
+        SetCursor(ColumnEdgeAt(x, y) >= 0 ? crSizeWE : crDefault);
+    }
     if (FTitleTracking && (button == mbLeft || (button == mbRight && FRightButtonDrag))) {
         bool click = OverTrackedTitle(x, y);
         int tracked = FTrackedColumn;
@@ -838,14 +946,33 @@ bool TKitDBGrid::DoMouseWheelDown(TShiftState shift, int x, int y)
 {
     if (OnMouseWheelDown && OnMouseWheelDown(this, shift, x, y))
         return true;
-    return LinkActive() && GetDataSet()->MoveBy(1) != 0;
+    return WheelScroll(WheelRows);
 }
 
 bool TKitDBGrid::DoMouseWheelUp(TShiftState shift, int x, int y)
 {
     if (OnMouseWheelUp && OnMouseWheelUp(this, shift, x, y))
         return true;
-    return LinkActive() && GetDataSet()->MoveBy(-1) != 0;
+    return WheelScroll(-WheelRows);
+}
+
+// The rows scroll and the current record goes with them, keeping its place
+// in view: the scroll bar, which shows the current record, follows the
+// wheel. Where the view can go no further the current record still moves,
+// so that the wheel reaches the first and the last row.
+bool TKitDBGrid::WheelScroll(int rows)
+{
+    if (!LinkActive() || GetDataSet()->IsEmpty())
+        return false;
+    if (FEditor && FEditor->GetVisible())
+        HideEditor(true);
+    const int top = FTopRow;
+    ClearSel();
+    const int moved = GetDataSet()->MoveBy(rows);
+    SetTopRow(top + moved);
+    ScrollToCurrent();
+    UpdateScrollBar();
+    return moved != 0;
 }
 
 void TKitDBGrid::GetCellProps(TField* field, TFont& font, TColor& background, bool highlight)

@@ -5,6 +5,7 @@
 #include "platform/data/data_set.h"
 #include "platform/gdi/graphics.h"
 #include "platform/gui/input_control.h"
+#include "platform/gui/scroll_bar.h"
 
 #include <algorithm>
 #include <functional>
@@ -73,8 +74,23 @@ private:
 // visible field (or per column added by hand), with a current row that is
 // the data set's current record. Only the rows in view are ever read, so a
 // grid over a large table scrolls as fast as over a small one.
+//
+// A vertical scroll bar stands at the right while the rows do not all fit:
+// its thumb shows where the current record stands among all of them (the
+// data set knows its record count), and moving it moves the current
+// record. With dgColumnResize a column is widened or narrowed by dragging
+// the right edge of its title. The wheel scrolls the rows, the current
+// record moving with them so that it keeps its place in view.
 class TKitDBGrid final : public TCustomInputControl {
 public:
+    // Rows one notch of the wheel scrolls, as the desktop's default.
+    static constexpr int WheelRows = 3;
+    // How near a title's right edge a press takes the edge, and the
+    // narrowest a dragged column gets.
+    static constexpr int SizingMargin = 3;
+    static constexpr int MinColumnWidth = 8;
+    static constexpr int ScrollBarWidth = 17;
+
     explicit TKitDBGrid(TComponent* AOwner);
     ~TKitDBGrid() override;
 
@@ -134,6 +150,12 @@ public:
     // many fit.
     int GetTopRow() const { return FTopRow; }
     int GetVisibleRowCount() const;
+    // The vertical scroll bar, shown while the rows do not all fit.
+    TScrollBar& GetVertScrollBar() const { return *FVertBar; }
+    // The width left of the scroll bar.
+    int GetClientWidth() const override;
+    // The column whose title edge is being dragged; -1 for none.
+    int GetSizingColumn() const { return FSizingColumn; }
 
     // Glyph index of the field (0 blob, 1 memo, 2 picture), -1 for text.
     int GetImageIndex(TField* field) const;
@@ -218,6 +240,13 @@ private:
     void BuildDefaultColumns();
     void ScrollToCurrent();
     void SetTopRow(int value);
+    void UpdateScrollBar();
+    void PlaceScrollBar();
+    void ScrollBarScrolled(TScrollCode code, int position);
+    // Scrolls by rows, the current record moving along; true when it moved.
+    bool WheelScroll(int rows);
+    // The column whose title's right edge is at the point; -1 for none.
+    int ColumnEdgeAt(int x, int y) const;
     void MoveBy(int distance);
     void SelectionMove(int distance, bool shift);
     void ClearSel();
@@ -256,6 +285,10 @@ private:
     std::unique_ptr<TIniLink> FStorageLink;
     TEdit* FEditor { nullptr };
     std::string FEditorOriginal;
+    TScrollBar* FVertBar { nullptr };
+    int FSizingColumn { -1 };
+    int FSizingStartX { 0 };
+    int FSizingStartWidth { 0 };
 };
 
 // The width of the indicator column.

@@ -187,6 +187,9 @@ protected:
 
     void CNDrawItem(int index, const TRect& rect, TOwnerDrawState state) override;
     void CNMeasureItem(int index, int& height) override;
+    // An item its column or the window cuts off shows its whole text as a
+    // tip: a list of several columns has no room to scroll an item into.
+    std::string ItemHint(int index) override;
     void StringAdded(int index) override;
     void StringDeleting(int index) override;
     void StringDeleted(int index) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,13 +103,22 @@ private:
     std::map<std::string, std::unique_ptr<TExcelStyle>> FStyles;
 };
 
-// Margins in points, as the application takes them.
+// Margins in points, as the application takes them. PaperSize is the
+// application's paper number (xlPaperA4 9, xlPaperLetter 1, ...; the
+// printer's default for 0). PrintTitleRows names the rows printed at the top
+// of every page ("$3:$4"), none when empty. FitToPagesWide, when above 0,
+// scales the sheet to that many pages across, FitToPagesTall to that many
+// down (0: as many as it takes, the manual breaks kept).
 struct TExcelPageSetup {
     double LeftMargin { 54 };
     double RightMargin { 54 };
     double TopMargin { 72 };
     double BottomMargin { 72 };
     int Orientation { xl::Portrait };
+    int PaperSize { 0 };
+    std::string PrintTitleRows;
+    int FitToPagesWide { 0 };
+    int FitToPagesTall { 0 };
 };
 
 // A pasted picture: its PNG bytes, the cell it was pasted on, and where it
@@ -254,7 +264,10 @@ public:
     // same folder, so that a failure keeps what the file held; raises
     // Exception naming the file and the reason. The file format argument is
     // taken for what the export asks and the file is always .xlsx.
-    void SaveAs(const std::string& fileName, int fileFormat = xl::WorkbookNormal);
+    // cancelled, when given, is asked between cells: once it says true the
+    // writing stops, the file stays as it was and SaveAs answers false.
+    bool SaveAs(const std::string& fileName, int fileFormat = xl::WorkbookNormal,
+        const std::function<bool()>& cancelled = {});
 
 private:
     TExcelStyles FStyles;

@@ -6,6 +6,8 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,26 @@ namespace {
 
 // Most manual row breaks a sheet holds.
 constexpr size_t MaxPageBreaks = 1023;
+// Cells written between two questions whether the user cancelled.
+constexpr int CellsPerCancelCheck = 1024;
+
+// Thrown out of the writing when the user cancels it.
+struct TSaveCancelled { };
+
+// "$3:$4" as the first and last row (from 1); false for anything else.
+bool ParseTitleRows(const std::string& rows, int& first, int& last)
+{
+    if (rows.size() < 5 || rows[0] != '$')
+        return false;
+    const size_t colon = rows.find(':');
+    if (colon == std::string::npos || colon + 2 >= rows.size() || rows[colon + 1] != '$')
+        return false;
+    const auto number = [](const std::string& text, int& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        return error == std::errc() && end == text.data() + text.size() && value >= 1 && value <= ExcelMaxRows;
+    };
+    return number(rows.substr(1, colon - 1), first) && number(rows.substr(colon + 2), last) && first <= last;
+}
 // Points to inches, for the margins.
 constexpr double PointsPerInch = 72;
 
@@ -182,7 +204,8 @@ void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelCell& cell, l
         Check(worksheet_write_blank(sheet, r, c, format), where);
 }
 
-void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& styles)
+void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& styles,
+    const std::function<bool()>& cancelled)
 {
     lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
     if (!ws)
@@ -192,6 +215,15 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
         setup.TopMargin / PointsPerInch, setup.BottomMargin / PointsPerInch);
     if (setup.Orientation == xl::Landscape)
         worksheet_set_landscape(ws);
+    if (setup.PaperSize > 0 && setup.PaperSize <= UINT8_MAX)
+        worksheet_set_paper(ws, static_cast<uint8_t>(setup.PaperSize));
+    if (setup.FitToPagesWide > 0 && setup.FitToPagesWide <= UINT16_MAX && setup.FitToPagesTall >= 0
+        && setup.FitToPagesTall <= UINT16_MAX)
+        worksheet_fit_to_pages(ws, static_cast<uint16_t>(setup.FitToPagesWide),
+            static_cast<uint16_t>(setup.FitToPagesTall));
+    if (int first = 0, last = 0; ParseTitleRows(setup.PrintTitleRows, first, last))
+        Check(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(first - 1), static_cast<lxw_row_t>(last - 1)),
+            "rows repeated on every page");
     for (const auto& [row, height] : sheet.RowHeights())
         Check(worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr), "row " + std::to_string(row));
     for (const auto& [col, width] : sheet.ColumnWidths())
@@ -217,8 +249,12 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
     }
     // The cells go after the merges so that a merged block's first cell
     // keeps its value and the others their borders.
-    for (const auto& [position, cell] : sheet.CellMap())
+    int written = 0;
+    for (const auto& [position, cell] : sheet.CellMap()) {
+        if (cancelled && ++written % CellsPerCancelCheck == 0 && cancelled())
+            throw TSaveCancelled();
         WriteCell(ws, position.first, position.second, cell, formats.For(cell));
+    }
     for (const TExcelPicture& picture : sheet.PictureList()) {
         lxw_image_options options {};
         options.x_offset = static_cast<int32_t>(picture.Left / 0.75);
@@ -237,9 +273,9 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
 
 }
 
-void TExcelWorkbook::SaveAs(const std::string& fileName, int)
+bool TExcelWorkbook::SaveAs(const std::string& fileName, int, const std::function<bool()>& cancelled)
 {
-    const std::string failed = "Cannot save the workbook " + fileName;
+    const std::string failed = "Не удалось сохранить книгу " + fileName;
     std::string scratch = (std::filesystem::temp_directory_path() / "vezxlsx-XXXXXX").string();
     const int handle = mkstemp(scratch.data());
     if (handle < 0)
@@ -253,21 +289,30 @@ void TExcelWorkbook::SaveAs(const std::string& fileName, int)
     const TCNumericLocale numbers;
     lxw_workbook* book = workbook_new(scratch.c_str());
     if (!book)
-        throw Exception(failed + ": the writer could not start");
+        throw Exception(failed + ": запись книги не удалось начать");
     try {
-        WriteSheet(book, *FSheet, FStyles);
+        WriteSheet(book, *FSheet, FStyles, cancelled);
+    } catch (const TSaveCancelled&) {
+        // What was written goes with the scratch file.
+        workbook_close(book);
+        return false;
     } catch (const Exception& e) {
         workbook_close(book);
         throw Exception(failed + ": " + e.Message());
+    }
+    if (cancelled && cancelled()) {
+        workbook_close(book);
+        return false;
     }
     if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR)
         throw Exception(failed + ": " + lxw_strerror(error));
     std::string bytes;
     if (!ReadWholeFile(scratch, bytes))
-        throw Exception(failed + ": the written workbook cannot be read back");
+        throw Exception(failed + ": записанную книгу не удалось прочитать");
     try {
         WriteFileAtomic(fileName, bytes);
     } catch (const Exception& e) {
         throw Exception(failed + ": " + e.Message());
     }
+    return true;
 }

@@ -42,7 +42,7 @@ int64_t THandleStream::Write(const void* buffer, int64_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw EWriteError("Stream write error (" + Reason(n < 0 ? errno : ENOSPC) + ")");
+            throw EWriteError("ошибка записи (" + Reason(n < 0 ? errno : ENOSPC) + ")");
         done += n;
     }
     return done;
@@ -75,7 +75,8 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
         try {
             FWriter = std::make_unique<TAtomicFileWriter>(path);
         } catch (const EFileWriteError& e) {
-            throw EFCreateError("Cannot create file \"" + path + "\". " + e.Message());
+            // The writer's message names the file and says why.
+            throw EFCreateError(e.Message());
         }
         FHandle = FWriter->Handle();
         return;
@@ -140,7 +141,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
         return THandleStream::Write(buffer, count);
     } catch (const EWriteError& e) {
         FFailed = true;
-        throw EWriteError("Cannot write file \"" + FFileName + "\": " + e.Message());
+        throw EWriteError("Не удалось записать файл \"" + FFileName + "\": " + e.Message());
     }
 }
 
@@ -168,7 +169,7 @@ void TFileStream::Commit()
     if (!FWriter || FHandle < 0)
         return;
     if (FFailed)
-        throw EWriteError("Cannot write file \"" + FFileName + "\": an earlier write failed, the file is as it was");
+        throw EWriteError("Не удалось записать файл \"" + FFileName + "\": запись прервалась раньше, файл остался прежним");
     FHandle = -1;
     try {
         FWriter->Commit();

@@ -9,7 +9,9 @@
 #include <QAbstractItemDelegate>
 #include <QListWidget>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -91,6 +93,25 @@ protected:
     // Typing selects by the item's first letters in a standard list; the
     // kit's lists give their characters a meaning of their own.
     void keyboardSearch(const QString&) override {}
+    // An item the control gives a tip of its own shows it while the mouse
+    // rests on it.
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && Box()) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            if (QListWidgetItem* item = itemAt(help->pos())) {
+                std::string hint;
+                const int index = row(item);
+                CallGuarded([&] { hint = Box()->WidgetItemHint(index); });
+                if (!hint.empty()) {
+                    QToolTip::showText(help->globalPos(), QString::fromStdString(hint), viewport(),
+                        visualItemRect(item));
+                    return true;
+                }
+            }
+        }
+        return TControlWindow<QListWidget>::viewportEvent(event);
+    }
 };
 
 class TListBoxDelegate final : public QAbstractItemDelegate {
@@ -525,6 +546,8 @@ void TCustomListBox::WidgetSelectionChanged() { SelectionChanged(); }
 void TCustomListBox::WidgetMousePressed(TMouseButton button, TShiftState shift, int x, int y) { MouseDown(button, shift, x, y); }
 
 void TCustomListBox::WidgetDoubleClicked() { DblClick(); }
+
+std::string TCustomListBox::WidgetItemHint(int index) { return ItemHint(index); }
 
 void TCustomListBox::WidgetLeftButtonDown(TShiftState shift, int x, int y) { LeftButtonDown(shift, x, y); }
 

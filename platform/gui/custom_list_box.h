@@ -132,6 +132,8 @@ public:
     void WidgetLeftButtonDown(TShiftState shift, int x, int y);
     void WidgetCharTyped(char32_t key);
     void WidgetFocusChanged(bool focused);
+    // The tip the mouse resting on the item shows; empty for none.
+    std::string WidgetItemHint(int index);
 
 protected:
     // The window's notifications to the control. Added: after a string was
@@ -156,6 +158,9 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y) { (void)button, (void)shift, (void)x, (void)y; }
     virtual void KeyPress(char32_t& key) { (void)key; }
     virtual void FocusChanged(bool focused) { (void)focused; }
+    // The tip of the item under the resting mouse; empty for none (the
+    // control's own hint then shows, when it has one).
+    virtual std::string ItemHint(int index) { (void)index; return {}; }
     virtual void DblClick();
     // A left press the window left to the control (WidgetLeftButtonDown);
     // the default runs the list's own handling, then MouseDown.

@@ -161,6 +161,17 @@ TRect ScreenWorkArea()
     return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
+TRect ScreenRect(const TControl* control)
+{
+    QScreen* screen = control ? WidgetOf(*control)->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return Rect(0, 0, 0, 0);
+    QRect r = screen->geometry();
+    return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+}
+
 TSize DialogBaseUnits()
 {
     TFont font;

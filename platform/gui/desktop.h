@@ -27,6 +27,9 @@ TControl* FindControlAtPos(const TPoint& screenPoint);
 // The part of the screen windows may use (the whole screen when the
 // desktop does not say).
 TRect ScreenWorkArea();
+// The whole screen the control's window stands on (the primary screen for
+// none), panels and all: what a full-screen window covers.
+TRect ScreenRect(const TControl* control = nullptr);
 // The average character width and the character height of the dialog font,
 // as the base of dialog units.
 TSize DialogBaseUnits();

@@ -589,6 +589,22 @@ void TUpDown::WidgetPainted()
     }
 }
 
+namespace {
+
+// The day of date at the time of day of time. Days before 1899-12-30 are
+// negative with the time still counted forward from midnight, so the two
+// are put together from their parts, not added.
+TDateTime DayAtTime(TDateTime date, TDateTime time)
+{
+    TDateTimeParts day;
+    TDateTimeParts clock;
+    if (!TryDecodeDateTime(date, day) || !TryDecodeDateTime(time, clock))
+        return date;
+    return EncodeDateTime(day.Year, day.Month, day.Day, clock.Hour, clock.Minute, clock.Second, clock.MSec);
+}
+
+}
+
 TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     : TWinControl(AOwner, [] {
         InitApplication();
@@ -614,16 +630,16 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     keys->setParent(editor);
     keys->Handle = [this](QEvent* event) {
         if (event->type() == QEvent::FocusOut || event->type() == QEvent::MouseButtonPress) {
-            FTypedFirst = -1;
+            EndTyping();
             return false;
         }
-        if (event->type() != QEvent::KeyPress || FKind != dtkTime)
+        if (event->type() != QEvent::KeyPress)
             return false;
         QString text = static_cast<QKeyEvent*>(event)->text();
         if (text.size() != 1)
             return false;
         bool taken = false;
-        CallGuarded([&] { taken = WidgetTimeKeyTyped(text.at(0).unicode()); });
+        CallGuarded([&] { taken = WidgetKeyTyped(text.at(0).unicode()); });
         return taken;
     };
     editor->installEventFilter(keys);
@@ -701,9 +717,9 @@ void TDateTimePicker::SetKind(TDateTimeKind kind)
 TDateTime TDateTimePicker::Limited(TDateTime value) const
 {
     if (FMinDate != 0 && DateOf(value) < DateOf(FMinDate))
-        value = DateOf(FMinDate) + TimeOf(value);
+        value = DayAtTime(FMinDate, value);
     if (FMaxDate != 0 && DateOf(value) > DateOf(FMaxDate))
-        value = DateOf(FMaxDate) + TimeOf(value);
+        value = DayAtTime(FMaxDate, value);
     return value;
 }
 
@@ -715,11 +731,11 @@ void TDateTimePicker::SetDateTime(TDateTime value)
 
 TDateTime TDateTimePicker::GetDate() const { return DateOf(FDateTime); }
 
-void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(DateOf(value) + TimeOf(FDateTime)); }
+void TDateTimePicker::SetDate(TDateTime value) { SetDateTime(DayAtTime(value, FDateTime)); }
 
 TDateTime TDateTimePicker::GetTime() const { return TimeOf(FDateTime); }
 
-void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(DateOf(FDateTime) + TimeOf(value)); }
+void TDateTimePicker::SetTime(TDateTime value) { SetDateTime(DayAtTime(FDateTime, value)); }
 
 void TDateTimePicker::SetMinDate(TDateTime value)
 {
@@ -741,7 +757,7 @@ void TDateTimePicker::WidgetDateTimeEdited()
 {
     TDateTime shown = FromQDateTime(Editor()->dateTime());
     // The part the box does not show stays as it was.
-    TDateTime value = FKind == dtkDate ? DateOf(shown) + TimeOf(FDateTime) : DateOf(FDateTime) + TimeOf(shown);
+    TDateTime value = FKind == dtkDate ? DayAtTime(shown, FDateTime) : DayAtTime(FDateTime, shown);
     if (value == FDateTime)
         return;
     FDateTime = value;
@@ -749,67 +765,144 @@ void TDateTimePicker::WidgetDateTimeEdited()
         OnChange(this);
 }
 
-bool TDateTimePicker::WidgetTimeKeyTyped(char32_t key)
+namespace {
+
+// One field of a picker as typing fills it: which part of the value it
+// is, its largest value and how many digits complete it.
+struct TTypedField {
+    QDateTimeEdit::Section Section;
+    int Part;
+    int Largest;
+    int Digits;
+};
+
+// Where each part of the value is kept while typing: day, month and year
+// of a date; hours, minutes and seconds of a time.
+constexpr int tpDay = 0;
+constexpr int tpMonth = 1;
+constexpr int tpYear = 2;
+constexpr int tpHour = 0;
+constexpr int tpMinute = 1;
+constexpr int tpSecond = 2;
+
+// A year typed with one or two digits is one of this century, as the
+// program reads a short year everywhere.
+constexpr int ShortYearBase = 2000;
+
+std::vector<TTypedField> TypedFields(const QDateTimeEdit& editor, TDateTimeKind kind)
+{
+    std::vector<TTypedField> fields;
+    for (int i = 0; i < editor.sectionCount(); ++i) {
+        QDateTimeEdit::Section section = editor.sectionAt(i);
+        if (kind == dtkTime) {
+            if (section == QDateTimeEdit::HourSection)
+                fields.push_back({ section, tpHour, 23, 2 });
+            else if (section == QDateTimeEdit::MinuteSection)
+                fields.push_back({ section, tpMinute, 59, 2 });
+            else if (section == QDateTimeEdit::SecondSection)
+                fields.push_back({ section, tpSecond, 59, 2 });
+        } else if (section == QDateTimeEdit::DaySection) {
+            fields.push_back({ section, tpDay, 31, 2 });
+        } else if (section == QDateTimeEdit::MonthSection) {
+            fields.push_back({ section, tpMonth, 12, 2 });
+        } else if (section == QDateTimeEdit::YearSection) {
+            fields.push_back({ section, tpYear, 9999, 4 });
+        }
+    }
+    return fields;
+}
+
+bool IsFieldSeparator(char32_t key)
+{
+    return key == U':' || key == U'.' || key == U' ' || key == U'/' || key == U'-' || key == U',';
+}
+
+}
+
+void TDateTimePicker::EndTyping()
+{
+    FTypedField = -1;
+    FTypedDigits = 0;
+    FTypedValue = 0;
+    FTypedDay = 0;
+}
+
+bool TDateTimePicker::WidgetKeyTyped(char32_t key)
 {
     bool digit = key >= U'0' && key <= U'9';
-    if (!digit && key != U':' && key != U'.' && key != U' ')
+    if (!digit && !IsFieldSeparator(key))
         return false;
     QDateTimeEdit* editor = Editor();
-    // The fields the box shows, in their order: hours, minutes, seconds.
-    std::vector<QDateTimeEdit::Section> sections;
-    for (int i = 0; i < editor->sectionCount(); ++i) {
-        QDateTimeEdit::Section section = editor->sectionAt(i);
-        if (section == QDateTimeEdit::HourSection || section == QDateTimeEdit::MinuteSection
-            || section == QDateTimeEdit::SecondSection)
-            sections.push_back(section);
-    }
-    if (sections.empty())
+    const std::vector<TTypedField> fields = TypedFields(*editor, FKind);
+    if (fields.empty())
         return false;
-    auto fieldOf = [](QDateTimeEdit::Section section) {
-        return section == QDateTimeEdit::HourSection ? 0 : section == QDateTimeEdit::MinuteSection ? 1 : 2;
-    };
-    int values[3] {};
-    int msec = 0;
-    DecodeTime(FDateTime, values[0], values[1], values[2], msec);
-    auto current = std::find(sections.begin(), sections.end(), editor->currentSection());
-    size_t at = current == sections.end() ? 0 : static_cast<size_t>(current - sections.begin());
+    int parts[3] {};
+    if (FKind == dtkTime) {
+        int msec = 0;
+        DecodeTime(FDateTime, parts[tpHour], parts[tpMinute], parts[tpSecond], msec);
+    } else {
+        DecodeDate(FDateTime, parts[tpYear], parts[tpMonth], parts[tpDay]);
+    }
+    auto current = std::find_if(fields.begin(), fields.end(),
+        [&](const TTypedField& f) { return f.Section == editor->currentSection(); });
+    size_t at = current == fields.end() ? 0 : static_cast<size_t>(current - fields.begin());
     auto* line = editor->findChild<QLineEdit*>();
-    // Typing over the whole text replaces the whole time.
+    // Typing over the whole text replaces the whole value.
     if (line && line->hasSelectedText() && line->selectedText() == line->text()) {
         at = 0;
-        values[0] = values[1] = values[2] = 0;
-        FTypedFirst = -1;
+        EndTyping();
+        if (FKind == dtkTime)
+            parts[tpHour] = parts[tpMinute] = parts[tpSecond] = 0;
     } else if (static_cast<int>(at) != FTypedField) {
-        FTypedFirst = -1;
+        FTypedDigits = 0;
+        FTypedValue = 0;
     }
+    const TTypedField& field = fields[at];
     bool next = true;
     if (digit) {
-        int field = fieldOf(sections[at]);
-        int largest = field == 0 ? 23 : 59;
         int d = static_cast<int>(key - U'0');
-        if (FTypedFirst >= 0 && FTypedFirst * 10 + d <= largest) {
-            values[field] = FTypedFirst * 10 + d;
-            FTypedFirst = -1;
-        } else {
-            values[field] = d;
-            next = d * 10 > largest;
-            FTypedFirst = next ? -1 : d;
+        int value = FTypedDigits > 0 ? FTypedValue * 10 + d : d;
+        int digits = FTypedDigits + 1;
+        if (value > field.Largest) {
+            // No larger value starts so: the digit begins the field again.
+            value = d;
+            digits = 1;
         }
+        next = digits >= field.Digits || value * 10 > field.Largest;
+        FTypedValue = value;
+        FTypedDigits = next ? 0 : digits;
+        int shown = value;
+        if (field.Part == tpYear && FKind == dtkDate && digits <= 2)
+            shown = ShortYearBase + value;
+        parts[field.Part] = shown;
+        if (FKind == dtkDate && field.Part == tpDay)
+            FTypedDay = value;
     } else {
-        // A separator ends a field begun with one digit; after a field that
-        // completed itself it is the separator the user sees, and stays.
-        next = FTypedFirst >= 0;
-        FTypedFirst = -1;
+        // A separator ends a field begun; after a field that completed
+        // itself it is the separator the user sees, and stays.
+        next = FTypedDigits > 0;
+        FTypedDigits = 0;
     }
-    if (next && at + 1 < sections.size())
+    if (next && at + 1 < fields.size())
         ++at;
     FTypedField = static_cast<int>(at);
-    TDateTime value = DateOf(FDateTime) + EncodeTime(values[0], values[1], values[2], 0);
+
+    TDateTime value = FDateTime;
+    if (FKind == dtkTime) {
+        value = DayAtTime(FDateTime, EncodeTime(parts[tpHour], parts[tpMinute], parts[tpSecond], 0));
+    } else {
+        // A part typed as 0 (the first digit of "05") stands as the least
+        // value until the field is complete.
+        int year = std::clamp(parts[tpYear], 1, 9999);
+        int month = std::clamp(parts[tpMonth], 1, 12);
+        int day = std::clamp(FTypedDay > 0 ? FTypedDay : parts[tpDay], 1, DaysInMonth(year, month));
+        value = Limited(DayAtTime(EncodeDate(year, month, day), FDateTime));
+    }
     bool changed = value != FDateTime;
     FDateTime = value;
     ShowValue();
-    editor->setCurrentSection(sections[at]);
-    editor->setSelectedSection(sections[at]);
+    editor->setCurrentSection(fields[at].Section);
+    editor->setSelectedSection(fields[at].Section);
     if (changed && OnChange)
         OnChange(this);
     return true;

@@ -219,8 +219,8 @@ public:
     // Called by the window.
     void WidgetDateTimeEdited();
     void WidgetDroppedDown();
-    // A typed character of a time box; false leaves it to the window.
-    bool WidgetTimeKeyTyped(char32_t key);
+    // A typed character; false leaves it to the window.
+    bool WidgetKeyTyped(char32_t key);
 
 protected:
     void ColorChanged() override;
@@ -232,12 +232,20 @@ private:
     void ShowValue();
     TDateTime Limited(TDateTime value) const;
 
-    // Typing into a time box fills one field at a time: the first digit of
-    // a field is held until the second completes it, so "18" is eighteen
-    // hours; a second digit, a first digit that can start no larger value,
-    // or a separator after one digit moves on to the next field.
+    // Forgets the field being typed, as a click or leaving the box does.
+    void EndTyping();
+
+    // Typing fills one field at a time: the digits of a field are held
+    // until it is complete, so "18" is eighteen hours and "01" the first
+    // day; a field is complete with its last digit (two, four for a year)
+    // or a digit that can start no larger value, and a separator ends a
+    // field begun. A complete field moves on to the next.
     int FTypedField { -1 };
-    int FTypedFirst { -1 };
+    int FTypedValue { 0 };
+    int FTypedDigits { 0 };
+    // The day typed, kept while the month and year are typed after it: 31
+    // shows as the 30th of a 30-day month until a longer month comes.
+    int FTypedDay { 0 };
 
     TDateTimeKind FKind { dtkDate };
     TDateTime FDateTime { 0 };

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QRadioButton>
+#include <QStyle>
+#include <QAbstractItemView>
 
 #include <algorithm>
 
@@ -219,6 +221,23 @@ void TComboBox::SetDropDownCount(int count)
 {
     FDropDownCount = std::max(1, count);
     QBox()->setMaxVisibleItems(FDropDownCount);
+}
+
+void TComboBox::SetDropDownWidth(int width)
+{
+    FDropDownWidth = std::max(0, width);
+    QBox()->view()->setMinimumWidth(FDropDownWidth);
+}
+
+int TComboBox::ItemsWidth() const
+{
+    const QFontMetrics metrics(QBox()->view()->font());
+    int widest = 0;
+    for (int i = 0; i < QBox()->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(QBox()->itemText(i)));
+    // The list's frame, the item's margins and a scroll bar beside them.
+    const int margins = 2 * QBox()->view()->frameWidth() + 16 + QBox()->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return widest + margins;
 }
 
 void TComboBox::ItemsChanged(TItemChange change, int index)

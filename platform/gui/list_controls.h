@@ -38,6 +38,12 @@ public:
     void SetStyle(TComboBoxStyle style);
     int GetDropDownCount() const { return FDropDownCount; }
     void SetDropDownCount(int count);
+    // The dropped list's least width in pixels, so that items longer than
+    // the box read whole; 0 follows the box.
+    int GetDropDownWidth() const { return FDropDownWidth; }
+    void SetDropDownWidth(int width);
+    // The width the list needs to show its widest item whole.
+    int ItemsWidth() const;
     bool GetSorted() const { return FItems.GetSorted(); }
     void SetSorted(bool sorted) { FItems.SetSorted(sorted); }
     void Clear() { FItems.Clear(); }
@@ -86,6 +92,7 @@ private:
     TComboBoxStyle FStyle { csDropDown };
     bool FEditorPending { false };
     int FDropDownCount { 8 };
+    int FDropDownWidth { 0 };
     bool FEditReadOnly { false };
     TRect FEditBounds;
 };

@@ -3,11 +3,30 @@
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <algorithm>
 
 namespace {
+
+// The classic look of a bar: a raised thumb over a hatched trough. In the
+// toolkit's own look the trough is drawn darker than the thumb, and a user
+// took the trough beside the thumb for the thumb, at the wrong end and
+// moving the wrong way. One style object serves every bar; the toolkit's
+// look stays where this one is missing.
+QStyle* ClassicBarStyle()
+{
+    static QStyle* style = [] {
+        QStyle* made = QStyleFactory::create(QStringLiteral("Windows"));
+        if (made)
+            made->setParent(QCoreApplication::instance());
+        return made;
+    }();
+    return style;
+}
 
 TScrollCode CodeOf(int action)
 {
@@ -56,6 +75,12 @@ TScrollBar::TScrollBar(TComponent* AOwner)
     });
     SetKind(sbHorizontal);
     ShowParams();
+    if (QStyle* classic = ClassicBarStyle())
+        bar->setStyle(classic);
+    // A bar keeps the system's button colours whatever its parent is
+    // painted in: on the preview's grey the thumb and the trough were one
+    // grey.
+    ColorChanged();
 }
 
 QScrollBar* TScrollBar::Bar() const { return static_cast<QScrollBar*>(GetWidget()); }

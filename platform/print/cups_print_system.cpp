@@ -94,9 +94,9 @@ void ReadPapers(TDestSession& s, TPrinterDetails& details)
         TPrintPaper paper;
         paper.Key = size.media;
         const char* shown = cupsLocalizeDestMedia(s.Http(), s.Dest(), s.Info(), CUPS_MEDIA_FLAGS_DEFAULT, &size);
-        paper.Name = shown && *shown ? shown : size.media;
         paper.Width = Millimetres(size.width);
         paper.Height = Millimetres(size.length);
+        paper.Name = UserPaperName(paper.Key, shown ? shown : "", paper.Width, paper.Height);
         paper.Left = Millimetres(size.left);
         paper.Top = Millimetres(size.top);
         paper.Right = Millimetres(size.right);
@@ -104,6 +104,7 @@ void ReadPapers(TDestSession& s, TPrinterDetails& details)
         paper.WindowsId = WindowsPaperId(paper.Width, paper.Height);
         details.Papers.push_back(std::move(paper));
     }
+    DistinctPaperNames(details.Papers);
     cups_size_t standard {};
     if (cupsGetDestMediaDefault(s.Http(), s.Dest(), s.Info(), CUPS_MEDIA_FLAGS_DEFAULT, &standard))
         details.DefaultPaper = standard.media;

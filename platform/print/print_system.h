@@ -97,3 +97,13 @@ int WindowsBinId(std::string_view key);
 // The usual name of a standard paper by its Windows number; empty when the
 // number names no paper known here.
 std::string WindowsPaperName(int windowsId);
+// The name a user knows a paper by. The driver's own name when it gives
+// one; a driver that names its papers only by their system names
+// ("iso_a4_210x297mm_borderless") gets the usual name of the size in the
+// program's language where the toolkit has it ("A4", "Letter / ANSI A"),
+// else the size in millimetres, followed by what sets the paper apart from
+// the plain size ("A4 (без полей)").
+std::string UserPaperName(const std::string& key, const std::string& driverName, double width, double height);
+// Makes the names of a list of papers tell them apart: a name met again gets
+// its count after it ("A4 (2)").
+void DistinctPaperNames(std::vector<TPrintPaper>& papers);

@@ -12,14 +12,25 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/stored_settings.h"
 #include "widgets/kit_check_list_box.h"
 #include "widgets/kit_combo_edit.h"
 #include "widgets/kit_db_grid.h"
 #include "widgets/kit_list_box.h"
 #include "widgets/kit_speed_button.h"
 
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QImage>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -35,6 +46,10 @@ std::vector<int> Devices(TDataSet* t)
 
 class EventsFormTest : public testing::Test {
 protected:
+    // Each viewer starts from settings no earlier case left.
+    EventsFormTest() { ClearStoredSettings(); }
+    ~EventsFormTest() override { ClearStoredSettings(); }
+
     TFormatSettingsGuard pinned { TFormatSettings {} };
     TFakeClock clock { EncodeDateTime(2026, 1, 14, 10, 30, 0, 0) };
     TScriptedDialogs dialogs;
@@ -234,4 +249,183 @@ TEST_F(EventsFormTest, ViewerWithShadedRowsIsGrabbed)
     QColor a = image.pixelColor(x, form.KitDBGrid->GetTop() + first.Top + 2);
     QColor b = image.pixelColor(x, form.KitDBGrid->GetTop() + second.Top + 2);
     EXPECT_NE(a, b);
+}
+
+namespace {
+
+struct TTypedDate {
+    const char* Keys;
+    // Typed over the whole text, or after a click on the day.
+    bool WholeSelected;
+    int Year;
+    int Month;
+    int Day;
+};
+
+// Each from 14.01.2026, the day the test's clock shows.
+const TTypedDate TypedDates[] = {
+    { "01.11.2026", false, 2026, 11, 1 },
+    { "01.11.2026", true, 2026, 11, 1 },
+    { "1.2.2025", false, 2025, 2, 1 },
+    { "31.12.2025", true, 2025, 12, 31 },
+};
+
+}
+
+TEST_F(EventsFormTest, ATypedDateIsTheDateTheUserTyped)
+{
+    FillEvents(data, 10);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    form.cbDateSearchType->SetItemIndex(8);
+    form.cbDateSearchTypeChange(nullptr);
+    form.cbDateFrom->SetChecked(true);
+    form.cbDateTimeClick(nullptr);
+    QDateTimeEdit* editor = form.dtpDateFrom->Editor();
+    auto* line = editor->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    for (const TTypedDate& c : TypedDates) {
+        SCOPED_TRACE(std::string(c.Keys) + (c.WholeSelected ? " over the whole text" : " after a click on the day"));
+        form.dtpDateFrom->SetDate(EncodeDate(2026, 1, 14));
+        QApplication::processEvents();
+        if (c.WholeSelected) {
+            editor->setFocus();
+            line->selectAll();
+        } else {
+            // The day stands first in the box: a click at its left end.
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(3, line->height() / 2));
+        }
+        QTest::keyClicks(line, c.Keys);
+        EXPECT_EQ(form.dtpDateFrom->GetDate(), EncodeDate(c.Year, c.Month, c.Day));
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%02d.%02d.%04d", c.Day, c.Month, c.Year);
+        EXPECT_EQ(line->text().toStdString(), shown);
+        // Leaving the box ends the typing; what it shows is what the filter
+        // takes.
+        form.edCardNum->SetFocus();
+        form.bExecuteClick(nullptr);
+        EXPECT_NE(data.cdsEvents->GetFilter().find(std::string("DateTime >= '") + shown), std::string::npos)
+            << data.cdsEvents->GetFilter();
+    }
+}
+
+// 10,000 rows and no scroll bar, the wheel moving the current row one by
+// one: the log could only be walked with the keys.
+TEST_F(EventsFormTest, TenThousandRowsScrollByBarWheelAndKeys)
+{
+    constexpr int Count = 10000;
+    FillEvents(data, Count);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    TKitDBGrid* grid = form.KitDBGrid;
+    TDataSet* t = data.cdsEvents;
+    TScrollBar& bar = grid->GetVertScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    QScrollBar* qt = bar.Bar();
+    EXPECT_EQ(qt->minimum(), 1);
+    EXPECT_EQ(qt->maximum(), Count);
+    EXPECT_EQ(qt->value(), 1);
+    auto inView = [&] {
+        const int current = t->GetRecNo() - 1;
+        return current >= grid->GetTopRow() && current < grid->GetTopRow() + grid->GetVisibleRowCount();
+    };
+
+    // The thumb dragged to the middle of the log: the view goes there.
+    qt->setSliderPosition(Count / 2);
+    qt->triggerAction(QAbstractSlider::SliderMove);
+    qt->setSliderPosition(Count / 2);
+    emit qt->sliderReleased();
+    EXPECT_EQ(t->GetRecNo(), Count / 2);
+    EXPECT_EQ(t->FieldByName("Device")->GetAsInteger(), Count / 2);
+    EXPECT_TRUE(inView());
+
+    // The wheel scrolls three rows a notch, the current row with them.
+    const int top = grid->GetTopRow();
+    QWidget* w = WidgetOf(grid);
+    QPointF at(100, 60);
+    QWheelEvent down(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120 * 4), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &down);
+    EXPECT_EQ(grid->GetTopRow(), top + 4 * TKitDBGrid::WheelRows);
+    EXPECT_EQ(t->GetRecNo(), Count / 2 + 4 * TKitDBGrid::WheelRows);
+    EXPECT_EQ(qt->value(), t->GetRecNo());
+
+    // Keys to the end and back: the thumb follows.
+    grid->SetFocus();
+    QTest::keyClick(w, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(t->GetRecNo(), Count);
+    EXPECT_EQ(qt->value(), Count);
+    EXPECT_TRUE(inView());
+    QTest::keyClick(w, Qt::Key_PageUp);
+    EXPECT_EQ(qt->value(), Count - grid->GetVisibleRowCount());
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(qt->value(), 1);
+    EXPECT_EQ(grid->GetTopRow(), 0);
+    GrabToPng(form, "events_form_10000.png");
+}
+
+// The columns could not be widened; widened, they now stay so for the next
+// viewer.
+TEST_F(EventsFormTest, AWidenedColumnStaysWideInTheNextViewer)
+{
+    FillEvents(data, 30);
+    int widened = 0;
+    {
+        TfrmEvents form(nullptr, &data);
+        form.Show();
+        TKitDBGrid* grid = form.KitDBGrid;
+        const int before = grid->GetColumn(1)->GetWidth();
+        ASSERT_EQ(before, 191);
+        QWidget* w = WidgetOf(grid);
+        const TRect title = grid->CellRect(1, 0);
+        const QPoint edge(title.Right, 4);
+        QTest::mouseMove(w, edge);
+        QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseMove(w, edge + QPoint(60, 0));
+        QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, edge + QPoint(60, 0));
+        widened = grid->GetColumn(1)->GetWidth();
+        EXPECT_EQ(widened, before + 60);
+        form.Close();
+    }
+    // Kept with the program's settings, column by column.
+    TRegIniFile settings(AppRegKey);
+    EXPECT_EQ(settings.ReadString("TfrmEventsKitDBGrid", "KitDBGrid.EventString", ""), "1," + std::to_string(widened));
+    TfrmEvents again(nullptr, &data);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(1)->GetWidth(), widened);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(0)->GetWidth(), 124);
+    EXPECT_EQ(again.KitDBGrid->GetColumn(1)->GetFieldName(), "EventString");
+}
+
+// Four names of the event-kind list were cut off by their column: a name
+// its column cuts shows whole as the tip of the resting mouse.
+TEST_F(EventsFormTest, AnEventKindItsColumnCutsShowsWholeAsATip)
+{
+    FillEvents(data, 3);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    form.pcTabs->SetActivePageIndex(1);
+    QApplication::processEvents();
+    TKitCheckListBox* list = form.cbEvents;
+    QListWidget* view = list->List();
+    auto index = [&](const std::string& name) {
+        for (int i = 0; i < list->GetItems().GetCount(); ++i)
+            if (list->GetItems().Get(i) == name)
+                return i;
+        return -1;
+    };
+    const char* const cut[] = { "Отказ в доступе по сроку действия карты", "Отказ в доступе по лимиту использования",
+        "Отказ в доступе по потер./украд. карте", "Повреждена ячейка данных конфигурации" };
+    const char* const whole[] = { "Тревога", "Доступ предоставлен", "Рестарт", "Выход по кнопке" };
+    for (const char* name : cut)
+        EXPECT_EQ(list->WidgetItemHint(index(name)), name);
+    for (const char* name : whole)
+        EXPECT_EQ(list->WidgetItemHint(index(name)), "") << name;
+    // The mouse resting on the longest name shows it.
+    const int longest = 33;
+    ASSERT_EQ(list->GetItems().Get(longest), "Повреждена ячейка данных конфигурации");
+    QRect item = view->visualItemRect(view->item(longest));
+    QHelpEvent rest(QEvent::ToolTip, item.center(), view->viewport()->mapToGlobal(item.center()));
+    QApplication::sendEvent(view->viewport(), &rest);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Повреждена ячейка данных конфигурации");
+    QToolTip::hideText();
 }

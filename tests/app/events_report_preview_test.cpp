@@ -14,8 +14,14 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/pump_loop.h"
 
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/widget_access.h"
+
+#include <QTest>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -66,6 +72,57 @@ TEST_F(EventsReportPreviewTest, TheReportButtonOpensThePreviewAtPageWidth)
         GrabToPng(window, "events_preview_page1.png");
         preview.Last();
         GrabToPng(window, "events_preview_last.png");
+        return mrOk;
+    });
+    form.bPrintClick(nullptr);
+    EXPECT_TRUE(answered);
+}
+
+// Page 150 typed into the page box, then "+": the view showed rows of about
+// page 125 while the page box and the status line said 150. Zooming keeps
+// the current page in view, at the same place.
+TEST_F(EventsReportPreviewTest, ZoomingAtPage150KeepsPage150InView)
+{
+    FillEvents(data, 6000);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    bool answered = false;
+    dialogs.AnswerForm([&](TForm& shown) {
+        answered = true;
+        auto& window = dynamic_cast<TvezPreviewForm&>(shown);
+        window.Show();
+        TvezPreview& preview = window.GetPreviewControl();
+        EXPECT_TRUE(PumpUntil([&] { return !preview.GetRunning() && preview.GetPageCount() > 1; }, 60000));
+        EXPECT_GE(preview.GetPageCount(), 150);
+        TvezPreviewWorkspace& workspace = preview.GetWorkspace();
+        // The page a user sees: the one at the top of the view.
+        auto shownPage = [&] { return workspace.GetPageList().FindPage(workspace.GetVertPosition(), 0) + 1; };
+        auto offset = [&] {
+            return (workspace.GetVertPosition() - workspace.GetPageBounds(149).Top) / static_cast<double>(preview.GetZoom());
+        };
+        window.PageE->SetFocus();
+        QTest::keyClick(WidgetOf(window.PageE), Qt::Key_End);
+        QTest::keyClick(WidgetOf(window.PageE), Qt::Key_Home, Qt::ShiftModifier);
+        QTest::keyClicks(WidgetOf(window.PageE), "150");
+        QTest::keyClick(WidgetOf(window.PageE), Qt::Key_Return);
+        EXPECT_EQ(preview.GetPageNo(), 150);
+        EXPECT_EQ(shownPage(), 150);
+        // A little way down the page, then zoom in and out.
+        workspace.SetVertPosition(workspace.GetVertPosition() + 100);
+        const double before = offset();
+        for (TControl* button : { static_cast<TControl*>(window.ZoomPlusB), static_cast<TControl*>(window.ZoomPlusB),
+                 static_cast<TControl*>(window.ZoomMinusB) }) {
+            const Extended zoom = preview.GetZoom();
+            QTest::mouseClick(WidgetOf(button), Qt::LeftButton);
+            EXPECT_NE(preview.GetZoom(), zoom) << button->GetName();
+            EXPECT_EQ(preview.GetPageNo(), 150) << button->GetName();
+            EXPECT_EQ(shownPage(), 150) << button->GetName();
+            EXPECT_EQ(window.PageE->GetText(), "150");
+            EXPECT_EQ(window.StatusBar->GetPanel(0).GetText(), "Страница 150 из " + std::to_string(preview.GetPageCount()));
+            // The same place on the page, to a pixel of rounding.
+            EXPECT_NEAR(offset(), before, 2 / static_cast<double>(preview.GetZoom())) << button->GetName();
+        }
+        GrabToPng(window, "events_preview_page150_zoomed.png");
         return mrOk;
     });
     form.bPrintClick(nullptr);

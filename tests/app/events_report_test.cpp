@@ -124,7 +124,7 @@ TEST_F(EventsReportTest, TranslationFillsTheReportsTextsAndNamesTheExports)
     EXPECT_EQ(form.vezPDFExport1->GetFileName(), "Отчет Журнал событий.pdf");
     EXPECT_EQ(form.vezHTMLExport1->GetFileName(), "Отчет Журнал событий.html");
     EXPECT_EQ(form.vezXLSExport1->GetFileName(), "Отчет Журнал событий.xlsx");
-    EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xml");
+    EXPECT_EQ(form.vezXMLExport1->GetFileName(), "Отчет Журнал событий.xls");
     EXPECT_EQ(form.vezRTFExport1->GetFileName(), "Отчет Журнал событий.rtf");
     EXPECT_EQ(form.vezSimpleTextExport1->GetFileName(), "Отчет Журнал событий.txt");
     EXPECT_EQ(form.vezCSVExport1->GetFileName(), "Отчет Журнал событий.csv");
@@ -264,4 +264,23 @@ TEST_F(EventsReportTest, TheViewersFiltersAreListedInOrderWhileItLives)
         EXPECT_EQ(form.vezMailExport1->GetSmtpPort(), 25);
     }
     EXPECT_EQ(listed(), before) << "the filters leave the list with the viewer";
+}
+
+// An alarm carries no card: the grid leaves its cell blank and the report
+// printed "0" there. The report prints what the grid shows.
+TEST_F(EventsReportTest, ACardTheGridLeavesBlankPrintsBlank)
+{
+    FillEvents(data, 20);
+    TfrmEvents form(nullptr, &data);
+    form.Show();
+    std::vector<std::string> shown;
+    TDataSet* t = data.cdsEvents;
+    for (t->First(); !t->GetEof(); t->Next())
+        shown.push_back(t->FieldByName("Card")->GetDisplayText());
+    ASSERT_EQ(std::count(shown.begin(), shown.end(), ""), 4);
+    EXPECT_EQ(Flat(Built(form, "Memo10")), shown);
+    std::vector<std::string> lines = CsvLines(form);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.find("Тревога;0;") != std::string::npos; }),
+        0);
 }

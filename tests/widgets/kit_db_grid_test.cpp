@@ -12,12 +12,16 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
 
+#include <QApplication>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +64,15 @@ public:
     {
         TRect r = Grid->CellRect(column, viewRow);
         return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    }
+    // Notches of the wheel over the grid: positive away from the user.
+    void Wheel(int notches)
+    {
+        QWidget* w = WidgetOf(Grid);
+        QPointF at(30, 40);
+        QWheelEvent event(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &event);
     }
     TColor PixelAt(QPoint p)
     {
@@ -121,18 +134,125 @@ TEST_F(KitDBGrid, KeysMoveTheCurrentRecordAndTheViewFollows)
     EXPECT_EQ(grid->GetTopRow(), 300 - page);
 }
 
-TEST_F(KitDBGrid, AClickMakesTheRowCurrentAndTheWheelStepsByRecords)
+// The wheel scrolled nothing: it moved the current row by one record until
+// it left the view. It scrolls the rows now, the current one keeping its
+// place in view.
+TEST_F(KitDBGrid, AClickMakesTheRowCurrentAndTheWheelScrollsTheRows)
 {
-    QTest::mouseClick(WidgetOf(Form->Grid), Qt::LeftButton, Qt::NoModifier, Form->CellCentre(1, 3));
+    TKitDBGrid* grid = Form->Grid;
+    QTest::mouseClick(WidgetOf(grid), Qt::LeftButton, Qt::NoModifier, Form->CellCentre(1, 3));
     EXPECT_EQ(Form->Card(), 4);
-    EXPECT_EQ(Form->Grid->GetSelectedIndex(), 1);
-    EXPECT_TRUE(Form->Grid->DoMouseWheelDown(0, 5, 5));
-    EXPECT_EQ(Form->Card(), 5);
-    EXPECT_TRUE(Form->Grid->DoMouseWheelUp(0, 5, 5));
-    EXPECT_TRUE(Form->Grid->DoMouseWheelUp(0, 5, 5));
-    EXPECT_EQ(Form->Card(), 3);
-    Form->Table->First();
-    EXPECT_FALSE(Form->Grid->DoMouseWheelUp(0, 5, 5));
+    EXPECT_EQ(grid->GetSelectedIndex(), 1);
+    struct {
+        int Notches;
+        int TopRow;
+        int Card;
+    } steps[] = {
+        { -1, 3, 7 },
+        { -2, 9, 13 },
+        { 1, 6, 10 },
+        // The first row reached: the view stops, the current row goes on up.
+        { 3, 0, 1 },
+    };
+    for (const auto& s : steps) {
+        Form->Wheel(s.Notches);
+        EXPECT_EQ(grid->GetTopRow(), s.TopRow) << s.Notches;
+        EXPECT_EQ(Form->Card(), s.Card) << s.Notches;
+    }
+    EXPECT_FALSE(grid->DoMouseWheelUp(0, 5, 5));
+    // At the far end the current row goes down to the last one.
+    Form->Key(Qt::Key_End, Qt::ControlModifier);
+    Form->Key(Qt::Key_Up);
+    Form->Key(Qt::Key_Up);
+    Form->Wheel(-1);
+    EXPECT_EQ(Form->Card(), 300);
+    EXPECT_EQ(grid->GetTopRow(), 300 - grid->GetVisibleRowCount());
+    EXPECT_FALSE(grid->DoMouseWheelDown(0, 5, 5));
+}
+
+// 300 rows and no scroll bar: there was no telling where in the table the
+// current row stood, and no thumb to move there.
+TEST_F(KitDBGrid, TheScrollBarShowsAndMovesTheCurrentRecord)
+{
+    TKitDBGrid* grid = Form->Grid;
+    TScrollBar& bar = grid->GetVertScrollBar();
+    const int rows = grid->GetVisibleRowCount();
+    ASSERT_TRUE(bar.GetVisible());
+    EXPECT_EQ(grid->GetClientWidth(), grid->GetWidth() - TKitDBGrid::ScrollBarWidth);
+    EXPECT_EQ(bar.GetLeft(), grid->GetClientWidth());
+    EXPECT_EQ(bar.GetMin(), 1);
+    EXPECT_EQ(bar.GetPageSize(), rows);
+    EXPECT_EQ(bar.GetMax() - bar.GetPageSize() + 1, 300);
+    QScrollBar* qt = bar.Bar();
+    struct {
+        const char* Name;
+        std::function<void()> Act;
+        int Card;
+    } steps[] = {
+        { "arrow down", [&] { qt->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 2 },
+        { "trough below the thumb", [&] { qt->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 2 + rows },
+        { "thumb dragged to the middle",
+            [&] {
+                qt->setSliderPosition(150);
+                qt->triggerAction(QAbstractSlider::SliderMove);
+            },
+            150 },
+        { "key Ctrl+End", [&] { Form->Key(Qt::Key_End, Qt::ControlModifier); }, 300 },
+        { "arrow up", [&] { qt->triggerAction(QAbstractSlider::SliderSingleStepSub); }, 299 },
+        { "thumb to the top", [&] { qt->triggerAction(QAbstractSlider::SliderToMinimum); }, 1 },
+        { "wheel", [&] { Form->Wheel(-2); }, 7 },
+    };
+    for (const auto& s : steps) {
+        s.Act();
+        EXPECT_EQ(Form->Card(), s.Card) << s.Name;
+        EXPECT_EQ(bar.GetPosition(), s.Card) << s.Name;
+        EXPECT_EQ(qt->value(), s.Card) << s.Name;
+        const int current = Form->Table->GetRecNo() - 1;
+        EXPECT_GE(current, grid->GetTopRow()) << s.Name;
+        EXPECT_LT(current, grid->GetTopRow() + rows) << s.Name;
+    }
+    // Rows that all fit need no bar, and the grid takes its room back.
+    Form->Table->SetFilter("Card <= 3");
+    Form->Table->SetFiltered(true);
+    EXPECT_FALSE(bar.GetVisible());
+    EXPECT_EQ(grid->GetClientWidth(), grid->GetWidth());
+}
+
+// Columns could not be widened: a long text stayed cut.
+TEST_F(KitDBGrid, ATitlesRightEdgeDragsTheColumnsWidth)
+{
+    TKitDBGrid* grid = Form->Grid;
+    QWidget* w = WidgetOf(grid);
+    const int before = grid->GetColumn(1)->GetWidth();
+    const TRect cell = grid->CellRect(1, 0);
+    const QPoint edge(cell.Right, 5);
+    QTest::mouseMove(w, QPoint(cell.Left + 5, 5));
+    EXPECT_EQ(grid->GetCursor(), crDefault);
+    QTest::mouseMove(w, edge);
+    EXPECT_EQ(grid->GetCursor(), crSizeWE);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, edge);
+    EXPECT_EQ(grid->GetSizingColumn(), 1);
+    QTest::mouseMove(w, edge + QPoint(40, 3));
+    EXPECT_EQ(grid->GetColumn(1)->GetWidth(), before + 40);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, edge + QPoint(40, 3));
+    EXPECT_EQ(grid->GetSizingColumn(), -1);
+    EXPECT_EQ(grid->GetColumn(1)->GetWidth(), before + 40);
+    // The press took the edge, not a row: the current record stays.
+    EXPECT_EQ(Form->Card(), 1);
+    // No narrower than a sliver, whatever the mouse does.
+    const TRect widened = grid->CellRect(1, 0);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(widened.Right, 5));
+    QTest::mouseMove(w, QPoint(widened.Left - 50, 5));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(widened.Left - 50, 5));
+    EXPECT_EQ(grid->GetColumn(1)->GetWidth(), TKitDBGrid::MinColumnWidth);
+    // Without dgColumnResize the edge is only a line.
+    grid->SetOptions(grid->GetOptions() & ~unsigned { dgColumnResize });
+    const TRect narrow = grid->CellRect(1, 0);
+    QTest::mouseMove(w, QPoint(narrow.Right, 5));
+    EXPECT_EQ(grid->GetCursor(), crDefault);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(narrow.Right, 5));
+    EXPECT_EQ(grid->GetSizingColumn(), -1);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(narrow.Right, 5));
 }
 
 TEST_F(KitDBGrid, ShiftArrowsGrowAndShrinkTheSelectionFromTheAnchor)

@@ -379,7 +379,9 @@ public:
     // Set by the export driver before Finish when the page loop was
     // stopped by the user or ended by an exception: Finish then drops what
     // was written so far (a file written over keeps its old bytes, nothing
-    // is opened) and must not throw. Cleared before Start.
+    // is opened) and must not throw. Set by Finish itself when the user
+    // cancels the writing it does after the pages: it drops what it wrote
+    // the same way, and the export answers false. Cleared before Start.
     bool GetAbandoned() const { return FAbandoned; }
     void SetAbandoned(bool value) { FAbandoned = value; }
 

@@ -125,6 +125,31 @@ void TvezExcel::SetPageMargin(double left, double right, double top, double bott
     });
 }
 
+void TvezExcel::SetPaperSize(int paper)
+{
+    if (FOpened)
+        Swallow([&] { FExcelApp->ActiveSheet().PageSetup().PaperSize = paper; });
+}
+
+void TvezExcel::SetPrintTitleRows(int first, int last)
+{
+    if (FOpened && first >= 1 && last >= first)
+        Swallow([&] {
+            FExcelApp->ActiveSheet().PageSetup().PrintTitleRows
+                = "$" + std::to_string(first) + ":$" + std::to_string(last);
+        });
+}
+
+void TvezExcel::SetFitToPages(int wide, int tall)
+{
+    if (FOpened)
+        Swallow([&] {
+            TExcelPageSetup& setup = FExcelApp->ActiveSheet().PageSetup();
+            setup.FitToPagesWide = wide;
+            setup.FitToPagesTall = tall;
+        });
+}
+
 void TvezExcel::ApplyStyle(const std::string& address, int n)
 {
     if (FWorksheet && !address.empty())
@@ -201,7 +226,7 @@ bool TvezExcel::ApplyStyles(const std::vector<TvezExcelEntry>& list, TvezExcelAp
 bool TvezExcel::ApplyFormats(const std::vector<TvezExcelEntry>& list, TvezCustomProgress* progress)
 {
     if (progress)
-        progress->SetMessage("Data formats");
+        progress->SetMessage(vezResources().Get("ProgressFormats"));
     return Grouped(list, progress, [](const TvezExcelEntry& e) { return e.Format; },
         [&](const std::string& address, const TvezExcelEntry& e) { ApplyFormat(address, e.Format); });
 }

@@ -54,6 +54,14 @@ public:
     void MergeCells();
     void SetCellFrame(TvezFrameTypes sides);
     void SetPageMargin(double left, double right, double top, double bottom, TPrinterOrientation orientation);
+    // PageSetup.PaperSize: the application's paper number (0 leaves the
+    // printer's default).
+    void SetPaperSize(int paper);
+    // PageSetup.PrintTitleRows: rows first to last (from 1) printed at the
+    // top of every page.
+    void SetPrintTitleRows(int first, int last);
+    // PageSetup.FitToPagesWide and FitToPagesTall (0: as many as it takes).
+    void SetFitToPages(int wide, int tall);
     void ApplyStyle(const std::string& address, int n);
     void ApplyFrame(const std::string& address, TvezFrameTypes sides);
     void ApplyFormat(const std::string& address, const std::string& format);

@@ -4,8 +4,10 @@
 #include "platform/core/file_glob.h"
 #include "platform/core/file_io.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gui/dialogs.h"
+#include "report/core/text/engine_resources.h"
 #include "widgets/kit_file_util.h"
 
 #include <algorithm>
@@ -104,8 +106,9 @@ std::string TvezStagedFiles::StageFolder(const std::string& target)
         return found->second;
     std::string name = folder + "/.vez-export-XXXXXX";
     if (!mkdtemp(name.data()))
-        throw Exception("Cannot write file " + target + ": cannot create a folder for it in its folder ("
-                        + std::strerror(errno) + ")");
+        throw Exception(FormatChecked(vezResources().Get("ExpNoStageFolder"),
+            "Не удалось записать файл %s: не удалось создать папку для записи в его папке (%s)",
+            { target, std::string(std::strerror(errno)) }));
     FStages.emplace(folder, name);
     return name;
 }
@@ -121,7 +124,8 @@ void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
     try {
         WriteFileAtomic(kept->second, bytes);
     } catch (const EFileWriteError& e) {
-        throw Exception("Cannot write file " + target + ": " + e.Message());
+        throw Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
+            { target, e.Message() }));
     }
 }
 
@@ -135,7 +139,9 @@ void TvezStagedFiles::Commit()
     for (const std::string& target : FOrder) {
         const std::string& kept = FKept.at(target);
         if (std::rename(kept.c_str(), target.c_str()) != 0)
-            throw EFileWriteError("Cannot write file " + target + ": cannot replace it (" + std::strerror(errno) + ")");
+            throw EFileWriteError(FormatChecked(vezResources().Get("ExpCannotReplace"),
+                "Не удалось записать файл %s: не удалось заменить прежний файл (%s)",
+                { target, std::string(std::strerror(errno)) }));
     }
 }
 

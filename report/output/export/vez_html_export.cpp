@@ -1,6 +1,7 @@
 #include "report/output/export/vez_html_export.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/jpeg_encoder.h"
@@ -8,6 +9,7 @@
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_report_options.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
@@ -347,12 +349,8 @@ void TvezHTMLExport::Finish()
     }
     bool cancelled = false;
     if (!FMultipage) {
-        auto* report = dynamic_cast<TvezReport*>(GetReport());
-        if (GetShowProgress() && report && vezProgressFactory()) {
-            FProgress = vezProgressFactory()(*report);
-            if (FProgress)
-                FProgress->SetMessage(vezResources().Get("ProgressWait"));
-        }
+        FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
+        FProgress->SetMessage(vezResources().Get("ProgressWait"));
         FMatrix->Prepare();
         std::string document;
         cancelled = Cancelled() || !BuildDocument(document);
@@ -376,7 +374,9 @@ void TvezHTMLExport::Finish()
     // The pages' files, the pictures and the document go in place together,
     // the document last.
     if (cancelled) {
+        // Nothing written; the driver takes back what went into a stream.
         FStaged.Discard();
+        SetAbandoned(true);
     } else {
         try {
             FStaged.Commit();
@@ -403,7 +403,8 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& b
             std::error_code error;
             std::filesystem::create_directory(PicturesFolder(), error);
             if (error) {
-                ReportError("Cannot create the folder \"" + PicturesFolder() + "\": " + error.message());
+                ReportError(FormatChecked(vezResources().Get("ExpCannotMakeFolder"), "Не удалось создать папку \"%s\": %s",
+                    { PicturesFolder(), error.message() }));
                 return false;
             }
             FFolderMade = true;

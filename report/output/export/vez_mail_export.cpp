@@ -1,6 +1,7 @@
 #include "report/output/export/vez_mail_export.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/swap_file.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/edit_controls.h"
@@ -274,7 +275,7 @@ std::string TvezMailExport::MailFilterOutput(TvezCustomExportFilter& filter)
 {
     auto* report = dynamic_cast<TvezReport*>(GetReport());
     if (!report)
-        return "There is no report to export for the mail";
+        return vezResources().Get("MailNoReport");
     std::string attachName = AttachmentName();
     std::string extension = Extension(filter.GetDefaultExt());
     if (filter.GetFileName().empty())
@@ -288,10 +289,12 @@ std::string TvezMailExport::MailFilterOutput(TvezCustomExportFilter& filter)
     filter.SetShowProgress(GetShowProgress());
     filter.SetFileName(scratch);
     if (!report->Export(&filter))
-        return "The export to \"" + filter.GetDescription() + "\" was cancelled or refused; no mail was sent";
+        return FormatChecked(vezResources().Get("MailExportFailed"),
+            "Экспорт в \"%s\" отменен или не выполнен; письмо не отправлено", { filter.GetDescription() });
     std::error_code failed;
     if (std::filesystem::file_size(scratch, failed) == 0 || failed)
-        return "The export to \"" + filter.GetDescription() + "\" wrote nothing; no mail was sent";
+        return FormatChecked(vezResources().Get("MailExportEmpty"),
+            "Экспорт в \"%s\" ничего не записал; письмо не отправлено", { filter.GetDescription() });
     return MailFile(scratch, attachName);
 }
 
@@ -299,7 +302,7 @@ std::string TvezMailExport::MailPreparedReport()
 {
     auto* report = dynamic_cast<TvezReport*>(GetReport());
     if (!report || !report->GetPreviewPages())
-        return "There is no prepared report to mail";
+        return vezResources().Get("MailNoPrepared");
     TScratchFile scratch(".vp3");
     report->GetPreviewPages()->SaveToFile(scratch.Path);
     return MailFile(scratch.Path, AttachmentName() + ".vp3");

@@ -15,6 +15,7 @@
 #include "report/core/model/vez_band.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
@@ -241,12 +242,8 @@ void TvezRTFExport::Finish()
     bool ownFile = false;
     try {
         FMatrix->Prepare();
-        auto* report = dynamic_cast<TvezReport*>(GetReport());
-        if (GetShowProgress() && report && vezProgressFactory()) {
-            FProgress = vezProgressFactory()(*report);
-            if (FProgress)
-                FProgress->SetMessage(vezResources().Get("ProgressWait"));
-        }
+        FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
+        FProgress->SetMessage(vezResources().Get("ProgressWait"));
         // Made here, inside the try: when anything fails it is destroyed
         // while the exception unwinds, and the old file stays as it was.
         std::unique_ptr<TFileStream> file;
@@ -259,11 +256,13 @@ void TvezRTFExport::Finish()
         }
         WriteDocument();
         Flush();
-        if (file && Cancelled())
+        if (Cancelled())
             throw TCancelledExport();
         if (file)
             file->Commit();
     } catch (const TCancelledExport&) {
+        // Nothing written; the driver takes back what went into a stream.
+        SetAbandoned(true);
         return;
     } catch (const Exception& e) {
         vezReportExportError(*this, e.Message());

@@ -2,10 +2,12 @@
 
 #include "platform/core/file_io.h"
 #include "platform/core/file_system.h"
+#include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
 #include "platform/loop/event_loop.h"
 #include "platform/net/client_socket.h"
+#include "report/core/text/engine_resources.h"
 #include "report/output/export/smtp_message.h"
 #include "report/output/export/vez_net_utils.h"
 
@@ -110,7 +112,8 @@ void TvezSMTPClient::Connect()
         if (FActive && !FClosing && OnWait)
             OnWait(*this);
         if (FActive && MonotonicMilliseconds() - FLastSend > int64_t(FTimeOut) * 1000) {
-            FErrors.Add("Timeout expired (" + std::to_string(FTimeOut) + ")");
+            FErrors.Add(FormatChecked(vezResources().Get("SmtpTimeout"), "Время ожидания истекло (%d с)",
+                { int64_t { FTimeOut } }));
             break;
         }
     }
@@ -127,7 +130,7 @@ void TvezSMTPClient::Disconnect()
     // Closing in the middle of the dialogue leaves the mail unsent; the
     // error list must not read as a success then.
     if (FStep != TStep::Quit && FStep != TStep::Ended)
-        FErrors.Add("Session closed before the mail was sent");
+        FErrors.Add(vezResources().Get("SmtpClosedEarly"));
     End();
 }
 
@@ -151,7 +154,8 @@ bool TvezSMTPClient::PrepareMessage()
     };
     for (const auto& [name, value] : fields)
         if (HasLineBreak(*value)) {
-            FErrors.Add(std::string("Line break in ") + name + ": the mail is not sent");
+            FErrors.Add(FormatChecked(vezResources().Get("SmtpLineBreak"), "Разрыв строки в поле %s: письмо не отправлено",
+                { std::string(name) }));
             return false;
         }
     TvezMailMessage m;
@@ -162,12 +166,13 @@ bool TvezSMTPClient::PrepareMessage()
     m.Text = FMailText;
     if (!FMailFile.empty()) {
         if (FileKindOf(FMailFile) != TFileKind::Regular) {
-            FErrors.Add("Attachment file not found: " + FMailFile + ": the mail is not sent");
+            FErrors.Add(FormatChecked(vezResources().Get("SmtpNoAttachment"),
+                "Файл вложения %s не найден: письмо не отправлено", { FMailFile }));
             return false;
         }
         if (!ReadWholeFile(FMailFile, m.Attachment, MaxAttachmentSize)) {
-            FErrors.Add("Cannot read the attachment file " + FMailFile + ": " + SystemErrorText(errno)
-                + ": the mail is not sent");
+            FErrors.Add(FormatChecked(vezResources().Get("SmtpCannotReadAttachment"),
+                "Не удалось прочитать файл вложения %s: %s: письмо не отправлено", { FMailFile, SystemErrorText(errno) }));
             return false;
         }
         m.HasAttachment = true;
@@ -227,7 +232,7 @@ void TvezSMTPClient::DoRead()
         if (take == TvezSMTPTake::NeedMore)
             break;
         if (take == TvezSMTPTake::Malformed) {
-            Abandon("Data receive error: " + error);
+            Abandon(FormatChecked(vezResources().Get("SmtpBadReply"), "Ошибка приема данных: %s", { error }));
             break;
         }
         for (const std::string& line : reply.Lines) {
@@ -248,7 +253,7 @@ void TvezSMTPClient::DoDisconnect()
     if (FStep == TStep::Ended)
         return;
     if (FUserName.rfind("221", 0) != 0)
-        FErrors.Add(FUserName.empty() ? std::string("Connection closed by the server") : FUserName);
+        FErrors.Add(FUserName.empty() ? vezResources().Get("SmtpClosedByServer") : FUserName);
     End();
 }
 

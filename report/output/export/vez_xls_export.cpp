@@ -1,16 +1,21 @@
 #include "report/output/export/vez_xls_export.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/rtti/class_ref.h"
+#include "platform/rtti/object_cast.h"
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
+#include "report/core/model/vez_band.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_options.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_view.h"
+#include "report/core/print/paper_table.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/export/vez_excel.h"
 #include "report/output/export/vez_excel_values.h"
@@ -42,6 +47,27 @@ constexpr double PicturePixelsPerPoint = 1.38;
 constexpr size_t MaxCellText = 900;
 // Row heights are grouped in steps of a quarter point.
 constexpr double HeightSteps = 4;
+// The application's paper numbers are the Windows ones up to this one.
+constexpr int LastExcelPaper = 41;
+// A page size is a standard paper's when it is within this of it.
+constexpr double PaperToleranceMm = 0.5;
+
+// The application's number of the page's paper: its own number when the
+// application has it, else the standard paper of the page's size; 0 for a
+// size of no standard paper.
+int ExcelPaperOf(const TvezReportPage& page)
+{
+    const int number = page.GetPaperSize();
+    if (number >= 1 && number <= LastExcelPaper)
+        return number;
+    const double shorter = std::min<double>(page.GetPaperWidth(), page.GetPaperHeight());
+    const double longer = std::max<double>(page.GetPaperWidth(), page.GetPaperHeight());
+    for (const TPaperInfo& paper : vezPaperTable())
+        if (paper.Number <= LastExcelPaper && std::abs(paper.Width / 10.0 - shorter) <= PaperToleranceMm
+            && std::abs(paper.Height / 10.0 - longer) <= PaperToleranceMm)
+            return paper.Number;
+    return 0;
+}
 
 // The memo's lines joined, without CRs and trailing LFs, cut to
 // MaxCellText characters.
@@ -216,15 +242,33 @@ bool TvezXLSExport::Start()
     return true;
 }
 
-void TvezXLSExport::StartPage(TvezReportPage* page, int)
+void TvezXLSExport::StartPage(TvezReportPage* page, int index)
 {
+    FPageIndex = index;
     if (!FFirstPage || !page)
         return;
+    // A report whose pages start with a page header prints as one table:
+    // the bands at the top of the first page once, its column captions as
+    // the title rows of every printed page. The rows those bands leave
+    // empty on the later pages go, and so does the background that would
+    // hold them.
+    FRepeatTitles = false;
+    FCaptionsOfColumnHeader = false;
+    for (TvezComponent* band : page->GetObjects()) {
+        FRepeatTitles = FRepeatTitles || ObjectCast<TvezPageHeader*>(band);
+        FCaptionsOfColumnHeader = FCaptionsOfColumnHeader || ObjectCast<TvezColumnHeader*>(band);
+    }
+    FCaptionNames.clear();
+    if (FRepeatTitles && FMatrix) {
+        FMatrix->KeepEmptyRows = false;
+        FMatrix->ExportBackground = false;
+    }
     FLeftMargin = page->GetLeftMargin() * PointsPerMillimetre;
     FRightMargin = page->GetRightMargin() * PointsPerMillimetre;
     FTopMargin = page->GetTopMargin() * PointsPerMillimetre;
     FBottomMargin = page->GetBottomMargin() * PointsPerMillimetre;
     FOrientation = page->GetOrientation();
+    FPaperSize = ExcelPaperOf(*page);
     FFirstPage = false;
 }
 
@@ -233,6 +277,16 @@ void TvezXLSExport::ExportObject(TvezComponent* object)
     auto* view = dynamic_cast<TvezView*>(object);
     if (!view || !FMatrix || !(view->GetPrintable() || GetExportNotPrintable()))
         return;
+    if (FRepeatTitles) {
+        TvezComponent* band = ObjectCast<TvezBand*>(object) ? object : object->GetParent();
+        const bool pageTop = ObjectCast<TvezPageHeader*>(band) || ObjectCast<TvezColumnHeader*>(band);
+        if (pageTop && FPageIndex > 0)
+            return;
+        const bool captions = FCaptionsOfColumnHeader ? ObjectCast<TvezColumnHeader*>(band) != nullptr
+                                                      : ObjectCast<TvezPageHeader*>(band) != nullptr;
+        if (captions && FPageIndex == 0 && band != object && !view->GetName().empty())
+            FCaptionNames.insert(view->GetName());
+    }
     if (dynamic_cast<TvezCustomMemoView*>(view) || FExportPictures)
         FMatrix->AddObject(view);
 }
@@ -491,6 +545,34 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
         Swallow([&] { excel.Worksheet()->Cells().SetWrapText(true); });
 }
 
+void TvezXLSExport::PageSetup()
+{
+    TvezExcel& x = *FExcel;
+    x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
+    x.SetPaperSize(FPaperSize);
+    // As wide as the paper whatever the spreadsheet program makes of the
+    // columns' widths, as many pages down as the breaks make.
+    x.SetFitToPages(1, 0);
+    if (!FRepeatTitles || FCaptionNames.empty())
+        return;
+    // The grid's rows that hold the captions' cells, as the grid stands
+    // after it dropped the empty lines.
+    const TvezIEMatrix& m = *FMatrix;
+    int first = -1;
+    int last = -1;
+    for (int r = 0; r < m.Height; ++r)
+        for (int c = 0; c < m.Width; ++c) {
+            const TvezIEMObject* object = m.GetObject(c, r);
+            if (!object || !FCaptionNames.count(object->Name))
+                continue;
+            first = first < 0 ? r : first;
+            last = r;
+            break;
+        }
+    if (first >= 0)
+        x.SetPrintTitleRows(first + 1, last + 1);
+}
+
 void TvezXLSExport::Finish()
 {
     if (!FMatrix || !FExcel)
@@ -513,42 +595,56 @@ void TvezXLSExport::Finish()
     }
     std::string error;
     try {
-        FMatrix->Prepare();
+        // Laid out, sized, styled, filled and saved, the workbook of a long
+        // report takes seconds: the progress window shows once it has taken
+        // one, and its Cancel leaves the file as it was.
         auto* report = dynamic_cast<TvezReport*>(GetReport());
-        std::unique_ptr<TvezCustomProgress> progress;
-        if (GetShowProgress() && report && vezProgressFactory())
-            progress = vezProgressFactory()(*report);
+        TvezPacedProgress progress(report, GetShowProgress());
+        progress.SetMessage(vezResources().Get("ProgressWait"));
+        FMatrix->Prepare();
         TvezExcel& x = *FExcel;
-        x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
-        Rows(FFastExport, progress.get());
+        PageSetup();
+        FCancelled = progress.GetTerminated();
         if (!FCancelled)
-            Columns(progress.get());
+            Rows(FFastExport, &progress);
+        if (!FCancelled)
+            Columns(&progress);
         if (!FCancelled && FExportStyles)
-            Styles(FFastExport, progress.get());
+            Styles(FFastExport, &progress);
         if (!FCancelled) {
             if (FFastExport)
-                FastObjects(progress.get());
+                FastObjects(&progress);
             else
-                PlainObjects(progress.get());
+                PlainObjects(&progress);
         }
         x.SetRange(1, 1, 1, 1);
         if (x.CurrentRange())
             x.CurrentRange()->Select();
-        if (FOpenExcelAfterExport)
-            x.SetVisible(true);
         if (!x.GetOpened() || !x.Workbook())
-            throw Exception("The spreadsheet application could not be started");
-        try {
-            x.Workbook()->SaveAs(OutputFileName(), xl::WorkbookNormal);
-        } catch (const Exception& e) {
-            error = e.Message();
+            throw Exception(vezResources().Get("ExpNoWorkbook"));
+        if (!FCancelled) {
+            progress.SetMessage(vezResources().Get("clSaving"));
+            try {
+                FCancelled = !x.Workbook()->SaveAs(
+                    OutputFileName(), xl::WorkbookNormal, [&progress] { return progress.GetTerminated(); });
+            } catch (const Exception& e) {
+                error = e.Message();
+            }
         }
         x.ExcelApp()->SetDisplayAlerts(true);
         x.ExcelApp()->SetScreenUpdating(true);
-        if (!FOpenExcelAfterExport)
+        if (FCancelled) {
+            // Nothing saved, nothing opened: the export is abandoned.
             x.Quit();
-        else if (error.empty() && !ShellOpen(OutputFileName()))
-            error = "No program opens " + OutputFileName();
+            SetAbandoned(true);
+        } else if (FOpenExcelAfterExport) {
+            x.SetVisible(true);
+            if (error.empty() && !ShellOpen(OutputFileName()))
+                error = FormatChecked(
+                    vezResources().Get("ExpNoProgram"), "Нет программы, которая открывает файл %s", { OutputFileName() });
+        } else {
+            x.Quit();
+        }
     } catch (const Exception& e) {
         error = e.Message();
     }

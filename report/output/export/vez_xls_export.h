@@ -5,6 +5,7 @@
 #include "report/core/print/printer.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class TvezExcel;
@@ -71,6 +72,8 @@ private:
     void PlainObjects(TvezCustomProgress* progress);
     void FastObjects(TvezCustomProgress* progress);
     void Paste(int col, int row, int colSpan, int rowSpan, TBitmap& image, bool fast);
+    // Sets the sheet's print layout from the first page and the captions.
+    void PageSetup();
 
     bool FExportStyles { true };
     bool FExportPictures { true };
@@ -91,6 +94,19 @@ private:
     Extended FTopMargin { 0 };
     Extended FBottomMargin { 0 };
     TPrinterOrientation FOrientation { poPortrait };
+    // The application's paper number of the first page's paper, 0 for one
+    // it has no number for.
+    int FPaperSize { 0 };
+    // The page being exported (from 0).
+    int FPageIndex { 0 };
+    // The report has a page header: the bands at the top of every page are
+    // written once, on the first page, and their column captions repeat on
+    // every printed page as its title rows. The captions are the column
+    // header's objects, or the page header's without one; their names on
+    // the first page find their rows in the grid.
+    bool FRepeatTitles { false };
+    bool FCaptionsOfColumnHeader { false };
+    std::set<std::string> FCaptionNames;
     int FPictureCount { 0 };
     bool FCancelled { false };
 };

@@ -1,6 +1,7 @@
 #include "report/output/export/vez_xml_export.h"
 
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
 #include "platform/core/text_codec.h"
@@ -11,6 +12,7 @@
 #include "platform/rtti/published.h"
 #include "platform/shell/shell.h"
 #include "report/core/model/vez_options.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_report_options.h"
@@ -326,14 +328,22 @@ void TvezXMLExport::Finish()
     }
     try {
         FMatrix->Prepare();
+        // A writing pass the user cancels leaves nothing: the file stays as
+        // it was, and the export driver takes back what went into a stream.
         if (TStream* stream = GetStream()) {
-            WriteDocument(*stream);
+            if (!WriteDocument(*stream))
+                SetAbandoned(true);
         } else {
             TFileStream file(OutputFileName(), fmCreate);
-            WriteDocument(file);
-            file.Commit();
-            if (FOpenExcelAfterExport && !ShellOpen(OutputFileName()))
-                throw Exception("No program opens " + OutputFileName());
+            if (!WriteDocument(file)) {
+                file.Discard();
+                SetAbandoned(true);
+            } else {
+                file.Commit();
+                if (FOpenExcelAfterExport && !ShellOpen(OutputFileName()))
+                    throw Exception(FormatChecked(vezResources().Get("ExpNoProgram"),
+                        "Нет программы, которая открывает файл %s", { OutputFileName() }));
+            }
         }
     } catch (const Exception& e) {
         FMatrix.reset();
@@ -398,17 +408,13 @@ std::string TvezXMLExport::ChangeReturns(const std::string& text)
     return result;
 }
 
-void TvezXMLExport::WriteDocument(TStream& output)
+bool TvezXMLExport::WriteDocument(TStream& output)
 {
     TvezIEMatrix& m = *FMatrix;
     TLineWriter w(output);
     auto* report = dynamic_cast<TvezReport*>(GetReport());
-    std::unique_ptr<TvezCustomProgress> progress;
-    if (FShowProgress && report && vezProgressFactory()) {
-        progress = vezProgressFactory()(*report);
-        if (progress)
-            progress->SetMessage("Exporting pages");
-    }
+    TvezPacedProgress progress(report, FShowProgress);
+    progress.SetMessage(vezResources().Get("ProgressObjects"));
 
     w.Line("<?xml version=\"1.0\"?>");
     w.Line("<?mso-application progid=\"Excel.Sheet\"?>");
@@ -455,25 +461,18 @@ void TvezXMLExport::WriteDocument(TStream& output)
 
     std::vector<int> breakRows;
     int page = 0;
-    bool cancelled = false;
     for (int i = 0; i + 1 < m.Height; ++i) {
+        // A pass the user cancels writes nothing more: the caller drops
+        // what it wrote.
+        if (progress.GetTerminated())
+            return false;
         w.Line("<Row ss:Height=" + Quoted(vezFloat2Str((m.GetYPosById(i + 1) - m.GetYPosById(i)) / PixelsPerPoint, 2))
             + ">");
         if (page < m.GetPagesCount() && m.GetYPosById(i) >= m.GetPageBreak(page)) {
             ++page;
             breakRows.push_back(i + 1);
-            // A cancelled pass ends the table where the page it stopped in
-            // ends.
-            if (cancelled) {
-                w.Line("</Row>");
-                break;
-            }
         }
-        for (int c = 0; c < m.Width && !cancelled; ++c) {
-            if (progress && progress->GetTerminated()) {
-                cancelled = true;
-                break;
-            }
+        for (int c = 0; c < m.Width; ++c) {
             const std::string index = " ss:Index=\"" + std::to_string(c + 1) + "\" ";
             const int id = m.GetCell(c, i);
             if (id == -1) {
@@ -527,4 +526,5 @@ void TvezXMLExport::WriteDocument(TStream& output)
     w.Line("</Worksheet>");
     w.Line("</Workbook>");
     w.Flush();
+    return true;
 }

@@ -68,7 +68,8 @@ public:
 
 private:
     void Init();
-    void WriteDocument(TStream& output);
+    // False, with the document unfinished, when the user cancelled it.
+    bool WriteDocument(TStream& output);
 
     bool FExportStyles { true };
     bool FExportPageBreaks { true };

@@ -359,6 +359,17 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
     // A run that did not go through every page leaves nothing behind: the
     // filter drops what it wrote, the stream loses what was added. Called
     // while an exception unwinds too, so nothing may escape.
+    auto cutStream = [&]() noexcept {
+        if (!target)
+            return;
+        try {
+            target->SetSize(targetStart);
+            target->SetPosition(targetStart);
+        } catch (...) {
+            // A stream that cannot be cut keeps the added bytes; the export
+            // still answers false.
+        }
+    };
     auto abandon = [&]() noexcept {
         filter.SetAbandoned(true);
         try {
@@ -366,15 +377,7 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         } catch (...) {
             // What the filter held is released by its own destructors.
         }
-        if (target) {
-            try {
-                target->SetSize(targetStart);
-                target->SetPosition(targetStart);
-            } catch (...) {
-                // A stream that cannot be cut keeps the added bytes; the
-                // export still answers false.
-            }
-        }
+        cutStream();
     };
     bool stopped = false;
     {
@@ -406,8 +409,13 @@ bool TvezPreviewPages::ExportPages(TvezCustomExportFilter& filter, const TString
         return false;
     }
     // Finish writes what the filter kept until the end: a failure there
-    // has been reported by the filter and makes the export fail.
+    // has been reported by the filter and makes the export fail, and so
+    // does the user's Cancel of that writing, which leaves nothing written.
     filter.Finish();
+    if (filter.GetAbandoned()) {
+        cutStream();
+        return false;
+    }
     return !filter.GetOutputFailed();
 }
 
@@ -429,7 +437,20 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
             ClearPageCache();
     });
     filter.StartPage(page.get(), index);
-    TScopeExit finishPage([&] { filter.FinishPage(page.get(), index); });
+    // The page is finished however its objects went; a page whose export
+    // failed is finished quietly, the failure under way being the one to
+    // report (a filter that writes at FinishPage must not end the program
+    // by throwing out of the unwinding).
+    bool objectsDone = false;
+    TScopeExit finishPage([&] {
+        if (objectsDone)
+            return;
+        try {
+            filter.FinishPage(page.get(), index);
+        } catch (...) {
+            // The export is abandoned with the failure already under way.
+        }
+    });
 
     const Extended leftMargin = MarginsMirrored(*page, index) ? page->GetRightMargin() : page->GetLeftMargin();
     page->SetLeft(leftMargin * vez01cm);
@@ -460,6 +481,8 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
         for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
             ExportObject(filter, child, measure);
     }
+    objectsDone = true;
+    filter.FinishPage(page.get(), index);
 }
 
 void TvezPreviewPages::ExportObject(TvezCustomExportFilter& filter, TvezComponent* object, TBitmap& measure)

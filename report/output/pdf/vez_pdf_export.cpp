@@ -1,6 +1,7 @@
 #include "report/output/pdf/vez_pdf_export.h"
 
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/string_list.h"
 #include "platform/core/utf16.h"
 #include "platform/gui/edit_controls.h"
@@ -167,9 +168,9 @@ bool TvezPDFExport::Start()
             any = page >= 1 && page <= total;
         }
         if (!problem.empty() || !any) {
-            ReportError("The PDF file \"" + GetFileName() + "\" is not written: the page range \"" + pageNumbers
-                        + "\" selects none of the report's " + std::to_string(total) + " pages"
-                        + (problem.empty() ? "" : " (" + problem + ")"));
+            ReportError(FormatChecked(vezResources().Get("ExpPdfNoPages"),
+                "Файл PDF \"%s\" не записан: диапазон страниц \"%s\" не выбирает ни одной из %d страниц отчета%s",
+                { GetFileName(), pageNumbers, int64_t { total }, problem.empty() ? std::string() : " (" + problem + ")" }));
             return false;
         }
     }
@@ -266,8 +267,10 @@ void TvezPDFExport::Finish()
     if (FWritten && FOpenAfterExport && !GetStream())
         ShellOpen(GetFileName());
     if (!failure.empty())
-        ReportError((GetStream() ? std::string("The PDF document") : "The PDF file \"" + GetFileName() + "\"")
-                    + " could not be written: " + failure);
+        ReportError(GetStream() ? FormatChecked(vezResources().Get("ExpPdfStreamFailed"),
+                                      "Документ PDF не удалось записать: %s", { failure })
+                                : FormatChecked(vezResources().Get("ExpPdfFileFailed"),
+                                      "Файл PDF \"%s\" не удалось записать: %s", { GetFileName(), failure }));
 }
 
 void TvezPDFExport::ReportError(const std::string& message)

@@ -2,12 +2,14 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/font_substitutes.h"
 #include "platform/gdi/graphics_objects.h"
 #include "report/core/model/vez_page.h"
+#include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/pdf/vez_pdf_font.h"
 #include "report/output/pdf/vez_pdf_outline.h"
@@ -191,10 +193,12 @@ void TvezPDFFile::SaveToStream(TStream& stream)
 {
     if (FPages.empty())
         throw Exception(FPageNumbers.empty()
-                            ? "The PDF file has no pages: none of the report's " + std::to_string(FTotalPages)
-                                + " pages was exported"
-                            : "The PDF file has no pages: the page range \"" + FPageNumbers
-                                + "\" selects none of the " + std::to_string(FTotalPages) + " pages");
+                ? FormatChecked(vezResources().Get("ExpPdfNoPagesExported"),
+                      "В файле PDF нет страниц: ни одна из %d страниц отчета не экспортирована",
+                      { int64_t { FTotalPages } })
+                : FormatChecked(vezResources().Get("ExpPdfNoPagesInRange"),
+                      "В файле PDF нет страниц: диапазон страниц \"%s\" не выбирает ни одной из %d страниц",
+                      { FPageNumbers, int64_t { FTotalPages } }));
     TvezPDFElement::SaveToStream(stream);
     FXRef.clear();
     FObjectCount = 0;

@@ -1,6 +1,7 @@
 #include "report/output/preview/vez_preview.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/stream.h"
@@ -13,6 +14,7 @@
 #include "platform/gui/tree_view.h"
 #include "platform/rtti/class_ref.h"
 #include "report/core/model/vez_band.h"
+#include "report/core/model/vez_paced_progress.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
@@ -206,6 +208,13 @@ void TvezPreview::SetBusy(bool value)
 
 bool TvezPreview::CanRunCommand() const { return !FRunning && !FBusy && GetPreviewPages(); }
 
+bool TvezPreview::ConfirmStoppedReport() const
+{
+    if (!FStoppedEarly)
+        return true;
+    return vezConfirmMsg(Text("clIncompleteGoOn"), MB_YESNO | MB_DEFBUTTON2) == IDYES;
+}
+
 int TvezPreview::GetPageCount() const { return GetPreviewPages() ? GetPreviewPages()->GetCount() : 0; }
 
 void TvezPreview::Paint()
@@ -282,6 +291,7 @@ void TvezPreview::RefreshReport()
         TScopeExit done([this] { FRefreshing = false; });
         report->PrepareReport(true);
     }
+    FStoppedEarly = report->GetTerminated();
     Unlock();
     if (pageNo > GetPageCount())
         FPageNo = 1;
@@ -364,6 +374,7 @@ void TvezPreview::InternalOnProgressStart(TvezReportLink*, TvezProgressType, int
     if (TvezReport* report = GetReportObject())
         report->GetDrillState().Clear();
     FRunning = true;
+    FStoppedEarly = false;
     FProgressInterval = DefaultProgressInterval;
     FProgressTickTaken = false;
     if (OnRunningChange)
@@ -429,6 +440,10 @@ void TvezPreview::InternalOnProgressStop(TvezReportLink*, TvezProgressType, int)
         return;
     }
     FRunning = false;
+    // The pages built until the user stopped the build stay; that they are
+    // not the whole report is said, and asked about before they are used.
+    const TvezReport* report = GetReportObject();
+    FStoppedEarly = report && report->GetTerminated();
     if (FPageNo == 0 && GetPageCount() > 0)
         FPageNo = 1;
     UpdatePages();
@@ -565,11 +580,20 @@ void TvezPreview::UpdatePages()
         FZoom = std::clamp(zoom, MinZoom, MaxZoom);
     } else if (FZoomMode == TvezZoomMode::zmPageWidth && width > 0 && size.X > 0)
         FZoom = std::clamp(static_cast<Extended>(width) / size.X, MinZoom, MaxZoom);
+    // The scroll position that outlives the new layout is the view's place
+    // on the current page, not its pixel offset: at another zoom the same
+    // offset stands on another page. So the current page stays in view, as
+    // much above and left of the view as before, in its own measure.
+    const int current = FPageNo - 1;
+    const bool keepPlace = current >= 0 && current < FWorkspace->GetPageList().Count();
+    const TvezPagePlace place = keepPlace ? FWorkspace->PlaceOnPage(current) : TvezPagePlace {};
     FWorkspace->SetZoom(FZoom);
     FThumbnail->SetZoom(ThumbnailZoom);
     RebuildPageLists();
     if (FZoomMode == TvezZoomMode::zmWholePage)
         FWorkspace->SetToPageNo(FPageNo);
+    else if (keepPlace && current < FWorkspace->GetPageList().Count())
+        FWorkspace->ScrollToPlace(current, place);
     if (!FRefreshing) {
         FWorkspace->Invalidate();
         FThumbnail->Invalidate();
@@ -594,8 +618,7 @@ void TvezPreview::RebuildPageLists()
     }
     FWorkspace->CalcPageBounds(FWorkspace->GetWidth());
     FWorkspace->UpdateScrollBars();
-    FWorkspace->SetHorzPosition(FWorkspace->GetHorzPosition());
-    FWorkspace->SetVertPosition(FWorkspace->GetVertPosition());
+    FWorkspace->ClampScrollPositions();
     if (thumbnails) {
         FThumbnail->CalcPageBounds(FThumbnail->GetWidth());
         FThumbnail->UpdateScrollBars();
@@ -745,7 +768,7 @@ void TvezPreview::PopupMenuAt(TControl& control, int x, int y)
 
 void TvezPreview::Print()
 {
-    if (!CanRunCommand() || GetPageCount() == 0)
+    if (!CanRunCommand() || GetPageCount() == 0 || !ConfirmStoppedReport())
         return;
     SetBusy(true);
     TScopeExit done([this] {
@@ -758,7 +781,7 @@ void TvezPreview::Print()
 
 void TvezPreview::Export(TvezCustomExportFilter* filter)
 {
-    if (!CanRunCommand() || !filter || GetPageCount() == 0)
+    if (!CanRunCommand() || !filter || GetPageCount() == 0 || !ConfirmStoppedReport())
         return;
     // A dot-matrix report goes to the dot-matrix filter wherever plain
     // text is asked for.
@@ -847,6 +870,7 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
         pages->SaveToStream(shown);
         try {
             pages->LoadFromFile(fileName);
+            FStoppedEarly = false;
         } catch (const Exception& e) {
             failure = e.Message();
             shown.SetPosition(0);
@@ -871,7 +895,7 @@ void TvezPreview::Find()
         state.CaseSensitive = caseSensitive;
         state.LastFoundRecord = -1;
         FWorkspace->SetFindPageIndex(fromTop ? 0 : std::max(0, FPageNo - 1));
-        FWorkspace->FindText();
+        SearchPages();
     }
     FFindActive = true;
 }
@@ -879,7 +903,20 @@ void TvezPreview::Find()
 void TvezPreview::FindNext()
 {
     if (FFindActive && !FBusy && GetPreviewPages())
-        FWorkspace->FindText();
+        SearchPages();
+}
+
+bool TvezPreview::SearchPages()
+{
+    // The pages are searched one by one, each drawn to read its text: a
+    // search through a long report takes seconds.
+    SetBusy(true);
+    TScopeExit done([this] { SetBusy(false); });
+    TvezPacedProgress progress(GetReportObject(), true, SearchProgressAfterMs);
+    return FWorkspace->FindText([&](int page, int count) {
+        progress.SetMessage(FormatChecked(Text("prSearching"), "Поиск текста: страница %d из %d", { page + 1, count }));
+        return progress.GetTerminated();
+    });
 }
 
 bool TvezPreview::FindText(const std::string& text, bool fromTop, bool caseSensitive)
@@ -891,7 +928,7 @@ bool TvezPreview::FindText(const std::string& text, bool fromTop, bool caseSensi
     state.CaseSensitive = caseSensitive;
     state.LastFoundRecord = -1;
     FWorkspace->SetFindPageIndex(fromTop ? 0 : std::max(0, FPageNo - 1));
-    const bool found = FWorkspace->FindText();
+    const bool found = SearchPages();
     FFindActive = true;
     return found;
 }
@@ -960,6 +997,7 @@ void TvezPreview::Clear()
     Lock();
     GetPreviewPages()->Clear();
     Unlock();
+    FStoppedEarly = false;
     UpdateOutline();
     ResetViewState();
     FWorkspace->Invalidate();

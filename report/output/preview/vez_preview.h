@@ -56,6 +56,8 @@ public:
     // the first page's time says otherwise.
     static constexpr int DefaultProgressInterval = 20;
     static constexpr int WheelStep = 20;
+    // A search that runs longer shows the progress window.
+    static constexpr int64_t SearchProgressAfterMs = 1000;
 
     explicit TvezPreview(TComponent* AOwner);
     ~TvezPreview() override;
@@ -123,6 +125,9 @@ public:
     // Set while a print, an export, a save or a load runs.
     bool GetBusy() const { return FBusy; }
     bool GetFindActive() const { return FFindActive; }
+    // The last build was stopped before its end: the pages shown are only
+    // those built until then. Print and export ask before using them.
+    bool GetStoppedEarly() const { return FStoppedEarly; }
 
     // --- appearance
     bool GetOutlineVisible() const;
@@ -173,6 +178,13 @@ protected:
 private:
     // False, with nothing done, while a build or a command holds the pages.
     bool CanRunCommand() const;
+    // True when the pages are whole, or the user goes on with a report
+    // stopped before its end (asked once per command, No by default).
+    bool ConfirmStoppedReport() const;
+    // Searches the pages as the find state says, holding them meanwhile;
+    // a search that runs long shows the progress window, whose Cancel ends
+    // it with nothing found.
+    bool SearchPages();
     void SetBusy(bool value);
     TvezPreviewButtons Buttons() const;
     bool FinalPass() const;
@@ -209,6 +221,7 @@ private:
     Extended FZoom { 1 };
     TvezZoomMode FZoomMode { TvezZoomMode::zmDefault };
     bool FBusy { false };
+    bool FStoppedEarly { false };
     TPopupMenu* FPopupMenu { nullptr };
     // The page and position of each outline node, by the node's data.
     std::vector<std::pair<int, int>> FOutlineTargets;

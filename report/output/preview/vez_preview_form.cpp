@@ -4,6 +4,7 @@
 #include "platform/core/format.h"
 #include "platform/gui/application.h"
 #include "platform/gui/bars.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/make_control.h"
 #include "platform/gui/menus.h"
@@ -404,7 +405,9 @@ void TvezPreviewForm::UpdateZoom()
 
 void TvezPreviewForm::SetMessageText(const std::string& text)
 {
-    StatusBar->GetPanel(1).SetText(text);
+    // With no message of the moment the panel says that the report was
+    // stopped before its end, for as long as its pages are shown.
+    StatusBar->GetPanel(1).SetText(text.empty() && FPreview->GetStoppedEarly() ? Text("clStoppedEarly") : text);
     if (Application)
         Application->ProcessMessages();
 }
@@ -427,7 +430,7 @@ void TvezPreviewForm::OnRunningChange()
         CancelB->SetCaption(Text("clCancel"));
     } else {
         CancelB->SetCaption(Text("clClose"));
-        StatusBar->GetPanel(1).SetText("");
+        StatusBar->GetPanel(1).SetText(FPreview->GetStoppedEarly() ? Text("clStoppedEarly") : std::string());
         // A close asked of a modal window while the report built was
         // refused: it does not come back once the build has ended. (A build
         // that was cancelled closes the window itself after this.)
@@ -456,6 +459,7 @@ void TvezPreviewForm::PrintBClick()
 void TvezPreviewForm::OpenBClick()
 {
     FPreview->LoadFromFile();
+    SetMessageText("");
     ShowReportName();
     UpdateControls();
 }
@@ -581,10 +585,18 @@ void TvezPreviewForm::SwitchToFullScreen()
         FOldState = GetWindowState();
         SetBorderStyle(bsNone);
         SetWindowState(wsMaximized);
+        // Maximised, a window gets what the window manager gives it: the
+        // screen less its panels, or nothing at all without one. Full
+        // screen is the whole screen, so it is asked for.
+        const TRect screen = ScreenRect(this);
+        SetBounds(screen.Left, screen.Top, screen.Right - screen.Left, screen.Bottom - screen.Top);
         FShownState = wsMaximized;
         FFullScreen = true;
     } else {
         SetBorderStyle(FOldBorderStyle);
+        // Back through the normal state, which brings the bounds the window
+        // had, and maximised again from there when it was.
+        SetWindowState(wsNormal);
         SetWindowState(FOldState);
         FShownState = FOldState;
         ToolBar->SetVisible(true);

@@ -193,7 +193,7 @@ TRecordingCanvas& TvezPreviewWorkspace::RecordedPage(int index)
     return *FCachedPage;
 }
 
-bool TvezPreviewWorkspace::FindText()
+bool TvezPreviewWorkspace::FindText(const std::function<bool(int page, int count)>& stopped)
 {
     TvezFindState& state = vezFindState();
     state.Found = false;
@@ -215,6 +215,8 @@ bool TvezPreviewWorkspace::FindText()
         }
         if (!state.Found)
             state.LastFoundRecord = -1;
+        if (!state.Found && stopped && stopped(page, count))
+            break;
     }
     if (!state.Found) {
         Invalidate();
@@ -312,6 +314,27 @@ void TvezPreviewWorkspace::RestoreScrollPositions()
 {
     SetHorzPosition(FLastHorzPosition);
     SetVertPosition(FLastVertPosition);
+}
+
+TvezPagePlace TvezPreviewWorkspace::PlaceOnPage(int index) const
+{
+    const TRect page = GetPageBounds(index);
+    const Extended zoom = FZoom > 0 ? FZoom : 1;
+    return { (static_cast<Extended>(GetHorzPosition()) - page.Left) / zoom,
+        (static_cast<Extended>(GetVertPosition()) - page.Top) / zoom };
+}
+
+void TvezPreviewWorkspace::ScrollToPlace(int index, const TvezPagePlace& place)
+{
+    const TRect page = GetPageBounds(index);
+    SetHorzPosition(Clamped(int64_t { page.Left } + vezRound(place.X * FZoom)));
+    ScrollToPage(Clamped(int64_t { page.Top } + vezRound(place.Y * FZoom)));
+}
+
+void TvezPreviewWorkspace::ClampScrollPositions()
+{
+    SetHorzPosition(GetHorzPosition());
+    ScrollToPage(GetVertPosition());
 }
 
 int TvezPreviewWorkspace::PageAt(int x, int y) const

@@ -5,6 +5,7 @@
 #include "report/output/preview/vez_page_list.h"
 #include "report/output/preview/vez_scroll_win.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,14 @@ struct TvezFindState {
     int LastFoundRecord { -1 };
 };
 TvezFindState& vezFindState();
+
+// Where the view stands on a page: the offset of the view's top-left corner
+// from the page's, in the page's own pixels (zoom 1); negative in the gap
+// before the page.
+struct TvezPagePlace {
+    Extended X { 0 };
+    Extended Y { 0 };
+};
 
 // One page area of a preview: the main area showing the pages at the
 // preview's zoom, or the strip of thumbnails beside it. It lays the pages
@@ -52,8 +61,10 @@ public:
     // background); frameOnly moves the current page's frame.
     void DrawPages(bool frameOnly);
     // Searches from the find page on, as the find state says; scrolls to
-    // what was found. True when something was.
-    bool FindText();
+    // what was found. True when something was. stopped, when given, is
+    // asked after each page searched (its index and the page count); once
+    // it says true the search ends with nothing found.
+    bool FindText(const std::function<bool(int page, int count)>& stopped = {});
     // Scrolls page pageNo (from 1) to the top, unless the page change came
     // from this area itself.
     void SetToPageNo(int pageNo);
@@ -101,6 +112,12 @@ public:
     // Remembered around a rebuild of the page list.
     void SaveScrollPositions();
     void RestoreScrollPositions();
+    // The view's place on the page (index from 0), and back to it after
+    // the pages were laid out at another zoom; the page stays the preview's.
+    TvezPagePlace PlaceOnPage(int index) const;
+    void ScrollToPlace(int index, const TvezPagePlace& place);
+    // Holds both positions within new ranges; the preview's page stays.
+    void ClampScrollPositions();
 
 protected:
     void Paint() override;

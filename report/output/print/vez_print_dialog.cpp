@@ -28,8 +28,6 @@ constexpr int PrinterItemHeight = 19;
 constexpr int ModeItemHeight = vezPrintModeImageHeight + 2;
 // The preview button picture that stands for a printer.
 constexpr int PrinterImage = 2;
-constexpr const char* PrintFileFilter = "Printer files (*.prn)|*.prn";
-constexpr const char* PrintFileTitle = "Print To File";
 constexpr const char* PrintFileExtension = ".prn";
 
 const char* const ModeKeys[] = { "pmDefault", "pmSplit", "pmJoin", "pmScale" };
@@ -242,6 +240,9 @@ void TvezPrintDialog::PrintersCBClick(TObject* sender)
     const auto& papers = printer.GetPapers();
     for (size_t i = 1; i < papers.size(); ++i)
         SheetCB->GetItems().Add(papers[i].Name);
+    // A paper's name is read whole in the dropped list, however narrow the
+    // box beside the print mode is.
+    SheetCB->SetDropDownWidth(SheetCB->ItemsWidth());
     if (FSheetPaper == 0 || !SelectSheet(FSheetPaper))
         SheetCB->SetItemIndex(0);
 }
@@ -329,8 +330,8 @@ int TvezPrintDialog::FormHide(int result)
         printer.SetFileName("");
         if (FileCB->GetChecked()) {
             TSaveDialog save(this);
-            save.Filter = PrintFileFilter;
-            save.Title = PrintFileTitle;
+            save.Filter = vezResources().Get("510");
+            save.Title = vezResources().Get("210");
             save.DefaultExt = PrintFileExtension + 1;
             if (save.Execute())
                 printer.SetFileName(std::filesystem::path(save.FileName).replace_extension(PrintFileExtension).string());

@@ -106,7 +106,7 @@ void TvezPrintRun::PrepareSheet()
     FSheetPaper = paper;
     FSheetWidth = FPrinter.GetPaperWidth();
     FSheetHeight = FPrinter.GetPaperHeight();
-    CheckSize(FSheetWidth, FSheetHeight, "The sheet to print on");
+    CheckSize(FSheetWidth, FSheetHeight, vezResources().Get("clPrintSheet"));
 }
 
 void TvezPrintRun::SelectPages()
@@ -128,16 +128,17 @@ void TvezPrintRun::SelectPages()
         }
     }
     if (!any)
-        throw EvezPrintError("The page numbers \"" + text + "\" name none of the report's " + std::to_string(count)
-            + " pages: nothing was printed");
+        throw EvezPrintError(FormatChecked(vezResources().Get("clNoPagesPrinted"),
+            "Номера страниц \"%s\" не называют ни одной из %d страниц отчета: ничего не напечатано",
+            { text, int64_t { count } }));
 }
 
 void TvezPrintRun::CheckSize(double width, double height, const std::string& what) const
 {
     // Also refuses sizes that are not numbers at all.
     if (!(width > 0) || !(height > 0))
-        throw EvezPrintError(what + " has no size (" + FloatToStr(width) + " x " + FloatToStr(height)
-            + " mm): nothing was printed");
+        throw EvezPrintError(FormatChecked(vezResources().Get("clNoSize"),
+            "%s не имеет размера (%s x %s мм): ничего не напечатано", { what, FloatToStr(width), FloatToStr(height) }));
 }
 
 std::shared_ptr<TvezReportPage> TvezPrintRun::BuiltPage(int index)
@@ -234,7 +235,8 @@ bool TvezPrintRun::PrintPage(int index, int copyNo)
     if (Stopped())
         return false;
     const std::shared_ptr<TvezReportPage> page = BuiltPage(index);
-    CheckSize(page->GetPaperWidth(), page->GetPaperHeight(), "Page " + std::to_string(index + 1));
+    CheckSize(page->GetPaperWidth(), page->GetPaperHeight(),
+        FormatChecked(vezResources().Get("clPrintPage"), "Страница %d", { int64_t { index + 1 } }));
     const int copies = FCollate ? 1 : FCopies;
     FPages.SetCopyNo(FCollate ? copyNo : 1);
     if (FReport.OnPrintPage)
@@ -261,7 +263,7 @@ void TvezPrintRun::PrintWhole(int index, const TvezReportPage& page, int bin, in
             FPrinter.SetPrintParams(FSheetPaper, FSheetWidth, FSheetHeight, orientation, bin, duplex + 1, copies);
             FSheetWidth = FPrinter.GetPaperWidth();
             FSheetHeight = FPrinter.GetPaperHeight();
-            CheckSize(FSheetWidth, FSheetHeight, "The sheet to print on");
+            CheckSize(FSheetWidth, FSheetHeight, vezResources().Get("clPrintSheet"));
         }
     } else if (!FDocStarted || wanted.Paper != FSent.Paper || wanted.Width != FSent.Width
         || wanted.Height != FSent.Height || bin != FSent.Bin || orientation != FSent.Orientation
@@ -373,7 +375,7 @@ bool TvezPrintRun::PrintJoined()
         const std::shared_ptr<TvezReportPage> first = BuiltPage(current);
         width = first->GetPaperWidth();
         height = first->GetPaperHeight();
-        CheckSize(width, height, "Page " + std::to_string(current + 1));
+        CheckSize(width, height, FormatChecked(vezResources().Get("clPrintPage"), "Страница %d", { int64_t { current + 1 } }));
         bin = first->GetBin();
         if (duplex == 0)
             duplex = first->GetDuplex();

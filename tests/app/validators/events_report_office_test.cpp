@@ -3,6 +3,7 @@
 // the filtered rows in order, and both documents lay out as pages that each
 // carry rows of the table.
 #include "report/output/export/vez_rtf_export.h"
+#include "report/output/export/vez_xls_export.h"
 #include "report/output/export/vez_xml_export.h"
 #include "report/output/pages/vez_preview_pages.h"
 #include "tests/app/events_download.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -154,4 +156,56 @@ TEST_F(EventsReportOffice, RtfLaysOutInLibreOfficeAsTheReportsPagesOfRows)
     CheckPages(pdf, Folder.Path() + "/rtf-page", Form->vezReport->GetPreviewPages()->GetCount());
     std::filesystem::copy_file(Folder.Path() + "/rtf-page-1.png", testing::TempDir() + "events_report_rtf_libreoffice.png",
         std::filesystem::copy_options::overwrite_existing);
+}
+
+// The workbook carried no paper or orientation, so a spreadsheet program
+// printed it on Letter, portrait, with its columns cut, on far more pages
+// than the report. It carries the report's paper, orientation and margins,
+// fits the columns to the paper's width, and, the report having a page
+// header, repeats the column captions on every printed page: LibreOffice
+// lays it out on as many pages as the report has (within 5 %), each
+// beginning with the captions.
+TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEveryPage)
+{
+    const std::string book = Export(Form->vezXLSExport1);
+    const std::string script = "import sys, openpyxl\n"
+                               "s = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                               "p = s.page_setup\n"
+                               "m = s.page_margins\n"
+                               "print('paper', p.paperSize)\n"
+                               "print('orientation', p.orientation)\n"
+                               "print('margins', ' '.join('%.1f' % (x * 25.4) for x in (m.left, m.right, m.top, m.bottom)))\n"
+                               // One page wide is the format's default, not written.
+                               "print('fit', s.sheet_properties.pageSetUpPr.fitToPage, p.fitToWidth or 1, p.fitToHeight)\n"
+                               "print('titles', s.print_title_rows)\n"
+                               "r = int(s.print_title_rows.split(':')[0].strip('$'))\n"
+                               "print('captions', '|'.join(str(c.value) for c in s[r] if c.value is not None))\n";
+    std::ofstream(Folder.Path() + "/setup.py") << script;
+    const std::string setup = Output("/usr/bin/python3 " + Quoted(Folder.Path() + "/setup.py") + " " + Quoted(book));
+    EXPECT_NE(setup.find("paper 9\n"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("orientation landscape\n"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("fit True 1 0\n"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("captions Дата и Время|Сообщение|Карточка|Абонент|Объект\n"), std::string::npos) << setup;
+    std::smatch margins;
+    ASSERT_TRUE(std::regex_search(setup, margins, std::regex(R"(margins ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+))"))) << setup;
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_NEAR(std::stod(margins[i]), 10.0, 1.0) << "the report's 10 mm margins: " << setup;
+
+    const std::string pdf = LaidOut(book);
+    const int reportPages = Form->vezReport->GetPreviewPages()->GetCount();
+    const int pages = PdfPages(pdf);
+    EXPECT_NEAR(pages, reportPages, std::max(1.0, reportPages * 0.05)) << pdf;
+    const std::string info = Output("pdfinfo " + Quoted(pdf));
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\))"))) << info;
+    EXPECT_GT(std::stod(size[1]), std::stod(size[2])) << "landscape: " << info;
+    for (int page = 2; page <= pages; ++page) {
+        const std::string n = std::to_string(page);
+        const std::string text = Output("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " " + Quoted(pdf) + " -");
+        const std::string squeezed = WithoutBlanks(text);
+        EXPECT_EQ(squeezed.find("ДатаиВремяСообщениеКарточкаАбонентОбъект"), 0u) << "page " << page << ":\n" << text;
+    }
+    CheckPages(pdf, Folder.Path() + "/book-page", reportPages);
+    std::filesystem::copy_file(Folder.Path() + "/book-page-2.png",
+        testing::TempDir() + "events_report_xlsx_libreoffice_page2.png", std::filesystem::copy_options::overwrite_existing);
 }

@@ -195,7 +195,7 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFile)
     } table[] = {
         { folder.File("missing.bin"), fmOpenRead, "Cannot open file" },
         { folder.File("missing.bin"), fmOpenReadWrite, "Cannot open file" },
-        { folder.File("no/such/folder.bin"), fmCreate, "Cannot create file" },
+        { folder.File("no/such/folder.bin"), fmCreate, "Не удалось записать файл" },
     };
     for (auto& row : table) {
         try {

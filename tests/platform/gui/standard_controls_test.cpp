@@ -6,12 +6,14 @@
 #include "tests/support/gui_support.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QCursor>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -638,4 +640,29 @@ TEST(Memo, LinesGoInAndOutWithCrLfAndTypingRunsOnChange)
     EXPECT_TRUE(memo->GetReadOnly());
     memo->SetText("a\rb\nc");
     EXPECT_EQ(memo->Editor()->toPlainText().toStdString(), "a\nb\nc");
+}
+
+// A paper's name longer than its box was cut off in the dropped list: the
+// list can be made as wide as its widest item.
+TEST(ComboBox, TheDroppedListCanShowItsWidestItemWhole)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetStyle(csDropDownList);
+    combo->SetBounds(10, 10, 90, 24);
+    for (const char* name : { "A4", "Executive (7.25 x 10.5 дм)", "A4 (без полей)" })
+        combo->GetItems().Add(name);
+    combo->SetItemIndex(0);
+    form.Show();
+    const QFontMetrics metrics(combo->Box()->view()->font());
+    const int widest = metrics.horizontalAdvance(QString::fromUtf8("Executive (7.25 x 10.5 дм)"));
+    EXPECT_GT(widest, combo->GetWidth());
+    EXPECT_GT(combo->ItemsWidth(), widest);
+    combo->SetDropDownWidth(combo->ItemsWidth());
+    EXPECT_EQ(combo->GetDropDownWidth(), combo->ItemsWidth());
+    combo->SetDroppedDown(true);
+    EXPECT_GE(combo->Box()->view()->width(), combo->ItemsWidth());
+    combo->SetDroppedDown(false);
 }

@@ -79,3 +79,62 @@ INSTANTIATE_TEST_SUITE_P(Keys, TimeTyping,
     [](const testing::TestParamInfo<TypingCase>& info) { return info.param.Name; });
 
 }
+
+namespace {
+
+struct DateTypingCase {
+    const char* Name;
+    bool WholeSelected;
+    const char* Keys;
+    const char* Shown;
+};
+
+// Typing into a date box: after a click on the day or over the whole text.
+// "01.11.2026" typed into 14.11.2026 gave 14.11.2026: the day was lost.
+class DateTyping : public testing::TestWithParam<DateTypingCase> {};
+
+TEST_P(DateTyping, TypedKeysGiveTheDateTheyRead)
+{
+    const DateTypingCase& c = GetParam();
+    TFormatSettingsGuard russian(TFormatSettings {});
+    TForm form(nullptr);
+    auto* date = new TDateTimePicker(&form);
+    date->SetParent(&form);
+    date->SetDateTime(EncodeDateTime(2026, 11, 14, 10, 30, 0, 0));
+    int changes = 0;
+    date->OnChange = [&](TObject*) { ++changes; };
+    form.Show();
+    QDateTimeEdit* editor = date->Editor();
+    editor->setFocus();
+    if (c.WholeSelected) {
+        editor->selectAll();
+    } else {
+        editor->setCurrentSection(QDateTimeEdit::DaySection);
+        editor->findChild<QLineEdit*>()->deselect();
+    }
+    QTest::keyClicks(editor, c.Keys);
+    EXPECT_EQ(editor->text().toStdString(), c.Shown);
+    EXPECT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), c.Shown);
+    // The time part is never touched by typing a date, whatever the year.
+    EXPECT_EQ(FormatDateTime("h:nn:ss", date->GetTime()), "10:30:00");
+    EXPECT_EQ(changes > 0, std::string(c.Shown) != "14.11.2026");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DateTyping,
+    testing::Values(DateTypingCase { "AWholeDateIntoTheDay", false, "01.11.2026", "01.11.2026" },
+        DateTypingCase { "AWholeDateOverTheText", true, "01.11.2026", "01.11.2026" },
+        DateTypingCase { "WithoutSeparators", true, "01112026", "01.11.2026" },
+        DateTypingCase { "OneDigitFieldsThenSeparators", false, "1.2.2025", "01.02.2025" },
+        // A digit that can start no larger day or month completes it.
+        DateTypingCase { "FourAndSevenMoveOnAtOnce", true, "472025", "04.07.2025" },
+        DateTypingCase { "AShortYearIsOfThisCentury", true, "5.6.27", "05.06.2027" },
+        DateTypingCase { "OnlyTheDay", false, "03", "03.11.2026" },
+        DateTypingCase { "TheLeapDay", true, "29.02.2024", "29.02.2024" },
+        // The 31st waits for a month that has it.
+        DateTypingCase { "TheThirtyFirstOfAShortMonth", true, "31.04.2026", "30.04.2026" },
+        DateTypingCase { "TheThirtyFirstOfALongMonth", true, "31.12.2025", "31.12.2025" },
+        DateTypingCase { "AYearBefore1900", true, "01.03.1850", "01.03.1850" },
+        DateTypingCase { "ThirtyTwoIsNoDay", false, "32", "02.11.2026" }),
+    [](const testing::TestParamInfo<DateTypingCase>& info) { return info.param.Name; });
+
+}

@@ -1,4 +1,5 @@
 #include "platform/gdi/canvas.h"
+#include "platform/gui/toolkit_language.h"
 #include "platform/print/pdf_document.h"
 #include "platform/print/print_system.h"
 #include "tests/support/gui_support.h"
@@ -74,3 +75,50 @@ TEST(PdfDocument, AnEmptyDocumentIsOneBlankSheet)
 }
 
 } // namespace
+
+namespace {
+
+// The print dialog listed papers by their system names
+// ("iso_a4_210x297mm_borderless"), cut off by its box.
+struct TPaperNameCase {
+    const char* Key;
+    const char* Driver;
+    double Width, Height;
+    const char* Shown;
+};
+
+const TPaperNameCase PaperNameCases[] = {
+    { "iso_a4_210x297mm", "iso_a4_210x297mm", 210, 297, "A4" },
+    { "iso_a4_210x297mm_borderless", "iso_a4_210x297mm_borderless", 210, 297, "A4 (без полей)" },
+    { "iso_a4_210x297mm.Borderless", "", 210, 297, "A4 (без полей)" },
+    { "iso_a5_148x210mm", "", 148, 210, "A5" },
+    { "na_letter_8.5x11in", "na_letter_8.5x11in", 215.9, 279.4, "Letter / ANSI A" },
+    // A driver's own name stays.
+    { "iso_a4_210x297mm", "A4 Plain Paper", 210, 297, "A4 Plain Paper" },
+    // A size no standard paper has is given in millimetres.
+    { "custom_min_100x150mm", "custom_min_100x150mm", 100, 150, "100 x 150 мм" },
+};
+
+}
+
+TEST(PrintSystem, PapersAreNamedAsUsersKnowThem)
+{
+    for (const TPaperNameCase& c : PaperNameCases)
+        EXPECT_EQ(UserPaperName(c.Key, c.Driver, c.Width, c.Height), c.Shown) << c.Key << " / " << c.Driver;
+    // In Russian where the toolkit's translation has the name.
+    ASSERT_TRUE(SetToolkitLanguage("ru"));
+    EXPECT_EQ(UserPaperName("na_executive_7.25x10.5in", "", 184.15, 266.7), "Executive (7.25 x 10.5 дм)");
+    SetToolkitLanguage("");
+}
+
+TEST(PrintSystem, PapersOfOneNameAreToldApart)
+{
+    std::vector<TPrintPaper> papers(3);
+    papers[0].Name = "A4";
+    papers[1].Name = "A5";
+    papers[2].Name = "A4";
+    DistinctPaperNames(papers);
+    EXPECT_EQ(papers[0].Name, "A4");
+    EXPECT_EQ(papers[1].Name, "A5");
+    EXPECT_EQ(papers[2].Name, "A4 (2)");
+}

@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 181);
+    EXPECT_EQ(resources.Count(), 188);
     const struct {
         const char* Key;
         const char* Text;
@@ -39,6 +39,8 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "clErrors", "Были обнаружены следующие ошибки:" },
         { "clPageOf", "Страница %d из %d" },
         { "clFirstPass", "Первый проход: страница" },
+        { "clStoppedEarly", "Построение отчета остановлено: показаны не все страницы" },
+        { "clIncompleteGoOn", "Отчет построен не полностью. Продолжить?" },
         { "clNoPrinters", "В вашей системе не установлено принтеров" },
         { "clPageNotBuilt", "Страница %d из %d не может быть построена: ничего не напечатано" },
         { "clDecompressError", "Ошибка распаковки данных" },
@@ -46,6 +48,7 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "prRunning", "Готовится страница %d" },
         { "prPrinting", "Печатается страница %d" },
         { "prExporting", "Экспорт страницы %d" },
+        { "prSearching", "Поиск текста: страница %d из %d" },
         { "uCm", "см" },
         { "uInch", "in" },
         { "uPix", "px" },

@@ -23,11 +23,13 @@ inline std::string RunProgram(const std::string& command, int& status)
 }
 
 // LibreOffice converting a file headless into folder, with a profile of its
-// own so that no user's settings or running instance take part.
+// own so that no user's settings or running instance take part, and in the C
+// locale so that the user's language does not either: under ru_RU a number
+// in a converted CSV had a decimal comma.
 inline int ConvertWithLibreOffice(const std::string& file, const std::string& filter, const std::string& folder)
 {
     int status = 0;
-    RunProgram("soffice -env:UserInstallation=file://" + folder + "/profile --headless --convert-to '" + filter
+    RunProgram("LC_ALL=C.UTF-8 LANG=C.UTF-8 soffice -env:UserInstallation=file://" + folder + "/profile --headless --convert-to '" + filter
             + "' --outdir " + folder + " " + file + " 2>&1",
         status);
     return status;

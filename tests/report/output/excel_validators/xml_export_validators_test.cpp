@@ -127,8 +127,8 @@ private:
 
 // Every shape of document the export writes stays well-formed: without
 // styles, without empty lines and breaks, with the loose merge distance,
-// with fonts, creator and formats holding markup and Cyrillic, and when
-// the writing pass is cancelled half way.
+// with fonts, creator and formats holding markup and Cyrillic; a writing
+// pass cancelled half way writes no document at all.
 TEST_F(XMLExportValidators, XmllintFindsEveryKindOfDocumentWellFormed)
 {
     struct TCase {
@@ -163,6 +163,11 @@ TEST_F(XMLExportValidators, XmllintFindsEveryKindOfDocumentWellFormed)
         ExportEvents(filter, report);
         vezSetProgressFactory(nullptr);
         EXPECT_FALSE(filter.GetOutputFailed());
+        if (c.Cancelled) {
+            EXPECT_TRUE(filter.GetAbandoned());
+            EXPECT_FALSE(FileExists(file));
+            continue;
+        }
         int status = 0;
         const std::string lint = RunProgram("xmllint --noout " + file + " 2>&1", status);
         EXPECT_EQ(status, 0) << lint;

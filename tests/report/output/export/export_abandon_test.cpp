@@ -2,10 +2,12 @@
 // pages and the report's progress window as the user sees them: Cancel
 // pressed half way, or a page that fails, leaves every file in the folder
 // as it was, a stream as it was, sends no mail, and the export says false.
+#include "platform/core/services.h"
 #include "platform/core/stream.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/std_controls.h"
 #include "platform/gui/widget_access.h"
+#include "platform/loop/event_loop.h"
 #include "report/output/export/vez_csv_export.h"
 #include "report/output/export/vez_export_image.h"
 #include "report/output/export/vez_export_texts.h"
@@ -32,6 +34,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -152,9 +157,9 @@ enum class TEnd { Cancel, Failure };
 
 // A prepared report of ten pages of a few rows each, the engine's own
 // progress window shown while it exports.
-class ExportAbandon : public testing::TestWithParam<TFilterCase> {
+template <class TParam> class TTenPagesExport : public testing::TestWithParam<TParam> {
 protected:
-    ExportAbandon()
+    TTenPagesExport()
     {
         vezExportInitialize();
         Report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
@@ -179,7 +184,7 @@ protected:
         }
         run.End();
     }
-    ~ExportAbandon() override { Report.OnProgress = nullptr; }
+    ~TTenPagesExport() override { Report.OnProgress = nullptr; }
 
     // The export's progress window, as the user would press it: Cancel
     // when it shows page `at`, or a failure in the page loop there.
@@ -202,7 +207,7 @@ protected:
 
     std::unique_ptr<TvezCustomExportFilter> Filter(const std::string& folder)
     {
-        std::unique_ptr<TvezCustomExportFilter> filter = GetParam().Make();
+        std::unique_ptr<TvezCustomExportFilter> filter = this->GetParam().Make();
         filter->SetShowDialog(false);
         filter->SetFileName(folder + "/events" + filter->GetDefaultExt());
         return filter;
@@ -217,6 +222,8 @@ protected:
     bool ProgressShown { false };
     int Reached { 0 };
 };
+
+class ExportAbandon : public TTenPagesExport<TFilterCase> { };
 
 TEST_P(ExportAbandon, AStoppedOrFailedExportLeavesTheFolderAsItWasAndSaysFalse)
 {
@@ -309,7 +316,7 @@ TEST_P(ExportAbandon, TheMailOfACancelledExportIsNeverSent)
     EXPECT_TRUE(server.Commands.empty()) << "the mail client never spoke to the server";
     EXPECT_TRUE(server.Messages.empty());
     EXPECT_EQ(Reached, 2);
-    EXPECT_NE(Report.GetErrors().GetText().find("no mail was sent"), std::string::npos)
+    EXPECT_NE(Report.GetErrors().GetText().find("письмо не отправлено"), std::string::npos)
         << Report.GetErrors().GetText();
     EXPECT_EQ(Snapshot(folder.Path()), before);
     mail.SetExportFilter(nullptr);
@@ -330,3 +337,171 @@ INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandon, testing::ValuesIn(FilterCas
 INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandonIntoAStream, testing::ValuesIn(StreamingCases()), CaseName);
 
 } // namespace
+
+namespace {
+
+// A counter that moves on 60 ms at every reading: each step of a long
+// piece of work is a moment the progress window answers the user.
+class TTickingClock final : public IMonotonicClock {
+public:
+    TTickingClock()
+        : FPrevious(SetMonotonicClock(this))
+    {
+    }
+    ~TTickingClock() override { SetMonotonicClock(FPrevious); }
+    int64_t Counter() override { return FNow += 60; }
+    int64_t Frequency() override { return 1000; }
+
+private:
+    int64_t FNow { 0 };
+    IMonotonicClock* FPrevious;
+};
+
+struct TFinishCase {
+    const char* Name;
+    std::function<std::unique_ptr<TvezCustomExportFilter>()> Make;
+    const char* File;
+    // What the window says when the user presses Cancel, after the pages.
+    const char* CancelAt;
+};
+
+[[maybe_unused]] void PrintTo(const TFinishCase& c, std::ostream* out) { *out << c.Name; }
+
+const TFinishCase FinishCases[] = {
+    { "Workbook", Make<TvezXLSExport>(), "events.xlsx", "Сохранение файла..." },
+    { "WorkbookStyles", Make<TvezXLSExport>(), "events.xlsx", "Настройка стилей" },
+    { "ExcelXml", Make<TvezXMLExport>(), "events.xls", "Экспорт объектов" },
+    { "Rtf", Make<TvezRTFExport>(), "events.rtf", "Подождите, пожалуйста" },
+    { "Html", Make<TvezHTMLExport>(), "events.html", "Подождите, пожалуйста" },
+};
+
+class ExportCancelAfterThePages : public TTenPagesExport<TFinishCase> {
+protected:
+    // The engine's own window, its Cancel pressed when it shows the text.
+    void PressCancelAt(const std::string& text)
+    {
+        vezSetProgressFactory([this, text](TvezReport& report) {
+            std::unique_ptr<TvezCustomProgress> made = vezMakeReportProgress(report);
+            auto* window = dynamic_cast<TvezProgress*>(made.get());
+            return std::unique_ptr<TvezCustomProgress>(new TPressingProgress(std::move(made), window, text, *this));
+        });
+    }
+    ~ExportCancelAfterThePages() override { vezSetProgressFactory(vezMakeReportProgress); }
+
+    // Passes the work's messages to the window and presses its Cancel at
+    // the text; the messages seen are kept.
+    class TPressingProgress final : public TvezCustomProgress {
+    public:
+        TPressingProgress(std::unique_ptr<TvezCustomProgress> window, TvezProgress* shown, std::string text,
+            ExportCancelAfterThePages& test)
+            : FWindow(std::move(window))
+            , FShown(shown)
+            , FText(std::move(text))
+            , FTest(test)
+        {
+        }
+        void SetMessage(const std::string& message) override
+        {
+            FWindow->SetMessage(message);
+            FTest.Messages.push_back(message);
+            if (message.rfind("Экспорт страницы", 0) == 0)
+                return;
+            // Whether the window answers the user while the work runs: a
+            // call left for the loop runs before the next message.
+            if (!FTest.Answered.empty() && !FTest.Answered.back())
+                FTest.Missed = true;
+            FTest.Answered.push_back(false);
+            PostDeferred([&test = FTest, at = FTest.Answered.size() - 1] { test.Answered[at] = true; });
+            if (message == FText && FShown && FShown->GetVisible())
+                QTest::mouseClick(WidgetOf(*FShown->CancelB), Qt::LeftButton);
+        }
+        bool GetTerminated() const override { return FWindow->GetTerminated(); }
+
+    private:
+        std::unique_ptr<TvezCustomProgress> FWindow;
+        TvezProgress* FShown;
+        std::string FText;
+        ExportCancelAfterThePages& FTest;
+    };
+
+    TTickingClock Clock;
+    std::vector<std::string> Messages;
+    std::vector<bool> Answered;
+    bool Missed { false };
+};
+
+}
+
+// The workbook of a long report took seconds after its pages with no window
+// that answered, and a Cancel there still saved the part: the engine's
+// window shows and answers while the filter writes after the pages, and
+// its Cancel leaves the file as it was and the export false, with no error.
+TEST_P(ExportCancelAfterThePages, LeavesTheFileAsItWasAndSaysFalse)
+{
+    const TFinishCase& c = GetParam();
+    TTempFolder folder("vez-abandon");
+    WriteUsersFiles(folder, { c.File });
+    const auto before = Snapshot(folder.Path());
+    std::unique_ptr<TvezCustomExportFilter> filter = c.Make();
+    filter->SetShowDialog(false);
+    filter->SetFileName(folder.File(c.File));
+    Report.GetErrors().Clear();
+    PressCancelAt(c.CancelAt);
+
+    EXPECT_FALSE(Report.Export(filter.get()));
+    EXPECT_NE(std::find(Messages.begin(), Messages.end(), "Экспорт страницы " + std::to_string(PageCount)),
+        Messages.end())
+        << "every page went by";
+    EXPECT_NE(std::find(Messages.begin(), Messages.end(), c.CancelAt), Messages.end());
+    EXPECT_FALSE(Missed) << "the window answered the user between the steps";
+    EXPECT_EQ(Snapshot(folder.Path()), before) << "no file changed, none left behind";
+    EXPECT_TRUE(Shell.Opened.empty());
+    EXPECT_EQ(Report.GetErrors().Count(), 0) << Report.GetErrors().GetText();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(ShownProgress(), nullptr);
+    // Every text the windows showed is the user's language.
+    for (const std::string& message : Messages)
+        for (char ch : message)
+            EXPECT_FALSE((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) << message;
+
+    // Let run, the same export writes the file.
+    vezSetProgressFactory(vezMakeReportProgress);
+    EXPECT_TRUE(Report.Export(filter.get())) << Report.GetErrors().GetText();
+    EXPECT_NE(Snapshot(folder.Path()).at(c.File), before.at(c.File));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFilterWritingAfterItsPages, ExportCancelAfterThePages, testing::ValuesIn(FinishCases),
+    [](const testing::TestParamInfo<TFinishCase>& info) { return std::string(info.param.Name); });
+
+// An export into a folder that is a plain file said "Cannot create file …
+// (Not a directory)" in English, and a picture written as each page ends
+// took the program down with it: every filter says it in the user's
+// language, names the file, and gives the system's reason after it.
+TEST_P(ExportAbandon, AFolderThatIsAFileIsSaidInRussianWithTheSystemsReason)
+{
+    TTempFolder folder("vez-abandon");
+    WriteUsersFiles(folder, { "blocker" });
+    std::unique_ptr<TvezCustomExportFilter> filter = Filter(folder.File("blocker"));
+    Report.GetErrors().Clear();
+    EXPECT_FALSE(Report.Export(filter.get()));
+    const std::string errors = Report.GetErrors().GetText();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.find(folder.File("blocker")), std::string::npos) << errors;
+    const std::string reason = std::strerror(ENOTDIR);
+    ASSERT_NE(errors.find(reason), std::string::npos) << errors;
+    // What is left without the paths and the reason is the program's own
+    // words; a format's name (PDF) is written as it stands.
+    std::string words = errors;
+    for (size_t at; (at = words.find(reason)) != std::string::npos;)
+        words.erase(at, reason.size());
+    std::istringstream tokens(words);
+    for (std::string token; tokens >> token;) {
+        if (token.find('/') != std::string::npos)
+            continue;
+        if (token.size() <= 5 && std::all_of(token.begin(), token.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
+            continue;
+        for (char ch : token)
+            EXPECT_FALSE((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z')) << token << " in " << errors;
+    }
+    EXPECT_EQ(Snapshot(folder.Path()).at("blocker"), "the user's own blocker\n");
+}

@@ -49,9 +49,9 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
     AddRange(expected, 8700, 8708);
     for (const char* key : { "RTFexport", "BMPexport", "JPEGexport", "TIFFexport", "TextExport", "XlsOLEexport",
              "HTMLexport", "XlsXMLexport", "PDFexport", "ProgressWait", "ProgressRows", "ProgressColumns",
-             "ProgressStyles", "ProgressObjects", "TIFFexportFilter", "BMPexportFilter", "JPEGexportFilter",
-             "HTMLNavFirst", "HTMLNavPrev", "HTMLNavNext", "HTMLNavLast", "HTMLNavRefresh", "HTMLNavPrint",
-             "HTMLNavTotal" })
+             "ProgressStyles", "ProgressObjects", "ProgressFormats", "TIFFexportFilter", "BMPexportFilter",
+             "JPEGexportFilter", "HTMLNavFirst", "HTMLNavPrev", "HTMLNavNext", "HTMLNavLast", "HTMLNavRefresh",
+             "HTMLNavPrint", "HTMLNavTotal" })
         expected.push_back(key);
     AddRange(expected, 8800, 8802);
     expected.push_back("SimpleTextExport");
@@ -61,9 +61,14 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
     for (const char* key : { "EmailExport", "ZazoZavodoFile", "GifexportFilter", "GIFexport" })
         expected.push_back(key);
     AddRange(expected, 8950, 8954);
-    for (const char* key : { "ODSExportFilter", "ODSExport", "ODTExportFilter", "ODTExport", "8960", "8961" })
+    for (const char* key : { "ODSExportFilter", "ODSExport", "ODTExportFilter", "ODTExport", "8960", "8961",
+             "ExpCannotWrite", "ExpNoStageFolder", "ExpCannotReplace", "ExpCannotMakeFolder", "ExpNoProgram",
+             "ExpNoWorkbook", "ExpPdfFileFailed", "ExpPdfStreamFailed", "ExpPdfNoPagesExported",
+             "ExpPdfNoPagesInRange", "ExpPdfNoPages", "MailNoReport", "MailExportFailed", "MailExportEmpty",
+             "MailNoPrepared", "SmtpTimeout", "SmtpClosedEarly", "SmtpLineBreak", "SmtpNoAttachment",
+             "SmtpCannotReadAttachment", "SmtpBadReply", "SmtpClosedByServer" })
         expected.push_back(key);
-    ASSERT_EQ(expected.size(), 164u);
+    ASSERT_EQ(expected.size(), 187u);
     EXPECT_EQ(TableKeys(), expected);
 
     vezExportInitialize();
@@ -101,6 +106,7 @@ TEST(ExportTexts, SharedKeysHoldTheirTextsWithTheLeadingBlank)
         { "ProgressColumns", "Настройка колонок" },
         { "ProgressStyles", "Настройка стилей" },
         { "ProgressObjects", "Экспорт объектов" },
+        { "ProgressFormats", "Настройка форматов данных" },
         { "HTMLNavFirst", "Начало" },
         { "HTMLNavPrev", "Пред." },
         { "HTMLNavNext", "След." },

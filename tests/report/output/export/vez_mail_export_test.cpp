@@ -231,7 +231,7 @@ TEST_F(MailExport, UsersFileInTheFolderIsUntouchedWithAndWithoutTheInnerDialogAn
             EXPECT_NE(server->Messages[0].find("Content-Disposition: attachment"), std::string::npos);
         } else {
             ASSERT_EQ(Errors().size(), 1u);
-            EXPECT_NE(Errors()[0].find("cancelled or refused"), std::string::npos);
+            EXPECT_NE(Errors()[0].find("отменен или не выполнен"), std::string::npos);
         }
         mail.SetExportFilter(nullptr);
     }
@@ -245,7 +245,7 @@ TEST_F(MailExport, ADecliningInnerFilterSendsNothingAndSaysWhy)
     Account(1);
     EXPECT_FALSE(mail.Start());
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_EQ(Errors()[0], "The export to \"Test PDF\" was cancelled or refused; no mail was sent");
+    EXPECT_EQ(Errors()[0], "Экспорт в \"Test PDF\" отменен или не выполнен; письмо не отправлено");
     ASSERT_FALSE(pdf.Written.empty());
     EXPECT_FALSE(std::filesystem::exists(pdf.Written)) << "the scratch file is removed";
     EXPECT_EQ(pdf.GetFileName(), "");
@@ -656,7 +656,7 @@ TEST_F(MailExport, TheProgressWindowNamesTheRecipientAndItsCancelEndsTheSession)
     vezSetProgressFactory(nullptr);
     server.Join();
     EXPECT_EQ(messages, std::vector<std::string> { "Отправка письма на chief@example.org" });
-    EXPECT_EQ(errors, "Session closed before the mail was sent");
+    EXPECT_EQ(errors, "Сеанс закрыт до отправки письма");
     EXPECT_TRUE(server.Messages.empty());
 }
 

@@ -89,6 +89,8 @@ protected:
     // then its objects.
     static void Drive(TvezRTFExport& filter, const std::vector<TvezReportPage*>& pages)
     {
+        // Cleared before each run, as the export driver does.
+        filter.SetAbandoned(false);
         ASSERT_TRUE(filter.Start());
         for (size_t i = 0; i < pages.size(); ++i) {
             filter.StartPage(pages[i], static_cast<int>(i));
@@ -589,7 +591,10 @@ private:
 
 }
 
-TEST_F(RTFExport, CancellingEndsTheRowsAndLeavesAFileAsItWas)
+// Cancelling the writing left a document of the rows written until then:
+// a cancelled export writes nothing, the driver takes back what went into a
+// stream, and a file stays as it was.
+TEST_F(RTFExport, ACancelledDocumentIsAbandonedAndAFileStaysAsItWas)
 {
     TvezReport report(nullptr);
     vezSetProgressFactory([](TvezReport&) { return std::make_unique<TCancellingProgress>(1); });
@@ -603,10 +608,8 @@ TEST_F(RTFExport, CancellingEndsTheRowsAndLeavesAFileAsItWas)
     filter.SetStream(&stream);
     Drive(filter, { page });
     EXPECT_EQ(TCancellingProgress::Message, "Подождите, пожалуйста");
-    const std::string bytes = stream.Bytes();
-    EXPECT_EQ(Count(bytes, "\\row}"), 1u);
-    EXPECT_EQ(Count(bytes, " A\\cell}"), 1u);
-    EXPECT_EQ(bytes.substr(bytes.size() - 10), "\\row}\r\n}\r\n");
+    EXPECT_TRUE(filter.GetAbandoned());
+    EXPECT_FALSE(filter.GetOutputFailed());
 
     TTempFolder folder;
     WriteFileAtomic(folder.File("list.rtf"), "old");
@@ -615,6 +618,7 @@ TEST_F(RTFExport, CancellingEndsTheRowsAndLeavesAFileAsItWas)
     filter.SetFileName(folder.File("list.rtf"));
     filter.SetOpenAfterExport(true);
     Drive(filter, { page });
+    EXPECT_TRUE(filter.GetAbandoned());
     EXPECT_FALSE(filter.GetOutputFailed());
     EXPECT_EQ(report.GetErrors().Count(), 0);
     std::string kept;

@@ -196,7 +196,7 @@ TEST(SMTPClient, ASilentServerEndsInTheTimeOut)
     client.SetTimeOut(1);
     client.Open();
     server.Join();
-    EXPECT_EQ(Lines(client.Errors()), TLines { "Timeout expired (1)" });
+    EXPECT_EQ(Lines(client.Errors()), TLines { "Время ожидания истекло (1 с)" });
     EXPECT_TRUE(server.Commands.empty());
 }
 
@@ -209,7 +209,7 @@ TEST(SMTPClient, AGarbledServerEndsWithADataReceiveError)
     Fill(client, server.Port());
     client.Open();
     server.Join();
-    EXPECT_EQ(Lines(client.Errors()), TLines { "Data receive error: 'Welcome, friend' is not a reply line" });
+    EXPECT_EQ(Lines(client.Errors()), TLines { "Ошибка приема данных: 'Welcome, friend' is not a reply line" });
     EXPECT_EQ(server.Commands, TLines { "QUIT" });
 }
 
@@ -228,10 +228,10 @@ TEST(SMTPClient, HeaderInjectionIsRefusedBeforeAnythingIsSent)
         void (TvezSMTPClient::*Set)(const std::string&);
         const char* Error;
     } cases[] = {
-        { &TvezSMTPClient::SetMailFrom, "Line break in MailFrom: the mail is not sent" },
-        { &TvezSMTPClient::SetMailTo, "Line break in MailTo: the mail is not sent" },
-        { &TvezSMTPClient::SetMailSubject, "Line break in MailSubject: the mail is not sent" },
-        { &TvezSMTPClient::SetAttachName, "Line break in AttachName: the mail is not sent" },
+        { &TvezSMTPClient::SetMailFrom, "Разрыв строки в поле MailFrom: письмо не отправлено" },
+        { &TvezSMTPClient::SetMailTo, "Разрыв строки в поле MailTo: письмо не отправлено" },
+        { &TvezSMTPClient::SetMailSubject, "Разрыв строки в поле MailSubject: письмо не отправлено" },
+        { &TvezSMTPClient::SetAttachName, "Разрыв строки в поле AttachName: письмо не отправлено" },
     };
     for (const auto& c : cases)
         for (const char* value : { "x@example.org\r\nRCPT TO: <other@example.org>", "Subject\nBcc: all@example.org" }) {
@@ -254,7 +254,7 @@ TEST(SMTPClient, AMissingAttachmentIsRefusedBeforeAnythingIsSent)
         Fill(client, listener.Port);
         client.SetMailFile(file);
         client.Open();
-        EXPECT_EQ(Lines(client.Errors()), TLines { "Attachment file not found: " + file + ": the mail is not sent" });
+        EXPECT_EQ(Lines(client.Errors()), TLines { "Файл вложения " + file + " не найден: письмо не отправлено" });
         EXPECT_LT(listener.Accept(0), 0) << "a connection was made";
     }
 }

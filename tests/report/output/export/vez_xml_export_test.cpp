@@ -1,6 +1,7 @@
 #include "report/output/export/vez_xml_export.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/scope_exit.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/stream.h"
 #include "platform/core/time_zone.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +62,7 @@ protected:
     // Runs the filter over pages as the export driver does.
     static void Drive(TvezXMLExport& filter, const std::vector<TPageOf>& pages)
     {
+        filter.SetAbandoned(false);
         ASSERT_TRUE(filter.Start());
         for (size_t i = 0; i < pages.size(); ++i) {
             TvezReportPage page(nullptr);
@@ -331,26 +334,30 @@ private:
 
 }
 
-TEST_F(XMLExport, ACancelledPassEndsTheTableOnceAtTheNextPageBoundary)
+// A cancelled writing pass ended the table at the next page boundary and
+// wrote the part: the export is abandoned now, a file stays as it was.
+TEST_F(XMLExport, ACancelledPassIsAbandonedAndAFileStaysAsItWas)
 {
     TvezReport report(nullptr);
     vezSetProgressFactory([](TvezReport&) { return std::make_unique<TCancellingProgress>(1); });
-    TMemoryStream stream;
+    TScopeExit restored([] { vezSetProgressFactory(nullptr); });
+    const TPageOf page { { { u"A", 0, 0, 100, 30 }, { u"B", 0, 30, 100, 30 } } };
+    TTempFolder folder;
+    WriteFileAtomic(folder.File("list.xls"), "old");
+    TRecordingShell shell;
     TvezXMLExport filter;
     filter.SetReport(&report);
-    filter.SetStream(&stream);
-    const TPageOf page { { { u"A", 0, 0, 100, 30 }, { u"B", 0, 30, 100, 30 } } };
+    filter.SetFileName(folder.File("list.xls"));
+    filter.SetOpenExcelAfterExport(true);
     Drive(filter, { page, page, page });
-    vezSetProgressFactory(nullptr);
-    const std::string doc = stream.Bytes();
-    EXPECT_EQ(Count(doc, "</Table>"), 1);
-    EXPECT_EQ(Count(doc, "<Cell "), 1) << doc;
-    // The first page's second row, then the next page's first row closed.
-    EXPECT_NE(doc.find("</Row>\r\n<Row ss:Height=\"21.80\">\r\n</Row>\r\n<Row ss:Height=\"21.80\">\r\n</Row>\r\n"
-                       "</Table>"),
-        std::string::npos)
-        << doc;
-    EXPECT_EQ(Count(doc, "<RowBreak>"), 1);
+    EXPECT_TRUE(filter.GetAbandoned());
+    EXPECT_FALSE(filter.GetOutputFailed());
+    EXPECT_EQ(report.GetErrors().Count(), 0);
+    std::string kept;
+    ASSERT_TRUE(ReadWholeFile(folder.File("list.xls"), kept));
+    EXPECT_EQ(kept, "old");
+    EXPECT_TRUE(shell.Opened.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
 TEST_F(XMLExport, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)

@@ -274,8 +274,8 @@ TEST_F(PdfExport, ARangeSelectingNoPageIsRefusedAndTheOldFileKept)
     EXPECT_TRUE(FShell.Opened.empty());
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_NE(errors[0].find("\"4-7\" selects none of the report's 3 pages"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("\"99\" selects none of the report's 3 pages"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[0].find("\"4-7\" не выбирает ни одной из 3 страниц отчета"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("\"99\" не выбирает ни одной из 3 страниц отчета"), std::string::npos) << errors[1];
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(FFolder.Path()), {}), 1) << "no stray file";
 }
 
@@ -286,7 +286,7 @@ TEST_F(PdfExport, ErrorsFollowTheReportsSilentMode)
     filter->SetPageNumbers("99");
     EXPECT_FALSE(filter->Start());
     ASSERT_EQ(FDialogs.Boxes.size(), 1u);
-    EXPECT_NE(FDialogs.Boxes[0].Text.find("\"99\" selects none"), std::string::npos);
+    EXPECT_NE(FDialogs.Boxes[0].Text.find("\"99\" не выбирает ни одной"), std::string::npos);
     EXPECT_TRUE(Errors().empty());
 
     FReport->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simReThrow);
@@ -327,7 +327,7 @@ TEST_F(PdfExport, MoreThanTwoHundredPagesAreCachedInAScratchFileRemovedInEveryCa
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u) << "each failure listed, the same one once";
     for (const std::string& error : errors)
-        EXPECT_NE(error.find("could not be written: The PDF file has no pages"), std::string::npos) << error;
+        EXPECT_NE(error.find("не удалось записать: В файле PDF нет страниц"), std::string::npos) << error;
 
     // With the cache a long report is written as well.
     Pages().Count = 201;

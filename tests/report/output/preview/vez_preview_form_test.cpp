@@ -2,8 +2,10 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gui/bars.h"
+#include "platform/gui/desktop.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/scroll_bar.h"
 #include "platform/gui/std_controls.h"
 #include "platform/gui/tree_view.h"
 #include "platform/gui/widget_access.h"
@@ -15,9 +17,11 @@
 #include "report/output/preview/vez_combo_box.h"
 #include "report/output/preview/vez_preview.h"
 #include "report/output/preview/vez_preview_workspace.h"
+#include "report/output/preview/vez_progress.h"
 #include "report/script/system/sys_functions.h"
 #include "tests/report/output/preview/rows_report.h"
 #include "tests/report/output/print/print_support.h"
+#include "platform/core/services.h"
 #include "tests/support/fake_help.h"
 #include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
@@ -27,6 +31,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -286,17 +294,26 @@ TEST_F(TPreviewFormTest, PageBoxNavigatorAndStatusLine)
 TEST_F(TPreviewFormTest, FullScreenAndBackByKeyButtonAndDoubleClick)
 {
     Show();
+    const TRect normal = Form()->GetBoundsRect();
     Key(WidgetOf(&Workspace()), Qt::Key_F11);
     EXPECT_TRUE(Form()->GetFullScreen());
     EXPECT_FALSE(Form()->ToolBar->GetVisible());
     EXPECT_FALSE(Form()->StatusBar->GetVisible());
     EXPECT_EQ(Form()->GetBorderStyle(), bsNone);
     EXPECT_EQ(Form()->GetWindowState(), wsMaximized);
+    // The whole screen, and the pages over the whole window: no strip of
+    // the screen is left uncovered.
+    QApplication::processEvents();
+    const TRect screen = ScreenRect(Form());
+    EXPECT_EQ(Form()->GetBoundsRect(), screen);
+    EXPECT_EQ(Preview().GetBoundsRect(), Rect(0, 0, Form()->GetClientWidth(), Form()->GetClientHeight()));
+    EXPECT_EQ(Form()->GetClientHeight(), screen.Bottom - screen.Top);
     QTest::mouseDClick(WidgetOf(&Workspace()), Qt::LeftButton);
     EXPECT_FALSE(Form()->GetFullScreen());
     EXPECT_TRUE(Form()->ToolBar->GetVisible());
     EXPECT_EQ(Form()->GetBorderStyle(), bsSizeable);
     EXPECT_EQ(Form()->GetWindowState(), wsNormal);
+    EXPECT_EQ(Form()->GetBoundsRect(), normal);
     Click(Form()->FullScreenBtn);
     EXPECT_TRUE(Form()->GetFullScreen());
     Key(WidgetOf(&Workspace()), Qt::Key_F11);
@@ -598,4 +615,270 @@ TEST_F(TPreviewFormTest, WindowPictures)
     EXPECT_EQ(Form()->GetCaption(), "Журнал событий");
 }
 
+}
+
+// A build stopped with Escape kept its pages and looked complete: nothing
+// said the report had been stopped, and print and export used the part as
+// if it were the whole.
+TEST_F(TPreviewFormTest, AStoppedBuildSaysSoAndPrintAndExportAskFirst)
+{
+    TComponent owner(nullptr);
+    auto* filter = new TRecordingFilter(&owner, "Records");
+    Rows = std::make_unique<TRowsReport>(*Report, 700);
+    Report->GetPreviewOptions().SetButtons(vezDefaultPreviewButtons | pbExportQuick);
+    int last = 0;
+    Report->OnProgress = [&](TvezReport*, TvezProgressType type, int progress) {
+        if (type != TvezProgressType::ptRunning)
+            return;
+        last = progress;
+        if (progress == 4)
+            Key(WidgetOf(&Workspace()), Qt::Key_Escape);
+    };
+    Report->ShowReport();
+    Form()->SetBounds(0, 0, 900, 700);
+    Timers.Advance(50);
+    Report->OnProgress = nullptr;
+    ASSERT_NE(Form(), nullptr);
+    EXPECT_TRUE(Preview().GetStoppedEarly());
+    EXPECT_EQ(Preview().GetPageCount(), last);
+    TStatusBar* status = Form()->StatusBar;
+    const std::string note = "Построение отчета остановлено: показаны не все страницы";
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+    EXPECT_EQ(status->GetPanel(0).GetText(), "Страница 1 из " + std::to_string(last));
+    // A message of the moment (a link under the mouse) goes, the note stays.
+    Form()->SetMessageText("http://example.org");
+    EXPECT_EQ(status->GetPanel(1).GetText(), "http://example.org");
+    Form()->SetMessageText("");
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+    EXPECT_TRUE(Form()->PrintB->GetEnabled());
+    GrabToPng(*Form(), "preview_stopped_build.png");
+
+    // Each command asks once; the default answer (No) leaves it undone.
+    const std::string question = "Отчет построен не полностью. Продолжить?";
+    struct TCommand {
+        const char* Name;
+        std::function<void()> Run;
+        std::function<bool()> Done;
+    };
+    const TCommand commands[] = {
+        { "print", [&] { Click(Form()->PrintB); }, [&] { return !Log.empty(); } },
+        { "export menu", [&] { Form()->ExportPopup->GetItems()->GetItem(0)->Click(); },
+            [&] { return filter->Pages > 0; } },
+    };
+    for (const TCommand& c : commands) {
+        Dialogs.Boxes.clear();
+        c.Run();
+        ASSERT_EQ(Dialogs.Boxes.size(), 1u) << c.Name;
+        EXPECT_EQ(Dialogs.Boxes[0].Text, question) << c.Name;
+        EXPECT_EQ(Dialogs.Boxes[0].Flags & 0xF0Fu, unsigned { MB_YESNO | MB_DEFBUTTON2 }) << c.Name;
+        EXPECT_FALSE(c.Done()) << c.Name;
+        Dialogs.Boxes.clear();
+        Dialogs.Answer(IDYES);
+        c.Run();
+        EXPECT_EQ(Dialogs.Boxes.size(), 1u) << c.Name;
+        EXPECT_TRUE(c.Done()) << c.Name;
+    }
+    EXPECT_EQ(filter->Pages, last);
+    EXPECT_EQ(status->GetPanel(1).GetText(), note);
+
+    // Built again to its end: no note and no question.
+    Form()->Close();
+    QApplication::processEvents();
+    Report->ShowReport();
+    Form()->SetBounds(0, 0, 900, 700);
+    Timers.Advance(50);
+    EXPECT_FALSE(Preview().GetStoppedEarly());
+    EXPECT_EQ(Form()->StatusBar->GetPanel(1).GetText(), "");
+    Dialogs.Boxes.clear();
+    filter->Pages = 0;
+    Form()->ExportPopup->GetItems()->GetItem(0)->Click();
+    EXPECT_TRUE(Dialogs.Boxes.empty());
+    EXPECT_EQ(filter->Pages, Preview().GetPageCount());
+    EXPECT_GT(Preview().GetPageCount(), last);
+}
+
+// At 200 % with the page's left edge in view the thumb seemed to stand at
+// the right end, and Right to move it left: the trough, drawn darker than
+// the thumb in the preview's grey, read as the thumb. The thumb stands where
+// the view is, is drawn as the thumb, and follows the arrow keys.
+TEST_F(TPreviewFormTest, AtTwoHundredPerCentTheThumbStandsWhereTheViewIsAndFollowsTheKeys)
+{
+    Show();
+    TypeInto(Form()->ZoomCB, "200");
+    QApplication::processEvents();
+    ASSERT_DOUBLE_EQ(Preview().GetZoom(), 2.0);
+    TScrollBar& bar = Workspace().GetHorzScrollBar();
+    ASSERT_TRUE(bar.GetVisible());
+    QScrollBar* qt = bar.Bar();
+    QWidget* keys = WidgetOf(&Workspace());
+    // The thumb's rectangle as the bar draws it.
+    auto thumb = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(qt);
+        option.orientation = Qt::Horizontal;
+        option.minimum = qt->minimum();
+        option.maximum = qt->maximum();
+        option.sliderPosition = qt->sliderPosition();
+        option.sliderValue = qt->value();
+        option.pageStep = qt->pageStep();
+        option.singleStep = qt->singleStep();
+        option.subControls = QStyle::SC_All;
+        return qt->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, qt);
+    };
+    const QRect trough = [&] {
+        QStyleOptionSlider option;
+        option.initFrom(qt);
+        option.orientation = Qt::Horizontal;
+        option.minimum = qt->minimum();
+        option.maximum = qt->maximum();
+        option.pageStep = qt->pageStep();
+        return qt->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, qt);
+    }();
+
+    // The page's left edge in view: the thumb at the trough's left end.
+    Workspace().SetHorzPosition(0);
+    EXPECT_GE(Workspace().GetPageBounds(0).Left - Workspace().GetHorzPosition(), 0);
+    EXPECT_EQ(qt->value(), 0);
+    EXPECT_EQ(thumb().left(), trough.left());
+    EXPECT_LT(thumb().right(), trough.right());
+    int lastLeft = thumb().left();
+    for (int i = 1; i <= 10; ++i) {
+        Key(keys, Qt::Key_Right);
+        EXPECT_EQ(Workspace().GetHorzPosition(), i * TvezPreviewWorkspace::LineStep);
+        EXPECT_EQ(qt->value(), Workspace().GetHorzPosition());
+        EXPECT_GE(thumb().left(), lastLeft) << i;
+        lastLeft = thumb().left();
+    }
+    EXPECT_GT(thumb().left(), trough.left());
+    for (int i = 1; i <= 10; ++i) {
+        Key(keys, Qt::Key_Left);
+        EXPECT_LE(thumb().left(), lastLeft) << i;
+        lastLeft = thumb().left();
+    }
+    EXPECT_EQ(Workspace().GetHorzPosition(), 0);
+    EXPECT_EQ(thumb().left(), trough.left());
+    // The right edge in view: the thumb at the trough's right end (to a
+    // pixel of the style's rounding).
+    Workspace().SetHorzPosition(Workspace().GetHorzRange());
+    EXPECT_NEAR(thumb().right(), trough.right(), 1);
+
+    // Drawn as a thumb: a raised face over a hatched trough, which holds
+    // light pixels the face has none of.
+    Workspace().SetHorzPosition(0);
+    const QImage picture = qt->grab().toImage();
+    const QRect face = thumb().adjusted(3, 3, -3, -3);
+    const QColor faceColour = picture.pixelColor(face.center());
+    int lighterInTrough = 0;
+    for (int x = thumb().right() + 2; x < trough.right() - 1; ++x)
+        lighterInTrough += qGray(picture.pixel(x, trough.center().y())) > qGray(faceColour.rgb()) + 24;
+    EXPECT_GT(lighterInTrough, (trough.right() - thumb().right()) / 4);
+    for (int x = face.left(); x <= face.right(); ++x)
+        EXPECT_EQ(picture.pixelColor(x, face.center().y()), faceColour) << x;
+}
+
+namespace {
+
+// A counter that moves on 60 ms at every reading: a search of a few dozen
+// pages runs past the second after which its window shows.
+class TTickingClock final : public IMonotonicClock {
+public:
+    TTickingClock()
+        : FPrevious(SetMonotonicClock(this))
+    {
+    }
+    ~TTickingClock() override { SetMonotonicClock(FPrevious); }
+    int64_t Counter() override { return FNow += 60; }
+    int64_t Frequency() override { return 1000; }
+
+private:
+    int64_t FNow { 0 };
+    IMonotonicClock* FPrevious;
+};
+
+// The engine's own window, recording what it says and pressing its Cancel
+// when it says the text.
+class TSearchWindows {
+public:
+    explicit TSearchWindows(std::string cancelAt)
+        : FCancelAt(std::move(cancelAt))
+    {
+        vezSetProgressFactory([this](TvezReport& report) {
+            ++Made;
+            std::unique_ptr<TvezCustomProgress> made = vezMakeReportProgress(report);
+            return std::unique_ptr<TvezCustomProgress>(new TPressing(std::move(made), *this));
+        });
+    }
+    ~TSearchWindows() { vezSetProgressFactory(vezMakeReportProgress); }
+
+    int Made { 0 };
+    std::vector<std::string> Messages;
+
+private:
+    class TPressing final : public TvezCustomProgress {
+    public:
+        TPressing(std::unique_ptr<TvezCustomProgress> window, TSearchWindows& owner)
+            : FWindow(std::move(window))
+            , FOwner(owner)
+        {
+        }
+        void SetMessage(const std::string& text) override
+        {
+            FWindow->SetMessage(text);
+            FOwner.Messages.push_back(text);
+            auto* shown = dynamic_cast<TvezProgress*>(FWindow.get());
+            if (text == FOwner.FCancelAt && shown && shown->GetVisible())
+                QTest::mouseClick(WidgetOf(*shown->CancelB), Qt::LeftButton);
+        }
+        bool GetTerminated() const override { return FWindow->GetTerminated(); }
+
+    private:
+        std::unique_ptr<TvezCustomProgress> FWindow;
+        TSearchWindows& FOwner;
+    };
+    std::string FCancelAt;
+};
+
+}
+
+// Find with its match on the last page ran for seconds with neither
+// progress nor Cancel: a search that runs past a second shows the engine's
+// window, says where it is, and its Cancel ends the search with nothing
+// found and the view where it was.
+TEST_F(TPreviewFormTest, ALongSearchShowsItsProgressAndCancelEndsIt)
+{
+    Show(1500);
+    const int count = Preview().GetPageCount();
+    ASSERT_GE(count, 100);
+    // Ten rows a page, each page a group of its own: the last page's
+    // group line is on it alone.
+    const std::string last = "Group " + std::to_string(count);
+    {
+        // A short search of a quick report shows nothing.
+        TSearchWindows windows("");
+        EXPECT_TRUE(Preview().FindText("Row 2", true, false));
+        EXPECT_EQ(windows.Made, 0);
+    }
+    TTickingClock clock;
+    {
+        const std::string at = "Поиск текста: страница 40 из " + std::to_string(count);
+        TSearchWindows windows(at);
+        const int pageBefore = Preview().GetPageNo();
+        EXPECT_FALSE(Preview().FindText(last, true, false));
+        EXPECT_EQ(windows.Made, 1);
+        ASSERT_FALSE(windows.Messages.empty());
+        EXPECT_EQ(windows.Messages.back(), at) << "the search ended where Cancel was pressed";
+        EXPECT_FALSE(Preview().FindTextFound());
+        EXPECT_EQ(Preview().GetPageNo(), pageBefore);
+        EXPECT_FALSE(Preview().GetBusy());
+        EXPECT_TRUE(Form()->PrintB->GetEnabled());
+    }
+    {
+        // Let run, the same search finds the line on the last page.
+        TSearchWindows windows("");
+        EXPECT_TRUE(Preview().FindText(last, true, false));
+        EXPECT_EQ(Preview().GetWorkspace().GetFindPageIndex(), count - 1);
+        EXPECT_EQ(windows.Made, 1);
+        ASSERT_FALSE(windows.Messages.empty());
+        EXPECT_EQ(windows.Messages.back().rfind("Поиск текста: страница ", 0), 0u) << windows.Messages.back();
+    }
 }

@@ -117,8 +117,11 @@ TEST_F(TPreviewTest, CtrlWheelZoomsDownToItsOwnFloor)
     Preview->SetZoom(19.95);
     Wheel(1, Qt::ControlModifier);
     EXPECT_EQ(Preview->GetZoom(), 20);
-    // Without Ctrl the wheel scrolls by 20 pixels a notch.
+    // Without Ctrl the wheel scrolls by 20 pixels a notch, here from the
+    // first page's top.
     Preview->SetZoom(1);
+    Preview->First();
+    ASSERT_EQ(Workspace().GetVertPosition(), 0);
     Wheel(-2);
     EXPECT_EQ(Workspace().GetVertPosition(), 40);
     Wheel(1);

@@ -238,8 +238,8 @@ TEST_F(PrintDialogTest, PrintToFileAsksForTheFile)
     Report->OnPrintReport = [&](TObject*) { fileDuringRun = Recorder->GetFileName(); };
     EXPECT_TRUE(Print());
     ASSERT_EQ(Dialogs.FileDialogs.size(), 1u);
-    EXPECT_EQ(Dialogs.FileDialogs[0].Filter, "Printer files (*.prn)|*.prn");
-    EXPECT_EQ(Dialogs.FileDialogs[0].Title, "Print To File");
+    EXPECT_EQ(Dialogs.FileDialogs[0].Filter, "Файл печати (*.prn)|*.prn");
+    EXPECT_EQ(Dialogs.FileDialogs[0].Title, "Печать в файл");
     EXPECT_EQ(fileDuringRun, "/tmp/report.prn");
     EXPECT_EQ(Recorder->GetFileName(), "") << "the file serves one document";
 
