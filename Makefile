@@ -4,16 +4,20 @@ SAN ?= 0
 JOBS ?= $(shell nproc)
 
 # TSAN=1: the suites that run real threads (CTest label "threaded") under
-# ThreadSanitizer, in a build of their own.
+# ThreadSanitizer, in a build of their own that holds only those suites. Each
+# runs as four whole shards: the cases are not listed from binaries, so the
+# suites not built are never asked for theirs.
 TSAN ?= 0
 CTEST_FILTER :=
+BUILD_TARGET :=
 
 ifeq ($(TSAN),1)
 BUILD_DIR := build-tsan
 TEST_TIMEOUT := 600
-CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_TSAN=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+CONFIG := -DCMAKE_BUILD_TYPE=Debug -DVESK_TSAN=ON -DVESK_TEST_SHARDS=4 -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 SAN_ENV := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$(CURDIR)/tests/support/tsan.supp
 CTEST_FILTER := -L threaded
+BUILD_TARGET := --target threaded_tests
 else ifeq ($(SAN),1)
 BUILD_DIR := build-san
 # Sanitized code runs many times slower: whole windows take minutes.
@@ -43,7 +47,7 @@ configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIG) -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache >/dev/null
 
 build: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) $(BUILD_TARGET)
 
 run: build
 	@$(BUILD_DIR)/app/veskcfg

@@ -40,6 +40,7 @@ endfunction()
 # RU_LOCALE: the cases run a second time under the Russian system locale
 # (a decimal comma), named "ru_RU:<case>" and labelled ru_RU.
 set(VESK_PARSE_TESTS "" CACHE INTERNAL "")
+set(VESK_THREADED_TESTS "" CACHE INTERNAL "")
 function(vesk_test name)
   cmake_parse_arguments(ARG "RU_LOCALE" "" "LABELS;DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -68,6 +69,9 @@ function(vesk_test name)
   endif()
   if("parse" IN_LIST ARG_LABELS)
     set(VESK_PARSE_TESTS ${VESK_PARSE_TESTS} ${name} CACHE INTERNAL "")
+  endif()
+  if("threaded" IN_LIST ARG_LABELS)
+    set(VESK_THREADED_TESTS ${VESK_THREADED_TESTS} ${name} CACHE INTERNAL "")
   endif()
 endfunction()
 
