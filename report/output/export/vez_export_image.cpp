@@ -1,6 +1,7 @@
 #include "report/output/export/vez_export_image.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
@@ -147,8 +148,9 @@ void TvezCustomImageExport::StartPage(TvezReportPage* page, int index)
     FPageLeftOut = FYOffset >= FBitmap->GetHeight();
     if (cut && !FCutReported && GetReport()) {
         FCutReported = true;
-        GetReport()->GetErrors().Add("The picture is at most " + std::to_string(vezImageMaxSide)
-            + " pixels high: page " + std::to_string(index + 1) + " and the pages after it do not fit in it");
+        GetReport()->GetErrors().Add(FormatChecked(vezResources().Get("ExpPictureTooHigh"),
+            "Рисунок не выше %d точек: страница %d и следующие за ней в него не помещаются",
+            { int64_t { vezImageMaxSide }, int64_t { index + 1 } }));
     }
 }
 

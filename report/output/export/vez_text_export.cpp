@@ -1,6 +1,7 @@
 #include "report/output/export/vez_text_export.h"
 
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
@@ -302,9 +303,9 @@ void TvezSimpleTextExport::ExportPage(int index)
     if (cols > 0 && cols * rows > vezTextMaxGridCells) {
         rows = vezTextMaxGridCells / cols;
         if (TvezReportLink* report = GetReport())
-            report->GetErrors().Add("Page " + std::to_string(index + 1)
-                + " is too large for the text export: only its first " + std::to_string(rows) + " lines of "
-                + std::to_string(cols) + " characters are written");
+            report->GetErrors().Add(FormatChecked(vezResources().Get("ExpTextPageTooLarge"),
+                "Страница %d слишком велика для текстового экспорта: записаны только ее первые %d строк по %d символов",
+                { int64_t { index + 1 }, rows, cols }));
     }
     TTextGrid grid(cols, rows);
     // Each object is drawn for every cell it covers, in cell order, so that

@@ -180,7 +180,8 @@ bool TvezPDFExport::Start()
     try {
         FFile = std::make_unique<TvezPDFFile>(GetUseFileCache() && total > MemoryCachePages, tempDir);
     } catch (const Exception& e) {
-        ReportError(std::string("The PDF export cannot start: ") + e.what());
+        ReportError(FormatChecked(
+            Text("ExpPdfCannotStart"), "Экспорт в PDF не удалось начать: %s", { std::string(e.what()) }));
         return false;
     }
     FFile->SetCompressed(FCompressed);
@@ -218,7 +219,8 @@ void TvezPDFExport::ExportObject(TvezComponent* object)
     } catch (const Exception& e) {
         // One object that cannot be drawn costs that object, not the
         // document.
-        FFile->AddError("The object " + view->GetName() + " is left out of the PDF file: " + e.what());
+        FFile->AddError(FormatChecked(Text("ExpPdfObjectLeftOut"), "Объект %s не включен в файл PDF: %s",
+            { view->GetName(), std::string(e.what()) }));
     }
 }
 

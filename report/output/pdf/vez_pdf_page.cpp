@@ -1,6 +1,7 @@
 #include "report/output/pdf/vez_pdf_page.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
@@ -12,6 +13,7 @@
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_shape.h"
+#include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_zlib.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_font.h"
@@ -380,9 +382,9 @@ void TvezPDFPage::AddPicture(TvezView& view)
     if (pixelsX <= 0 || pixelsY <= 0)
         return;
     if (pixelsX * pixelsY > vezPDFMaxImagePixels) {
-        FFile.AddError("The object " + view.GetName() + " is left out of the PDF file: drawn it takes "
-                       + std::to_string(pixelsX) + " x " + std::to_string(pixelsY) + " pixels, more than "
-                       + std::to_string(vezPDFMaxImagePixels));
+        FFile.AddError(FormatChecked(vezResources().Get("ExpPdfObjectTooLarge"),
+            "Объект %s не включен в файл PDF: нарисованный, он занял бы %d x %d точек, больше %d",
+            { view.GetName(), pixelsX, pixelsY, int64_t { vezPDFMaxImagePixels } }));
         return;
     }
 
