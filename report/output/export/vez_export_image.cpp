@@ -26,10 +26,6 @@
 
 namespace {
 
-// The page background picture the engine puts under a page's objects: it
-// covers the whole page, so it says nothing about where objects stand.
-constexpr char PageBackgroundName[] = "_pagebackground";
-
 // A pixel position or size: rounded halves to even, NaN as 0, kept within
 // lo and hi.
 int Pixels(Extended value, int lo, int hi)
@@ -159,7 +155,9 @@ void TvezCustomImageExport::ExportObject(TvezComponent* object)
     auto* view = dynamic_cast<TvezView*>(object);
     if (!view || !view->GetPrintable() || !FBitmap || FPageLeftOut)
         return;
-    if (view->GetName() != PageBackgroundName) {
+    // The page background covers the whole page: it says nothing about
+    // where objects stand.
+    if (view->GetName() != vezPageBackgroundName) {
         const Extended left = view->GetAbsLeft() * FScaleFactor;
         const Extended top = view->GetAbsTop() * FScaleFactor;
         const Extended right = (view->GetAbsLeft() + view->GetWidth()) * FScaleFactor;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr char PageBackgroundName[] = "_pagebackground";
 // No rich-text object is built into this system; one made elsewhere under
 // this class name still has its text exported, as plain text or as its
 // source.
@@ -142,7 +141,7 @@ void TvezIEMatrix::AddTransient(TvezView* view)
 
 void TvezIEMatrix::AddObject(TvezView* view)
 {
-    if (view->GetName() == PageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
+    if (view->GetName() == vezPageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
         return;
     TvezFrame& frame = view->GetFrame();
     auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
@@ -259,7 +258,7 @@ void TvezIEMatrix::AddObject(TvezView* view)
             obj->Width = thin;
         if (obj->Height == 0)
             obj->Height = thin;
-    } else if ((view->GetName() != PageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
+    } else if ((view->GetName() != vezPageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
         && ClassNameOf(view) != GradientViewClassName && DrawPicture(view, *obj, absLeft, absTop)) {
         obj->IsText = false;
     } else {

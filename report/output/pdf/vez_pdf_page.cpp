@@ -12,6 +12,7 @@
 #include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_shape.h"
 #include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_zlib.h"
@@ -26,10 +27,6 @@ namespace {
 
 // Screen pixels (96 per inch) to points (72 per inch).
 constexpr Extended PointsPerPixel = 0.75;
-
-// A text object of this name drawn as the page's background is left out
-// unless the file asks for backgrounds.
-constexpr const char* PageBackgroundName = "_pagebackground";
 
 // JPEG quality of sharp-edged drawings (bar codes, figures) and of the rest.
 constexpr int SharpQuality = 85;
@@ -347,7 +344,8 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
 
 void TvezPDFPage::AddPicture(TvezView& view)
 {
-    if (view.GetName() == PageBackgroundName && !FFile.GetBackground())
+    // The page's background is left out unless the file asks for it.
+    if (view.GetName() == vezPageBackgroundName && !FFile.GetBackground())
         return;
     if (!(view.GetWidth() > 0) || !(view.GetHeight() > 0))
         return;
