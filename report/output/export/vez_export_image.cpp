@@ -15,6 +15,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_errors.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/export/vez_gif_writer.h"
 #include "report/output/export/vez_image_export_dialog.h"
 #include "report/output/export/vez_tiff_writer.h"
@@ -101,10 +102,8 @@ bool TvezCustomImageExport::Start()
         FMaxX = FMaxY = FMinX = FMinY = 0;
         FFirstPage = true;
     }
-    const std::string& name = GetFileName();
-    if (!name.empty() && name.find_first_of("/\\") == std::string::npos && !GetDefaultPath().empty())
-        SetFileName((std::filesystem::path(GetDefaultPath()) / name).string());
-    return !GetFileName().empty() || GetStream();
+    SetFileName(vezExportFileName(*this));
+    return TvezExportOutput::HasTarget(*this);
 }
 
 void TvezCustomImageExport::NewBitmap(int width, int height)

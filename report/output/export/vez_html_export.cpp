@@ -20,6 +20,7 @@
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_image.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/export/vez_gif_writer.h"
 #include "report/output/export/vez_html_frames.h"
 #include "report/output/export/vez_html_text.h"
@@ -246,11 +247,9 @@ bool TvezHTMLExport::Start()
         FBackground = false;
         FPicsInSameFolder = true;
     }
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
-    const std::string& name = GetFileName();
-    if (!name.empty() && name.find_first_of("/\\") == std::string::npos && !GetDefaultPath().empty())
-        SetFileName((std::filesystem::path(GetDefaultPath()) / name).string());
+    SetFileName(vezExportFileName(*this));
     FPageCounter = 0;
     FImageCounter = 0;
     FFolderMade = false;
