@@ -116,7 +116,7 @@ void TFileDirEdit::DropFiles(const std::vector<std::string>& names)
     size_t taken = FMultipleDirs ? names.size() : 1;
     for (size_t i = 0; i < taken; ++i)
         if (!Exists(names[i]))
-            throw EComboEditError("Cannot find the dropped file - " + names[i]);
+            throw EComboEditError("Не удалось найти перетащенный файл - " + names[i]);
     ClearFileList();
     for (size_t i = 0; i < taken; ++i)
         ReceptFileDir(names[i]);
@@ -194,7 +194,7 @@ std::string TFilenameEdit::GetFileName() const { return ClearFileName(GetText())
 void TFilenameEdit::SetFileName(const std::string& value)
 {
     if (!value.empty() && !AcceptableName(ClearFileName(value)))
-        throw EComboEditError("Invalid file name - " + value);
+        throw EComboEditError("Неверное имя файла - " + value);
     SetText(QuotedFileName(value));
     ClearFileList();
 }

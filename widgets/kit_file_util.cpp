@@ -138,14 +138,14 @@ void CopyTree(const std::string& source, const std::string& target)
         return;
     }
     if (!ForceDirectories(target))
-        throw EFCreateError("Cannot create file " + target);
+        throw EFCreateError("Не удалось создать файл " + target);
     std::error_code failed;
     for (fs::directory_iterator it(source, failed), end; !failed && it != end; it.increment(failed)) {
         std::string name = it->path().filename().string();
         CopyTree(NormalDir(source) + name, NormalDir(target) + name);
     }
     if (failed)
-        throw EFOpenError("Cannot open file " + source);
+        throw EFOpenError("Не удалось открыть файл " + source);
 }
 
 } // namespace
@@ -308,14 +308,14 @@ void CopyFileEx(const std::string& fileName, const std::string& destName, bool o
     // replace the file with what it reads while replacing it.
     std::error_code sameFailed;
     if (fs::equivalent(fileName, dest, sameFailed))
-        throw EFCreateError("Cannot create file " + dest);
+        throw EFCreateError("Не удалось создать файл " + dest);
     int64_t size = GetFileSize(fileName);
     TCopyState state;
     state.Source = FileOpenRead(fileName);
     if (state.Source < 0 && errno == EISDIR)
-        throw EFOpenError("Cannot open file " + fileName + ": not a regular file");
+        throw EFOpenError("Не удалось открыть файл " + fileName + ": это не обычный файл");
     if (state.Source < 0 || size < 0)
-        throw EFOpenError("Cannot open file " + fileName);
+        throw EFOpenError("Не удалось открыть файл " + fileName);
     state.Progress = progressControl;
     int shift = ProgressShift(size);
     SetProgressMax(progressControl, ProgressUnits(size, shift));
@@ -327,16 +327,16 @@ void CopyFileEx(const std::string& fileName, const std::string& destName, bool o
         ForceDirectories(folder);
     if (HasAttr(dest, faReadOnly)) {
         if (!overwriteReadOnly)
-            throw EFCreateError("Cannot create file " + dest);
+            throw EFCreateError("Не удалось создать файл " + dest);
         FileSetAttr(dest, 0);
     }
     if (IsFolder(dest))
-        throw EFCreateError("Cannot create file " + dest);
+        throw EFCreateError("Не удалось создать файл " + dest);
     std::unique_ptr<TAtomicFileWriter> writer;
     try {
         writer = std::make_unique<TAtomicFileWriter>(dest);
     } catch (const EFileWriteError&) {
-        throw EFCreateError("Cannot create file " + dest);
+        throw EFCreateError("Не удалось создать файл " + dest);
     }
     std::vector<char> buffer(CopyBufferSize);
     int64_t total = 0;
@@ -344,18 +344,18 @@ void CopyFileEx(const std::string& fileName, const std::string& destName, bool o
     for (;;) {
         int64_t got = FileRead(state.Source, buffer.data(), CopyBufferSize);
         if (got < 0)
-            throw EReadError("Stream read error");
+            throw EReadError("Ошибка чтения");
         if (got == 0)
             break;
         if (!writer->Write(buffer.data(), static_cast<size_t>(got)))
-            throw EWriteError("Stream write error");
+            throw EWriteError("Ошибка записи");
         total += got;
         SetProgressValue(progressControl, ProgressUnits(total, shift));
     }
     try {
         writer->Commit();
     } catch (const EFileWriteError&) {
-        throw EWriteError("Stream write error");
+        throw EWriteError("Ошибка записи");
     }
     SetFileDate(dest, FileDateTime(fileName));
 }
@@ -370,12 +370,12 @@ void MoveFile(const std::string& fileName, const std::string& destName)
     if (!failed)
         return;
     if (!Exists(fileName))
-        throw EFOpenError("Cannot open file " + fileName);
+        throw EFOpenError("Не удалось открыть файл " + fileName);
     FileSetAttr(fileName, 0);
     CopyTree(fileName, dest);
     fs::remove_all(fileName, failed);
     if (failed)
-        throw EInOutError("Cannot delete file " + fileName);
+        throw EInOutError("Не удалось удалить файл " + fileName);
 }
 
 void MoveFileEx(const std::string& fileName, const std::string& destName, bool shellDialog)

@@ -293,10 +293,10 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize)
     if (ReadLimited(path, maxSize, bytes))
         return bytes;
     if (errno == EFBIG)
-        throw Exception("Cannot read file " + path + ": it is larger than " + std::to_string(maxSize) + " bytes");
+        throw Exception("Не удалось прочитать файл " + path + ": он больше " + std::to_string(maxSize) + " байт");
     if (errno == EISDIR)
-        throw Exception("Cannot read file " + path + ": not a regular file");
-    throw Exception("Cannot read file " + path + " (" + Reason(errno) + ")");
+        throw Exception("Не удалось прочитать файл " + path + ": это не обычный файл");
+    throw Exception("Не удалось прочитать файл " + path + " (" + Reason(errno) + ")");
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)

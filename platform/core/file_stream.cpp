@@ -25,7 +25,7 @@ int64_t THandleStream::Read(void* buffer, int64_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EReadError("Stream read error (" + Reason(errno) + ")");
+            throw EReadError("ошибка чтения (" + Reason(errno) + ")");
         if (n == 0)
             break;
         done += n;
@@ -53,14 +53,14 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     off_t position = lseek(FHandle, static_cast<off_t>(offset), whence);
     if (position < 0)
-        throw EInOutError("Cannot seek to " + std::to_string(offset) + " (" + Reason(errno) + ")");
+        throw EInOutError("Не удалось перейти к позиции " + std::to_string(offset) + " (" + Reason(errno) + ")");
     return position;
 }
 
 void THandleStream::SetSize(int64_t size)
 {
     if (size < 0 || ftruncate(FHandle, static_cast<off_t>(size)) != 0)
-        throw EWriteError("Cannot set the stream's size to " + std::to_string(size) + " ("
+        throw EWriteError("Не удалось задать размер потока " + std::to_string(size) + " ("
                           + Reason(size < 0 ? EINVAL : errno) + ")");
     if (GetPosition() > size)
         Seek(0, TSeekOrigin::soEnd);
@@ -94,7 +94,7 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
     int flags = access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
     int handle = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (handle < 0)
-        throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(errno));
+        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + Reason(errno));
     int error = 0;
     if (fstat(handle, &st) != 0)
         error = errno;
@@ -109,14 +109,14 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
         close(handle);
         if (error < 0)
             throw NotARegularFile(path);
-        throw EFOpenError("Cannot open file \"" + path + "\". " + Reason(error));
+        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + Reason(error));
     }
     FHandle = handle;
 }
 
 EFOpenError TFileStream::NotARegularFile(const std::string& path)
 {
-    return EFOpenError("Cannot open file \"" + path + "\". It is not a regular file (a folder, a pipe or a device)");
+    return EFOpenError("Не удалось открыть файл \"" + path + "\": это не обычный файл (папка, канал или устройство)");
 }
 
 TFileStream::~TFileStream()

@@ -118,7 +118,7 @@ TColor TBitmap::GetPixel(int x, int y)
 void TBitmap::SaveToFile(const std::string& fileName)
 {
     if (!Image().save(QString::fromStdString(fileName)))
-        throw EInvalidOperation("Cannot save the picture \"" + fileName + "\"");
+        throw EInvalidOperation("Не удалось сохранить рисунок \"" + fileName + "\"");
 }
 
 void TBitmap::SaveToStream(TStream& stream)
@@ -131,7 +131,7 @@ void TBitmap::SaveToStream(TStream& stream)
 
 void TBitmap::LoadFromFile(const std::string& fileName)
 {
-    Assign(ImageFromFile(fileName, "picture"));
+    Assign(ImageFromFile(fileName, "рисунок"));
 }
 
 bool TBitmap::LoadFromBytes(const std::string& bytes)

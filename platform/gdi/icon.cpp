@@ -30,13 +30,13 @@ bool TIcon::LoadFromBytes(const std::string& bytes)
 
 void TIcon::LoadFromFile(const std::string& fileName)
 {
-    Assign(ImageFromFile(fileName, "icon"));
+    Assign(ImageFromFile(fileName, "значок"));
 }
 
 void TIcon::SaveToFile(const std::string& fileName) const
 {
     if (Empty() || !FImage->save(QString::fromStdString(fileName)))
-        throw EInvalidOperation("Cannot save the icon \"" + fileName + "\"");
+        throw EInvalidOperation("Не удалось сохранить значок \"" + fileName + "\"");
 }
 
 bool TIcon::IsOpaque(int x, int y) const

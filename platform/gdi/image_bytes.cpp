@@ -8,6 +8,12 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+
+constexpr const char* NotRegularFile = "это не обычный файл";
+
+}
+
 QImage DecodeImageFile(std::string_view bytes)
 {
     switch (DetectImageFile(bytes)) {
@@ -22,7 +28,7 @@ QImage DecodeImageFile(std::string_view bytes)
     case TPictureKind::Icon:
         return DecodeIconFile(bytes);
     default:
-        throw EInvalidGraphic(bytes.empty() ? "empty file" : "not a picture of a known kind");
+        throw EInvalidGraphic(bytes.empty() ? "пустой файл" : "это не рисунок известного вида");
     }
 }
 
@@ -42,12 +48,12 @@ std::string ReadPictureFile(const std::string& fileName)
     // Checked before opening: a FIFO or a device would block the reader or
     // never end.
     if (FileKindOf(fileName) == TFileKind::Other)
-        throw EInvalidGraphic("not a regular file");
+        throw EInvalidGraphic(NotRegularFile);
     std::string bytes;
     if (!ReadWholeFile(fileName, bytes, MaxPictureFileSize)) {
         if (errno == EFBIG)
-            throw EInvalidGraphic("larger than " + std::to_string(MaxPictureFileSize) + " bytes");
-        throw EInvalidGraphic(errno == EISDIR ? "not a regular file" : std::strerror(errno));
+            throw EInvalidGraphic("он больше " + std::to_string(MaxPictureFileSize) + " байт");
+        throw EInvalidGraphic(errno == EISDIR ? NotRegularFile : std::strerror(errno));
     }
     return bytes;
 }
@@ -57,6 +63,6 @@ QImage ImageFromFile(const std::string& fileName, std::string_view kindName)
     try {
         return DecodeImageFile(ReadPictureFile(fileName));
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidOperation("Cannot load the " + std::string(kindName) + " \"" + fileName + "\": " + e.what());
+        throw EInvalidOperation("Не удалось загрузить " + std::string(kindName) + " \"" + fileName + "\": " + e.what());
     }
 }

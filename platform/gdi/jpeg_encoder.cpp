@@ -65,7 +65,7 @@ bool Encode(const QImage& rgb, int quality, TJpegErrors& errors, unsigned char*&
 std::string EncodeJpeg(const QImage& image, int quality)
 {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
-        throw EInvalidGraphic("An empty picture cannot be written as JPEG");
+        throw EInvalidGraphic("Пустой рисунок нельзя записать в JPEG");
     QImage rgb;
     if (image.hasAlphaChannel()) {
         rgb = QImage(image.size(), QImage::Format_RGB888);
@@ -84,6 +84,6 @@ std::string EncodeJpeg(const QImage& image, int quality)
         bytes.assign(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     if (!done)
-        throw EInvalidGraphic(std::string("The picture could not be written as JPEG: ") + errors.Message);
+        throw EInvalidGraphic(std::string("Не удалось записать рисунок в JPEG: ") + errors.Message);
     return bytes;
 }

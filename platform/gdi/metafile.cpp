@@ -30,8 +30,8 @@ Qt::PenJoinStyle JoinOf(uint8_t join) { return join == 1 ? Qt::BevelJoin : join 
 std::string WindowsMetafileFormat(std::string_view bytes)
 {
     switch (DetectPicture(bytes).Kind) {
-    case TPictureKind::Metafile: return "a Windows metafile (WMF)";
-    case TPictureKind::EnhMetafile: return "an enhanced Windows metafile (EMF)";
+    case TPictureKind::Metafile: return "метафайл Windows (WMF)";
+    case TPictureKind::EnhMetafile: return "расширенный метафайл Windows (EMF)";
     default: return {};
     }
 }
@@ -129,13 +129,13 @@ void TMetafile::LoadFromBytes(std::string_view bytes, const std::string& sourceN
 {
     const std::string windows = WindowsMetafileFormat(bytes);
     if (!windows.empty())
-        throw EInvalidGraphic("Cannot load \"" + sourceName + "\": it is " + windows
-            + ", which this program does not draw; only metafiles it recorded itself load");
+        throw EInvalidGraphic("Не удалось загрузить \"" + sourceName + "\": это " + windows
+            + ", а программа его не рисует; загружаются только метафайлы, записанные ею самой");
     std::unique_ptr<TDrawing> drawing;
     try {
         drawing = ReadDrawing(bytes);
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidGraphic("Cannot load the metafile \"" + sourceName + "\": " + e.what());
+        throw EInvalidGraphic("Не удалось загрузить метафайл \"" + sourceName + "\": " + e.what());
     }
     FBytes.assign(bytes);
     FSize = drawing->Frame;
@@ -148,7 +148,7 @@ void TMetafile::LoadFromFile(const std::string& fileName)
     try {
         bytes = ReadPictureFile(fileName);
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidGraphic("Cannot load the metafile \"" + fileName + "\": " + e.what());
+        throw EInvalidGraphic("Не удалось загрузить метафайл \"" + fileName + "\": " + e.what());
     }
     LoadFromBytes(bytes, fileName);
 }
@@ -156,7 +156,7 @@ void TMetafile::LoadFromFile(const std::string& fileName)
 void TMetafile::SaveToFile(const std::string& fileName) const
 {
     if (Empty())
-        throw EInvalidOperation("Cannot save the metafile \"" + fileName + "\": nothing is drawn on it");
+        throw EInvalidOperation("Не удалось сохранить метафайл \"" + fileName + "\": на нем ничего не нарисовано");
     WriteFileAtomic(fileName, FBytes);
 }
 
@@ -181,7 +181,7 @@ void TMetafile::Assign(const TPersistent* source)
         FSize = other->FSize;
         return;
     }
-    LoadFromBytes(other->FBytes, "metafile");
+    LoadFromBytes(other->FBytes, "метафайл");
 }
 
 void TMetafile::TakeRecording(std::string bytes)

@@ -43,7 +43,7 @@ void TPicture::LoadFromBytes(std::string_view bytes, const std::string& sourceNa
         case TPictureKind::None:
         case TPictureKind::Png:
         case TPictureKind::PortableAnymap:
-            throw EInvalidGraphic(bytes.empty() ? "empty" : "not a picture of a known kind");
+            throw EInvalidGraphic(bytes.empty() ? "пусто" : "это не рисунок известного вида");
         }
         if (!image.isNull())
             size = TSize { image.width(), image.height() };
@@ -53,7 +53,7 @@ void TPicture::LoadFromBytes(std::string_view bytes, const std::string& sourceNa
         *FImage = std::move(image);
         FDrawing = std::move(drawing);
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidGraphic("Cannot load the picture \"" + sourceName + "\": " + e.what());
+        throw EInvalidGraphic("Не удалось загрузить рисунок \"" + sourceName + "\": " + e.what());
     }
     Changed();
 }
@@ -62,8 +62,8 @@ void TPicture::LoadFromStream(TStream& stream, const std::string& sourceName)
 {
     int64_t left = stream.GetSize() - stream.GetPosition();
     if (left < 0 || static_cast<uint64_t>(left) > MaxPictureFileSize)
-        throw EInvalidGraphic("Cannot load the picture \"" + sourceName + "\": larger than "
-            + std::to_string(MaxPictureFileSize) + " bytes");
+        throw EInvalidGraphic("Не удалось загрузить рисунок \"" + sourceName + "\": он больше "
+            + std::to_string(MaxPictureFileSize) + " байт");
     std::string bytes(static_cast<size_t>(left), '\0');
     stream.ReadBuffer(bytes.data(), left);
     LoadFromBytes(bytes, sourceName);
@@ -75,7 +75,7 @@ void TPicture::LoadFromFile(const std::string& fileName)
     try {
         bytes = ReadPictureFile(fileName);
     } catch (const EInvalidGraphic& e) {
-        throw EInvalidGraphic("Cannot load the picture \"" + fileName + "\": " + e.what());
+        throw EInvalidGraphic("Не удалось загрузить рисунок \"" + fileName + "\": " + e.what());
     }
     LoadFromBytes(bytes, fileName);
 }
@@ -88,7 +88,7 @@ void TPicture::SaveToStream(TStream& stream) const
 void TPicture::SaveToFile(const std::string& fileName) const
 {
     if (Empty())
-        throw EInvalidOperation("Cannot save the picture \"" + fileName + "\": it is empty");
+        throw EInvalidOperation("Не удалось сохранить рисунок \"" + fileName + "\": он пуст");
     WriteFileAtomic(fileName, FBytes);
 }
 
@@ -110,7 +110,7 @@ void TPicture::Assign(const TPersistent* source)
         if (metafile->Empty())
             Clear();
         else
-            LoadFromBytes(metafile->GetBytes(), "metafile");
+            LoadFromBytes(metafile->GetBytes(), "метафайл");
         return;
     }
     const auto* picture = dynamic_cast<const TPicture*>(source);
@@ -181,13 +181,13 @@ void TPicture::ReadData(TStream& stream)
         return;
     }
     if (static_cast<uint64_t>(size) > MaxPictureFileSize + 260)
-        throw EInvalidGraphic("Cannot load the stored picture: larger than " + std::to_string(MaxPictureFileSize)
-            + " bytes");
+        throw EInvalidGraphic("Не удалось загрузить сохраненный рисунок: он больше "
+            + std::to_string(MaxPictureFileSize) + " байт");
     std::string bytes(static_cast<size_t>(size), '\0');
     stream.ReadBuffer(bytes.data(), size);
     const size_t nameLength = static_cast<uint8_t>(bytes[0]);
     if (1 + nameLength > bytes.size())
-        throw EInvalidGraphic("Cannot load the stored picture: cut short in its class name");
+        throw EInvalidGraphic("Не удалось загрузить сохраненный рисунок: он оборван в имени своего класса");
     std::string_view data(bytes);
     data.remove_prefix(1 + nameLength);
     // The length before the file is there for every kind but icons; an
@@ -205,7 +205,7 @@ void TPicture::ReadData(TStream& stream)
         Clear();
         return;
     }
-    LoadFromBytes(data, "stored picture");
+    LoadFromBytes(data, "сохраненный рисунок");
 }
 
 void TPicture::Changed()

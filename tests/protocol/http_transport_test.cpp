@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -195,7 +197,8 @@ TEST(HttpTransport, ARefusedConnectionIsLoggedAndRetriedAfterAPause)
     f.Http->SetPort(UnusedTcpPort());
     f.Http->SetActive(true);
     ASSERT_TRUE(f.TickUntil([&] { return f.Log().find("Lost: ") != std::string::npos; }));
-    EXPECT_NE(f.Log().find("Connection refused"), std::string::npos) << f.Log();
+    // The system's reason, in the process's language.
+    EXPECT_NE(f.Log().find(std::strerror(ECONNREFUSED)), std::string::npos) << f.Log();
     EXPECT_TRUE(f.Connects.empty());
     f.Http->SetPort(f.Listener.Port);
     f.Http->TimerTick();

@@ -8,6 +8,10 @@
 
 #include <sys/ioctl.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace {
 
 // The settings the serial poller gives its port.
@@ -218,8 +222,9 @@ TEST(XCommPort, ReadAndWriteOnAClosedPortFailCleanly)
 
 TEST(XCommPort, OpenFailuresLeaveThePortClosedWithAReason)
 {
-    const struct { const char* Device; const char* Says; } cases[] = {
-        { "/dev/no-such-port", "No such file" }, { "/dev/null", "not a serial device" },
+    // The system's reason comes in the process's language.
+    const struct { const char* Device; std::string Says; } cases[] = {
+        { "/dev/no-such-port", std::strerror(ENOENT) }, { "/dev/null", "not a serial device" },
     };
     for (auto c : cases) {
         TPortMapping map(2, c.Device);

@@ -113,7 +113,7 @@ inline void ExpectEveryLoaderRefusesNonRegularFiles(
         for (const std::string& path : others.Paths()) {
             std::string message = RefusalOf(path, [&] { load(path); });
             EXPECT_NE(message.find(path), std::string::npos) << name << ": " << message;
-            EXPECT_NE(message.find("not a regular file"), std::string::npos) << name << ": " << message;
+            EXPECT_NE(message.find("это не обычный файл"), std::string::npos) << name << ": " << message;
         }
     }
 }

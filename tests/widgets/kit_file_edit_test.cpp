@@ -111,7 +111,7 @@ TEST(KitFileEdit, AnInvalidFileNameIsRefusedAndTheTextKept)
         form.FileEdit->SetFileName("/tmp/a|b.txt");
         FAIL() << "no error";
     } catch (const EComboEditError& e) {
-        EXPECT_EQ(std::string(e.what()), "Invalid file name - /tmp/a|b.txt");
+        EXPECT_EQ(std::string(e.what()), "Неверное имя файла - /tmp/a|b.txt");
     }
     EXPECT_EQ(form.FileEdit->GetText(), "/tmp/kept.txt");
     // Empty clears.
@@ -243,7 +243,7 @@ TEST(KitFileEdit, ALongDroppedPathIsTakenWholeAndAMissingOneRefused)
 
     ASSERT_TRUE(DropOn(*form.FileEdit, { folder.File("gone.vsk") }));
     ASSERT_EQ(dialogs.Boxes.size(), 1u);
-    EXPECT_EQ(dialogs.Boxes[0].Text, "Cannot find the dropped file - " + folder.File("gone.vsk"));
+    EXPECT_EQ(dialogs.Boxes[0].Text, "Не удалось найти перетащенный файл - " + folder.File("gone.vsk"));
     EXPECT_EQ(form.FileEdit->GetFileName(), file);
 }
 

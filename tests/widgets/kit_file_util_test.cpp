@@ -194,7 +194,7 @@ TEST(KitFileUtil, CopyFailuresRaiseTheFileErrorsAndLeaveTheDestination)
         CopyFile(folder.File("src"), folder.File("dest"), bar);
         FAIL() << "a read-only destination was replaced";
     } catch (const EFCreateError& e) {
-        EXPECT_EQ(e.Message(), "Cannot create file " + folder.File("dest"));
+        EXPECT_EQ(e.Message(), "Не удалось создать файл " + folder.File("dest"));
     }
     EXPECT_EQ(Get(folder.File("dest")), "old");
     EXPECT_EQ(bar->GetPosition(), 0);
@@ -205,7 +205,7 @@ TEST(KitFileUtil, CopyFailuresRaiseTheFileErrorsAndLeaveTheDestination)
         CopyFile(folder.File("missing"), folder.File("dest"), nullptr);
         FAIL();
     } catch (const EFOpenError& e) {
-        EXPECT_EQ(e.Message(), "Cannot open file " + folder.File("missing"));
+        EXPECT_EQ(e.Message(), "Не удалось открыть файл " + folder.File("missing"));
     }
     EXPECT_THROW(CopyFile(folder.File("src"), "/proc/no-such-folder/file", nullptr), EFCreateError);
 }
@@ -217,7 +217,7 @@ TEST(KitFileUtil, CopyingWhatIsNotARegularFileIsRefusedAtOnceAndTheTargetKept)
     TNonRegularFiles others;
     for (const std::string& path : others.Paths()) {
         std::string message = RefusalOf(path, [&] { CopyFile(path, folder.File("dest"), nullptr); });
-        EXPECT_EQ(message, "Cannot open file " + path + ": not a regular file");
+        EXPECT_EQ(message, "Не удалось открыть файл " + path + ": это не обычный файл");
         EXPECT_EQ(Get(folder.File("dest")), "old") << path;
     }
 }
@@ -355,7 +355,7 @@ TEST(KitFileUtil, RegressionCopyingAFileOntoItselfIsRefusedBeforeAnythingIsWritt
                 CopyFileEx(folder.File("sub/file"), target, overwriteReadOnly, nullptr, false);
                 ADD_FAILURE() << target << " was copied onto itself";
             } catch (const EFCreateError& e) {
-                EXPECT_NE(e.Message().find("Cannot create file "), std::string::npos);
+                EXPECT_NE(e.Message().find("Не удалось создать файл "), std::string::npos);
             }
             EXPECT_EQ(Get(folder.File("sub/file")), "contents") << target;
             EXPECT_DOUBLE_EQ(FileDateTime(folder.File("sub/file")), date) << target;

@@ -312,6 +312,10 @@ private:
     TvezReportLink* FReport { nullptr };
 };
 
+// The name of the page background that the export driver hands a filter
+// before the page's own objects; filters tell it apart by this name.
+inline constexpr const char* vezPageBackgroundName = "_pagebackground";
+
 // An export filter. Made with an owner it is listed in vezExportFilters
 // from the end of its construction to the start of its destruction; made
 // with the constructor without arguments it is never listed.

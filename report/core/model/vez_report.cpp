@@ -738,7 +738,7 @@ void TvezReport::ShowPreparedReport()
 {
     ForgetPreviewForm();
     if (!FPreviewPages) {
-        GetErrors().Add("The report cannot be shown: no prepared pages are available (the output layer is not started)");
+        GetErrors().Add(vezResources().Get("clNoPreviewPages"));
         ShowErrors();
         return;
     }
@@ -749,7 +749,7 @@ void TvezReport::ShowPreparedReport()
         return;
     }
     if (!PreviewFormClass()) {
-        GetErrors().Add("The report cannot be shown: no preview window is available (the output layer is not started)");
+        GetErrors().Add(vezResources().Get("clNoPreviewForm"));
         ShowErrors();
         return;
     }

@@ -1,9 +1,11 @@
 #include "report/core/print/system_printer.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/print/pdf_document.h"
 #include "report/core/print/paper_table.h"
 #include "report/core/print/printer_dialogs.h"
+#include "report/core/text/engine_resources.h"
 
 #include <cmath>
 
@@ -195,20 +197,23 @@ void TvezPrinter::SetPrintParams(int paperSize, double paperWidth, double paperH
         FJobOptions.Sides = sides;
 }
 
-void TvezPrinter::RequireInitialized(const char* what)
+void TvezPrinter::RequireInitialized()
 {
     Init();
     if (!FInitialized)
-        throw EPrintError(std::string("Cannot start ") + what + " on \"" + FName + "\": " + FInitError);
+        throw EPrintError(FormatChecked(vezResources().Get("clPrinterNotStarted"),
+            "Не удалось начать печать на принтере \"%s\": %s", { FName, FInitError }));
     if (FPrinting || FRawPrinting)
-        throw EInvalidOperation("A document is already being printed on \"" + FName + "\"");
+        throw EInvalidOperation(FormatChecked(
+            vezResources().Get("clPrinterBusy"), "На принтере \"%s\" уже печатается документ", { FName }));
     if (!FFileName.empty() && FileKindOf(FolderOf(FFileName)) == TFileKind::Missing)
-        throw EPrintError("Cannot print to the file \"" + FFileName + "\": its folder does not exist");
+        throw EPrintError(FormatChecked(vezResources().Get("clPrintFolderMissing"),
+            "Не удалось напечатать в файл \"%s\": его папка не существует", { FFileName }));
 }
 
 void TvezPrinter::BeginDoc()
 {
-    RequireInitialized("printing");
+    RequireInitialized();
     FDocument = std::make_unique<TPdfDocument>(FTitle, FDPI.Y);
     FPageStarted = false;
     FPrinting = true;
@@ -279,7 +284,7 @@ void TvezPrinter::Abort()
 
 void TvezPrinter::BeginRAWDoc()
 {
-    RequireInitialized("a raw document");
+    RequireInitialized();
     FRawData.clear();
     FRawPrinting = true;
 }

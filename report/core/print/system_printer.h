@@ -56,7 +56,9 @@ private:
     // Ends whatever document is open and forgets the output file, whether
     // the document is printed or dropped.
     std::string EndDocument();
-    void RequireInitialized(const char* what);
+    // Refuses a document when the printer did not start, is printing
+    // already, or the output file's folder is missing.
+    void RequireInitialized();
     // Hands the finished document over: into the output file or to the printer.
     void Deliver(const std::string& fileName, const char* format, const std::string& document,
         const TPrintJobOptions& options);

@@ -1,6 +1,6 @@
 #include "report/output/export/vez_csv_export.h"
 
-#include "platform/core/file_stream.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 #include "platform/shell/shell.h"
@@ -9,11 +9,8 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_dialogs.h"
-#include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
-#include "report/output/export/vez_file_utils.h"
 
-#include <filesystem>
 
 TvezCSVExport::TvezCSVExport(TComponent* AOwner)
     : TvezCustomExportFilter(AOwner)
@@ -43,17 +40,9 @@ int TvezCSVExport::ShowModal()
     return result;
 }
 
-std::string TvezCSVExport::OutputFileName() const
-{
-    const std::string& name = GetFileName();
-    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
-        return name;
-    return (std::filesystem::path(GetDefaultPath()) / name).string();
-}
-
 bool TvezCSVExport::Start()
 {
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
     FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
     FMatrix->ShowProgress = false;
@@ -69,20 +58,10 @@ bool TvezCSVExport::Start()
     FMatrix->ExportNotPrintable = GetExportNotPrintable();
     FMatrix->PicturesEnabled = false;
     FMatrix->WrapAllText = true;
-    if (TStream* stream = GetStream()) {
-        FOutput = stream;
-        return true;
-    }
-    try {
-        FFile = std::make_unique<TFileStream>(OutputFileName(), fmCreate);
-    } catch (const Exception& e) {
+    if (!FOutput.OpenReported(*this)) {
         FMatrix.reset();
-        // The export cannot go on: say so once instead of ending as if
-        // nothing had gone wrong.
-        vezReportExportError(GetReport(), e.Message());
         return false;
     }
-    FOutput = FFile.get();
     return true;
 }
 
@@ -107,7 +86,7 @@ void TvezCSVExport::FinishPage(TvezReportPage* page, int)
 
 void TvezCSVExport::Write(const std::string& bytes)
 {
-    FOutput->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    FOutput.Stream().WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 void TvezCSVExport::ExportPage()
@@ -149,7 +128,6 @@ void TvezCSVExport::ExportPage()
 void TvezCSVExport::Finish()
 {
     FMatrix.reset();
-    FOutput = nullptr;
-    if (vezFileUtils::EndOutputFile(FFile, GetAbandoned()) && FOpenAfterExport)
-        ShellOpen(OutputFileName());
+    if (FOutput.Close(GetAbandoned()) && FOpenAfterExport)
+        ShellOpen(FOutput.FileName());
 }

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "report/core/model/vez_plugins.h"
+#include "report/output/export/vez_export_output.h"
 
 #include <memory>
 #include <string>
 
-class TFileStream;
 class TvezIEMatrix;
 
 // Writes a prepared report as separated text: each page is laid out on a
@@ -39,9 +39,6 @@ public:
     bool GetOpenAfterExport() const { return FOpenAfterExport; }
     void SetOpenAfterExport(bool value) { FOpenAfterExport = value; }
 
-    // The file being written, with DefaultPath before a bare name.
-    std::string OutputFileName() const;
-
 private:
     void Init();
     void ExportPage();
@@ -51,7 +48,6 @@ private:
     bool FOEMCodepage { false };
     bool FOpenAfterExport { false };
     std::unique_ptr<TvezIEMatrix> FMatrix;
-    std::unique_ptr<TFileStream> FFile;
-    TStream* FOutput { nullptr };
+    TvezExportOutput FOutput;
     TvezReportPage* FPage { nullptr };
 };

@@ -1,6 +1,7 @@
 #include "report/output/export/vez_export_image.h"
 
 #include "platform/core/file_io.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
@@ -14,6 +15,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_errors.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/export/vez_gif_writer.h"
 #include "report/output/export/vez_image_export_dialog.h"
 #include "report/output/export/vez_tiff_writer.h"
@@ -24,10 +26,6 @@
 #include <mutex>
 
 namespace {
-
-// The page background picture the engine puts under a page's objects: it
-// covers the whole page, so it says nothing about where objects stand.
-constexpr char PageBackgroundName[] = "_pagebackground";
 
 // A pixel position or size: rounded halves to even, NaN as 0, kept within
 // lo and hi.
@@ -104,10 +102,8 @@ bool TvezCustomImageExport::Start()
         FMaxX = FMaxY = FMinX = FMinY = 0;
         FFirstPage = true;
     }
-    const std::string& name = GetFileName();
-    if (!name.empty() && name.find_first_of("/\\") == std::string::npos && !GetDefaultPath().empty())
-        SetFileName((std::filesystem::path(GetDefaultPath()) / name).string());
-    return !GetFileName().empty() || GetStream();
+    SetFileName(vezExportFileName(*this));
+    return TvezExportOutput::HasTarget(*this);
 }
 
 void TvezCustomImageExport::NewBitmap(int width, int height)
@@ -147,8 +143,9 @@ void TvezCustomImageExport::StartPage(TvezReportPage* page, int index)
     FPageLeftOut = FYOffset >= FBitmap->GetHeight();
     if (cut && !FCutReported && GetReport()) {
         FCutReported = true;
-        GetReport()->GetErrors().Add("The picture is at most " + std::to_string(vezImageMaxSide)
-            + " pixels high: page " + std::to_string(index + 1) + " and the pages after it do not fit in it");
+        GetReport()->GetErrors().Add(FormatChecked(vezResources().Get("ExpPictureTooHigh"),
+            "Рисунок не выше %d точек: страница %d и следующие за ней в него не помещаются",
+            { int64_t { vezImageMaxSide }, int64_t { index + 1 } }));
     }
 }
 
@@ -157,7 +154,9 @@ void TvezCustomImageExport::ExportObject(TvezComponent* object)
     auto* view = dynamic_cast<TvezView*>(object);
     if (!view || !view->GetPrintable() || !FBitmap || FPageLeftOut)
         return;
-    if (view->GetName() != PageBackgroundName) {
+    // The page background covers the whole page: it says nothing about
+    // where objects stand.
+    if (view->GetName() != vezPageBackgroundName) {
         const Extended left = view->GetAbsLeft() * FScaleFactor;
         const Extended top = view->GetAbsTop() * FScaleFactor;
         const Extended right = (view->GetAbsLeft() + view->GetWidth()) * FScaleFactor;

@@ -1,5 +1,6 @@
 #include "report/output/export/vez_export_matrix.h"
 
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
@@ -12,6 +13,7 @@
 #include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_shape.h"
+#include "report/core/text/engine_resources.h"
 #include "report/core/text/unicode.h"
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 
 namespace {
 
-constexpr char PageBackgroundName[] = "_pagebackground";
 // No rich-text object is built into this system; one made elsewhere under
 // this class name still has its text exported, as plain text or as its
 // source.
@@ -140,7 +141,7 @@ void TvezIEMatrix::AddTransient(TvezView* view)
 
 void TvezIEMatrix::AddObject(TvezView* view)
 {
-    if (view->GetName() == PageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
+    if (view->GetName() == vezPageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
         return;
     TvezFrame& frame = view->GetFrame();
     auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
@@ -257,7 +258,7 @@ void TvezIEMatrix::AddObject(TvezView* view)
             obj->Width = thin;
         if (obj->Height == 0)
             obj->Height = thin;
-    } else if ((view->GetName() != PageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
+    } else if ((view->GetName() != vezPageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
         && ClassNameOf(view) != GradientViewClassName && DrawPicture(view, *obj, absLeft, absTop)) {
         obj->IsText = false;
     } else {
@@ -315,9 +316,9 @@ bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absL
                                                                     : std::string("?");
         };
         if (Report)
-            Report->GetErrors().Add("The picture of " + view->GetName() + " would be " + side(dx) + " x " + side(dy)
-                + " pixels, more than the " + std::to_string(vezMaxPicturePixels)
-                + " pixels a picture may have: it is left out");
+            Report->GetErrors().Add(FormatChecked(vezResources().Get("ExpPictureTooLarge"),
+                "Рисунок объекта %s занял бы %s x %s точек, больше %d точек, допустимых для рисунка: он пропущен",
+                { view->GetName(), side(dx), side(dy), int64_t { vezMaxPicturePixels } }));
         return false;
     }
     const Extended width = view->GetWidth();

@@ -233,7 +233,19 @@ const char* vezExportTexts()
            "SmtpNoAttachment=Файл вложения %s не найден: письмо не отправлено\r\n"
            "SmtpCannotReadAttachment=Не удалось прочитать файл вложения %s: %s: письмо не отправлено\r\n"
            "SmtpBadReply=Ошибка приема данных: %s\r\n"
-           "SmtpClosedByServer=Сервер закрыл соединение\r\n";
+           "SmtpClosedByServer=Сервер закрыл соединение\r\n"
+           "ExpPdfNoFontInfo=Не удалось получить сведения о шрифте \"%s\"\r\n"
+           "ExpPdfFontNotEmbedded=Шрифт \"%s\" не встроен в файл PDF: %s\r\n"
+           "ExpPdfCannotStart=Экспорт в PDF не удалось начать: %s\r\n"
+           "ExpPdfObjectLeftOut=Объект %s не включен в файл PDF: %s\r\n"
+           "ExpPdfObjectTooLarge=Объект %s не включен в файл PDF: нарисованный, он занял бы %d x %d точек, больше %d\r\n"
+           "ExpPictureTooHigh=Рисунок не выше %d точек: страница %d и следующие за ней в него не помещаются\r\n"
+           "ExpPictureTooLarge=Рисунок объекта %s занял бы %s x %s точек, больше %d точек, допустимых для рисунка: он пропущен\r\n"
+           "ExpNumberOutOfRange=%s: нужно целое число от %d до %d, а не \"%s\"\r\n"
+           "ExpJpegQuality=Качество JPEG\r\n"
+           "ExpResolution=Разрешение (dpi)\r\n"
+           "ExpTextPageTooLarge=Страница %d слишком велика для текстового экспорта: записаны только ее первые %d строк по %d символов\r\n"
+           "ExpGifEmpty=Пустой рисунок нельзя записать в GIF: в нем нет ни одной точки\r\n";
 }
 
 void vezExportInitialize()

@@ -3,7 +3,6 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_glob.h"
 #include "platform/core/file_io.h"
-#include "platform/core/file_stream.h"
 #include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gui/dialogs.h"
@@ -81,19 +80,6 @@ void DeleteFolder(const std::string& path)
     ::ClearDir(path, true);
 }
 
-}
-
-bool vezFileUtils::EndOutputFile(std::unique_ptr<TFileStream>& file, bool abandoned)
-{
-    std::unique_ptr<TFileStream> taken = std::move(file);
-    if (!taken)
-        return false;
-    if (abandoned) {
-        taken->Discard();
-        return false;
-    }
-    taken->Commit();
-    return true;
 }
 
 TvezStagedFiles::~TvezStagedFiles() { Discard(); }

@@ -2,12 +2,10 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TFileStream;
 class TStream;
 
 // The engine's file helpers for export filters and designer code. None
@@ -33,12 +31,6 @@ std::string BrowseDialog(const std::string& path, const std::string& title);
 // allows. Links are removed themselves, never followed, so nothing outside
 // Path is touched; a path that is no folder is left alone.
 void DeleteFolder(const std::string& path);
-// Ends a filter's own output file: put in place when the export ended
-// whole, dropped unwritten when it was abandoned, so the file written over
-// keeps its old bytes. The file is taken out of File first, so a failed
-// commit leaves the old file and nothing behind to commit later. True when
-// a file was put in place.
-bool EndOutputFile(std::unique_ptr<TFileStream>& file, bool abandoned);
 
 }
 

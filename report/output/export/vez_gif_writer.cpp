@@ -5,6 +5,7 @@
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dib_pixels.h"
 #include "platform/gdi/picture_format.h"
+#include "report/core/text/engine_resources.h"
 
 #include <array>
 #include <vector>
@@ -176,7 +177,7 @@ void U16(std::string& out, uint32_t v)
 std::string EncodeGif(TBitmap& bitmap)
 {
     if (bitmap.Empty())
-        throw EInvalidGraphic("An empty picture cannot be written as GIF: it has no pixel");
+        throw EInvalidGraphic(vezResources().Get("ExpGifEmpty"));
     const TDibPixels dib = GetDibPixels(bitmap, 8);
     const auto width = static_cast<uint32_t>(dib.Width);
     const auto height = static_cast<uint32_t>(dib.AbsHeight());

@@ -20,6 +20,7 @@
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_image.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/export/vez_gif_writer.h"
 #include "report/output/export/vez_html_frames.h"
 #include "report/output/export/vez_html_text.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-constexpr char PageBackgroundName[] = "_pagebackground";
 // The quality of the JPEG pictures: sharp enough for text drawn into them.
 constexpr int JpegQuality = 90;
 // Rows are drawn this much lower than the grid says, so that a page keeps
@@ -247,11 +247,9 @@ bool TvezHTMLExport::Start()
         FBackground = false;
         FPicsInSameFolder = true;
     }
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
-    const std::string& name = GetFileName();
-    if (!name.empty() && name.find_first_of("/\\") == std::string::npos && !GetDefaultPath().empty())
-        SetFileName((std::filesystem::path(GetDefaultPath()) / name).string());
+    SetFileName(vezExportFileName(*this));
     FPageCounter = 0;
     FImageCounter = 0;
     FFolderMade = false;
@@ -292,7 +290,7 @@ void TvezHTMLExport::ExportObject(TvezComponent* object)
     if ((view->GetPrintable() || GetExportNotPrintable())
         && (dynamic_cast<TvezCustomMemoView*>(view) || FExportPictures))
         FMatrix->AddObject(view);
-    if (view->GetName() != PageBackgroundName || !FExportPictures || !FBackground)
+    if (view->GetName() != vezPageBackgroundName || !FExportPictures || !FBackground)
         return;
     const long long width = RoundPx(view->GetWidth());
     const long long height = RoundPx(view->GetHeight());

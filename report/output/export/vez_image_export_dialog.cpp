@@ -1,6 +1,7 @@
 #include "report/output/export/vez_image_export_dialog.h"
 
 #include "platform/core/float_text.h"
+#include "platform/core/format.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/list_controls.h"
@@ -86,8 +87,8 @@ bool TvezIMGExportDialog::ReadNumber(TEdit* edit, int lo, int hi, const std::str
         value = number;
         return true;
     }
-    vezErrorMsg("The " + what + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi)
-        + ", not \"" + edit->GetText() + "\"");
+    vezErrorMsg(FormatChecked(Text("ExpNumberOutOfRange"), "%s: нужно целое число от %d до %d, а не \"%s\"",
+        { what, int64_t { lo }, int64_t { hi }, edit->GetText() }));
     if (edit->CanFocus())
         edit->SetFocus();
     return false;
@@ -99,9 +100,9 @@ void TvezIMGExportDialog::FormCloseQuery(TObject* sender, bool& canClose)
     if (GetModalResult() != mrOk)
         return;
     int value = 0;
-    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, "JPEG quality", value))
+    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, Text("ExpJpegQuality"), value))
         canClose = false;
-    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, "resolution (dpi)", value))
+    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, Text("ExpResolution"), value))
         canClose = false;
 }
 

@@ -221,7 +221,8 @@ int TvezMailExport::ShowModal()
     dialog.SignatureM->GetLines(FSignature);
     FSmtpHost = dialog.HostE->GetText();
     if (!TryReadIntText(dialog.PortE->GetText(), FSmtpPort))
-        throw EConvertError("'" + dialog.PortE->GetText() + "' is not a valid integer value");
+        throw EConvertError(
+            FormatChecked(vezResources().Get("clNotNumber"), "'%s' не является числом", { dialog.PortE->GetText() }));
     FLogin = dialog.LoginE->GetText();
     FPassword = dialog.PasswordE->GetText();
     if (store && dialog.RememberCB->GetChecked()) {

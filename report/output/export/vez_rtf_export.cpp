@@ -1,9 +1,9 @@
 #include "report/output/export/vez_rtf_export.h"
 
 #include "platform/core/date_time.h"
-#include "platform/core/file_stream.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
@@ -24,10 +24,10 @@
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/export/vez_rtf_text.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 
 namespace {
@@ -145,17 +145,9 @@ int TvezRTFExport::ShowModal()
     return result;
 }
 
-std::string TvezRTFExport::OutputFileName() const
-{
-    const std::string& name = GetFileName();
-    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
-        return name;
-    return (std::filesystem::path(GetDefaultPath()) / name).string();
-}
-
 bool TvezRTFExport::Start()
 {
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
     FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
     FMatrix->MergeDistance = FWysiwyg ? 0.5 : 10.0;
@@ -239,27 +231,21 @@ void TvezRTFExport::Finish()
     // Thrown when the user cancels, so that a file of our own is left
     // unfinished as it unwinds: the old one stays.
     struct TCancelledExport { };
-    bool ownFile = false;
+    TvezExportOutput output;
+    bool written = false;
     try {
         FMatrix->Prepare();
         FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
         FProgress->SetMessage(vezResources().Get("ProgressWait"));
-        // Made here, inside the try: when anything fails it is destroyed
-        // while the exception unwinds, and the old file stays as it was.
-        std::unique_ptr<TFileStream> file;
-        if (TStream* stream = GetStream()) {
-            FOutput = stream;
-        } else {
-            file = std::make_unique<TFileStream>(OutputFileName(), fmCreate);
-            FOutput = file.get();
-            ownFile = true;
-        }
+        // A file not closed is dropped when the output goes, and the old
+        // file stays as it was.
+        output.Open(*this);
+        FOutput = &output.Stream();
         WriteDocument();
         Flush();
         if (Cancelled())
             throw TCancelledExport();
-        if (file)
-            file->Commit();
+        written = output.Close(false);
     } catch (const TCancelledExport&) {
         // Nothing written; the driver takes back what went into a stream.
         SetAbandoned(true);
@@ -268,8 +254,8 @@ void TvezRTFExport::Finish()
         vezReportExportError(*this, e.Message());
         return;
     }
-    if (ownFile && FOpenAfterExport)
-        ShellOpen(OutputFileName());
+    if (written && FOpenAfterExport)
+        ShellOpen(output.FileName());
 }
 
 bool TvezRTFExport::Cancelled() const { return FProgress && FProgress->GetTerminated(); }

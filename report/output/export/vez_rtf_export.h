@@ -60,9 +60,6 @@ public:
     TvezHeaderFooterMode GetHeaderFooterMode() const { return FHeaderFooterMode; }
     void SetHeaderFooterMode(TvezHeaderFooterMode value) { FHeaderFooterMode = value; }
 
-    // The file being written, with DefaultPath before a bare name.
-    std::string OutputFileName() const;
-
 private:
     enum class TPass { Header, Footer, Body };
 

@@ -1,6 +1,7 @@
 #include "report/output/export/vez_text_export.h"
 
-#include "platform/core/file_stream.h"
+#include "platform/core/format.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
@@ -13,9 +14,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_dialogs.h"
-#include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
-#include "report/output/export/vez_file_utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -201,17 +200,9 @@ int TvezSimpleTextExport::ShowModal()
     return result;
 }
 
-std::string TvezSimpleTextExport::OutputFileName() const
-{
-    const std::string& name = GetFileName();
-    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
-        return name;
-    return (std::filesystem::path(GetDefaultPath()) / name).string();
-}
-
 bool TvezSimpleTextExport::Start()
 {
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
     FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
     FMatrix->ShowProgress = false;
@@ -227,18 +218,10 @@ bool TvezSimpleTextExport::Start()
     FMatrix->ExportNotPrintable = GetExportNotPrintable();
     FMatrix->PicturesEnabled = false;
     FMatrix->WrapAllText = true;
-    if (TStream* stream = GetStream()) {
-        FOutput = stream;
-        return true;
-    }
-    try {
-        FFile = std::make_unique<TFileStream>(OutputFileName(), fmCreate);
-    } catch (const Exception& e) {
+    if (!FOutput.OpenReported(*this)) {
         FMatrix.reset();
-        vezReportExportError(GetReport(), e.Message());
         return false;
     }
-    FOutput = FFile.get();
     return true;
 }
 
@@ -302,9 +285,9 @@ void TvezSimpleTextExport::ExportPage(int index)
     if (cols > 0 && cols * rows > vezTextMaxGridCells) {
         rows = vezTextMaxGridCells / cols;
         if (TvezReportLink* report = GetReport())
-            report->GetErrors().Add("Page " + std::to_string(index + 1)
-                + " is too large for the text export: only its first " + std::to_string(rows) + " lines of "
-                + std::to_string(cols) + " characters are written");
+            report->GetErrors().Add(FormatChecked(vezResources().Get("ExpTextPageTooLarge"),
+                "Страница %d слишком велика для текстового экспорта: записаны только ее первые %d строк по %d символов",
+                { int64_t { index + 1 }, rows, cols }));
     }
     TTextGrid grid(cols, rows);
     // Each object is drawn for every cell it covers, in cell order, so that
@@ -324,14 +307,13 @@ void TvezSimpleTextExport::ExportPage(int index)
     std::string out = grid.Lines(FEmptyLines);
     if (FPageBreaks)
         out += '\f';
-    FOutput->WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
+    FOutput.Stream().WriteBuffer(out.data(), static_cast<int64_t>(out.size()));
 }
 
 void TvezSimpleTextExport::Finish()
 {
     FMatrix.reset();
-    FOutput = nullptr;
     FPage = nullptr;
-    if (vezFileUtils::EndOutputFile(FFile, GetAbandoned()) && FOpenAfterExport)
-        ShellOpen(OutputFileName());
+    if (FOutput.Close(GetAbandoned()) && FOpenAfterExport)
+        ShellOpen(FOutput.FileName());
 }

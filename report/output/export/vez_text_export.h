@@ -2,11 +2,11 @@
 
 #include "platform/core/extended.h"
 #include "report/core/model/vez_plugins.h"
+#include "report/output/export/vez_export_output.h"
 
 #include <memory>
 #include <string>
 
-class TFileStream;
 class TvezIEMatrix;
 
 // The most characters a page's grid may hold: a page far larger than any
@@ -56,9 +56,6 @@ public:
     Extended GetCharWidth() const { return FCharWidth; }
     Extended GetCharHeight() const { return FCharHeight; }
 
-    // The file being written, with DefaultPath before a bare name.
-    std::string OutputFileName() const;
-
 private:
     void Init();
     void EstimateCharSize();
@@ -72,8 +69,7 @@ private:
     Extended FCharWidth { 65535.0 };
     Extended FCharHeight { 65535.0 };
     std::unique_ptr<TvezIEMatrix> FMatrix;
-    std::unique_ptr<TFileStream> FFile;
-    TStream* FOutput { nullptr };
+    TvezExportOutput FOutput;
     TvezReportPage* FPage { nullptr };
 };
 

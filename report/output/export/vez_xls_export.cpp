@@ -22,10 +22,10 @@
 #include "report/output/export/vez_export_dialogs.h"
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_export_output.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -210,13 +210,7 @@ int TvezXLSExport::ShowModal()
     return result;
 }
 
-std::string TvezXLSExport::OutputFileName() const
-{
-    const std::string& name = GetFileName();
-    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
-        return name;
-    return (std::filesystem::path(GetDefaultPath()) / name).string();
-}
+std::string TvezXLSExport::OutputFileName() const { return vezExportFileName(*this); }
 
 bool TvezXLSExport::Start()
 {

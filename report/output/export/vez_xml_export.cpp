@@ -1,9 +1,9 @@
 #include "report/output/export/vez_xml_export.h"
 
-#include "platform/core/file_stream.h"
 #include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/services.h"
+#include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
 #include "platform/core/time_zone.h"
 #include "platform/core/utf16.h"
@@ -23,8 +23,8 @@
 #include "report/output/export/vez_export_dialogs.h"
 #include "report/output/export/vez_export_errors.h"
 #include "report/output/export/vez_export_matrix.h"
+#include "report/output/export/vez_export_output.h"
 
-#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -256,17 +256,9 @@ int TvezXMLExport::ShowModal()
     return result;
 }
 
-std::string TvezXMLExport::OutputFileName() const
-{
-    const std::string& name = GetFileName();
-    if (std::filesystem::path(name).has_parent_path() || GetDefaultPath().empty())
-        return name;
-    return (std::filesystem::path(GetDefaultPath()) / name).string();
-}
-
 bool TvezXMLExport::Start()
 {
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
     FFirstPage = true;
     auto* report = dynamic_cast<TvezReport*>(GetReport());
@@ -330,20 +322,14 @@ void TvezXMLExport::Finish()
         FMatrix->Prepare();
         // A writing pass the user cancels leaves nothing: the file stays as
         // it was, and the export driver takes back what went into a stream.
-        if (TStream* stream = GetStream()) {
-            if (!WriteDocument(*stream))
-                SetAbandoned(true);
-        } else {
-            TFileStream file(OutputFileName(), fmCreate);
-            if (!WriteDocument(file)) {
-                file.Discard();
-                SetAbandoned(true);
-            } else {
-                file.Commit();
-                if (FOpenExcelAfterExport && !ShellOpen(OutputFileName()))
-                    throw Exception(FormatChecked(vezResources().Get("ExpNoProgram"),
-                        "Нет программы, которая открывает файл %s", { OutputFileName() }));
-            }
+        TvezExportOutput output;
+        output.Open(*this);
+        if (!WriteDocument(output.Stream())) {
+            output.Close(true);
+            SetAbandoned(true);
+        } else if (output.Close(false) && FOpenExcelAfterExport && !ShellOpen(output.FileName())) {
+            throw Exception(FormatChecked(vezResources().Get("ExpNoProgram"),
+                "Нет программы, которая открывает файл %s", { output.FileName() }));
         }
     } catch (const Exception& e) {
         FMatrix.reset();

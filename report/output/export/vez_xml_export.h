@@ -56,9 +56,6 @@ public:
     bool GetEmptyLines() const { return FEmptyLines; }
     void SetEmptyLines(bool value) { FEmptyLines = value; }
 
-    // The file being written, with DefaultPath before a bare name.
-    std::string OutputFileName() const;
-
     // A text without one trailing CR LF.
     static std::u16string TruncReturns(const std::u16string& text);
     // A text (UTF-8) for element content and attribute values: "&", "<",

@@ -1,6 +1,8 @@
 #include "report/output/pages/vez_gzip.h"
 
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
+#include "report/core/text/engine_resources.h"
 
 #include <algorithm>
 #include <array>
@@ -65,7 +67,7 @@ std::string RestOf(TStream& source)
     const int64_t position = source.GetPosition();
     const int64_t size = source.GetSize();
     if (size - position > static_cast<int64_t>(UINT32_MAX))
-        throw EZDecompressionError("Compressed data of " + std::to_string(size - position) + " bytes are too long");
+        throw vezPackedTooLong(size - position);
     std::string bytes(static_cast<size_t>(std::max<int64_t>(size - position, 0)), '\0');
     source.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     return bytes;
@@ -77,7 +79,7 @@ std::string ReadName(const std::string& bytes, size_t& at, size_t end)
 {
     const size_t zero = bytes.find('\0', at);
     if (zero == std::string::npos || zero >= end)
-        throw EZDecompressionError("The container's inner file name has no end");
+        throw EZDecompressionError(vezResources().Get("clGzNoNameEnd"));
     std::string name = bytes.substr(at, zero - at);
     at = zero + 1;
     return name;
@@ -87,14 +89,15 @@ std::string ReadName(const std::string& bytes, size_t& at, size_t end)
 std::string Unpack(const std::string& bytes, std::string& name)
 {
     if (static_cast<int64_t>(bytes.size()) < GzHeaderSize + GzTrailerSize)
-        throw EZDecompressionError("The container of " + std::to_string(bytes.size())
-                                   + " bytes is shorter than its header and trailer");
+        throw EZDecompressionError(FormatChecked(vezResources().Get("clGzTooShort"),
+            "Архив длиной %d байт короче своего заголовка и окончания", { static_cast<int64_t>(bytes.size()) }));
     const auto byte = [&](size_t at) { return static_cast<unsigned char>(bytes[at]); };
     if (byte(0) != GzMagic1 || byte(1) != GzMagic2 || byte(2) != GzDeflate)
-        throw EZDecompressionError("incorrect header check: the data are no gzip container");
+        throw EZDecompressionError(vezResources().Get("clGzNotGzip"));
     const unsigned char flags = byte(3);
     if ((flags & ~(GzFlagName | GzFlagText)) != 0)
-        throw EZDecompressionError("The container's header flags " + std::to_string(flags) + " are not supported");
+        throw EZDecompressionError(FormatChecked(
+            vezResources().Get("clGzFlags"), "Флаги заголовка архива %d не поддерживаются", { int64_t { flags } }));
     const size_t trailer = bytes.size() - GzTrailerSize;
     size_t at = GzHeaderSize;
     name.clear();
@@ -108,11 +111,12 @@ std::string Unpack(const std::string& bytes, std::string& name)
     const int64_t estimate = std::min<int64_t>(length, (static_cast<int64_t>(packed.size()) + 1) * DeflateMaxRatio);
     std::string data = ZInflateRaw(packed, estimate, std::min<int64_t>(length, ZDecompressLimit));
     if (static_cast<uint32_t>(data.size()) != length)
-        throw EZDecompressionError("incorrect length check: " + std::to_string(data.size())
-                                   + " bytes inflated where the container says " + std::to_string(length));
+        throw EZDecompressionError(FormatChecked(vezResources().Get("clGzBadLength"),
+            "Неверная длина: распаковано %d байт, а архив говорит %d",
+            { static_cast<int64_t>(data.size()), int64_t { length } }));
     if (static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())))
         != crc)
-        throw EZDecompressionError("incorrect data check: the CRC-32 of the inflated data differs");
+        throw EZDecompressionError(vezResources().Get("clGzBadCrc"));
     return data;
 }
 

@@ -18,6 +18,7 @@
 #include "report/core/model/vez_memo.h"
 #include "report/core/model/vez_page.h"
 #include "report/core/model/vez_picture.h"
+#include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_draw_text.h"
@@ -37,9 +38,6 @@ namespace {
 // Objects this far outside the visible part of a screen canvas are still
 // drawn: a frame's or shadow's pixels may reach into it.
 constexpr int VisibleSlack = 20;
-
-// The name of the background object an export hands over first.
-constexpr const char* PageBackgroundName = "_pagebackground";
 
 // The only links handed to the desktop: a prepared report loaded from
 // anywhere must not start programs or open local files.
@@ -458,7 +456,7 @@ void TvezPreviewPages::ExportPage(TvezCustomExportFilter& filter, int index, TBi
 
     {
         TvezPictureView background(nullptr);
-        background.SetName(PageBackgroundName);
+        background.SetName(vezPageBackgroundName);
         background.SetColor(page->GetColor());
         background.SetFrame(page->GetFrame());
         background.SetPicture(page->GetBackPicture());

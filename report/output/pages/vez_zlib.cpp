@@ -1,6 +1,8 @@
 #include "report/output/pages/vez_zlib.h"
 
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
+#include "report/core/text/engine_resources.h"
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +21,8 @@ constexpr int64_t ZGrain = 256;
 
 int64_t RoundUp(int64_t value, int64_t grain) { return (value + grain - 1) / grain * grain; }
 
+// zlib's own words for what went wrong, shown after the program's text as
+// the library's reason.
 std::string ZMessage(const z_stream& zrec, int code)
 {
     if (zrec.msg)
@@ -29,23 +33,31 @@ std::string ZMessage(const z_stream& zrec, int code)
 int CompressCheck(const z_stream& zrec, int code)
 {
     if (code < 0)
-        throw EZCompressionError(ZMessage(zrec, code));
+        throw EZCompressionError(FormatChecked(
+            vezResources().Get("clCompressReason"), "Ошибка сжатия данных (%s)", { ZMessage(zrec, code) }));
     return code;
 }
 
 int DecompressCheck(const z_stream& zrec, int code)
 {
     if (code == Z_NEED_DICT)
-        throw EZDecompressionError(ZMessage(zrec, Z_DATA_ERROR) + ": the stream needs a preset dictionary");
+        throw EZDecompressionError(vezResources().Get("clPackedNeedsDictionary"));
     if (code < 0)
-        throw EZDecompressionError(ZMessage(zrec, code));
+        throw EZDecompressionError(FormatChecked(
+            vezResources().Get("clDecompressReason"), "Ошибка распаковки данных (%s)", { ZMessage(zrec, code) }));
     return code;
+}
+
+[[noreturn]] void CutShort(int64_t after)
+{
+    throw EZDecompressionError(FormatChecked(
+        vezResources().Get("clPackedCutShort"), "Сжатые данные оборвались после %d байт", { after }));
 }
 
 std::string Inflate(std::string_view in, int windowBits, int64_t outEstimate, int64_t outLimit, bool allowTail)
 {
     if (static_cast<uint64_t>(in.size()) > UINT_MAX)
-        throw EZDecompressionError("Compressed data of " + std::to_string(in.size()) + " bytes are too long");
+        throw EZDecompressionError(vezPackedTooLong(static_cast<int64_t>(in.size())));
     z_stream zrec {};
     DecompressCheck(zrec, inflateInit2(&zrec, windowBits));
     TScopeExit end([&] { inflateEnd(&zrec); });
@@ -61,8 +73,8 @@ std::string Inflate(std::string_view in, int windowBits, int64_t outEstimate, in
         const int64_t produced = static_cast<int64_t>(zrec.total_out);
         if (produced == static_cast<int64_t>(out.size())) {
             if (produced >= room)
-                throw EZDecompressionError("The compressed data inflate to more than " + std::to_string(outLimit)
-                                           + " bytes");
+                throw EZDecompressionError(FormatChecked(vezResources().Get("clInflatedTooLong"),
+                    "Сжатые данные распаковываются больше чем в %d байт", { outLimit }));
             out.resize(static_cast<size_t>(std::min(std::max(produced * 2, produced + step), room)));
         }
         zrec.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
@@ -74,15 +86,21 @@ std::string Inflate(std::string_view in, int windowBits, int64_t outEstimate, in
             DecompressCheck(zrec, code);
         // Room left but nothing more to read: the data stop short.
         if (zrec.avail_out != 0 && zrec.avail_in == 0)
-            throw EZDecompressionError("Unexpected end of compressed data after "
-                                       + std::to_string(in.size()) + " bytes");
+            CutShort(static_cast<int64_t>(in.size()));
     }
     if (!allowTail && zrec.avail_in != 0)
-        throw EZDecompressionError(std::to_string(zrec.avail_in) + " bytes follow the end of the compressed data");
+        throw EZDecompressionError(FormatChecked(vezResources().Get("clPackedTrailing"),
+            "После конца сжатых данных стоят еще %d байт", { int64_t { zrec.avail_in } }));
     out.resize(static_cast<size_t>(zrec.total_out));
     return out;
 }
 
+}
+
+EZDecompressionError vezPackedTooLong(int64_t size)
+{
+    return EZDecompressionError(FormatChecked(
+        vezResources().Get("clPackedTooLong"), "Сжатые данные длиной %d байт слишком длинны", { size }));
 }
 
 int ZLevel(TZCompressionLevel level)
@@ -217,7 +235,7 @@ int64_t TZCompressionStream::Write(const void* buffer, int64_t count)
 void TZCompressionStream::Finish()
 {
     if (FFailed)
-        throw EZCompressionError("The compressed stream is incomplete: an earlier write to it failed");
+        throw EZCompressionError(vezResources().Get("clPackedIncomplete"));
     if (FFinished)
         return;
     bool done = false;
@@ -274,8 +292,7 @@ int64_t TZDecompressionStream::Read(void* buffer, int64_t count)
                 // the next read, so it is never taken for a clean end.
                 if (produced > 0)
                     return produced;
-                throw EZDecompressionError("Unexpected end of compressed data after "
-                                           + std::to_string(FZRec.total_out) + " bytes were inflated");
+                CutShort(static_cast<int64_t>(FZRec.total_in));
             }
             FZRec.next_in = FBuffer.data();
             FZRec.avail_in = static_cast<uInt>(got);

@@ -41,6 +41,9 @@ inline constexpr int64_t ZDecompressLimit = int64_t(1) << 30;
 
 int ZLevel(TZCompressionLevel level);
 
+// The refusal of compressed data longer than zlib counts in one call.
+EZDecompressionError vezPackedTooLong(int64_t size);
+
 // A zlib stream (two-byte header, deflate data, Adler-32) of in.
 std::string ZCompress(std::string_view in, TZCompressionLevel level);
 // The data of the zlib stream in. outEstimate is the first output size (0:

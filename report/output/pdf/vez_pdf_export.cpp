@@ -1,7 +1,7 @@
 #include "report/output/pdf/vez_pdf_export.h"
 
-#include "platform/core/file_stream.h"
 #include "platform/core/format.h"
+#include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/core/utf16.h"
 #include "platform/gui/edit_controls.h"
@@ -19,6 +19,7 @@
 #include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_errors.h"
+#include "report/output/export/vez_export_output.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_page.h"
 
@@ -40,7 +41,6 @@ TvezCustomPreviewPages* PreparedPagesOf(const TvezCustomExportFilter& filter)
     return report ? report->GetPreviewPages() : nullptr;
 }
 
-bool HasFolder(const std::string& fileName) { return fileName.find_first_of("/\\") != std::string::npos; }
 
 }
 
@@ -138,14 +138,10 @@ bool TvezPDFExport::Start()
     FFile.reset();
     FPage = nullptr;
     FWritten = false;
-    if (GetFileName().empty() && !GetStream())
+    if (!TvezExportOutput::HasTarget(*this))
         return false;
-    if (!GetStream() && !HasFolder(GetFileName()) && !GetDefaultPath().empty()) {
-        std::string path = GetDefaultPath();
-        if (path.back() != '/' && path.back() != '\\')
-            path += '/';
-        SetFileName(path + GetFileName());
-    }
+    if (!GetStream())
+        SetFileName(vezExportFileName(*this));
 
     TvezCustomPreviewPages* pages = PreparedPagesOf(*this);
     const int total = pages ? pages->GetCount() : 0;
@@ -180,7 +176,8 @@ bool TvezPDFExport::Start()
     try {
         FFile = std::make_unique<TvezPDFFile>(GetUseFileCache() && total > MemoryCachePages, tempDir);
     } catch (const Exception& e) {
-        ReportError(std::string("The PDF export cannot start: ") + e.what());
+        ReportError(FormatChecked(
+            Text("ExpPdfCannotStart"), "Экспорт в PDF не удалось начать: %s", { std::string(e.what()) }));
         return false;
     }
     FFile->SetCompressed(FCompressed);
@@ -218,7 +215,8 @@ void TvezPDFExport::ExportObject(TvezComponent* object)
     } catch (const Exception& e) {
         // One object that cannot be drawn costs that object, not the
         // document.
-        FFile->AddError("The object " + view->GetName() + " is left out of the PDF file: " + e.what());
+        FFile->AddError(FormatChecked(Text("ExpPdfObjectLeftOut"), "Объект %s не включен в файл PDF: %s",
+            { view->GetName(), std::string(e.what()) }));
     }
 }
 
@@ -252,9 +250,10 @@ void TvezPDFExport::Finish()
         } else {
             // Written aside and put in place whole: a failure keeps the
             // file that was there.
-            TFileStream out(GetFileName(), fmCreate);
-            file->SaveToStream(out);
-            out.Commit();
+            TvezExportOutput out;
+            out.Open(*this);
+            file->SaveToStream(out.Stream());
+            out.Close(false);
         }
         FWritten = true;
     } catch (const std::exception& e) {

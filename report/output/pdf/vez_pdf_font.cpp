@@ -1,9 +1,11 @@
 #include "report/output/pdf/vez_pdf_font.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/font_service.h"
 #include "platform/gdi/graphics_objects.h"
+#include "report/core/text/engine_resources.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/pages/vez_gzip.h"
 #include "report/output/pdf/vez_pdf_encodings.h"
@@ -147,7 +149,8 @@ void TvezPDFFont::Prepare()
         }
     }
     if (!file)
-        throw Exception("Error on get font info");
+        throw Exception(FormatChecked(vezResources().Get("ExpPdfNoFontInfo"),
+            "Не удалось получить сведения о шрифте \"%s\"", { FFont->GetName() }));
 
     auto face = std::make_unique<TFace>();
     face->Name = PostScriptName(file->GetFamilyName(), FFont->GetStyle());
@@ -163,7 +166,8 @@ void TvezPDFFont::Prepare()
         try {
             face->Program = file->TrueTypeBytes();
         } catch (const EFontError& e) {
-            FFile.AddError("The font \"" + FFont->GetName() + "\" is not embedded: " + e.what());
+            FFile.AddError(FormatChecked(vezResources().Get("ExpPdfFontNotEmbedded"),
+                "Шрифт \"%s\" не встроен в файл PDF: %s", { FFont->GetName(), std::string(e.what()) }));
         }
     }
     FFace = std::move(face);

@@ -1,6 +1,7 @@
 #include "report/output/pdf/vez_pdf_page.h"
 
 #include "platform/core/exception.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/stream.h"
 #include "platform/core/text_codec.h"
@@ -11,7 +12,9 @@
 #include "platform/rtti/object_cast.h"
 #include "report/core/model/vez_line.h"
 #include "report/core/model/vez_memo.h"
+#include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_shape.h"
+#include "report/core/text/engine_resources.h"
 #include "report/output/pages/vez_zlib.h"
 #include "report/output/pdf/vez_pdf_file.h"
 #include "report/output/pdf/vez_pdf_font.h"
@@ -24,10 +27,6 @@ namespace {
 
 // Screen pixels (96 per inch) to points (72 per inch).
 constexpr Extended PointsPerPixel = 0.75;
-
-// A text object of this name drawn as the page's background is left out
-// unless the file asks for backgrounds.
-constexpr const char* PageBackgroundName = "_pagebackground";
 
 // JPEG quality of sharp-edged drawings (bar codes, figures) and of the rest.
 constexpr int SharpQuality = 85;
@@ -345,7 +344,8 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
 
 void TvezPDFPage::AddPicture(TvezView& view)
 {
-    if (view.GetName() == PageBackgroundName && !FFile.GetBackground())
+    // The page's background is left out unless the file asks for it.
+    if (view.GetName() == vezPageBackgroundName && !FFile.GetBackground())
         return;
     if (!(view.GetWidth() > 0) || !(view.GetHeight() > 0))
         return;
@@ -380,9 +380,9 @@ void TvezPDFPage::AddPicture(TvezView& view)
     if (pixelsX <= 0 || pixelsY <= 0)
         return;
     if (pixelsX * pixelsY > vezPDFMaxImagePixels) {
-        FFile.AddError("The object " + view.GetName() + " is left out of the PDF file: drawn it takes "
-                       + std::to_string(pixelsX) + " x " + std::to_string(pixelsY) + " pixels, more than "
-                       + std::to_string(vezPDFMaxImagePixels));
+        FFile.AddError(FormatChecked(vezResources().Get("ExpPdfObjectTooLarge"),
+            "Объект %s не включен в файл PDF: нарисованный, он занял бы %d x %d точек, больше %d",
+            { view.GetName(), pixelsX, pixelsY, int64_t { vezPDFMaxImagePixels } }));
         return;
     }
 

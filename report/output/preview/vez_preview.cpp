@@ -63,6 +63,12 @@ std::string WithExtension(const std::string& name, const std::string& extension)
 
 std::string Text(const char* key) { return vezResources().Get(key); }
 
+void CannotOpen(const std::string& fileName, const std::string& why)
+{
+    vezErrorMsg(FormatChecked(
+        Text("clCannotOpenPrepared"), "Не удалось открыть построенный отчет \"%s\": %s", { fileName, why }));
+}
+
 }
 
 void vezSetFindDialog(TvezFindDialog dialog) { FindDialog() = std::move(dialog); }
@@ -845,10 +851,10 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
     TvezCustomPreviewPages* pages = GetPreviewPages();
     switch (FileKindOf(fileName)) {
     case TFileKind::Missing:
-        vezErrorMsg("The prepared report \"" + fileName + "\" cannot be opened: the file does not exist");
+        CannotOpen(fileName, Text("clFileMissing"));
         return;
     case TFileKind::Other:
-        vezErrorMsg("The prepared report \"" + fileName + "\" cannot be opened: it is not a regular file");
+        CannotOpen(fileName, Text("clNotRegularFile"));
         return;
     case TFileKind::Regular:
         break;
@@ -878,7 +884,7 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
         }
     }
     if (!failure.empty())
-        vezErrorMsg("The prepared report \"" + fileName + "\" cannot be opened: " + failure);
+        CannotOpen(fileName, failure);
 }
 
 void TvezPreview::Find()

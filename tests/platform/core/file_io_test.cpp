@@ -153,7 +153,7 @@ TEST_F(FileIo, AnythingButARegularFileIsRefusedWithoutBeingOpened)
             ReadFileBytes(path, 100);
             ADD_FAILURE() << path << " was read";
         } catch (const Exception& e) {
-            EXPECT_NE(e.Message().find("not a regular file"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("это не обычный файл"), std::string::npos) << e.Message();
         }
     }
     EXPECT_EQ(FileKindOf(Folder.File("none")), TFileKind::Missing);

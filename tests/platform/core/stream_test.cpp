@@ -193,8 +193,8 @@ TEST(FileStream, OpenAndCreateErrorsNameTheFile)
         uint16_t Mode;
         const char* Says;
     } table[] = {
-        { folder.File("missing.bin"), fmOpenRead, "Cannot open file" },
-        { folder.File("missing.bin"), fmOpenReadWrite, "Cannot open file" },
+        { folder.File("missing.bin"), fmOpenRead, "Не удалось открыть файл" },
+        { folder.File("missing.bin"), fmOpenReadWrite, "Не удалось открыть файл" },
         { folder.File("no/such/folder.bin"), fmCreate, "Не удалось записать файл" },
     };
     for (auto& row : table) {
@@ -228,7 +228,7 @@ TEST(FileStream, EveryReaderRefusesWhatIsNotARegularFileAtOnceNamingIt)
                 FileClose(handle);
                 if (handle >= 0 || error != EISDIR)
                     throw Exception(path + " opened or failed otherwise: " + std::strerror(error));
-                throw Exception(path + ": not a regular file");
+                throw Exception(path + ": это не обычный файл");
             } },
     };
     ExpectEveryLoaderRefusesNonRegularFiles(loaders);

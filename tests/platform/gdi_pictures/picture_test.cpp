@@ -14,7 +14,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -216,8 +218,8 @@ TEST(Picture, ForgedCutShortAndEmptyPicturesAreRefusedAndTheOldPictureKept)
         const char* error;
     };
     const TCase cases[] = {
-        { "empty", "", "empty" },
-        { "13 bytes starting BM", "BMnot a bmp!!", "not a picture of a known kind" },
+        { "empty", "", "пусто" },
+        { "13 bytes starting BM", "BMnot a bmp!!", "это не рисунок известного вида" },
         { "13 bytes starting BM, zeros after", std::string("BM\0\0\0\0\0\0\0\0\0\0\0", 13), "not an icon" },
         { "bitmap of no width", BitmapFile(InfoHeader(0, 2, 24, 0), {}, std::string(8, '\0')), "has no pixels (0 x 2)" },
         { "bitmap of 60000 x 60000 in 54 bytes", BitmapFile(InfoHeader(60000, 60000, 24, 0), {}, {}), "too large" },
@@ -283,13 +285,15 @@ TEST(Picture, OnlyRegularFilesAreReadAndAFifoIsRefusedWithoutWaiting)
     WriteFileAtomic(good, TwoByTwo());
     struct TCase {
         std::string path;
-        const char* error;
+        std::string error;
     };
+    // The system's reason comes in the process's language, as the program
+    // shows it.
     const TCase cases[] = {
-        { fifo, "not a regular file" },
-        { "/dev/zero", "not a regular file" },
-        { folder.Path(), "not a regular file" },
-        { folder.File("missing.bmp"), "No such file or directory" },
+        { fifo, "это не обычный файл" },
+        { "/dev/zero", "это не обычный файл" },
+        { folder.Path(), "это не обычный файл" },
+        { folder.File("missing.bmp"), std::strerror(ENOENT) },
     };
     for (const auto& c : cases) {
         TPicture picture;
@@ -298,7 +302,7 @@ TEST(Picture, OnlyRegularFilesAreReadAndAFifoIsRefusedWithoutWaiting)
             picture.LoadFromFile(c.path);
             ADD_FAILURE() << c.path << ": loaded";
         } catch (const EInvalidGraphic& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot load the picture \"" + c.path + "\": " + c.error) << c.path;
+            EXPECT_EQ(std::string(e.what()), "Не удалось загрузить рисунок \"" + c.path + "\": " + c.error) << c.path;
         }
         EXPECT_EQ(picture.GetWidth(), 2) << c.path;
 
@@ -307,7 +311,7 @@ TEST(Picture, OnlyRegularFilesAreReadAndAFifoIsRefusedWithoutWaiting)
             bitmap.LoadFromFile(c.path);
             ADD_FAILURE() << c.path << ": loaded as a bitmap";
         } catch (const EInvalidOperation& e) {
-            EXPECT_EQ(std::string(e.what()), "Cannot load the picture \"" + c.path + "\": " + c.error) << c.path;
+            EXPECT_EQ(std::string(e.what()), "Не удалось загрузить рисунок \"" + c.path + "\": " + c.error) << c.path;
         }
         EXPECT_EQ(bitmap.GetWidth(), 5) << c.path;
         TIcon icon;

@@ -130,5 +130,5 @@ TEST_F(ScriptGraphics, AWindowsMetafileIsRefusedByItsFormat)
         "begin mf := TMetafile.Create;\r\n"
         "  try mf.LoadFromFile('" + file + "') except said := ExceptionMessage end;\r\n"
         "  mf.Free end.");
-    EXPECT_NE(Value("said").find("Windows metafile (WMF)"), std::string::npos) << Value("said");
+    EXPECT_NE(Value("said").find("метафайл Windows (WMF)"), std::string::npos) << Value("said");
 }

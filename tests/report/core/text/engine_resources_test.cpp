@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 188);
+    EXPECT_EQ(resources.Count(), 210);
     const struct {
         const char* Key;
         const char* Text;

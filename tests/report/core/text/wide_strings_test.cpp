@@ -167,7 +167,7 @@ TEST(WideStrings, WhatIsNotARegularFileIsRefusedAtOnceAndTheLinesKept)
     for (const std::string& path : others.Paths()) {
         std::string message = RefusalOf(path, [&] { list.LoadFromFile(path); });
         EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_NE(message.find("это не обычный файл"), std::string::npos) << message;
         ASSERT_EQ(list.Count(), 1) << path;
         EXPECT_TRUE(list.Get(0) == u"строка") << path;
     }

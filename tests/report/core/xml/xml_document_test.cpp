@@ -235,7 +235,7 @@ TEST_F(XmlDocumentTest, WhatIsNotARegularFileIsRefusedAtOnceAndTheTreeKept)
     for (const std::string& path : others.Paths()) {
         std::string message = RefusalOf(path, [&] { document.LoadFromFile(path); });
         EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_NE(message.find("это не обычный файл"), std::string::npos) << message;
         EXPECT_EQ(SavedText(document), before) << path;
     }
 }

@@ -250,7 +250,7 @@ TEST_F(ImageExport, TheTallPictureStopsAt30000PixelsAndSaysWhichPageIsCut)
     };
     const TCase cases[] = {
         { 20, 22460, "" },
-        { 30, 30000, "The picture is at most 30000 pixels high: page 27 and the pages after it do not fit in it" },
+        { 30, 30000, "Рисунок не выше 30000 точек: страница 27 и следующие за ней в него не помещаются" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Pages);

@@ -66,9 +66,12 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
              "ExpNoWorkbook", "ExpPdfFileFailed", "ExpPdfStreamFailed", "ExpPdfNoPagesExported",
              "ExpPdfNoPagesInRange", "ExpPdfNoPages", "MailNoReport", "MailExportFailed", "MailExportEmpty",
              "MailNoPrepared", "SmtpTimeout", "SmtpClosedEarly", "SmtpLineBreak", "SmtpNoAttachment",
-             "SmtpCannotReadAttachment", "SmtpBadReply", "SmtpClosedByServer" })
+             "SmtpCannotReadAttachment", "SmtpBadReply", "SmtpClosedByServer", "ExpPdfNoFontInfo",
+             "ExpPdfFontNotEmbedded", "ExpPdfCannotStart", "ExpPdfObjectLeftOut", "ExpPdfObjectTooLarge",
+             "ExpPictureTooHigh", "ExpPictureTooLarge", "ExpNumberOutOfRange", "ExpJpegQuality", "ExpResolution",
+             "ExpTextPageTooLarge", "ExpGifEmpty" })
         expected.push_back(key);
-    ASSERT_EQ(expected.size(), 187u);
+    ASSERT_EQ(expected.size(), 199u);
     EXPECT_EQ(TableKeys(), expected);
 
     vezExportInitialize();

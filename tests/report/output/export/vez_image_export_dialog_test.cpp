@@ -119,14 +119,14 @@ TEST_F(ImageExportDialog, OkIsRefusedWithAMessageForAbsurdNumbers)
         { "90", "96", true, "" },
         { "1", "1", true, "" },
         { "100", "1200", true, "" },
-        { "90", "0", false, "The resolution (dpi) must be a whole number from 1 to 1200, not \"0\"" },
-        { "90", "1201", false, "The resolution (dpi) must be a whole number from 1 to 1200, not \"1201\"" },
-        { "90", "-96", false, "The resolution (dpi) must be a whole number from 1 to 1200, not \"-96\"" },
-        { "90", "9x", false, "The resolution (dpi) must be a whole number from 1 to 1200, not \"9x\"" },
-        { "90", "", false, "The resolution (dpi) must be a whole number from 1 to 1200, not \"\"" },
-        { "abc", "96", false, "The JPEG quality must be a whole number from 1 to 100, not \"abc\"" },
-        { "0", "96", false, "The JPEG quality must be a whole number from 1 to 100, not \"0\"" },
-        { "101", "96", false, "The JPEG quality must be a whole number from 1 to 100, not \"101\"" },
+        { "90", "0", false, "Разрешение (dpi): нужно целое число от 1 до 1200, а не \"0\"" },
+        { "90", "1201", false, "Разрешение (dpi): нужно целое число от 1 до 1200, а не \"1201\"" },
+        { "90", "-96", false, "Разрешение (dpi): нужно целое число от 1 до 1200, а не \"-96\"" },
+        { "90", "9x", false, "Разрешение (dpi): нужно целое число от 1 до 1200, а не \"9x\"" },
+        { "90", "", false, "Разрешение (dpi): нужно целое число от 1 до 1200, а не \"\"" },
+        { "abc", "96", false, "Качество JPEG: нужно целое число от 1 до 100, а не \"abc\"" },
+        { "0", "96", false, "Качество JPEG: нужно целое число от 1 до 100, а не \"0\"" },
+        { "101", "96", false, "Качество JPEG: нужно целое число от 1 до 100, а не \"101\"" },
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Quality + " / " + c.Resolution);

@@ -321,5 +321,5 @@ TEST_F(TextExport, APageTooLargeForTheGridIsCutWithAnErrorLine)
     EXPECT_EQ(stream.Bytes(), "A\r\n\f");
     ASSERT_EQ(report.GetErrors().Count(), 1);
     EXPECT_EQ(report.GetErrors().Get(0),
-        "Page 1 is too large for the text export: only its first 671 lines of 100000 characters are written");
+        "Страница 1 слишком велика для текстового экспорта: записаны только ее первые 671 строк по 100000 символов");
 }

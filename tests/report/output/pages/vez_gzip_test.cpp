@@ -135,7 +135,7 @@ TEST(GZipContainer, ReadsAFileGZipMadeAndRaisesOnItsWrongCrcOrLength)
             Unpack(bad);
             ADD_FAILURE() << "a damaged trailer at " << at << " was accepted";
         } catch (const EZDecompressionError& e) {
-            const std::string expected = at < made.size() - 4 ? "incorrect data check" : "incorrect length check";
+            const std::string expected = at < made.size() - 4 ? "Неверная контрольная сумма" : "Неверная длина";
             EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
         }
     }
@@ -179,16 +179,16 @@ TEST(GZipContainer, ForeignAndMalformedHeadersRaiseClearly)
         std::string Bytes;
         const char* Message;
     } rows[] = {
-        { "no gzip magic", "PK\x03\x04" + good.substr(4), "incorrect header check" },
-        { "another method", good.substr(0, 2) + '\x07' + good.substr(3), "incorrect header check" },
-        { "shorter than header and trailer", good.substr(0, 17), "shorter than its header and trailer" },
-        { "a name with no end", good.substr(0, 10) + std::string(40, 'n'), "inner file name has no end" },
-        { "a comment flag", good.substr(0, 3) + '\x18' + good.substr(4), "are not supported" },
-        { "an extra field flag", good.substr(0, 3) + '\x0C' + good.substr(4), "are not supported" },
+        { "no gzip magic", "PK\x03\x04" + good.substr(4), "Неверный заголовок" },
+        { "another method", good.substr(0, 2) + '\x07' + good.substr(3), "Неверный заголовок" },
+        { "shorter than header and trailer", good.substr(0, 17), "короче своего заголовка и окончания" },
+        { "a name with no end", good.substr(0, 10) + std::string(40, 'n'), "имени файла внутри архива нет конца" },
+        { "a comment flag", good.substr(0, 3) + '\x18' + good.substr(4), "не поддерживаются" },
+        { "an extra field flag", good.substr(0, 3) + '\x0C' + good.substr(4), "не поддерживаются" },
         { "bytes between the data and the trailer",
-          good.substr(0, good.size() - 8) + "zz" + good.substr(good.size() - 8), "follow the end" },
+          good.substr(0, good.size() - 8) + "zz" + good.substr(good.size() - 8), "После конца сжатых данных" },
         { "a length beyond the data", good.substr(0, good.size() - 4) + std::string("\xFF\xFF\xFF\x7F", 4),
-          "incorrect length check" },
+          "Неверная длина" },
     };
     for (const auto& row : rows) {
         try {

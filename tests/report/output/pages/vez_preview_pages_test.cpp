@@ -334,7 +334,7 @@ TEST_F(PreviewPagesTest, WhatIsNotARegularFileIsRefusedAtOnceAndThePagesKept)
     for (const std::string& path : others.Paths()) {
         std::string message = RefusalOf(path, [&] { Pages().LoadFromFile(path, true); });
         EXPECT_NE(message.find(path), std::string::npos) << message;
-        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_NE(message.find("это не обычный файл"), std::string::npos) << message;
         bool loaded = true;
         EndsAtOnce(path, [&] { loaded = Pages().LoadFromFile(path); });
         EXPECT_FALSE(loaded) << path;

@@ -62,7 +62,7 @@ TEST(ZLib, CutCorruptAndOverlongStreamsRaise)
         ZDecompress(badCheck);
         ADD_FAILURE() << "a wrong Adler-32 was accepted";
     } catch (const EZDecompressionError& e) {
-        EXPECT_STREQ(e.what(), "incorrect data check");
+        EXPECT_STREQ(e.what(), "Ошибка распаковки данных (incorrect data check)");
     }
     EXPECT_THROW(ZDecompress(std::string("\x78\x9C\xFF\xFF", 4)), EZDecompressionError);
     EXPECT_THROW(ZDecompress("not zlib at all"), EZDecompressionError);
@@ -183,7 +183,7 @@ TEST(ZLib, CutSourceGivesWhatCameAndThenRaises)
             }
         } catch (const EZDecompressionError& e) {
             raised = true;
-            EXPECT_NE(std::string(e.what()).find("nexpected end"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), "Сжатые данные оборвались после " + std::to_string(cut) + " байт");
         }
         EXPECT_TRUE(raised) << cut;
         EXPECT_LE(total, static_cast<int64_t>(data.size())) << cut;

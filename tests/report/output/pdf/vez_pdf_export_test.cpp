@@ -439,7 +439,7 @@ TEST_F(PdfExport, ObjectsLeftOutAreListedOnce)
         << "the rest of the page is there";
     const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 2u);
-    EXPECT_EQ(errors[0], "The object Failing is left out of the PDF file: no ink");
+    EXPECT_EQ(errors[0], "Объект Failing не включен в файл PDF: no ink");
     EXPECT_NE(errors[1].find("Huge"), std::string::npos) << errors[1];
 
     FReport->GetErrors().Clear();

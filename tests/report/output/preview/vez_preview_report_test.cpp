@@ -104,9 +104,9 @@ TEST_F(TPreviewReportTest, AFileThatDoesNotLoadKeepsThePagesShown)
         std::string Says;
     };
     TNonRegularFiles others;
-    std::vector<TCase> cases { { Folder.File("missing.vp3"), "does not exist" }, { broken, "" } };
+    std::vector<TCase> cases { { Folder.File("missing.vp3"), "файл не существует" }, { broken, "" } };
     for (const std::string& path : others.Paths())
-        cases.push_back({ path, "not a regular file" });
+        cases.push_back({ path, "это не обычный файл" });
     for (const TCase& c : cases) {
         TScriptedDialogs dialogs;
         EndsAtOnce(c.File, [&] { Preview->LoadFromFile(c.File); });
