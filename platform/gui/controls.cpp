@@ -6,7 +6,6 @@
 #include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
-#include "platform/gui/forms.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -39,7 +38,7 @@ TWinControl* FocusedControlOf(QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget())
         if (TControl* c = TControl::FromWidget(widget))
-            return dynamic_cast<TForm*>(c) ? nullptr : dynamic_cast<TWinControl*>(c);
+            return c->AsForm() ? nullptr : dynamic_cast<TWinControl*>(c);
     return nullptr;
 }
 
@@ -433,7 +432,7 @@ TForm* TControl::GetParentForm() const
     const TControl* top = this;
     while (top->FParent)
         top = top->FParent;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(top));
+    return const_cast<TControl*>(top)->AsForm();
 }
 
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget)

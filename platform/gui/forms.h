@@ -86,6 +86,7 @@ public:
     void ManualDock(TWinControl* host);
     TWinControl* GetHostDockSite() const { return GetParent(); }
     void SetParent(TWinControl* parent) override;
+    TForm* AsForm() override { return this; }
 
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
