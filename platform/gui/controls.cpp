@@ -3,9 +3,9 @@
 #include "platform/gui/cursor_shapes.h"
 
 #include "platform/gui/actions.h"
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
+#include "platform/gui/qt_application.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -586,7 +586,7 @@ void TWinControl::AlignControls()
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         auto* w = new TControlWindow<QWidget>();
         w->PaintsItself = true;
         w->ClicksOnRelease = true;
