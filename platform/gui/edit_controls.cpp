@@ -5,7 +5,6 @@
 #include "platform/core/services.h"
 #include "platform/gui/actions.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
 #include "platform/gui/qt_application.h"
 #include "platform/loop/timer.h"
 

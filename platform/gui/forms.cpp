@@ -317,8 +317,6 @@ void TForm::SetParent(TWinControl* parent)
     }
 }
 
-void TForm::SetModalResult(TModalResult result) { FModalResult = result; }
-
 bool TForm::CloseQuery()
 {
     bool canClose = true;
