@@ -293,11 +293,10 @@ void TCustomComboEdit::PopupCloseUp(TObject* Sender, bool accept)
         bool& Shown;
         ~TClosed() { Shown = false; }
     } closed { FPopupShown };
-    try {
-        if (CanFocus())
-            SetFocus();
-    } catch (const Exception&) {
-    }
+    // Taking the focus raises nothing here: CanFocus has checked what would
+    // refuse it, and the focus handlers it runs have their own barrier.
+    if (CanFocus())
+        SetFocus();
     ApplyReadOnly();
     Invalidate();
     if (accept && AcceptPopup(value) && EditCanModify()) {

@@ -11,7 +11,7 @@ class TControl;
 class TDataModule;
 
 // The program's application object: its title, its main form and the event
-// loop it runs. It is made once, before the first window and before anything
+// loop it runs. It is made once, before the first form and before anything
 // starts the event loop, by InitApplication; from then on every exception
 // that escapes an event handler is shown in an error box captioned with the
 // title, and the program goes on.
@@ -65,7 +65,10 @@ extern TApplication* Application;
 // a dialog's message pumping.
 inline void Sleep(int ms) { SleepMs(ms); }
 
-// Makes the application (and Qt's) once and returns it. Throws
+// Makes the application once and returns it: starts Qt's
+// (StartQtApplication) if no control has yet, and adds what the program's
+// application brings, the forms' view of every key first (KeyPreview,
+// accelerators) and the error box for exceptions escaping handlers. Throws
 // EInvalidOperation when an event loop without windows was started first.
 TApplication& InitApplication();
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "platform/gui/controls.h"
-#include "platform/gui/forms.h"
 #include "platform/gui/widget_access.h"
 #include "platform/loop/event_loop.h"
 

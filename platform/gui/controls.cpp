@@ -3,10 +3,9 @@
 #include "platform/gui/cursor_shapes.h"
 
 #include "platform/gui/actions.h"
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/qt_application.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -39,7 +38,7 @@ TWinControl* FocusedControlOf(QWidget* widget)
 {
     for (; widget; widget = widget->parentWidget())
         if (TControl* c = TControl::FromWidget(widget))
-            return dynamic_cast<TForm*>(c) ? nullptr : dynamic_cast<TWinControl*>(c);
+            return c->AsForm() ? nullptr : dynamic_cast<TWinControl*>(c);
     return nullptr;
 }
 
@@ -433,7 +432,7 @@ TForm* TControl::GetParentForm() const
     const TControl* top = this;
     while (top->FParent)
         top = top->FParent;
-    return dynamic_cast<TForm*>(const_cast<TControl*>(top));
+    return const_cast<TControl*>(top)->AsForm();
 }
 
 TWinControl::TWinControl(TComponent* AOwner, QWidget* widget)
@@ -587,7 +586,7 @@ void TWinControl::AlignControls()
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         auto* w = new TControlWindow<QWidget>();
         w->PaintsItself = true;
         w->ClicksOnRelease = true;

@@ -170,6 +170,9 @@ public:
 
     // The form this control sits on, top-level (null when none).
     TForm* GetParentForm() const;
+    // This control as a form, null for any other control: the one thing
+    // the controls ask of forms, so that they depend on none.
+    virtual TForm* AsForm() { return nullptr; }
 
     TDragMode GetDragMode() const { return FDragMode; }
     void SetDragMode(TDragMode mode) { FDragMode = mode; }

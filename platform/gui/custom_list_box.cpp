@@ -2,9 +2,9 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
+#include "platform/gui/qt_application.h"
 
 #include <QAbstractItemDelegate>
 #include <QListWidget>
@@ -151,7 +151,7 @@ private:
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TListBoxWindow();
     }())
 {

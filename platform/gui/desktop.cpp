@@ -2,9 +2,7 @@
 
 #include "platform/gui/cursor_shapes.h"
 
-#include "platform/gui/application.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/forms.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/icon.h"
 #include "platform/core/exception.h"
@@ -131,7 +129,8 @@ QCursor CursorOf(int cursor)
 TForm* ActiveForm()
 {
     QWidget* active = QApplication::activeWindow();
-    return active ? dynamic_cast<TForm*>(TControl::FromWidget(active)) : nullptr;
+    TControl* control = active ? TControl::FromWidget(active) : nullptr;
+    return control ? control->AsForm() : nullptr;
 }
 
 bool IsForegroundTask() { return QGuiApplication::applicationState() == Qt::ApplicationActive || QApplication::activeWindow(); }

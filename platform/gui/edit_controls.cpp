@@ -4,9 +4,8 @@
 #include "platform/core/integer_text.h"
 #include "platform/core/services.h"
 #include "platform/gui/actions.h"
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
+#include "platform/gui/qt_application.h"
 #include "platform/loop/timer.h"
 
 #include <QCalendarWidget>
@@ -202,7 +201,7 @@ std::string QtDateTimeFormat(const std::string& format)
 
 TEdit::TEdit(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         auto* window = new TEditWindow();
         window->ClicksOnRelease = true;
         return window;
@@ -319,7 +318,7 @@ void TEdit::SelectAll() { Edit()->selectAll(); }
 
 TCheckBox::TCheckBox(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TControlWindow<QCheckBox>();
     }())
 {
@@ -386,7 +385,7 @@ protected:
 
 TUpDown::TUpDown(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         auto* window = new TUpDownWindow();
         window->PaintsItself = true;
         return window;
@@ -607,7 +606,7 @@ TDateTime DayAtTime(TDateTime date, TDateTime time)
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         auto* window = new TControlWindow<QDateTimeEdit>();
         window->ClicksOnRelease = true;
         return window;
@@ -916,7 +915,7 @@ void TDateTimePicker::WidgetDroppedDown()
 
 TProgressBar::TProgressBar(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TControlWindow<QProgressBar>();
     }())
 {

@@ -73,7 +73,7 @@ public:
     TModalResult ShowModal();
     bool IsModal() const { return FModal; }
     TModalResult GetModalResult() const { return FModalResult; }
-    void SetModalResult(TModalResult result);
+    void SetModalResult(TModalResult result) { FModalResult = result; }
     // Asks OnCloseQuery, runs OnClose and does what it says: hide (the
     // default), minimise, free or nothing. A modal form's Close sets
     // ModalResult to mrCancel and its loop closes it; closing the main form
@@ -86,6 +86,7 @@ public:
     void ManualDock(TWinControl* host);
     TWinControl* GetHostDockSite() const { return GetParent(); }
     void SetParent(TWinControl* parent) override;
+    TForm* AsForm() override { return this; }
 
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style);

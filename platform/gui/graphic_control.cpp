@@ -1,7 +1,6 @@
 #include "platform/gui/graphic_control.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
 
 #include <QEvent>
 #include <QMouseEvent>

@@ -1,7 +1,6 @@
 #include "platform/gui/input_control.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
 
 #include <QEvent>

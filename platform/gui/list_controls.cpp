@@ -2,8 +2,8 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/qt_application.h"
 
 #include <QAbstractItemDelegate>
 #include <QButtonGroup>
@@ -28,7 +28,7 @@ constexpr int MaxColumns = 16;
 template<typename Base>
 TControlWindow<Base>* MakeWindow(bool clicksOnRelease = false)
 {
-    InitApplication();
+    StartQtApplication();
     auto* window = new TControlWindow<Base>();
     window->ClicksOnRelease = clicksOnRelease;
     return window;
@@ -137,7 +137,7 @@ int CaptionHeight(const QWidget* box) { return QFontMetrics(box->font()).height(
 
 TComboBox::TComboBox(TComponent* AOwner)
     : TCustomComboBox(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TComboWindow();
     }())
 {

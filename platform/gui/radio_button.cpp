@@ -1,14 +1,14 @@
 #include "platform/gui/radio_button.h"
 
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/qt_application.h"
 
 #include <QRadioButton>
 #include <QSignalBlocker>
 
 TRadioButton::TRadioButton(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TControlWindow<QRadioButton>();
     }())
 {

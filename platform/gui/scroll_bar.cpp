@@ -1,7 +1,7 @@
 #include "platform/gui/scroll_bar.h"
 
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/qt_application.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -54,7 +54,7 @@ TScrollCode CodeOf(int action)
 
 TScrollBar::TScrollBar(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        InitApplication();
+        StartQtApplication();
         return new TControlWindow<QScrollBar>();
     }())
 {

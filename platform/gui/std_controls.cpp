@@ -1,8 +1,8 @@
 #include "platform/gui/std_controls.h"
 
-#include "platform/gui/application.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/qt_application.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -20,7 +20,7 @@ template<typename Base>
 TControlWindow<Base>* MakeWindow(bool clicksOnRelease)
 {
     // A control may be made before any form.
-    InitApplication();
+    StartQtApplication();
     auto* window = new TControlWindow<Base>();
     window->ClicksOnRelease = clicksOnRelease;
     return window;

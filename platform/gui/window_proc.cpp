@@ -202,7 +202,7 @@ intptr_t Perform(TControl& control, unsigned msg, intptr_t wParam, intptr_t lPar
 void ApplyMinMaxInfo(TControl& control)
 {
     // Only a window of its own that the user may size has limits to ask.
-    auto* form = dynamic_cast<TForm*>(&control);
+    TForm* form = control.AsForm();
     if (!form || form->GetParent()
         || (form->GetBorderStyle() != bsSizeable && form->GetBorderStyle() != bsSizeToolWin))
         return;

@@ -27,15 +27,17 @@ void TvezXMLReader::SetPosition(int64_t position)
     FPosition = position;
     FBufferEnd = 0;
     FBufferPos = 0;
+    FAtEnd = false;
 }
 
-void TvezXMLReader::RaiseException() { throw TvezInvalidXMLException(); }
+void TvezXMLReader::Refuse() const { throw TvezInvalidXMLException(FAtEnd ? FPosition : FPosition - 1); }
 
 bool TvezXMLReader::Refill()
 {
     FBufferPos = 0;
     FBufferEnd = static_cast<size_t>(FStream.Read(FBuffer.data(), BufferSize));
-    return FBufferEnd > 0;
+    FAtEnd = FBufferEnd == 0;
+    return !FAtEnd;
 }
 
 int TvezXMLReader::NextByte()
@@ -54,7 +56,7 @@ void TvezXMLReader::SkipComment()
     for (;;) {
         int c = NextByte();
         if (c < 0)
-            RaiseException();
+            Refuse();
         if (dashes == 2) {
             if (c == '>')
                 return;
@@ -95,7 +97,7 @@ bool TvezXMLReader::ReadItem(std::string& name, std::string& text)
         for (;;) {
             int c = NextByte();
             if (c < 0 || c == '<')
-                RaiseException();
+                Refuse();
             if (c == '>')
                 break;
             tag += static_cast<char>(c);
@@ -124,7 +126,7 @@ bool TvezXMLReader::ReadItem(std::string& name, std::string& text)
     }
     // "< a>" and "<>" name nothing; only the end of the stream may.
     if (name.empty())
-        RaiseException();
+        Refuse();
     return true;
 }
 
@@ -132,7 +134,7 @@ void TvezXMLReader::ReadHeader()
 {
     std::string name, text;
     if (!ReadItem(name, text) || name.compare(0, 4, "?xml") != 0)
-        RaiseException();
+        Refuse();
 }
 
 void TvezXMLReader::ReadRootItem(TvezXMLItem& item, bool readChildren, TvezXMLClosing closing, int depth)
@@ -140,7 +142,7 @@ void TvezXMLReader::ReadRootItem(TvezXMLItem& item, bool readChildren, TvezXMLCl
     int64_t start = FPosition;
     std::string name, text;
     if (!ReadItem(name, text) || name[0] == '/')
-        RaiseException();
+        Refuse();
     ReadElement(item, start, std::move(name), std::move(text), readChildren, closing, depth);
 }
 
@@ -149,7 +151,7 @@ void TvezXMLReader::ReadElement(TvezXMLItem& item, int64_t start, std::string na
                                 bool readChildren, TvezXMLClosing closing, int depth)
 {
     if (depth >= vezMaxXMLDepth)
-        RaiseException();
+        Refuse();
     // The marker goes first, so that what stood before it decides whether
     // the tag is empty: a text ending in "/" would be written back as one.
     bool marked = vezRemoveUnloadMarker(text);
@@ -165,18 +167,18 @@ void TvezXMLReader::ReadElement(TvezXMLItem& item, int64_t start, std::string na
         complete = true;
     }
     if (name.empty())
-        RaiseException();
+        Refuse();
     while (!complete) {
         int64_t childStart = FPosition;
         std::string childName, childText;
         if (!ReadItem(childName, childText)) {
             if (closing == TvezXMLClosing::Required)
-                RaiseException();
+                Refuse();
             break;
         }
         if (childName[0] == '/') {
             if (!SameText(std::string_view(childName).substr(1), name))
-                RaiseException();
+                Refuse();
             break;
         }
         ReadElement(*item.Add(), childStart, std::move(childName), std::move(childText), readChildren, closing,

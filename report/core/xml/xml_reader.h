@@ -40,7 +40,9 @@ public:
     // at its tag.
     void ReadRootItem(TvezXMLItem& item, bool readChildren, TvezXMLClosing closing, int depth = 0);
 
-    [[noreturn]] static void RaiseException();
+    // Refuses the document, naming the offset where the reading stopped:
+    // the last byte taken, or the end of the stream when it ran out.
+    [[noreturn]] void Refuse() const;
 
 private:
     static constexpr size_t BufferSize = 4096;
@@ -57,4 +59,6 @@ private:
     std::array<char, BufferSize> FBuffer {};
     size_t FBufferEnd { 0 };
     size_t FBufferPos { 0 };
+    // Set when the last refill found the stream at its end.
+    bool FAtEnd { false };
 };

@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/variant/variant.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,11 +12,17 @@
 // These are its escaping rules and its one format error.
 
 // Every fault of a document read (or of a tree too deep to write) raises
-// this, with the one message "Invalid file format".
+// this, with the message "Invalid file format". The reader adds the offset
+// in its stream where it stopped ("Invalid file format at offset 57"), so
+// that a damaged file can be looked into there.
 class TvezInvalidXMLException : public Exception {
 public:
     TvezInvalidXMLException()
         : Exception("Invalid file format")
+    {
+    }
+    explicit TvezInvalidXMLException(int64_t offset)
+        : Exception("Invalid file format at offset " + std::to_string(offset))
     {
     }
 };

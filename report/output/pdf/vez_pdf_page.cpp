@@ -32,6 +32,12 @@ constexpr Extended PointsPerPixel = 0.75;
 constexpr int SharpQuality = 85;
 constexpr int PictureQuality = 80;
 
+// Text in a page has no underline attribute: an underlined font's line is
+// stroked below the baseline, its drop and its thickness these shares of
+// the font size (about where and how thick a font's own underline is).
+constexpr Extended UnderlineDrop = 0.12;
+constexpr Extended UnderlineThickness = 0.08;
+
 std::string Num(Extended value) { return vezPDFNumber(static_cast<double>(value)); }
 
 std::string Pair(Extended a, Extended b) { return Num(a) + " " + Num(b); }
@@ -590,9 +596,9 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
         WriteLn(" Tj");
         WriteLn("ET");
         if (font.GetStyle() & fsUnderline) {
-            const Extended yl = yt - size * 0.12;
+            const Extended yl = yt - size * UnderlineDrop;
             SetStrokeColor(fontColor);
-            SetLineWidth(size * 0.08);
+            SetLineWidth(size * UnderlineThickness);
             Op(xt, yl, "m");
             Op(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl, "l");
             WriteLn("S");

@@ -47,7 +47,8 @@ std::string Nested(int depth)
     return bytes;
 }
 
-std::string LoadShape(const std::string& bytes, bool partial)
+// A refusal's message, when refusal is given.
+std::string LoadShape(const std::string& bytes, bool partial, std::string* refusal = nullptr)
 {
     TvezXMLDocument document;
     document.GetRoot()->SetName("untouched");
@@ -57,8 +58,12 @@ std::string LoadShape(const std::string& bytes, bool partial)
         else
             LoadText(document, bytes);
     } catch (const TvezInvalidXMLException& e) {
-        EXPECT_STREQ(e.what(), "Invalid file format");
+        // The message names the offset where the reader stopped; the
+        // tables below say which.
+        EXPECT_EQ(std::string(e.what()).rfind("Invalid file format at offset ", 0), 0u) << e.what();
         EXPECT_EQ(Shape(*document.GetRoot()), "untouched");
+        if (refusal)
+            *refusal = e.what();
         return "";
     }
     return Shape(*document.GetRoot());
@@ -114,8 +119,50 @@ TEST(XmlReader, DocumentCutAnywhereIsRefusedOrLoadedWhole)
     const std::string whole = "r[a=\"1\"](p(o[x=\"&#60;\"]))";
     size_t closed = bytes.find("</r>") + 4;
     for (size_t cut = 0; cut <= bytes.size(); ++cut) {
-        std::string shape = LoadShape(bytes.substr(0, cut), false);
+        std::string refusal;
+        std::string shape = LoadShape(bytes.substr(0, cut), false, &refusal);
         EXPECT_EQ(shape, cut >= closed ? whole : "") << "cut at " << cut;
+        // A cut document ran out where it was cut.
+        if (cut < closed) {
+            EXPECT_EQ(refusal, "Invalid file format at offset " + std::to_string(cut));
+        }
+    }
+}
+
+// The offset in a refusal is that of the byte the reader stopped at, or the
+// stream's end where it ran out, counted from the stream's start.
+TEST(XmlReader, RefusalsNameTheOffsetWhereTheReaderStopped)
+{
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        size_t Offset;
+    } cases[] = {
+        { "empty", "", 0 },
+        { "firstTagIsNoHeader", "<a/>", 3 },
+        { "lessThanInTag", H + "<a <b/></a>", H.size() + 3 },
+        { "tagWithoutName", H + "<a>< b/></a>", H.size() + 7 },
+        { "mismatchedEndTag", H + "<a><b></c></a>", H.size() + 9 },
+        { "commentNeverClosed", H + "<a><!-- x </a>", H.size() + 14 },
+        { "rootNeverClosed", H + "\r\n<a><b/>", H.size() + 9 },
+        { "depthBeyondTheCap", Nested(vezMaxXMLDepth + 1), H.size() + 3 * (vezMaxXMLDepth + 1) - 1 },
+    };
+    for (const auto& c : cases) {
+        std::string refusal;
+        EXPECT_EQ(LoadShape(c.Bytes, false, &refusal), "") << c.Name;
+        EXPECT_EQ(refusal, "Invalid file format at offset " + std::to_string(c.Offset)) << c.Name;
+    }
+
+    // A document further into its stream: the offset is the stream's.
+    const std::string before = "bytes before the document";
+    auto stream = StreamOf(before + H + "<a><b></c></a>");
+    stream->SetPosition(static_cast<int64_t>(before.size()));
+    TvezXMLDocument document;
+    try {
+        document.LoadFromStream(*stream);
+        ADD_FAILURE() << "loaded";
+    } catch (const TvezInvalidXMLException& e) {
+        EXPECT_EQ(e.what(), "Invalid file format at offset " + std::to_string(before.size() + H.size() + 9));
     }
 }
 

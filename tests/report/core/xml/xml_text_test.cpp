@@ -1,5 +1,8 @@
 #include "report/core/xml/xml_text.h"
 
+#include "platform/core/date_time.h"
+#include "platform/core/format_settings.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +87,22 @@ TEST(XmlValue, VariantsAsAttributeText)
     EXPECT_EQ(vezValueToXML(TVariant(std::u16string(u"&"))), "&#38;");
     EXPECT_EQ(vezValueToXML(TVariant()), "");
     EXPECT_EQ(vezValueToXML(Null()), "");
+}
+
+// A date is written as its date alone in the short date format: the time of
+// day is left out, where DateTimeToStr would add it.
+TEST(XmlValue, ADateIsWrittenWithoutItsTimeOfDay)
+{
+    TDateTime afternoon = 0;
+    TDateTime midnight = 0;
+    TDateTime beforeEpoch = 0;
+    ASSERT_TRUE(TryEncodeDateTime(2024, 3, 15, 13, 45, 10, 0, afternoon));
+    ASSERT_TRUE(TryEncodeDate(2024, 3, 15, midnight));
+    ASSERT_TRUE(TryEncodeDateTime(1899, 12, 29, 18, 0, 0, 0, beforeEpoch));
+    EXPECT_EQ(vezValueToXML(VarFromDateTime(afternoon)), "15.03.2024");
+    EXPECT_EQ(vezValueToXML(VarFromDateTime(midnight)), "15.03.2024");
+    EXPECT_EQ(vezValueToXML(VarFromDateTime(beforeEpoch)), "29.12.1899");
+    EXPECT_EQ(DateTimeToStr(afternoon), "15.03.2024 13:45:10");
 }
 
 TEST(XmlAttributeCodePage, Windows1251KeepsCyrillicAsBytesAndOthersAsEntities)
