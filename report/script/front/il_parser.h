@@ -64,7 +64,7 @@ private:
     void ApplyNode(const TGrammarItem& item, bool success, int start, size_t entry);
     void ReportError(const TGrammarItem& item, int start);
     bool ReportHardError(const std::string& message, int position);
-    std::string PositionAfterBlanks(int position);
+    TvsSourcePos PositionAfterBlanks(int position);
     void EmitLeaf(const std::string& name, const std::string& text);
     void EmitReportExpression(const std::string& text);
     void IncludeUnits(size_t& entry, int start);
@@ -86,10 +86,11 @@ private:
     std::map<std::string, std::string> FUnitTexts;
     std::map<std::string, std::unique_ptr<TvsParser>> FUnitLexers;
 
-    // State of one MakeILScript.
-    std::vector<std::string> FOutput;
+    // State of one MakeILScript. The elements made so far at the level the
+    // walk is on: a grammar node takes those its walk added as its children.
+    std::vector<std::unique_ptr<TvsXMLItem>> FOutput;
     std::string FErrorMsg;
-    std::string FErrorPos;
+    TvsSourcePos FErrorPos;
     bool FWithdrawable { false };
     bool FHardError { false };
     int FDepth { 0 };

@@ -93,6 +93,18 @@ void TvsXMLItem::AddItem(TvsXMLItem* item)
     FItems.push_back(item);
 }
 
+void TvsXMLItem::AdoptChildren(TvsXMLItem& source)
+{
+    if (&source == this)
+        return;
+    for (const TvsXMLItem* child : source.FItems)
+        CheckNoCycle(child);
+    for (TvsXMLItem* child : source.FItems)
+        child->FParent = this;
+    FItems.insert(FItems.end(), source.FItems.begin(), source.FItems.end());
+    source.FItems.clear();
+}
+
 void TvsXMLItem::InsertItem(int index, TvsXMLItem* item)
 {
     CheckNoCycle(item);

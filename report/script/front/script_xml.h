@@ -45,6 +45,9 @@ public:
     // Takes the item, moving it from its old parent. An item cannot hold
     // itself or one of its ancestors: EInvalidOperation.
     void AddItem(TvsXMLItem* item);
+    // Moves every child of source, in order, to the end of this item's
+    // list; the same cycles as AddItem are refused, before anything moves.
+    void AdoptChildren(TvsXMLItem& source);
     // As AddItem, at index 0..Count() (EListError otherwise).
     void InsertItem(int index, TvsXMLItem* item);
     // Leaves the old parent's list and links to parent without joining its
