@@ -107,7 +107,7 @@ private:
 
 } // namespace
 
-TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos)
+TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sourcePos)
     : FRef(symbol)
     , FSourcePos(sourcePos)
 {
@@ -141,7 +141,7 @@ TvsDesignator::TvsDesignator(TvsScript* script)
 
 TvsDesignator::~TvsDesignator() = default;
 
-TvsDesignatorItem* TvsDesignator::AddStep(TvsCustomVariable* symbol, const std::string& sourcePos)
+TvsDesignatorItem* TvsDesignator::AddStep(TvsCustomVariable* symbol, TvsSourcePos sourcePos)
 {
     auto step = std::make_unique<TvsDesignatorItem>(symbol, sourcePos);
     TvsDesignatorItem* raw = step.get();

@@ -17,7 +17,7 @@ public:
     // symbol of a step never changes.
     enum class TRole : uint8_t { Member, Designator, Procedure, Helper, ArrayHelper };
 
-    explicit TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos = "");
+    explicit TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sourcePos = {});
 
     TvsCustomVariable* GetRef() const { return FRef; }
     TRole GetRole() const { return FRole; }
@@ -34,7 +34,7 @@ public:
     // Set by the parser for a step reached through a default property or an index.
     bool GetIndexed() const { return FIndexed; }
     void SetIndexed(bool on) { FIndexed = on; }
-    const std::string& GetSourcePos() const { return FSourcePos; }
+    const TvsSourcePos& GetSourcePos() const { return FSourcePos; }
 
 private:
     void ResolveSources();
@@ -43,7 +43,7 @@ private:
     TRole FRole { TRole::Member };
     std::vector<TvsCustomVariable*> FSources;
     TvsCustomVariable* FRef;
-    std::string FSourcePos;
+    TvsSourcePos FSourcePos;
 };
 
 // The compiled form of an access path. Reading walks the steps left to
@@ -57,7 +57,7 @@ public:
     ~TvsDesignator() override;
 
     TvsDesignatorItem* GetItem(int index) const { return static_cast<TvsDesignatorItem*>(GetObject(index)); }
-    TvsDesignatorItem* AddStep(TvsCustomVariable* symbol, const std::string& sourcePos = "");
+    TvsDesignatorItem* AddStep(TvsCustomVariable* symbol, TvsSourcePos sourcePos = {});
     // Sets the kind, type and read-only flag from the last step, and which
     // fast form the path allows (DesignatorKind).
     void Finalize();
