@@ -1,8 +1,8 @@
 #include "report/script/front/il_parser.h"
 
 #include "report/script/front/language_registry.h"
-#include "report/script/front/script_text.h"
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/script_text.h"
+#include "report/script/base/xml_escape.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -683,4 +683,16 @@ bool TvsILParser::MakeILScript(const std::string& text)
     FScript.SetErrorMsg(FErrorMsg);
     FScript.SetErrorPos(FErrorPos.Text());
     return ok;
+}
+
+void TvsILParser::LoadILCode(TStream& stream)
+{
+    FILDocument.LoadFromStream(stream);
+    if (!SameText(FILDocument.Root()->GetName(), "program"))
+        throw Exception("the document holds no program");
+}
+
+std::unique_ptr<TvsScriptCompiler> vsMakeScriptCompiler(TvsScript& script)
+{
+    return std::make_unique<TvsILParser>(script);
 }

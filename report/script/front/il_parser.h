@@ -1,7 +1,8 @@
 #pragma once
 
 #include "report/script/front/script_lexer.h"
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
+#include "report/script/runtime/script_compiler.h"
 
 #include "platform/core/string_list.h"
 
@@ -18,24 +19,26 @@ class TvsScript;
 // grammar node ("assignstmt", "expr", "dsgn", ...) with "pos" (line:column)
 // attributes and leaves for the tokens, then the language's "types".
 // Syntax errors are not raised: the first is recorded in the script.
-class TvsILParser final {
+class TvsILParser final : public TvsScriptCompiler {
 public:
     explicit TvsILParser(TvsScript& script);
 
     // Loads the grammar of a registered language and sets the lexer up from
     // it. Raises Exception "Language '<name>' not found".
-    void SelectLanguage(const std::string& language);
+    void SelectLanguage(const std::string& language) override;
     // True when the text was recognised without error; the script then has
     // an empty error message and position, else the first syntax error with
     // its line:column, and the intermediate code is empty. Raises Exception
     // "Invalid language definition" for a grammar naming a missing rule.
-    bool MakeILScript(const std::string& text);
+    bool MakeILScript(const std::string& text) override;
 
     // Builds the intermediate code MakeILScript made into the script's
     // symbols and statements. False when the code does not compile: the
     // script then holds the message, the "line:column" and the unit of the
     // element at fault.
-    bool ParseILScript();
+    bool ParseILScript() override;
+    void SaveILCode(TStream& stream) const override { FILDocument.SaveToStream(stream); }
+    void LoadILCode(TStream& stream) override;
 
     TvsXMLDocument& GetILDocument() { return FILDocument; }
     const std::string& GetLanguage() const { return FLanguage; }

@@ -1,8 +1,8 @@
 #include "report/script/front/program_builder.h"
 
 #include "report/script/front/il_parser.h"
-#include "report/script/front/script_text.h"
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/ole_helper.h"
@@ -113,6 +113,34 @@ std::unique_ptr<TvsExpression> ConstExpression(TvsScript& script, const TVariant
     expression->Finalize();
     return expression;
 }
+
+// A late-bound designator keeps its intermediate code and builds itself
+// from it at its first evaluation; a fault there is a run-time error of the
+// script.
+class TvsXMLLateBinding final : public TvsLateBinding {
+public:
+    explicit TvsXMLLateBinding(std::unique_ptr<TvsXMLItem> node)
+        : FNode(std::move(node))
+    {
+    }
+
+    std::unique_ptr<TvsDesignator> Build(TvsScript& script) override
+    {
+        TvsXMLItem root;
+        root.SetName("program");
+        TvsProgramBuilder builder(script, root, true, nullptr);
+        try {
+            return builder.BuildLate(script, *FNode);
+        } catch (const EvsScriptError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw EvsScriptError(e.Message());
+        }
+    }
+
+private:
+    std::unique_ptr<TvsXMLItem> FNode;
+};
 
 } // namespace
 
@@ -779,7 +807,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
         designator->SetReadOnly(false);
         auto node = std::make_unique<TvsXMLItem>();
         node->Assign(lateNode);
-        designator->SetLateBindingNode(std::move(node));
+        designator->SetLateBinding(std::make_unique<TvsXMLLateBinding>(std::move(node)));
         return designator;
     }
     if (designator->Count() == 0)
@@ -1148,32 +1176,8 @@ void TvsProgramBuilder::DoDelete(const TvsXMLItem& element, TvsScript& script, T
 
 // --- the parser's second half
 
-namespace {
-
-// Late-bound designators build themselves at their first evaluation; a
-// fault there is a run-time error of the script. Installed by every
-// ParseILScript, since a host may have put another builder in place.
-void InstallLateBinding()
-{
-    SetLateBindingBuilder([](TvsScript& script, const TvsXMLItem& node) {
-        TvsXMLItem root;
-        root.SetName("program");
-        TvsProgramBuilder builder(script, root, true, nullptr);
-        try {
-            return builder.BuildLate(script, node);
-        } catch (const EvsScriptError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw EvsScriptError(e.Message());
-        }
-    });
-}
-
-} // namespace
-
 bool TvsILParser::ParseILScript()
 {
-    InstallLateBinding();
     auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
         if (!from.Known || !to.Known)
             return std::string();

@@ -1,6 +1,6 @@
 #include "report/script/front/script_lexer.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 
 #include "platform/core/text_case.h"
 

@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
-class TvsXMLItem;
+class TvsDesignator;
+
+// What a designator resolved only at run time keeps from its compile: it
+// builds the designator once the values the path passes through are known.
+// The compile route supplies it; the runtime knows nothing of its form.
+class TvsLateBinding {
+public:
+    virtual ~TvsLateBinding() = default;
+    // The designator for the script; a fault raises EvsScriptError.
+    virtual std::unique_ptr<TvsDesignator> Build(TvsScript& script) = 0;
+};
 
 // One step of an access path such as a.b[c].d(e): the symbol it reaches and
 // the argument expressions it passes (its items).
@@ -72,10 +82,9 @@ public:
     TvsCustomVariable* GetIndexSymbol() const { return FIndexSymbol; }
     TvsDesignatorItem* GetIndexStep() const { return FIndexStep; }
 
-    // A member resolved only at run time: the step's intermediate code is
-    // kept and built into steps at the first evaluation, once, through the
-    // builder the host installed (SetLateBindingBuilder).
-    void SetLateBindingNode(std::unique_ptr<TvsXMLItem> node);
+    // A member resolved only at run time: built into steps at the first
+    // evaluation, once, by what the compile left.
+    void SetLateBinding(std::unique_ptr<TvsLateBinding> binding);
     void CheckLateBinding();
 
 protected:
@@ -86,7 +95,7 @@ private:
     TvsScript* FScript;
     TvsCustomVariable* FIndexSymbol { nullptr };
     TvsDesignatorItem* FIndexStep { nullptr };
-    std::unique_ptr<TvsXMLItem> FLateBindingNode;
+    std::unique_ptr<TvsLateBinding> FLateBinding;
 };
 
 // Reads and writes its variable or parameter directly.
@@ -126,11 +135,6 @@ private:
 // The designator in its fast form when Finalize found one (variable, string
 // character, array element, call), else the designator itself.
 std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator);
-
-// Builds a designator from a kept intermediate-code node; installed by the
-// builder of programs. Without one, late binding raises EvsScriptError.
-using TvsLateBindingBuilder = std::function<std::unique_ptr<TvsDesignator>(TvsScript& script, const TvsXMLItem& node)>;
-void SetLateBindingBuilder(TvsLateBindingBuilder builder);
 
 // A set constructor such as [1, 3..5]: its items are the element
 // expressions, a nil between two of them standing for a range.

@@ -1,6 +1,6 @@
-#include "report/script/front/script_xml.h"
-#include "report/script/front/script_xml_io.h"
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/script_xml.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/base/xml_escape.h"
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"

@@ -1,6 +1,6 @@
-#include "report/script/front/script_xml_io.h"
+#include "report/script/base/script_xml_io.h"
 
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"

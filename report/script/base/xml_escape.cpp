@@ -1,6 +1,6 @@
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/xml_escape.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"

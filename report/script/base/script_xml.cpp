@@ -1,8 +1,8 @@
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 
-#include "report/script/front/script_text.h"
-#include "report/script/front/script_xml_io.h"
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/base/xml_escape.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
