@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/script/front/script_lexer.h"
 #include "report/script/base/script_xml.h"
+#include "report/script/front/script_lexer.h"
 #include "report/script/runtime/script_compiler.h"
 
 #include "platform/core/string_list.h"
