@@ -80,7 +80,7 @@ std::string ValueToXML(const TVariant& v)
     case varCurrency:
         return FloatToStr(v.AsDouble());
     case varDate:
-        return DateTimeToStr(v.AsDateTime());
+        return DateToStr(v.AsDateTime());
     case varBoolean:
         return v.AsBoolean() ? "1" : "0";
     case varString:

@@ -4,6 +4,7 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/format_settings.h"
 #include "platform/core/stream.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,27 @@ TEST(ScriptXmlEscape, ValueToXMLByType)
     EXPECT_EQ(ValueToXML(TVariant(true)), "1");
     EXPECT_EQ(ValueToXML(TVariant(false)), "0");
     EXPECT_EQ(ValueToXML(TVariant(std::string("a<b"))), "a&#60;b");
-    EXPECT_EQ(ValueToXML(VarFromDateTime(EncodeDate(2024, 3, 5))), "05.03.2024 0:00:00");
     EXPECT_EQ(ValueToXML(Null()), "");
+}
+
+// A date is written as the locale's date alone, as DateToStr writes it,
+// whether or not the value has a time of day.
+TEST(ScriptXmlEscape, ValueToXMLWritesTheDateOfADate)
+{
+    struct TCase {
+        TDateTime Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { EncodeDate(2024, 3, 5), "05.03.2024" },
+        { EncodeDate(2024, 3, 5) + EncodeTime(13, 45, 30, 0), "05.03.2024" },
+        { EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, 999), "31.12.1999" },
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ValueToXML(VarFromDateTime(c.Value)), c.Text);
+        EXPECT_EQ(ValueToXML(VarFromDateTime(c.Value)), DateToStr(c.Value));
+        EXPECT_NE(ValueToXML(VarFromDateTime(c.Value)), DateTimeToStr(c.Value));
+    }
 }
 
 TEST(ScriptXmlItem, PropertiesAreFoundInTheAttributeText)
