@@ -243,25 +243,35 @@ void TvsXMLDocument::LoadFromStream(TStream& stream)
     int64_t consumed;
     if (IsValidUtf8(bytes)) {
         stream.SetPosition(start);
-        TvsXMLReader reader(stream);
-        reader.ReadHeader();
-        reader.ReadRootItem(loaded);
-        consumed = reader.GetPosition() - start;
+        try {
+            TvsXMLReader reader(stream);
+            reader.ReadHeader();
+            reader.ReadRootItem(loaded);
+            consumed = reader.GetPosition() - start;
+        } catch (const EvsXMLFormatError& e) {
+            throw EvsXMLFormatError(e.Offset() - start);
+        }
     } else {
         // An older document in Windows-1251: one byte per character, so the
         // characters consumed are the bytes consumed.
         std::string text = ScriptCp1251ToUtf8(bytes);
+        auto bytesOf = [&text](int64_t used) {
+            used = std::clamp<int64_t>(used, 0, static_cast<int64_t>(text.size()));
+            return static_cast<int64_t>(DecodeScriptText(std::string_view(text).substr(0, static_cast<size_t>(used))).size());
+        };
         TMemoryStream converted;
         converted.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
         converted.SetPosition(0);
         int64_t used;
-        {
+        try {
             TvsXMLReader reader(converted);
             reader.ReadHeader();
             reader.ReadRootItem(loaded);
             used = reader.GetPosition();
+        } catch (const EvsXMLFormatError& e) {
+            throw EvsXMLFormatError(bytesOf(e.Offset()));
         }
-        consumed = static_cast<int64_t>(DecodeScriptText(std::string_view(text).substr(0, static_cast<size_t>(used))).size());
+        consumed = bytesOf(used);
     }
     stream.SetPosition(start + consumed);
     // No root element (the stream ended, or an end tag stood in its place):

@@ -95,8 +95,9 @@ public:
 
     void Clear() { FRoot->Clear(); }
     // A document that is not valid UTF-8 is read as Windows-1251. Raises
-    // Exception "Invalid file format" on a malformed document, which then
-    // leaves the tree as it was.
+    // EvsXMLFormatError "Invalid file format" on a malformed document, with
+    // the offset counted in the document's own bytes from where it began;
+    // the tree is then left as it was.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     void LoadFromFile(const std::string& fileName);

@@ -17,7 +17,7 @@ TvsXMLReader::TvsXMLReader(TStream& stream)
 
 TvsXMLReader::~TvsXMLReader() { FStream.SetPosition(FPosition); }
 
-void TvsXMLReader::RaiseException() { throw Exception("Invalid file format"); }
+void TvsXMLReader::RaiseException() { throw EvsXMLFormatError(FPosition); }
 
 void TvsXMLReader::SetPosition(int64_t position)
 {

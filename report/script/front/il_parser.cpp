@@ -1,8 +1,9 @@
 #include "report/script/front/il_parser.h"
 
-#include "report/script/front/language_registry.h"
 #include "report/script/base/script_text.h"
+#include "report/script/base/script_xml_io.h"
 #include "report/script/base/xml_escape.h"
+#include "report/script/front/language_registry.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -687,7 +688,11 @@ bool TvsILParser::MakeILScript(const std::string& text)
 
 void TvsILParser::LoadILCode(TStream& stream)
 {
-    FILDocument.LoadFromStream(stream);
+    try {
+        FILDocument.LoadFromStream(stream);
+    } catch (const EvsXMLFormatError& e) {
+        throw Exception(e.MessageAtOffset());
+    }
     if (!SameText(FILDocument.Root()->GetName(), "program"))
         throw Exception("the document holds no program");
 }

@@ -1,8 +1,9 @@
 #include "report/script/front/program_builder.h"
 
-#include "report/script/front/il_parser.h"
 #include "report/script/base/script_text.h"
 #include "report/script/base/script_xml.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/front/il_parser.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/ole_helper.h"
@@ -590,6 +591,8 @@ void TvsProgramBuilder::DoUses(const TvsXMLItem& element, TvsScript& script)
         stream.SetPosition(0);
         try {
             document->LoadFromStream(stream);
+        } catch (const EvsXMLFormatError& e) {
+            Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.MessageAtOffset());
         } catch (const Exception& e) {
             Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.Message());
         }

@@ -287,6 +287,83 @@ TEST(ScriptXmlDocument, MalformedDocumentsAreRefusedAndChangeNothing)
     }
 }
 
+// Each refusal tells how far reading got: the bytes read up to and including
+// the one found wrong, or all of them when they ran out; an older document
+// counts its own single-byte characters, not the UTF-8 it was read as.
+TEST(ScriptXmlDocument, RefusalsTellTheByteWhereReadingStopped)
+{
+    const std::string header = "<?xml version=\"1.0\"?>"; // 21 bytes
+    std::string deep = header;
+    for (int i = 0; i < kMaxXMLDepth + 2; ++i)
+        deep += "<a>";
+    struct TCase {
+        std::string Bytes;
+        int64_t Offset;
+    };
+    const std::vector<TCase> cases = {
+        { "<a/>", 4 },                                  // no declaration: its whole first tag
+        { "<?xml", 5 },                                 // cut inside the declaration
+        { header + "<a></b>", 28 },                     // the wrong end tag read whole
+        { header + "<a <b/></a>", 25 },                 // the "<" inside a tag
+        { header + "<a><b text=\"x", 34 },              // open at the end
+        { header + "<a><!-- --->", 33 },                // a comment never closed
+        { deep, 21 + 3 * (kMaxXMLDepth + 1) },          // the tags read before the one too deep
+        { header + "<a t=\"\xC0\"></b>", 34 },          // Windows-1251: one byte a character
+    };
+    for (const TCase& c : cases) {
+        TvsXMLDocument doc;
+        try {
+            Load(doc, c.Bytes);
+            ADD_FAILURE() << "accepted: " << c.Bytes.substr(0, 60);
+        } catch (const EvsXMLFormatError& e) {
+            EXPECT_STREQ(e.what(), "Invalid file format");
+            EXPECT_EQ(e.Offset(), c.Offset) << c.Bytes.substr(0, 60);
+            EXPECT_EQ(e.MessageAtOffset(), "Invalid file format at byte " + std::to_string(c.Offset));
+        }
+    }
+}
+
+// A document read from the middle of a stream counts from where it began.
+TEST(ScriptXmlDocument, RefusalOffsetCountsFromTheDocumentStart)
+{
+    const std::string before = "leading bytes";
+    const std::string bytes = before + "<?xml version=\"1.0\"?><a></b>";
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(static_cast<int64_t>(before.size()));
+    TvsXMLDocument doc;
+    try {
+        doc.LoadFromStream(stream);
+        ADD_FAILURE() << "accepted";
+    } catch (const EvsXMLFormatError& e) {
+        EXPECT_EQ(e.Offset(), 28);
+    }
+}
+
+TEST(ScriptXmlItem, AdoptChildrenMovesAllInOrder)
+{
+    TvsXMLItem from;
+    for (const char* name : { "a", "b", "c" })
+        from.Add()->SetName(name);
+    TvsXMLItem to;
+    to.Add()->SetName("first");
+    to.AdoptChildren(from);
+    EXPECT_EQ(from.Count(), 0);
+    ASSERT_EQ(to.Count(), 4);
+    const char* expected[] = { "first", "a", "b", "c" };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(to.GetItem(i)->GetName(), expected[i]);
+        EXPECT_EQ(to.GetItem(i)->GetParent(), &to);
+    }
+    // Children of an ancestor would hold that ancestor's line: refused,
+    // with nothing moved.
+    TvsXMLItem* inner = to.GetItem(1)->Add();
+    EXPECT_THROW(inner->AdoptChildren(to), EInvalidOperation);
+    EXPECT_EQ(to.Count(), 4);
+    to.AdoptChildren(to);
+    EXPECT_EQ(to.Count(), 4);
+}
+
 TEST(ScriptXmlDocument, DepthUpToTheLimitRoundTrips)
 {
     TvsXMLDocument doc;
