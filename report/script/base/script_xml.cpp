@@ -185,8 +185,46 @@ void TvsXMLItem::Assign(const TvsXMLItem* source)
     FItems.swap(copy->FItems);
 }
 
+namespace {
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+} // namespace
+
 size_t TvsXMLItem::FindProp(const std::string& name, size_t& nameStart) const
 {
+    // An attribute name in ASCII is found without upper-casing the text:
+    // the upper case of a character beyond ASCII is never an ASCII byte
+    // (UTF-8 keeps them apart, and UpperKeepingOffsets falls back to ASCII
+    // where a letter would change length), so comparing the ASCII letters
+    // alone finds the same place. The search runs in " " + FText, as below.
+    if (IsAscii(name)) {
+        const size_t needle = name.size() + 3; // blank, name, '=', '"'
+        auto at = [this, &name](size_t i) { return i == 0 ? ' ' : FText[i - 1]; };
+        auto want = [&name](size_t k) {
+            return k == 0 ? ' ' : k <= name.size() ? AsciiUpper(name[k - 1]) : k == name.size() + 1 ? '=' : '"';
+        };
+        const size_t haystack = FText.size() + 1;
+        for (size_t i = 0; i + needle <= haystack; ++i) {
+            size_t k = 0;
+            while (k < needle && AsciiUpper(at(i + k)) == want(k))
+                ++k;
+            if (k == needle) {
+                nameStart = i;
+                return i + needle - 1;
+            }
+        }
+        return std::string::npos;
+    }
     std::string haystack = UpperKeepingOffsets(" " + FText);
     std::string needle = UpperKeepingOffsets(" " + name + "=\"");
     size_t at = haystack.find(needle);

@@ -119,6 +119,32 @@ TEST(ScriptXmlItem, PropertiesAreFoundInTheAttributeText)
     EXPECT_EQ(item.GetProp("ext"), ""); // inside another name
 }
 
+// Values and names in national letters beside ASCII ones: an attribute is
+// found by its whole name, in any case, and only after a blank.
+TEST(ScriptXmlItem, PropertiesAreFoundBesideNationalLetters)
+{
+    struct TCase {
+        const char* Text;
+        const char* Name;
+        const char* Value;
+    };
+    const TCase cases[] = {
+        { "text=\"Отчёт №1\" pos=\"3:4\"", "POS", "3:4" },
+        { "text=\"Отчёт №1\" pos=\"3:4\"", "Text", "Отчёт №1" },
+        { "ätext=\"no\" text=\"yes\"", "text", "yes" },
+        { "имя=\"Значение\" x=\"1\"", "ИМЯ", "Значение" },
+        { "имя=\"Значение\" x=\"1\"", "X", "1" },
+        { "Имя=\"a\"", "имя", "a" },
+        { "text=\"a pos=&#34;b&#34;\"", "pos", "" },
+    };
+    for (const TCase& c : cases) {
+        TvsXMLItem item;
+        item.SetText(c.Text);
+        EXPECT_EQ(item.GetProp(c.Name), c.Value) << c.Text << " / " << c.Name;
+        EXPECT_EQ(item.PropExists(c.Name), *c.Value != 0) << c.Text << " / " << c.Name;
+    }
+}
+
 TEST(ScriptXmlItem, SetPropKeepsPlaceOrAppends)
 {
     TvsXMLItem item;
