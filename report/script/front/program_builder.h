@@ -40,7 +40,6 @@ public:
     // passes through are known.
     std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsXMLItem& designator);
 
-    const TvsSourcePos& GetErrorPos() const { return FErrorPos; }
     const std::string& GetUnitName() const { return FUnitName; }
 
 private:
