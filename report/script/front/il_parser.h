@@ -17,7 +17,9 @@ class TvsScript;
 // as a recursive-descent recogniser with back-tracking. The intermediate
 // code is an XML document: a "program" element holding one element per
 // grammar node ("assignstmt", "expr", "dsgn", ...) with "pos" (line:column)
-// attributes and leaves for the tokens, then the language's "types".
+// attributes and leaves for the tokens, then the language's "types". The
+// elements are made as the walk goes; the code becomes text only when it
+// is saved (SaveILCode) and is read from text only when loaded.
 // Syntax errors are not raised: the first is recorded in the script.
 class TvsILParser final : public TvsScriptCompiler {
 public:
