@@ -38,15 +38,15 @@ void BM_ExpressionTree(benchmark::State& state)
     TvsVariable* d = AddInteger(script, "d", 300);
     TvsExpression expression(&script);
     expression.AddDesignator(Path(script, a));
-    expression.AddOperator("+");
+    expression.AddOperator({ TvsOperatorType::opPlus });
     expression.AddDesignator(Path(script, b));
-    expression.AddOperator("*");
+    expression.AddOperator({ TvsOperatorType::opMul });
     expression.AddDesignator(Path(script, c));
-    expression.AddOperator("-");
+    expression.AddOperator({ TvsOperatorType::opMinus });
     expression.AddDesignator(Path(script, d));
-    expression.AddOperator("div");
+    expression.AddOperator({ TvsOperatorType::opDivInt });
     expression.AddConst(TVariant(int32_t { 3 }));
-    if (!expression.Finalize().empty())
+    if (expression.Finalize())
         state.SkipWithError("the expression does not type-check");
     for (auto _ : state)
         benchmark::DoNotOptimize(expression.GetValue());

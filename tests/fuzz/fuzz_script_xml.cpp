@@ -1,6 +1,6 @@
 // Bytes through the script engine's XML reader: what loads must save and
 // load again to the same tree, in the one-line and in the indented form.
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"

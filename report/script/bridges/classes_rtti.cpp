@@ -1,9 +1,9 @@
 #include "report/script/bridges/classes_rtti.h"
 
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml.h"
 #include "report/script/bridges/bridge_members.h"
 #include "report/script/bridges/script_events.h"
-#include "report/script/front/script_text.h"
-#include "report/script/front/script_xml.h"
 #include "report/script/runtime/script_messages.h"
 
 #include "platform/core/collection.h"

@@ -1,6 +1,6 @@
 #include "report/script/bridges/script_events.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 #include "report/script/runtime/script_symbols.h"
 
 #include "platform/core/scope_exit.h"

@@ -1,8 +1,9 @@
 #include "report/script/front/il_parser.h"
 
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/base/xml_escape.h"
 #include "report/script/front/language_registry.h"
-#include "report/script/front/script_text.h"
-#include "report/script/front/xml_escape.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -40,8 +41,6 @@ struct TDepthGuard {
     int Depth;
     int& Counter;
 };
-
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 } // namespace
 
@@ -255,14 +254,14 @@ std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompileGrammar
     return grammar;
 }
 
-std::string TvsILParser::PositionAfterBlanks(int position)
+TvsSourcePos TvsILParser::PositionAfterBlanks(int position)
 {
     int save = FLexer.GetPosition();
     FLexer.SetPosition(position);
     FLexer.SkipSpaces();
-    std::string xy = FLexer.GetXYPosition();
+    TvsSourcePos at = FLexer.GetSourcePos();
     FLexer.SetPosition(save);
-    return xy;
+    return at;
 }
 
 void TvsILParser::ReportError(const TGrammarItem& item, int start)
@@ -287,22 +286,58 @@ bool TvsILParser::ReportHardError(const std::string& message, int position)
     return true;
 }
 
+namespace {
+
+// The attribute text of an element of the intermediate code, written as the
+// document's writer and reader keep it: name="escaped value", one blank
+// apart.
+void AppendAttribute(std::string& text, const char* name, std::string_view value)
+{
+    if (!text.empty())
+        text += ' ';
+    text += name;
+    text += "=\"";
+    text += value;
+    text += '"';
+}
+
+std::unique_ptr<TvsXMLItem> NewElement(const std::string& name, std::string text)
+{
+    auto element = std::make_unique<TvsXMLItem>();
+    element->SetName(name);
+    element->SetText(std::move(text));
+    return element;
+}
+
+std::unique_ptr<TvsXMLItem> NewLeaf(const std::string& name, std::string_view escapedText, const std::string& pos)
+{
+    std::string text;
+    text.reserve(escapedText.size() + pos.size() + 14);
+    AppendAttribute(text, "text", escapedText);
+    AppendAttribute(text, "pos", pos);
+    return NewElement(name, std::move(text));
+}
+
+} // namespace
+
 void TvsILParser::EmitLeaf(const std::string& name, const std::string& text)
 {
-    FOutput.push_back("<" + name + " text=" + Quoted(StrToXML(text)) + " pos=" + Quoted(FLexer.GetXYPosition()) + "/>");
+    FOutput.push_back(NewLeaf(name, StrToXML(text), FLexer.GetSourcePos().Text()));
 }
 
 // A bracketed report expression becomes a call of the report's function
 // Get with the bracketed text as its argument.
 void TvsILParser::EmitReportExpression(const std::string& text)
 {
-    std::string pos = Quoted(FLexer.GetXYPosition());
-    FOutput.push_back("<dsgn pos=" + pos + ">");
-    FOutput.push_back("<node text=\"Get\" pos=" + pos + "/>");
-    FOutput.push_back("<expr pos=" + pos + ">");
-    FOutput.push_back("<string text=\"'" + StrToXML(text) + "'\" pos=" + pos + "/>");
-    FOutput.push_back("</expr>");
-    FOutput.push_back("</dsgn>");
+    std::string pos = FLexer.GetSourcePos().Text();
+    std::string posText;
+    AppendAttribute(posText, "pos", pos);
+    std::unique_ptr<TvsXMLItem> designator = NewElement("dsgn", posText);
+    designator->AddItem(NewLeaf("node", "Get", pos).release());
+    TvsXMLItem* argument = NewElement("expr", posText).release();
+    designator->AddItem(argument);
+    argument->AddItem(NewLeaf("string", "'" + StrToXML(text) + "'", pos).release());
+    FOutput.push_back(std::move(designator));
 }
 
 bool TvsILParser::TokenMatches(const TGrammarItem& item, const std::string& token) const
@@ -452,7 +487,7 @@ bool TvsILParser::WalkLoop(const TGrammarItem& item, int start)
         FLexer.SetPosition(passEnd);
         if ((item.Skip == "1" || FWithdrawable) && !FHardError) {
             FErrorMsg.clear();
-            FErrorPos.clear();
+            FErrorPos = {};
         }
     }
     if (!matched && item.Kind == TItemKind::OptionalLoop) {
@@ -462,6 +497,8 @@ bool TvsILParser::WalkLoop(const TGrammarItem& item, int start)
     return matched;
 }
 
+// A node of the grammar wraps what its walk produced: the elements emitted
+// since the walk began become the children of one new element.
 void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, size_t entry)
 {
     if (item.Node.empty())
@@ -474,11 +511,15 @@ void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, s
         FOutput.resize(entry);
         return;
     }
-    std::string tag = "<" + item.Node + " pos=" + Quoted(PositionAfterBlanks(start));
+    std::string text;
+    AppendAttribute(text, "pos", PositionAfterBlanks(start).Text());
     if (item.Node == "expr")
-        tag += " pos1=" + Quoted(FLexer.GetXYPosition());
-    FOutput.insert(FOutput.begin() + static_cast<std::ptrdiff_t>(entry), tag + ">");
-    FOutput.push_back("</" + item.Node + ">");
+        AppendAttribute(text, "pos1", FLexer.GetSourcePos().Text());
+    std::unique_ptr<TvsXMLItem> element = NewElement(item.Node, std::move(text));
+    for (size_t i = entry; i < FOutput.size(); ++i)
+        element->AddItem(FOutput[i].release());
+    FOutput.resize(entry);
+    FOutput.push_back(std::move(element));
 }
 
 // The file leaves a uses clause emitted name its units; each is replaced by
@@ -486,14 +527,23 @@ void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, s
 void TvsILParser::IncludeUnits(size_t& entry, int start)
 {
     std::vector<std::string> names;
-    for (size_t i = entry; i < FOutput.size(); ++i) {
-        const std::string& line = FOutput[i];
-        const std::string prefix = "<file text=\"";
-        if (line.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        size_t end = line.find("\" ", prefix.size());
-        std::string name = XMLToStr(line.substr(prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size()));
-        names.push_back(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
+    std::vector<const TvsXMLItem*> work;
+    for (size_t i = FOutput.size(); i > entry; --i)
+        work.push_back(FOutput[i - 1].get());
+    // In document order, at any depth, as the clause wrote them.
+    while (!work.empty()) {
+        const TvsXMLItem* element = work.back();
+        work.pop_back();
+        const std::string& text = element->GetText();
+        const std::string prefix = "text=\"";
+        if (element->GetName() == "file" && text.compare(0, prefix.size(), prefix) == 0) {
+            size_t end = text.find("\" ", prefix.size());
+            std::string name = XMLToStr(std::string_view(text).substr(
+                prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size()));
+            names.push_back(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
+        }
+        for (int c = element->Count(); c > 0; --c)
+            work.push_back(element->GetItem(c - 1));
     }
     FOutput.resize(entry);
     for (auto name = names.rbegin(); name != names.rend(); ++name)
@@ -533,7 +583,7 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
     std::string text;
     if (!ReadUnitText(unitName, text, start))
         return;
-    std::string code;
+    std::unique_ptr<TvsXMLItem> code;
     if (!text.empty()) {
         TvsILParser unit(FScript);
         unit.FUnitName = unitName;
@@ -545,25 +595,27 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
             FUnitTexts[unitName] = text;
             for (auto& [name, unitText] : unit.FUnitTexts)
                 FUnitTexts[name] = unitText;
-            TMemoryStream stream;
-            unit.FILDocument.SaveToStream(stream);
-            code = stream.Bytes();
-            size_t declarationEnd = code.find("?>");
-            if (declarationEnd != std::string::npos)
-                code.erase(0, declarationEnd + 2);
+            // The unit's whole program, its types included, moves over.
+            TvsXMLItem* root = unit.FILDocument.Root();
+            code = NewElement(root->GetName(), root->GetText());
+            code->AdoptChildren(*root);
         } else {
             // The unit's error, already counted in its own text.
             std::string position = FScript.GetErrorPos();
             if (ReportHardError(FScript.GetErrorMsg(), start)) {
-                FErrorPos = position;
+                FErrorPos = TvsSourcePos::FromText(position);
                 if (FScript.GetErrorUnit().empty())
                     FScript.SetErrorUnit(unitName);
             }
         }
     }
-    auto at = FOutput.begin() + static_cast<std::ptrdiff_t>(entry);
-    FOutput.insert(at, { "<uses unit=" + Quoted(StrToXML(unitName)) + ">", code, "</uses>" });
-    entry += 3;
+    std::string attributes;
+    AppendAttribute(attributes, "unit", StrToXML(unitName));
+    std::unique_ptr<TvsXMLItem> uses = NewElement("uses", std::move(attributes));
+    if (code)
+        uses->AddItem(code.release());
+    FOutput.insert(FOutput.begin() + static_cast<std::ptrdiff_t>(entry), std::move(uses));
+    ++entry;
 }
 
 // "#language Name" on the first line switches the language for the rest of
@@ -598,7 +650,7 @@ bool TvsILParser::MakeILScript(const std::string& text)
     FLexer.SetText(lines);
     FOutput.clear();
     FErrorMsg.clear();
-    FErrorPos.clear();
+    FErrorPos = {};
     FWithdrawable = false;
     FHardError = false;
     FDepth = FDepthBase;
@@ -621,19 +673,31 @@ bool TvsILParser::MakeILScript(const std::string& text)
     }
     FILDocument.Root()->Assign(nullptr);
     if (ok) {
-        std::string code = "<?xml version=\"1.0\"?>\r\n<program>\r\n";
-        for (const std::string& line : FOutput)
-            code += line + "\r\n";
-        code += "</program>\r\n";
-        TMemoryStream stream;
-        stream.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
-        stream.SetPosition(0);
-        FILDocument.LoadFromStream(stream);
-        FILDocument.Root()->Add()->Assign(FGrammar ? FGrammar->Types : nullptr);
-        FErrorPos.clear();
+        TvsXMLItem* root = FILDocument.Root();
+        root->SetName("program");
+        for (std::unique_ptr<TvsXMLItem>& element : FOutput)
+            root->AddItem(element.release());
+        root->Add()->Assign(FGrammar ? FGrammar->Types : nullptr);
+        FErrorPos = {};
     }
     FOutput.clear();
     FScript.SetErrorMsg(FErrorMsg);
-    FScript.SetErrorPos(FErrorPos);
+    FScript.SetErrorPos(FErrorPos.Text());
     return ok;
+}
+
+void TvsILParser::LoadILCode(TStream& stream)
+{
+    try {
+        FILDocument.LoadFromStream(stream);
+    } catch (const EvsXMLFormatError& e) {
+        throw Exception(e.MessageAtOffset());
+    }
+    if (!SameText(FILDocument.Root()->GetName(), "program"))
+        throw Exception("the document holds no program");
+}
+
+std::unique_ptr<TvsScriptCompiler> vsMakeScriptCompiler(TvsScript& script)
+{
+    return std::make_unique<TvsILParser>(script);
 }

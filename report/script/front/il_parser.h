@@ -1,7 +1,8 @@
 #pragma once
 
+#include "report/script/base/script_xml.h"
 #include "report/script/front/script_lexer.h"
-#include "report/script/front/script_xml.h"
+#include "report/script/runtime/script_compiler.h"
 
 #include "platform/core/string_list.h"
 
@@ -16,26 +17,30 @@ class TvsScript;
 // as a recursive-descent recogniser with back-tracking. The intermediate
 // code is an XML document: a "program" element holding one element per
 // grammar node ("assignstmt", "expr", "dsgn", ...) with "pos" (line:column)
-// attributes and leaves for the tokens, then the language's "types".
+// attributes and leaves for the tokens, then the language's "types". The
+// elements are made as the walk goes; the code becomes text only when it
+// is saved (SaveILCode) and is read from text only when loaded.
 // Syntax errors are not raised: the first is recorded in the script.
-class TvsILParser final {
+class TvsILParser final : public TvsScriptCompiler {
 public:
     explicit TvsILParser(TvsScript& script);
 
     // Loads the grammar of a registered language and sets the lexer up from
     // it. Raises Exception "Language '<name>' not found".
-    void SelectLanguage(const std::string& language);
+    void SelectLanguage(const std::string& language) override;
     // True when the text was recognised without error; the script then has
     // an empty error message and position, else the first syntax error with
     // its line:column, and the intermediate code is empty. Raises Exception
     // "Invalid language definition" for a grammar naming a missing rule.
-    bool MakeILScript(const std::string& text);
+    bool MakeILScript(const std::string& text) override;
 
     // Builds the intermediate code MakeILScript made into the script's
     // symbols and statements. False when the code does not compile: the
     // script then holds the message, the "line:column" and the unit of the
     // element at fault.
-    bool ParseILScript();
+    bool ParseILScript() override;
+    void SaveILCode(TStream& stream) const override { FILDocument.SaveToStream(stream); }
+    void LoadILCode(TStream& stream) override;
 
     TvsXMLDocument& GetILDocument() { return FILDocument; }
     const std::string& GetLanguage() const { return FLanguage; }
@@ -64,7 +69,7 @@ private:
     void ApplyNode(const TGrammarItem& item, bool success, int start, size_t entry);
     void ReportError(const TGrammarItem& item, int start);
     bool ReportHardError(const std::string& message, int position);
-    std::string PositionAfterBlanks(int position);
+    TvsSourcePos PositionAfterBlanks(int position);
     void EmitLeaf(const std::string& name, const std::string& text);
     void EmitReportExpression(const std::string& text);
     void IncludeUnits(size_t& entry, int start);
@@ -86,10 +91,11 @@ private:
     std::map<std::string, std::string> FUnitTexts;
     std::map<std::string, std::unique_ptr<TvsParser>> FUnitLexers;
 
-    // State of one MakeILScript.
-    std::vector<std::string> FOutput;
+    // State of one MakeILScript. The elements made so far at the level the
+    // walk is on: a grammar node takes those its walk added as its children.
+    std::vector<std::unique_ptr<TvsXMLItem>> FOutput;
     std::string FErrorMsg;
-    std::string FErrorPos;
+    TvsSourcePos FErrorPos;
     bool FWithdrawable { false };
     bool FHardError { false };
     int FDepth { 0 };

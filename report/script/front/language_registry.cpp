@@ -1,7 +1,7 @@
 #include "report/script/front/language_registry.h"
 
+#include "report/script/base/script_xml.h"
 #include "report/script/front/built_in_grammars.h"
-#include "report/script/front/script_xml.h"
 #include "report/script/runtime/script_messages.h"
 
 #include "platform/core/exception.h"

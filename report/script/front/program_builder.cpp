@@ -1,8 +1,9 @@
 #include "report/script/front/program_builder.h"
 
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml.h"
+#include "report/script/base/script_xml_io.h"
 #include "report/script/front/il_parser.h"
-#include "report/script/front/script_text.h"
-#include "report/script/front/script_xml.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/ole_helper.h"
@@ -39,6 +40,12 @@ std::string NameOf(const TvsXMLItem& element)
 std::string TextOf(const TvsXMLItem& element)
 {
     return element.GetProp("text");
+}
+
+// Where the element stands in its text; unknown when it has no "pos".
+TvsSourcePos PosOf(const TvsXMLItem& element, const char* attribute = "pos")
+{
+    return TvsSourcePos::FromText(element.GetProp(attribute));
 }
 
 // The first child of that name; nil when none.
@@ -108,6 +115,34 @@ std::unique_ptr<TvsExpression> ConstExpression(TvsScript& script, const TVariant
     return expression;
 }
 
+// A late-bound designator keeps its intermediate code and builds itself
+// from it at its first evaluation; a fault there is a run-time error of the
+// script.
+class TvsXMLLateBinding final : public TvsLateBinding {
+public:
+    explicit TvsXMLLateBinding(std::unique_ptr<TvsXMLItem> node)
+        : FNode(std::move(node))
+    {
+    }
+
+    std::unique_ptr<TvsDesignator> Build(TvsScript& script) override
+    {
+        TvsXMLItem root;
+        root.SetName("program");
+        TvsProgramBuilder builder(script, root, true, nullptr);
+        try {
+            return builder.BuildLate(script, *FNode);
+        } catch (const EvsScriptError&) {
+            throw;
+        } catch (const Exception& e) {
+            throw EvsScriptError(e.Message());
+        }
+    }
+
+private:
+    std::unique_ptr<TvsXMLItem> FNode;
+};
+
 } // namespace
 
 TvsProgramBuilder::TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, bool declareVars, TSourceText sourceText)
@@ -124,8 +159,18 @@ void TvsProgramBuilder::Build()
 {
     FWithList.clear();
     FUnitName.clear();
-    FErrorPos.clear();
-    DoProgram(FRoot, FScript);
+    FErrorPos = {};
+    // A fault raised below the builder (a symbol table, a constant
+    // evaluated now) stands where the builder last was.
+    try {
+        DoProgram(FRoot, FScript);
+    } catch (const EvsScriptError& e) {
+        if (e.Position().Known)
+            throw;
+        throw EvsScriptError(e.Message(), FErrorPos);
+    } catch (const Exception& e) {
+        throw EvsScriptError(e.Message(), FErrorPos);
+    }
 }
 
 std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, const TvsXMLItem& designator)
@@ -139,29 +184,34 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, c
 
 void TvsProgramBuilder::ErrorPos(const TvsXMLItem& element)
 {
-    FErrorPos = element.GetProp("pos");
+    FErrorPos = PosOf(element);
+}
+
+void TvsProgramBuilder::Fail(const std::string& message)
+{
+    throw EvsScriptError(message, FErrorPos);
 }
 
 void TvsProgramBuilder::CheckIdent(TvsScript& script, const std::string& name)
 {
     if (name.empty())
-        throw Exception("Invalid intermediate code: a declaration without a name");
+        Fail("Invalid intermediate code: a declaration without a name");
     if (script.FindLocal(name))
-        throw Exception(SIdRedeclared + Quote(name));
+        Fail(SIdRedeclared + Quote(name));
 }
 
 TvsClassVariable* TvsProgramBuilder::FindClass(TvsScript& script, const std::string& name)
 {
     TvsClassVariable* cls = script.FindClass(name);
     if (!cls)
-        throw Exception(SUnknownType + Quote(name));
+        Fail(SUnknownType + Quote(name));
     return cls;
 }
 
 void TvsProgramBuilder::CheckTypeCompatibility(TvsScript& script, const TvsCustomVariable& a, const TvsCustomVariable& b)
 {
     if (!AssignCompatible(a, b, &script))
-        throw Exception(SIncompatibleTypes + ": " + Quote(a.GetFullTypeName()) + ", " + Quote(b.GetFullTypeName()));
+        Fail(SIncompatibleTypes + ": " + Quote(a.GetFullTypeName()) + ", " + Quote(b.GetFullTypeName()));
 }
 
 TvsCustomVariable* TvsProgramBuilder::FindVar(TvsScript& script, const std::string& name)
@@ -169,7 +219,7 @@ TvsCustomVariable* TvsProgramBuilder::FindVar(TvsScript& script, const std::stri
     if (TvsCustomVariable* found = script.Find(name))
         return found;
     if (FDeclareVars || FLate || name.empty())
-        throw Exception(SIdUndeclared + Quote(name));
+        Fail(SIdUndeclared + Quote(name));
     auto variable = std::make_unique<TvsVariable>(name, TvsVarType::fvtVariant, "");
     variable->SetSourcePos(FErrorPos);
     TvsVariable* raw = variable.get();
@@ -305,7 +355,7 @@ TvsCustomVariable* TvsProgramBuilder::CreateVar(const TvsXMLItem& element, TvsSc
 {
     const TvsXMLItem& ident = *element.GetItem(identIndex);
     std::string name = TextOf(ident);
-    std::string position = ident.GetProp("pos");
+    TvsSourcePos position = PosOf(ident);
     int typeAt = element.Find("type");
     std::string typeName = typeAt < 0 ? "Variant" : TextOf(*element.GetItem(typeAt));
     bool typeFirst = typeAt == 0;
@@ -408,14 +458,14 @@ TVariant TvsProgramBuilder::MakeArray(const TvsXMLItem& array, TvsScript& script
             int64_t count = ScriptIndexOf(Evaluate(Required(dim, 0), script));
             high = count - 1;
             if (count < 1)
-                throw Exception("Invalid array size: " + std::to_string(count));
+                Fail("Invalid array size: " + std::to_string(count));
         }
         ErrorPos(dim);
         if (high < low)
-            throw Exception("Invalid array bounds: " + std::to_string(low) + ".." + std::to_string(high));
+            Fail("Invalid array bounds: " + std::to_string(low) + ".." + std::to_string(high));
         elements *= high - low + 1;
         if (elements > MaxVarArrayElements)
-            throw Exception("Array too large: more than " + std::to_string(MaxVarArrayElements) + " elements");
+            Fail("Array too large: more than " + std::to_string(MaxVarArrayElements) + " elements");
         bounds.push_back(static_cast<int32_t>(low));
         bounds.push_back(static_cast<int32_t>(high));
     }
@@ -423,7 +473,7 @@ TVariant TvsProgramBuilder::MakeArray(const TvsXMLItem& array, TvsScript& script
         bounds = { 0, 0 };
     dims = static_cast<int>(bounds.size() / 2);
     if (dims > kMaxArrayDims)
-        throw Exception("Too many array dimensions: " + std::to_string(dims) + ", at most "
+        Fail("Too many array dimensions: " + std::to_string(dims) + ", at most "
                         + std::to_string(kMaxArrayDims));
     return VarArrayCreate(bounds, varVariant);
 }
@@ -447,7 +497,7 @@ void TvsProgramBuilder::DoConst(const TvsXMLItem& element, TvsScript& script)
     auto constant = std::make_unique<TvsVariable>(name, expression->GetKind(), expression->GetTypeName());
     constant->SetValue(value);
     constant->SetReadOnly(true);
-    constant->SetSourcePos(ident.GetProp("pos"));
+    constant->SetSourcePos(PosOf(ident));
     script.Add(name, std::move(constant));
 }
 
@@ -467,7 +517,7 @@ void TvsProgramBuilder::DoProc1(const TvsXMLItem& element, TvsScript& script, bo
     }
     const TvsXMLItem* nameItem = Child(element, "name");
     if (!nameItem)
-        throw Exception("Invalid intermediate code: '" + element.GetName() + "' without a name");
+        Fail("Invalid intermediate code: '" + element.GetName() + "' without a name");
     ErrorPos(*nameItem);
     std::string name = TextOf(*nameItem);
     CheckIdent(script, name);
@@ -475,7 +525,7 @@ void TvsProgramBuilder::DoProc1(const TvsXMLItem& element, TvsScript& script, bo
     auto procedure = std::make_unique<TvsProcVariable>(
         name, function ? result.Typ : TvsVarType::fvtVariant, function ? result.TypeName : "", &script,
         function ? TvsProcVariable::TKind::Function : TvsProcVariable::TKind::Procedure);
-    procedure->SetSourcePos(element.GetProp("pos"));
+    procedure->SetSourcePos(PosOf(element));
     TvsProcVariable* raw = procedure.get();
     script.Add(name, std::move(procedure));
     FDeclared[&element] = raw;
@@ -521,7 +571,7 @@ void TvsProgramBuilder::DoProc2(const TvsXMLItem& element)
 {
     auto at = FDeclared.find(&element);
     if (at == FDeclared.end())
-        throw Exception("Invalid intermediate code: a procedure outside its block");
+        Fail("Invalid intermediate code: a procedure outside its block");
     DoProgram(element, at->second->GetLocalScript());
 }
 
@@ -541,8 +591,10 @@ void TvsProgramBuilder::DoUses(const TvsXMLItem& element, TvsScript& script)
         stream.SetPosition(0);
         try {
             document->LoadFromStream(stream);
+        } catch (const EvsXMLFormatError& e) {
+            Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.MessageAtOffset());
         } catch (const Exception& e) {
-            throw Exception("Invalid intermediate code of unit '" + FUnitName + "': " + e.Message());
+            Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.Message());
         }
         FUnitDocuments.push_back(std::move(document));
         DoProgram(*FUnitDocuments.back()->Root(), script);
@@ -579,16 +631,16 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
     for (int i = 0; i < element.Count() && !lateBound; ++i) {
         const TvsXMLItem& child = *element.GetItem(i);
         std::string name = NameOf(child);
-        ErrorPos(child);
-        std::string position = child.GetProp("pos");
+        TvsSourcePos position = PosOf(child);
+        FErrorPos = position;
         if (name == "expr") {
             if (designator->Count() == 0)
-                throw Exception("Invalid intermediate code: an argument before its name");
+                Fail("Invalid intermediate code: an argument before its name");
             TvsDesignatorItem* last = designator->GetItem(designator->Count() - 1);
             std::unique_ptr<TvsExpression> argument = DoExpression(child, script);
             if (automation) {
                 if (last->Count() >= TvsOLEHelper::kMaxArguments)
-                    throw Exception("Too many actual parameters");
+                    Fail("Too many actual parameters");
                 last->GetRef()->AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
             }
             last->AddArgument(std::move(argument));
@@ -596,7 +648,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
         }
         if (name == "addr") {
             if (element.Count() != 2 || i != 0 || NameOf(*element.GetItem(1)) != "node")
-                throw Exception(SVarRequired);
+                Fail(SVarRequired);
             auto text = std::make_unique<TvsStringVariable>("", "String");
             text->SetValue(TVariant(TextOf(*element.GetItem(1))));
             designator->AddStep(text.get(), position);
@@ -619,7 +671,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
 
         if (designator->Count() == 0) {
             if (bracket)
-                throw Exception("Invalid intermediate code: an index without a name");
+                Fail("Invalid intermediate code: an index without a name");
             // Inside with blocks, a member of a with object before any other name.
             bool resolved = false;
             for (auto entry = FWithList.rbegin(); entry != FWithList.rend() && !resolved; ++entry) {
@@ -632,7 +684,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
                         TvsXMLItem* first = new TvsXMLItem();
                         first->SetName("node");
                         first->SetProp("text", entry->Name);
-                        first->SetProp("pos", position);
+                        first->SetProp("pos", position.Text());
                         withNode->InsertItem(0, first);
                         lateNode = withNode.get();
                         lateBound = true;
@@ -656,10 +708,10 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
                 if (emit == TEmit::Create) {
                     auto* cls = dynamic_cast<TvsClassVariable*>(symbol);
                     if (!cls)
-                        throw Exception(SClassRequired);
+                        Fail(SClassRequired);
                     TvsCustomVariable* create = cls->Find("Create");
                     if (!create)
-                        throw Exception(SIdUndeclared + Quote("Create"));
+                        Fail(SIdUndeclared + Quote("Create"));
                     designator->AddStep(create, position);
                 }
                 continue;
@@ -672,7 +724,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
         auto* method = dynamic_cast<TvsMethodHelper*>(ref);
         if (method && method->GetIndexMethod() && !previous->GetIndexed()) {
             if (!bracket)
-                throw Exception(SIndexRequired);
+                Fail(SIndexRequired);
             previous->SetIndexed(true);
             continue;
         }
@@ -688,7 +740,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
                 continue;
             } else if (VarIsArray(value)) {
                 if (!bracket)
-                    throw Exception(SIndexRequired);
+                    Fail(SIndexRequired);
                 designator->AddStep(FindVar(script, "__ArrayHelper"), position);
                 continue;
             } else if (TObject* object = ObjectIn(value)) {
@@ -697,12 +749,12 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
             } else {
                 if (lateBind(false))
                     break;
-                throw Exception(SIdUndeclared + Quote(text));
+                Fail(SIdUndeclared + Quote(text));
             }
         }
         if (kind == TvsVarType::fvtString || kind == TvsVarType::fvtChar) {
             if (!bracket)
-                throw Exception(SStringError);
+                Fail(SStringError);
             designator->AddStep(FindVar(script, "__StringHelper"), position);
             continue;
         }
@@ -711,7 +763,7 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
             if (bracket) {
                 TvsMethodHelper* property = cls->GetDefProperty();
                 if (!property)
-                    throw Exception(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
+                    Fail(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
                 designator->AddStep(property, position)->SetIndexed(true);
                 continue;
             }
@@ -724,12 +776,12 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
             if (!object) {
                 if (lateBind(true))
                     break;
-                throw Exception(SIdUndeclared + Quote(text));
+                Fail(SIdUndeclared + Quote(text));
             }
             auto* owner = dynamic_cast<TComponent*>(object);
             TComponent* component = owner ? owner->FindComponent(text) : nullptr;
             if (!component)
-                throw Exception(SIdUndeclared + Quote(text));
+                Fail(SIdUndeclared + Quote(text));
             auto reference = std::make_unique<TvsVariable>("", TvsVarType::fvtClass, ClassNameOf(component));
             reference->SetValue(TVariant(int32_t { HandleOfObject(component) }));
             reference->SetReadOnly(true);
@@ -742,13 +794,13 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
             if (!helper && dynamic_cast<TvsVariable*>(ref) == nullptr)
                 helper = FindVar(script, "__ArrayHelper");
             if (!helper)
-                throw Exception(SArrayRequired);
+                Fail(SArrayRequired);
             if (!bracket)
-                throw Exception(SIndexRequired);
+                Fail(SIndexRequired);
             designator->AddStep(helper, position);
             continue;
         }
-        throw Exception(SArrayRequired);
+        Fail(SArrayRequired);
     }
 
     if (lateBound) {
@@ -758,20 +810,20 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
         designator->SetReadOnly(false);
         auto node = std::make_unique<TvsXMLItem>();
         node->Assign(lateNode);
-        designator->SetLateBindingNode(std::move(node));
+        designator->SetLateBinding(std::make_unique<TvsXMLLateBinding>(std::move(node)));
         return designator;
     }
     if (designator->Count() == 0)
-        throw Exception("Invalid intermediate code: a designator without a name");
+        Fail("Invalid intermediate code: a designator without a name");
 
     if (emit == TEmit::Free) {
         TvsVarType kind = designator->GetItem(designator->Count() - 1)->GetRef()->GetKind();
         if (kind != TvsVarType::fvtClass && kind != TvsVarType::fvtVariant)
-            throw Exception(SClassRequired);
+            Fail(SClassRequired);
         TvsClassVariable* base = FindClass(script, "TObject");
         TvsCustomVariable* free = base->Find("Free");
         if (!free)
-            throw Exception(SIdUndeclared + Quote("Free"));
+            Fail(SIdUndeclared + Quote("Free"));
         designator->AddStep(free, designator->GetItem(designator->Count() - 1)->GetSourcePos());
     }
     designator->Finalize();
@@ -785,11 +837,11 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
             continue;
         if (step->Count() < ref->GetNumberOfRequiredParams()) {
             FErrorPos = step->GetSourcePos();
-            throw Exception(SNotEnoughParams);
+            Fail(SNotEnoughParams);
         }
         if (step->Count() > ref->ParamCount()) {
             FErrorPos = step->GetSourcePos();
-            throw Exception(STooManyParams);
+            Fail(STooManyParams);
         }
         for (int j = step->Count(); j < ref->ParamCount(); ++j)
             step->AddArgument(ConstExpression(script, ref->GetParam(j)->GetDefValue()));
@@ -822,15 +874,14 @@ std::unique_ptr<TvsExpression> TvsProgramBuilder::DoExpression(const TvsXMLItem&
 {
     ErrorPos(element);
     if (NameOf(element) != "expr")
-        throw Exception("Invalid intermediate code: '" + element.GetName() + "' where an expression belongs");
+        Fail("Invalid intermediate code: '" + element.GetName() + "' where an expression belongs");
     auto expression = std::make_unique<TvsExpression>(&script);
     AddExpressionItems(element, script, *expression);
     if (!FLate && FSourceText)
-        expression->SetSource(FSourceText(FUnitName, element.GetProp("pos"), element.GetProp("pos1")));
-    std::string clash = expression->Finalize();
-    if (!clash.empty()) {
-        FErrorPos = clash;
-        throw Exception(SIncompatibleTypes);
+        expression->SetSource(FSourceText(FUnitName, PosOf(element), PosOf(element, "pos1")));
+    if (std::optional<TvsSourcePos> clash = expression->Finalize()) {
+        FErrorPos = *clash;
+        Fail(SIncompatibleTypes);
     }
     return expression;
 }
@@ -840,13 +891,17 @@ void TvsProgramBuilder::AddExpressionItems(const TvsXMLItem& element, TvsScript&
     for (int i = 0; i < element.Count(); ++i) {
         const TvsXMLItem& child = *element.GetItem(i);
         std::string name = NameOf(child);
-        ErrorPos(child);
-        std::string position = child.GetProp("pos");
+        TvsSourcePos position = PosOf(child);
+        FErrorPos = position;
         expression.SetCurrentPos(position);
         if (name == "op") {
-            std::string op = AnsiLowerCase(TextOf(child));
-            if (op != ")" && i == element.Count() - 1)
+            // A trailing operator but ")" is left out, whatever its text.
+            std::string text = TextOf(child);
+            if (text != ")" && i == element.Count() - 1)
                 continue;
+            TvsOperator op;
+            if (!vsOperatorOfText(text, op))
+                Fail("Unknown operator '" + AnsiLowerCase(text) + "'");
             expression.AddOperator(op);
         } else if (name == "number" || name == "string") {
             expression.AddConst(ParserStringToVariant(TextOf(child)));
@@ -889,7 +944,7 @@ void TvsProgramBuilder::BuildAssignment(const TvsXMLItem& target, const std::str
     std::unique_ptr<TvsDesignator> designator = DoDesignator(target, script, TEmit::None);
     if (designator->GetReadOnly()) {
         ErrorPos(target);
-        throw Exception(SLeftCantAssigned);
+        Fail(SLeftCantAssigned);
     }
     std::unique_ptr<TvsExpression> expression = DoExpression(source, script);
     CheckTypeCompatibility(script, *designator, *expression);
@@ -918,7 +973,7 @@ void TvsProgramBuilder::DoCall(const TvsXMLItem& element, TvsScript& script, Tvs
     if (const TvsXMLItem* modificator = Child(element, "modificator")) {
         if (designator->GetReadOnly()) {
             ErrorPos(*modificator);
-            throw Exception(SLeftCantAssigned);
+            Fail(SLeftCantAssigned);
         }
         call->SetModificator(TextOf(*modificator));
     }
@@ -971,7 +1026,7 @@ void TvsProgramBuilder::DoFor(const TvsXMLItem& element, TvsScript& script, TvsS
     bool plain = (dynamic_cast<TvsVariable*>(variable) || dynamic_cast<TvsParamItem*>(variable))
                  && !dynamic_cast<TvsStringVariable*>(variable) && !variable->GetReadOnly();
     if (!plain || (kind != TvsVarType::fvtInt && kind != TvsVarType::fvtFloat && kind != TvsVarType::fvtVariant))
-        throw Exception(SForError);
+        Fail(SForError);
     std::string position = element.GetProp("pos");
     int at = 1;
     auto checked = [&](const TvsXMLItem& child) {
@@ -1012,7 +1067,7 @@ void TvsProgramBuilder::DoCppFor(const TvsXMLItem& element, TvsScript& script, T
     auto statement = std::make_unique<TvsCppForStmt>(&script, element.GetProp("pos"), FUnitName);
     int condition = element.Find("expr");
     if (condition < 0)
-        throw Exception("Invalid intermediate code: 'for' without a condition");
+        Fail("Invalid intermediate code: 'for' without a condition");
     for (int i = 0; i < condition; ++i)
         DoStmt(*element.GetItem(i), script, statement->GetFirstStmt());
     statement->SetCondition(DoExpression(*element.GetItem(condition), script));
@@ -1090,7 +1145,7 @@ void TvsProgramBuilder::DoWith(const TvsXMLItem& element, TvsScript& script, Tvs
         std::unique_ptr<TvsDesignator> designator = DoDesignator(child, script, TEmit::None);
         ErrorPos(child);
         if (designator->GetKind() != TvsVarType::fvtClass && designator->GetKind() != TvsVarType::fvtVariant)
-            throw Exception(SClassRequired);
+            Fail(SClassRequired);
         std::string name;
         for (int n = 0;; ++n) {
             name = std::to_string(n);
@@ -1124,34 +1179,10 @@ void TvsProgramBuilder::DoDelete(const TvsXMLItem& element, TvsScript& script, T
 
 // --- the parser's second half
 
-namespace {
-
-// Late-bound designators build themselves at their first evaluation; a
-// fault there is a run-time error of the script. Installed by every
-// ParseILScript, since a host may have put another builder in place.
-void InstallLateBinding()
-{
-    SetLateBindingBuilder([](TvsScript& script, const TvsXMLItem& node) {
-        TvsXMLItem root;
-        root.SetName("program");
-        TvsProgramBuilder builder(script, root, true, nullptr);
-        try {
-            return builder.BuildLate(script, node);
-        } catch (const EvsScriptError&) {
-            throw;
-        } catch (const Exception& e) {
-            throw EvsScriptError(e.Message());
-        }
-    });
-}
-
-} // namespace
-
 bool TvsILParser::ParseILScript()
 {
-    InstallLateBinding();
-    auto sourceText = [this](const std::string& unitName, const std::string& from, const std::string& to) {
-        if (from.empty() || to.empty())
+    auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
+        if (!from.Known || !to.Known)
             return std::string();
         TvsParser* lexer = &FLexer;
         if (!unitName.empty()) {
@@ -1168,10 +1199,8 @@ bool TvsILParser::ParseILScript()
             }
             lexer = unitLexer.get();
         }
-        TvsPoint start = vsPosToPoint(from);
-        TvsPoint end = vsPosToPoint(to);
-        int first = lexer->GetPlainPosition(start.X, start.Y);
-        int last = lexer->GetPlainPosition(end.X, end.Y);
+        int first = lexer->GetPlainPosition(from.Column, from.Line);
+        int last = lexer->GetPlainPosition(to.Column, to.Line);
         if (first < 0 || last < first)
             return std::string();
         return lexer->Slice(first, last);
@@ -1180,9 +1209,9 @@ bool TvsILParser::ParseILScript()
     FScript.SetErrorUnit("");
     try {
         builder.Build();
-    } catch (const Exception& e) {
+    } catch (const EvsScriptError& e) {
         FScript.SetErrorMsg(e.Message());
-        FScript.SetErrorPos(builder.GetErrorPos());
+        FScript.SetErrorPos(e.Position().Text());
         FScript.SetErrorUnit(builder.GetUnitName());
         return false;
     }

@@ -21,15 +21,14 @@ struct TvsTypeRec;
 
 // Turns intermediate code into the program of a script: declarations become
 // symbols, statements statement objects, expressions expression trees. Every
-// name is resolved and every type checked here; a fault raises Exception
-// with the engine's message, and GetErrorPos/GetUnitName then tell the
-// element and the unit it was met in.
+// name is resolved and every type checked here; a fault raises
+// EvsScriptError with the engine's message and the position of the element
+// it was met in, and GetUnitName then tells the unit.
 class TvsProgramBuilder final {
 public:
-    // The source text of a unit ("" the main text) between two "line:column"
-    // positions; "" when either is unknown.
-    using TSourceText = std::function<std::string(const std::string& unitName, const std::string& from,
-                                                  const std::string& to)>;
+    // The source text of a unit ("" the main text) between two positions;
+    // "" when either is unknown.
+    using TSourceText = std::function<std::string(const std::string& unitName, TvsSourcePos from, TvsSourcePos to)>;
 
     // root is the intermediate code's "program" element with its "types".
     TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, bool declareVars, TSourceText sourceText);
@@ -41,7 +40,6 @@ public:
     // passes through are known.
     std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsXMLItem& designator);
 
-    const std::string& GetErrorPos() const { return FErrorPos; }
     const std::string& GetUnitName() const { return FUnitName; }
 
 private:
@@ -53,6 +51,7 @@ private:
     };
 
     void ErrorPos(const TvsXMLItem& element);
+    [[noreturn]] void Fail(const std::string& message);
     void CheckIdent(TvsScript& script, const std::string& name);
     TvsClassVariable* FindClass(TvsScript& script, const std::string& name);
     void CheckTypeCompatibility(TvsScript& script, const TvsCustomVariable& a, const TvsCustomVariable& b);
@@ -101,7 +100,7 @@ private:
     // Building a late-bound designator at run time: what would be late
     // bound again is an error there.
     bool FLate { false };
-    std::string FErrorPos;
+    TvsSourcePos FErrorPos;
     std::string FUnitName;
     const TvsXMLItem* FProgram { nullptr };
     std::vector<TWithEntry> FWithList;

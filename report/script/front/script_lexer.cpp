@@ -1,6 +1,6 @@
 #include "report/script/front/script_lexer.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 
 #include "platform/core/text_case.h"
 
@@ -499,12 +499,12 @@ std::string TvsParser::GetVezString()
     return EncodeScriptText(std::u32string_view(FText).substr(static_cast<size_t>(start - 1), static_cast<size_t>(FPosition - start)));
 }
 
-std::string TvsParser::PositionToXY(int position) const
+TvsSourcePos TvsParser::SourcePosOf(int position) const
 {
     auto below = std::lower_bound(FLines.begin(), FLines.end(), position);
     auto line = std::max<std::ptrdiff_t>(below - FLines.begin(), 1);
     int column = position - FLines[static_cast<size_t>(line - 1)];
-    return std::to_string(line) + ":" + std::to_string(column);
+    return TvsSourcePos::At(static_cast<int>(line), column);
 }
 
 int TvsParser::GetPlainPosition(int column, int line) const

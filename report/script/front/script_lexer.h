@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/script/runtime/source_pos.h"
+
 #include "platform/core/string_list.h"
 
 #include <bitset>
@@ -70,9 +72,12 @@ public:
     std::string GetNumber();
     std::string GetVezString();
 
-    // "line:column" of the position, both from 1.
-    std::string GetXYPosition() const { return PositionToXY(FPosition); }
-    std::string PositionToXY(int position) const;
+    // The line and column of a position, both from 1.
+    TvsSourcePos SourcePosOf(int position) const;
+    TvsSourcePos GetSourcePos() const { return SourcePosOf(FPosition); }
+    // "line:column" of the position.
+    std::string GetXYPosition() const { return GetSourcePos().Text(); }
+    std::string PositionToXY(int position) const { return SourcePosOf(position).Text(); }
     // The position of a column of a line; -1 for a line outside the text.
     // A column beyond its line's end stands for the line's end.
     int GetPlainPosition(int column, int line) const;

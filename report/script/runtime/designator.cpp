@@ -1,6 +1,5 @@
 #include "report/script/runtime/designator.h"
 
-#include "report/script/front/script_xml.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/script.h"
 
@@ -13,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-TvsLateBindingBuilder& LateBindingBuilder()
-{
-    static TvsLateBindingBuilder builder;
-    return builder;
-}
 
 // The values a recursive call overwrites: every variable and parameter of
 // the procedure's local script, saved in the order of the procedure's frame
@@ -107,7 +100,7 @@ private:
 
 } // namespace
 
-TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos)
+TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sourcePos)
     : FRef(symbol)
     , FSourcePos(sourcePos)
 {
@@ -128,11 +121,6 @@ void TvsDesignatorItem::ResolveSources()
         FSources.push_back(GetItem(i) ? vsValueSource(GetItem(i)) : nullptr);
 }
 
-void SetLateBindingBuilder(TvsLateBindingBuilder builder)
-{
-    LateBindingBuilder() = std::move(builder);
-}
-
 TvsDesignator::TvsDesignator(TvsScript* script)
     : TvsCustomVariable("", TvsVarType::fvtInt, "")
     , FScript(script)
@@ -141,7 +129,7 @@ TvsDesignator::TvsDesignator(TvsScript* script)
 
 TvsDesignator::~TvsDesignator() = default;
 
-TvsDesignatorItem* TvsDesignator::AddStep(TvsCustomVariable* symbol, const std::string& sourcePos)
+TvsDesignatorItem* TvsDesignator::AddStep(TvsCustomVariable* symbol, TvsSourcePos sourcePos)
 {
     auto step = std::make_unique<TvsDesignatorItem>(symbol, sourcePos);
     TvsDesignatorItem* raw = step.get();
@@ -198,22 +186,22 @@ void TvsDesignator::Borrow(TvsDesignator& other)
     SetRefItem(other.GetRefItem());
 }
 
-void TvsDesignator::SetLateBindingNode(std::unique_ptr<TvsXMLItem> node)
+void TvsDesignator::SetLateBinding(std::unique_ptr<TvsLateBinding> binding)
 {
-    FLateBindingNode = std::move(node);
+    FLateBinding = std::move(binding);
 }
 
 void TvsDesignator::CheckLateBinding()
 {
-    if (!FLateBindingNode)
+    if (!FLateBinding)
         return;
-    if (!LateBindingBuilder() || !FScript)
+    if (!FScript)
         throw EvsScriptError("A member resolved at run time cannot be built here");
-    // The node goes once it is built. A build that fails keeps it, so that
-    // every later use fails the same way instead of walking the steps kept
-    // for the compile, which stop short of the member.
-    std::unique_ptr<TvsDesignator> built = LateBindingBuilder()(*FScript, *FLateBindingNode);
-    std::unique_ptr<TvsXMLItem> node = std::move(FLateBindingNode);
+    // The binding goes once it has built. A build that fails keeps it, so
+    // that every later use fails the same way instead of walking the steps
+    // kept for the compile, which stop short of the member.
+    std::unique_ptr<TvsDesignator> built = FLateBinding->Build(*FScript);
+    std::unique_ptr<TvsLateBinding> binding = std::move(FLateBinding);
     if (built)
         Borrow(*built);
 }

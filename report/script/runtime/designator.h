@@ -7,7 +7,17 @@
 #include <string>
 #include <vector>
 
-class TvsXMLItem;
+class TvsDesignator;
+
+// What a designator resolved only at run time keeps from its compile: it
+// builds the designator once the values the path passes through are known.
+// The compile route supplies it; the runtime knows nothing of its form.
+class TvsLateBinding {
+public:
+    virtual ~TvsLateBinding() = default;
+    // The designator for the script; a fault raises EvsScriptError.
+    virtual std::unique_ptr<TvsDesignator> Build(TvsScript& script) = 0;
+};
 
 // One step of an access path such as a.b[c].d(e): the symbol it reaches and
 // the argument expressions it passes (its items).
@@ -17,7 +27,7 @@ public:
     // symbol of a step never changes.
     enum class TRole : uint8_t { Member, Designator, Procedure, Helper, ArrayHelper };
 
-    explicit TvsDesignatorItem(TvsCustomVariable* symbol, const std::string& sourcePos = "");
+    explicit TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sourcePos = {});
 
     TvsCustomVariable* GetRef() const { return FRef; }
     TRole GetRole() const { return FRole; }
@@ -34,7 +44,7 @@ public:
     // Set by the parser for a step reached through a default property or an index.
     bool GetIndexed() const { return FIndexed; }
     void SetIndexed(bool on) { FIndexed = on; }
-    const std::string& GetSourcePos() const { return FSourcePos; }
+    const TvsSourcePos& GetSourcePos() const { return FSourcePos; }
 
 private:
     void ResolveSources();
@@ -43,7 +53,7 @@ private:
     TRole FRole { TRole::Member };
     std::vector<TvsCustomVariable*> FSources;
     TvsCustomVariable* FRef;
-    std::string FSourcePos;
+    TvsSourcePos FSourcePos;
 };
 
 // The compiled form of an access path. Reading walks the steps left to
@@ -57,7 +67,7 @@ public:
     ~TvsDesignator() override;
 
     TvsDesignatorItem* GetItem(int index) const { return static_cast<TvsDesignatorItem*>(GetObject(index)); }
-    TvsDesignatorItem* AddStep(TvsCustomVariable* symbol, const std::string& sourcePos = "");
+    TvsDesignatorItem* AddStep(TvsCustomVariable* symbol, TvsSourcePos sourcePos = {});
     // Sets the kind, type and read-only flag from the last step, and which
     // fast form the path allows (DesignatorKind).
     void Finalize();
@@ -72,10 +82,9 @@ public:
     TvsCustomVariable* GetIndexSymbol() const { return FIndexSymbol; }
     TvsDesignatorItem* GetIndexStep() const { return FIndexStep; }
 
-    // A member resolved only at run time: the step's intermediate code is
-    // kept and built into steps at the first evaluation, once, through the
-    // builder the host installed (SetLateBindingBuilder).
-    void SetLateBindingNode(std::unique_ptr<TvsXMLItem> node);
+    // A member resolved only at run time: built into steps at the first
+    // evaluation, once, by what the compile left.
+    void SetLateBinding(std::unique_ptr<TvsLateBinding> binding);
     void CheckLateBinding();
 
 protected:
@@ -86,7 +95,7 @@ private:
     TvsScript* FScript;
     TvsCustomVariable* FIndexSymbol { nullptr };
     TvsDesignatorItem* FIndexStep { nullptr };
-    std::unique_ptr<TvsXMLItem> FLateBindingNode;
+    std::unique_ptr<TvsLateBinding> FLateBinding;
 };
 
 // Reads and writes its variable or parameter directly.
@@ -126,11 +135,6 @@ private:
 // The designator in its fast form when Finalize found one (variable, string
 // character, array element, call), else the designator itself.
 std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator);
-
-// Builds a designator from a kept intermediate-code node; installed by the
-// builder of programs. Without one, late binding raises EvsScriptError.
-using TvsLateBindingBuilder = std::function<std::unique_ptr<TvsDesignator>(TvsScript& script, const TvsXMLItem& node)>;
-void SetLateBindingBuilder(TvsLateBindingBuilder builder);
 
 // A set constructor such as [1, 3..5]: its items are the element
 // expressions, a nil between two of them standing for a range.

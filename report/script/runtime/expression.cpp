@@ -376,35 +376,64 @@ TVariant TvsOperatorNode::IsValue(const TVariant& left)
     return TVariant(own != nullptr && own->DescendsFrom(*cls));
 }
 
-std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text)
+bool vsOperatorOfText(const std::string& text, TvsOperator& op)
 {
-    std::string t = AnsiUpperCase(text);
-    if (t == " ") return std::make_unique<TNoneNode>();
-    if (t == ">") return std::make_unique<TGreatNode>();
-    if (t == "<") return std::make_unique<TLessNode>();
-    if (t == "<=") return std::make_unique<TLessEqNode>();
-    if (t == ">=") return std::make_unique<TGreatEqNode>();
-    if (t == "<>") return std::make_unique<TNonEqNode>();
-    if (t == "=") return std::make_unique<TEqNode>();
-    if (t == "+") return std::make_unique<TPlusNode>();
-    if (t == "STRCAT") return std::make_unique<TStrCatNode>();
-    if (t == "-") return std::make_unique<TMinusNode>();
-    if (t == "OR") return std::make_unique<TOrNode>();
-    if (t == "XOR") return std::make_unique<TXorNode>();
-    if (t == "*") return std::make_unique<TMulNode>();
-    if (t == "/") return std::make_unique<TDivFloatNode>();
-    if (t == "DIV") return std::make_unique<TDivIntNode>();
-    if (t == "MOD") return std::make_unique<TModNode>();
-    if (t == "AND") return std::make_unique<TAndNode>();
-    if (t == "SHL") return std::make_unique<TShlNode>();
-    if (t == "SHR") return std::make_unique<TShrNode>();
-    if (t == "(") return std::make_unique<TLeftBracketNode>();
-    if (t == ")") return std::make_unique<TRightBracketNode>();
-    if (t == "NOT") return std::make_unique<TNotNode>();
-    if (t == "UNMINUS") return std::make_unique<TUnMinusNode>();
-    if (t == "IN") return std::make_unique<TInNode>();
-    if (t == "IS") return std::make_unique<TIsNode>();
-    throw EvsScriptError("Unknown operator '" + text + "'");
+    using enum TvsOperatorType;
+    static const std::pair<const char*, TvsOperator> kTexts[] = {
+        { " ", { opNone } }, { ">", { opGreat } }, { "<", { opLess } }, { "<=", { opLessEq } },
+        { ">=", { opGreatEq } }, { "<>", { opNonEq } }, { "=", { opEq } }, { "+", { opPlus } },
+        { "STRCAT", { opPlus, true } }, { "-", { opMinus } }, { "OR", { opOr } }, { "XOR", { opXor } },
+        { "*", { opMul } }, { "/", { opDivFloat } }, { "DIV", { opDivInt } }, { "MOD", { opMod } },
+        { "AND", { opAnd } }, { "SHL", { opShl } }, { "SHR", { opShr } }, { "(", { opLeftBracket } },
+        { ")", { opRightBracket } }, { "NOT", { opNot } }, { "UNMINUS", { opUnMinus } }, { "IN", { opIn } },
+        { "IS", { opIs } },
+    };
+    // No operator text is longer than seven characters.
+    if (text.empty() || text.size() > 16)
+        return false;
+    std::string upper = AnsiUpperCase(text);
+    for (const auto& [name, value] : kTexts) {
+        if (upper == name) {
+            op = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<TvsOperatorNode> CreateOperatorNode(TvsOperator op)
+{
+    using enum TvsOperatorType;
+    switch (op.Type) {
+    case opNone: return std::make_unique<TNoneNode>();
+    case opGreat: return std::make_unique<TGreatNode>();
+    case opLess: return std::make_unique<TLessNode>();
+    case opLessEq: return std::make_unique<TLessEqNode>();
+    case opGreatEq: return std::make_unique<TGreatEqNode>();
+    case opNonEq: return std::make_unique<TNonEqNode>();
+    case opEq: return std::make_unique<TEqNode>();
+    case opPlus:
+        if (op.StrCat)
+            return std::make_unique<TStrCatNode>();
+        return std::make_unique<TPlusNode>();
+    case opMinus: return std::make_unique<TMinusNode>();
+    case opOr: return std::make_unique<TOrNode>();
+    case opXor: return std::make_unique<TXorNode>();
+    case opMul: return std::make_unique<TMulNode>();
+    case opDivFloat: return std::make_unique<TDivFloatNode>();
+    case opDivInt: return std::make_unique<TDivIntNode>();
+    case opMod: return std::make_unique<TModNode>();
+    case opAnd: return std::make_unique<TAndNode>();
+    case opShl: return std::make_unique<TShlNode>();
+    case opShr: return std::make_unique<TShrNode>();
+    case opLeftBracket: return std::make_unique<TLeftBracketNode>();
+    case opRightBracket: return std::make_unique<TRightBracketNode>();
+    case opNot: return std::make_unique<TNotNode>();
+    case opUnMinus: return std::make_unique<TUnMinusNode>();
+    case opIn: return std::make_unique<TInNode>();
+    case opIs: return std::make_unique<TIsNode>();
+    }
+    throw EvsScriptError("Unknown operator");
 }
 
 // ---------------------------------------------------------------- expression
@@ -442,15 +471,16 @@ void TvsExpression::AddSet(std::unique_ptr<TvsSetExpression> set)
     AddOperand(std::make_unique<TvsSetNode>(std::move(set)));
 }
 
-void TvsExpression::AddOperator(const std::string& text)
+void TvsExpression::AddOperator(TvsOperator op)
 {
-    std::unique_ptr<TvsOperatorNode> node = CreateOperatorNode(text);
     // The empty operator is the root's alone: inside an expression it would
     // bind looser than the root, and placing it would climb past the top.
-    if (node->GetOp() == TvsOperatorType::opNone)
-        throw EvsScriptError("Unknown operator '" + text + "'");
+    if (op.Type == TvsOperatorType::opNone)
+        throw EvsScriptError("Unknown operator ' '");
+    std::unique_ptr<TvsOperatorNode> node = CreateOperatorNode(op);
     node->SetSourcePos(FCurrentPos);
-    if (text == "(" || text == "unminus" || text == "not") {
+    if (op.Type == TvsOperatorType::opLeftBracket || op.Type == TvsOperatorType::opUnMinus
+        || op.Type == TvsOperatorType::opNot) {
         AddOperand(std::move(node));
         return;
     }
@@ -505,7 +535,7 @@ bool IsRelational(TvsOperatorType op)
 }
 
 // Types bottom-up, children first; the first clash's position is kept.
-void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std::string& errorPos)
+void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std::optional<TvsSourcePos>& errorPos)
 {
     using enum TvsOperatorType;
     if (depth > kMaxExpressionDepth)
@@ -517,7 +547,7 @@ void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std
         CheckTypes(node->GetLeft(), script, depth + 1, errorPos);
     if (node->GetRight())
         CheckTypes(node->GetRight(), script, depth + 1, errorPos);
-    if (!errorPos.empty())
+    if (errorPos)
         return;
     TvsTypeRec l = node->GetLeft() ? MakeTypeRec(node->GetLeft()->GetKind(), node->GetLeft()->GetTypeName())
                                    : TvsTypeRec {};
@@ -542,8 +572,8 @@ void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std
     }
     if (!ok) {
         errorPos = node->GetSourcePos();
-        if (errorPos.empty())
-            errorPos = "0:0";
+        if (!errorPos->Known)
+            errorPos = TvsSourcePos::At(0, 0);
         return;
     }
     TvsTypeRec result = l;
@@ -559,17 +589,17 @@ void CheckTypes(TvsExpressionNode* node, const TvsScript* script, int depth, std
 
 } // namespace
 
-std::string TvsExpression::Finalize()
+std::optional<TvsSourcePos> TvsExpression::Finalize()
 {
     if (auto* none = dynamic_cast<TNoneNode*>(FRoot.get())) {
         std::unique_ptr<TvsExpressionNode> child = none->DetachChild(none->GetLeft());
         FRoot = std::move(child);
         FCurrent = FRoot.get();
     }
-    std::string errorPos;
+    std::optional<TvsSourcePos> errorPos;
     if (FRoot)
         CheckTypes(FRoot.get(), FScript, 0, errorPos);
-    if (!errorPos.empty())
+    if (errorPos)
         return errorPos;
     SetKind(FRoot ? FRoot->GetKind() : TvsVarType::fvtVariant);
     SetTypeName(FRoot ? FRoot->GetTypeName().substr(0, kMaxTypeNameLength) : std::string());

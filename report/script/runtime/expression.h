@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The compiled form of one expression: a binary tree built by operator
@@ -180,9 +181,19 @@ public:
     }
 };
 
-// The node for an operator text (compared in upper case); EvsScriptError
-// for a text that is no operator.
-std::unique_ptr<TvsOperatorNode> CreateOperatorNode(const std::string& text);
+// An operator as an expression takes it: its type and, for a plus, whether
+// it joins strings as text ("strcat").
+struct TvsOperator {
+    TvsOperatorType Type { TvsOperatorType::opNone };
+    bool StrCat { false };
+};
+
+// The operator an operator text of the intermediate code names, compared
+// in upper case; false for a text that names none. The builder turns each
+// text into an operator once, here.
+bool vsOperatorOfText(const std::string& text, TvsOperator& op);
+
+std::unique_ptr<TvsOperatorNode> CreateOperatorNode(TvsOperator op);
 
 // Expressions nest at most this deep (a long chain of "+" is as deep as it
 // has terms): checking and evaluating the tree recurse once per level.
@@ -202,13 +213,15 @@ public:
     void AddDesignator(std::unique_ptr<TvsDesignator> designator);
     void AddSet(std::unique_ptr<TvsSetExpression> set);
     void AddOperand(std::unique_ptr<TvsExpressionNode> node);
-    // "(", "unminus" and "not" attach like operands; ")" closes the
-    // innermost bracket; any other operator climbs by priority.
-    void AddOperator(const std::string& text);
+    // "(", unary minus and "not" attach like operands; ")" closes the
+    // innermost bracket; any other operator climbs by priority. The empty
+    // operator (opNone) is the root's alone: EvsScriptError.
+    void AddOperator(TvsOperator op);
     // Checks the types bottom-up. Returns the position of the first node
-    // whose operand types clash, "" when all is well. An expression nested
-    // deeper than kMaxExpressionDepth raises EvsScriptError.
-    std::string Finalize();
+    // whose operand types clash (0:0 for a node given none), nothing when
+    // all is well. An expression nested deeper than kMaxExpressionDepth
+    // raises EvsScriptError.
+    std::optional<TvsSourcePos> Finalize();
 
     TVariant GetValue() override { return FRoot ? FRoot->GetValue() : Null(); }
     // Through the root designator when the expression is one writable
@@ -226,7 +239,7 @@ public:
     const std::string& GetSource() const { return FSource; }
     void SetSource(const std::string& source) { FSource = source; }
     // Given to each node as it is added; a type error reports it.
-    void SetCurrentPos(const std::string& pos) { FCurrentPos = pos; }
+    void SetCurrentPos(TvsSourcePos pos) { FCurrentPos = pos; }
     TvsExpressionNode* GetRoot() const { return FRoot.get(); }
 
 private:
@@ -234,5 +247,5 @@ private:
     std::unique_ptr<TvsExpressionNode> FRoot;
     TvsExpressionNode* FCurrent { nullptr };
     std::string FSource;
-    std::string FCurrentPos;
+    TvsSourcePos FCurrentPos;
 };

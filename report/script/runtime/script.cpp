@@ -1,7 +1,7 @@
 #include "report/script/runtime/script.h"
 
-#include "report/script/front/il_parser.h"
 #include "report/script/runtime/class_symbols.h"
+#include "report/script/runtime/script_compiler.h"
 #include "report/script/runtime/script_tools.h"
 #include "report/script/runtime/statements.h"
 
@@ -436,9 +436,9 @@ bool TvsScript::Compile()
     FErrorMsg.clear();
     bool ok = false;
     {
-        TvsILParser parser(*this);
-        parser.SelectLanguage(FSyntaxType);
-        ok = parser.MakeILScript(SourceText()) && parser.ParseILScript();
+        std::unique_ptr<TvsScriptCompiler> compiler = vsMakeScriptCompiler(*this);
+        compiler->SelectLanguage(FSyntaxType);
+        ok = compiler->MakeILScript(SourceText()) && compiler->ParseILScript();
     }
     FCompileFailed = !Finish(ok);
     return !FCompileFailed;
@@ -447,11 +447,11 @@ bool TvsScript::Compile()
 bool TvsScript::GetILCode(TStream& stream)
 {
     FErrorMsg.clear();
-    TvsILParser parser(*this);
-    parser.SelectLanguage(FSyntaxType);
-    bool ok = parser.MakeILScript(SourceText());
+    std::unique_ptr<TvsScriptCompiler> compiler = vsMakeScriptCompiler(*this);
+    compiler->SelectLanguage(FSyntaxType);
+    bool ok = compiler->MakeILScript(SourceText());
     if (ok)
-        parser.GetILDocument().SaveToStream(stream);
+        compiler->SaveILCode(stream);
     return Finish(ok);
 }
 
@@ -461,18 +461,16 @@ bool TvsScript::SetILCode(TStream& stream)
     FErrorUnit.clear();
     bool ok = false;
     {
-        TvsILParser parser(*this);
-        parser.SelectLanguage(FSyntaxType);
+        std::unique_ptr<TvsScriptCompiler> compiler = vsMakeScriptCompiler(*this);
+        compiler->SelectLanguage(FSyntaxType);
         try {
-            parser.GetILDocument().LoadFromStream(stream);
-            if (!SameText(parser.GetILDocument().Root()->GetName(), "program"))
-                throw Exception("the document holds no program");
+            compiler->LoadILCode(stream);
             ok = true;
         } catch (const Exception& e) {
             FErrorMsg = "Invalid intermediate code: " + e.Message();
             FErrorPos.clear();
         }
-        ok = ok && parser.ParseILScript();
+        ok = ok && compiler->ParseILScript();
     }
     FCompileFailed = !Finish(ok);
     return !FCompileFailed;

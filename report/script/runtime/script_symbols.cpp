@@ -1,6 +1,6 @@
 #include "report/script/runtime/script_symbols.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/statements.h"
 

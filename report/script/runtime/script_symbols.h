@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/script/runtime/source_pos.h"
+
 #include "platform/core/exception.h"
 #include "platform/core/object.h"
 #include "platform/variant/variant.h"
@@ -54,6 +56,18 @@ inline TvsOwnerTag OwnerTagOf(const TObject* owner) { return reinterpret_cast<Tv
 class EvsScriptError : public Exception {
 public:
     using Exception::Exception;
+    // A compile error: the message and where in the text it was met.
+    EvsScriptError(const std::string& message, TvsSourcePos position)
+        : Exception(message)
+        , FPosition(position)
+    {
+    }
+
+    // Unknown for a run-time fault.
+    const TvsSourcePos& Position() const { return FPosition; }
+
+private:
+    TvsSourcePos FPosition;
 };
 
 // Memory ran out while a script ran (a string doubled until no allocation
@@ -161,8 +175,8 @@ public:
     // helper, a variable designator's variable); not owned.
     TvsCustomVariable* GetRefItem() const { return FRefItem; }
     void SetRefItem(TvsCustomVariable* item) { FRefItem = item; }
-    const std::string& GetSourcePos() const { return FSourcePos; }
-    void SetSourcePos(const std::string& pos) { FSourcePos = pos; }
+    const TvsSourcePos& GetSourcePos() const { return FSourcePos; }
+    void SetSourcePos(TvsSourcePos pos) { FSourcePos = pos; }
     TvsOwnerTag GetOwnerTag() const { return FOwnerTag; }
     void SetOwnerTag(TvsOwnerTag tag) { FOwnerTag = tag; }
     // True for a symbol whose value is FValue and nothing else (a plain
@@ -183,7 +197,7 @@ private:
     std::string FName;
     std::string FUpperName;
     TvsCustomVariable* FRefItem { nullptr };
-    std::string FSourcePos;
+    TvsSourcePos FSourcePos;
     TvsVarType FKind { TvsVarType::fvtInt };
     std::string FTypeName;
 };

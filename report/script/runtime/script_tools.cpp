@@ -1,6 +1,6 @@
 #include "report/script/runtime/script_tools.h"
 
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 

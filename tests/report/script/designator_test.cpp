@@ -1,10 +1,8 @@
-#include "report/script/front/script_xml.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/designator.h"
 #include "report/script/runtime/script.h"
 #include "script_program.h"
 
-#include "platform/core/scope_exit.h"
 #include "platform/variant/variant_array.h"
 
 #include <gtest/gtest.h>
@@ -136,30 +134,46 @@ TEST_F(ScriptDesignator, ConstructorCallsHaveTheTypeOfTheirClass)
     EXPECT_EQ(designator->GetTypeName(), "TComponent");
 }
 
+// What a compile leaves for a member resolved at run time: it counts its
+// builds and, when told to, fails as an undeclared member does.
+class TCountingBinding final : public TvsLateBinding {
+public:
+    TCountingBinding(TvsVariable* target, int& builds, bool fail)
+        : FTarget(target)
+        , FBuilds(builds)
+        , FFail(fail)
+    {
+    }
+
+    std::unique_ptr<TvsDesignator> Build(TvsScript& s) override
+    {
+        ++FBuilds;
+        if (FFail)
+            throw EvsScriptError("Undeclared identifier: 'Nothing'");
+        auto built = std::make_unique<TvsDesignator>(&s);
+        built->AddStep(FTarget);
+        built->Finalize();
+        return built;
+    }
+
+private:
+    TvsVariable* FTarget;
+    int& FBuilds;
+    bool FFail;
+};
+
 TEST_F(ScriptDesignator, LateBoundMembersAreBuiltOnceAtTheFirstEvaluation)
 {
     TvsVariable* target = AddVar(script, "target", fvtInt, I(42));
     int builds = 0;
-    SetLateBindingBuilder([&](TvsScript& s, const TvsXMLItem& node) {
-        ++builds;
-        if (node.GetProp("fail") == "1")
-            throw EvsScriptError("Undeclared identifier: 'Nothing'");
-        auto built = std::make_unique<TvsDesignator>(&s);
-        built->AddStep(target);
-        built->Finalize();
-        return built;
-    });
-    TScopeExit reset([] { SetLateBindingBuilder(nullptr); });
     TvsDesignator late(&script);
-    late.SetLateBindingNode(std::make_unique<TvsXMLItem>());
+    late.SetLateBinding(std::make_unique<TCountingBinding>(target, builds, false));
     EXPECT_EQ(VarToStr(late.GetValue()), "42");
     EXPECT_EQ(VarToStr(late.GetValue()), "42");
     EXPECT_EQ(builds, 1);
 
     TvsDesignator failing(&script);
-    auto node = std::make_unique<TvsXMLItem>();
-    node->SetProp("fail", "1");
-    failing.SetLateBindingNode(std::move(node));
+    failing.SetLateBinding(std::make_unique<TCountingBinding>(target, builds, true));
     EXPECT_THROW(failing.GetValue(), EvsScriptError);
     EXPECT_EQ(builds, 2);
     // A failed build is tried again: the steps kept for the compile stop

@@ -40,7 +40,7 @@ inline std::unique_ptr<TvsDesignator> Path(TvsScript& script, std::vector<TStep>
 {
     auto designator = std::make_unique<TvsDesignator>(&script);
     for (TStep& step : steps) {
-        TvsDesignatorItem* item = designator->AddStep(step.Symbol, "1:1");
+        TvsDesignatorItem* item = designator->AddStep(step.Symbol, TvsSourcePos::At(1, 1));
         for (auto& arg : step.Args)
             item->AddArgument(std::move(arg));
     }
@@ -85,17 +85,25 @@ inline std::unique_ptr<TvsExpression> Expr(TvsScript& script, std::vector<TToken
 {
     auto expression = std::make_unique<TvsExpression>(&script);
     for (TToken& token : tokens) {
-        expression->SetCurrentPos(token.Pos);
+        expression->SetCurrentPos(TvsSourcePos::FromText(token.Pos));
         switch (token.Kind) {
         case TToken::TKind::Const: expression->AddConst(token.Value); break;
         case TToken::TKind::Designator: expression->AddDesignator(std::move(*token.Designator)); break;
         case TToken::TKind::Set: expression->AddSet(std::move(*token.Set)); break;
-        case TToken::TKind::Operator: expression->AddOperator(token.Op); break;
+        case TToken::TKind::Operator: {
+            // As the builder does: an operator text is turned into its
+            // operator once; a text naming none is an unknown operator.
+            TvsOperator op;
+            if (!vsOperatorOfText(token.Op, op))
+                throw EvsScriptError("Unknown operator '" + token.Op + "'");
+            expression->AddOperator(op);
+            break;
+        }
         }
     }
-    std::string pos = expression->Finalize();
+    std::optional<TvsSourcePos> clash = expression->Finalize();
     if (errorPos)
-        *errorPos = pos;
+        *errorPos = clash ? clash->Text() : std::string();
     return expression;
 }
 

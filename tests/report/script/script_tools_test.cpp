@@ -1,4 +1,4 @@
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"

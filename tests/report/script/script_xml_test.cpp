@@ -1,9 +1,10 @@
-#include "report/script/front/script_xml.h"
-#include "report/script/front/script_xml_io.h"
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/script_xml.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/base/xml_escape.h"
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/format_settings.h"
 #include "platform/core/stream.h"
 
 #include <gtest/gtest.h>
@@ -83,8 +84,27 @@ TEST(ScriptXmlEscape, ValueToXMLByType)
     EXPECT_EQ(ValueToXML(TVariant(true)), "1");
     EXPECT_EQ(ValueToXML(TVariant(false)), "0");
     EXPECT_EQ(ValueToXML(TVariant(std::string("a<b"))), "a&#60;b");
-    EXPECT_EQ(ValueToXML(VarFromDateTime(EncodeDate(2024, 3, 5))), "05.03.2024 0:00:00");
     EXPECT_EQ(ValueToXML(Null()), "");
+}
+
+// A date is written as the locale's date alone, as DateToStr writes it,
+// whether or not the value has a time of day.
+TEST(ScriptXmlEscape, ValueToXMLWritesTheDateOfADate)
+{
+    struct TCase {
+        TDateTime Value;
+        const char* Text;
+    };
+    const TCase cases[] = {
+        { EncodeDate(2024, 3, 5), "05.03.2024" },
+        { EncodeDate(2024, 3, 5) + EncodeTime(13, 45, 30, 0), "05.03.2024" },
+        { EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 59, 999), "31.12.1999" },
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ValueToXML(VarFromDateTime(c.Value)), c.Text);
+        EXPECT_EQ(ValueToXML(VarFromDateTime(c.Value)), DateToStr(c.Value));
+        EXPECT_NE(ValueToXML(VarFromDateTime(c.Value)), DateTimeToStr(c.Value));
+    }
 }
 
 TEST(ScriptXmlItem, PropertiesAreFoundInTheAttributeText)
@@ -97,6 +117,32 @@ TEST(ScriptXmlItem, PropertiesAreFoundInTheAttributeText)
     EXPECT_FALSE(item.PropExists("spaced"));
     EXPECT_TRUE(item.PropExists("node"));
     EXPECT_EQ(item.GetProp("ext"), ""); // inside another name
+}
+
+// Values and names in national letters beside ASCII ones: an attribute is
+// found by its whole name, in any case, and only after a blank.
+TEST(ScriptXmlItem, PropertiesAreFoundBesideNationalLetters)
+{
+    struct TCase {
+        const char* Text;
+        const char* Name;
+        const char* Value;
+    };
+    const TCase cases[] = {
+        { "text=\"Отчёт №1\" pos=\"3:4\"", "POS", "3:4" },
+        { "text=\"Отчёт №1\" pos=\"3:4\"", "Text", "Отчёт №1" },
+        { "ätext=\"no\" text=\"yes\"", "text", "yes" },
+        { "имя=\"Значение\" x=\"1\"", "ИМЯ", "Значение" },
+        { "имя=\"Значение\" x=\"1\"", "X", "1" },
+        { "Имя=\"a\"", "имя", "a" },
+        { "text=\"a pos=&#34;b&#34;\"", "pos", "" },
+    };
+    for (const TCase& c : cases) {
+        TvsXMLItem item;
+        item.SetText(c.Text);
+        EXPECT_EQ(item.GetProp(c.Name), c.Value) << c.Text << " / " << c.Name;
+        EXPECT_EQ(item.PropExists(c.Name), *c.Value != 0) << c.Text << " / " << c.Name;
+    }
 }
 
 TEST(ScriptXmlItem, SetPropKeepsPlaceOrAppends)
@@ -265,6 +311,83 @@ TEST(ScriptXmlDocument, MalformedDocumentsAreRefusedAndChangeNothing)
         EXPECT_EQ(doc.Root()->GetName(), "kept");
         EXPECT_EQ(doc.Root()->Count(), 1);
     }
+}
+
+// Each refusal tells how far reading got: the bytes read up to and including
+// the one found wrong, or all of them when they ran out; an older document
+// counts its own single-byte characters, not the UTF-8 it was read as.
+TEST(ScriptXmlDocument, RefusalsTellTheByteWhereReadingStopped)
+{
+    const std::string header = "<?xml version=\"1.0\"?>"; // 21 bytes
+    std::string deep = header;
+    for (int i = 0; i < kMaxXMLDepth + 2; ++i)
+        deep += "<a>";
+    struct TCase {
+        std::string Bytes;
+        int64_t Offset;
+    };
+    const std::vector<TCase> cases = {
+        { "<a/>", 4 },                                  // no declaration: its whole first tag
+        { "<?xml", 5 },                                 // cut inside the declaration
+        { header + "<a></b>", 28 },                     // the wrong end tag read whole
+        { header + "<a <b/></a>", 25 },                 // the "<" inside a tag
+        { header + "<a><b text=\"x", 34 },              // open at the end
+        { header + "<a><!-- --->", 33 },                // a comment never closed
+        { deep, 21 + 3 * (kMaxXMLDepth + 1) },          // the tags read before the one too deep
+        { header + "<a t=\"\xC0\"></b>", 34 },          // Windows-1251: one byte a character
+    };
+    for (const TCase& c : cases) {
+        TvsXMLDocument doc;
+        try {
+            Load(doc, c.Bytes);
+            ADD_FAILURE() << "accepted: " << c.Bytes.substr(0, 60);
+        } catch (const EvsXMLFormatError& e) {
+            EXPECT_STREQ(e.what(), "Invalid file format");
+            EXPECT_EQ(e.Offset(), c.Offset) << c.Bytes.substr(0, 60);
+            EXPECT_EQ(e.MessageAtOffset(), "Invalid file format at byte " + std::to_string(c.Offset));
+        }
+    }
+}
+
+// A document read from the middle of a stream counts from where it began.
+TEST(ScriptXmlDocument, RefusalOffsetCountsFromTheDocumentStart)
+{
+    const std::string before = "leading bytes";
+    const std::string bytes = before + "<?xml version=\"1.0\"?><a></b>";
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(static_cast<int64_t>(before.size()));
+    TvsXMLDocument doc;
+    try {
+        doc.LoadFromStream(stream);
+        ADD_FAILURE() << "accepted";
+    } catch (const EvsXMLFormatError& e) {
+        EXPECT_EQ(e.Offset(), 28);
+    }
+}
+
+TEST(ScriptXmlItem, AdoptChildrenMovesAllInOrder)
+{
+    TvsXMLItem from;
+    for (const char* name : { "a", "b", "c" })
+        from.Add()->SetName(name);
+    TvsXMLItem to;
+    to.Add()->SetName("first");
+    to.AdoptChildren(from);
+    EXPECT_EQ(from.Count(), 0);
+    ASSERT_EQ(to.Count(), 4);
+    const char* expected[] = { "first", "a", "b", "c" };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(to.GetItem(i)->GetName(), expected[i]);
+        EXPECT_EQ(to.GetItem(i)->GetParent(), &to);
+    }
+    // Children of an ancestor would hold that ancestor's line: refused,
+    // with nothing moved.
+    TvsXMLItem* inner = to.GetItem(1)->Add();
+    EXPECT_THROW(inner->AdoptChildren(to), EInvalidOperation);
+    EXPECT_EQ(to.Count(), 4);
+    to.AdoptChildren(to);
+    EXPECT_EQ(to.Count(), 4);
 }
 
 TEST(ScriptXmlDocument, DepthUpToTheLimitRoundTrips)

@@ -426,6 +426,19 @@ TEST_F(ScriptObject, IntermediateCodeThatDoesNotBuildIsRefused)
     }
 }
 
+// Code the XML reader refuses says how far it got: the bytes up to and
+// including the end tag that does not match.
+TEST_F(ScriptObject, RefusedIntermediateCodeTellsTheByteWhereReadingStopped)
+{
+    const std::string bytes = "<?xml version=\"1.0\"?><program></b>";
+    TvsScript copy(nullptr);
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    EXPECT_FALSE(copy.SetILCode(stream));
+    EXPECT_EQ(copy.GetErrorMsg(), "Invalid intermediate code: Invalid file format at byte 34");
+}
+
 TEST_F(ScriptObject, UnitCodeFromTheHostReplacesTheCodeHeldInTheProgram)
 {
     TvsScript unit(nullptr);

@@ -1,8 +1,8 @@
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 
-#include "report/script/front/script_text.h"
-#include "report/script/front/script_xml_io.h"
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/script_text.h"
+#include "report/script/base/script_xml_io.h"
+#include "report/script/base/xml_escape.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
@@ -93,6 +93,18 @@ void TvsXMLItem::AddItem(TvsXMLItem* item)
     FItems.push_back(item);
 }
 
+void TvsXMLItem::AdoptChildren(TvsXMLItem& source)
+{
+    if (&source == this)
+        return;
+    for (const TvsXMLItem* child : source.FItems)
+        CheckNoCycle(child);
+    for (TvsXMLItem* child : source.FItems)
+        child->FParent = this;
+    FItems.insert(FItems.end(), source.FItems.begin(), source.FItems.end());
+    source.FItems.clear();
+}
+
 void TvsXMLItem::InsertItem(int index, TvsXMLItem* item)
 {
     CheckNoCycle(item);
@@ -173,8 +185,46 @@ void TvsXMLItem::Assign(const TvsXMLItem* source)
     FItems.swap(copy->FItems);
 }
 
+namespace {
+
+bool IsAscii(std::string_view s)
+{
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+} // namespace
+
 size_t TvsXMLItem::FindProp(const std::string& name, size_t& nameStart) const
 {
+    // An attribute name in ASCII is found without upper-casing the text:
+    // the upper case of a character beyond ASCII is never an ASCII byte
+    // (UTF-8 keeps them apart, and UpperKeepingOffsets falls back to ASCII
+    // where a letter would change length), so comparing the ASCII letters
+    // alone finds the same place. The search runs in " " + FText, as below.
+    if (IsAscii(name)) {
+        const size_t needle = name.size() + 3; // blank, name, '=', '"'
+        auto at = [this, &name](size_t i) { return i == 0 ? ' ' : FText[i - 1]; };
+        auto want = [&name](size_t k) {
+            return k == 0 ? ' ' : k <= name.size() ? AsciiUpper(name[k - 1]) : k == name.size() + 1 ? '=' : '"';
+        };
+        const size_t haystack = FText.size() + 1;
+        for (size_t i = 0; i + needle <= haystack; ++i) {
+            size_t k = 0;
+            while (k < needle && AsciiUpper(at(i + k)) == want(k))
+                ++k;
+            if (k == needle) {
+                nameStart = i;
+                return i + needle - 1;
+            }
+        }
+        return std::string::npos;
+    }
     std::string haystack = UpperKeepingOffsets(" " + FText);
     std::string needle = UpperKeepingOffsets(" " + name + "=\"");
     size_t at = haystack.find(needle);
@@ -231,25 +281,35 @@ void TvsXMLDocument::LoadFromStream(TStream& stream)
     int64_t consumed;
     if (IsValidUtf8(bytes)) {
         stream.SetPosition(start);
-        TvsXMLReader reader(stream);
-        reader.ReadHeader();
-        reader.ReadRootItem(loaded);
-        consumed = reader.GetPosition() - start;
+        try {
+            TvsXMLReader reader(stream);
+            reader.ReadHeader();
+            reader.ReadRootItem(loaded);
+            consumed = reader.GetPosition() - start;
+        } catch (const EvsXMLFormatError& e) {
+            throw EvsXMLFormatError(e.Offset() - start);
+        }
     } else {
         // An older document in Windows-1251: one byte per character, so the
         // characters consumed are the bytes consumed.
         std::string text = ScriptCp1251ToUtf8(bytes);
+        auto bytesOf = [&text](int64_t used) {
+            used = std::clamp<int64_t>(used, 0, static_cast<int64_t>(text.size()));
+            return static_cast<int64_t>(DecodeScriptText(std::string_view(text).substr(0, static_cast<size_t>(used))).size());
+        };
         TMemoryStream converted;
         converted.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
         converted.SetPosition(0);
         int64_t used;
-        {
+        try {
             TvsXMLReader reader(converted);
             reader.ReadHeader();
             reader.ReadRootItem(loaded);
             used = reader.GetPosition();
+        } catch (const EvsXMLFormatError& e) {
+            throw EvsXMLFormatError(bytesOf(e.Offset()));
         }
-        consumed = static_cast<int64_t>(DecodeScriptText(std::string_view(text).substr(0, static_cast<size_t>(used))).size());
+        consumed = bytesOf(used);
     }
     stream.SetPosition(start + consumed);
     // No root element (the stream ended, or an end tag stood in its place):

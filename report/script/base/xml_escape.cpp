@@ -1,6 +1,6 @@
-#include "report/script/front/xml_escape.h"
+#include "report/script/base/xml_escape.h"
 
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
@@ -80,7 +80,7 @@ std::string ValueToXML(const TVariant& v)
     case varCurrency:
         return FloatToStr(v.AsDouble());
     case varDate:
-        return DateTimeToStr(v.AsDateTime());
+        return DateToStr(v.AsDateTime());
     case varBoolean:
         return v.AsBoolean() ? "1" : "0";
     case varString:

@@ -20,6 +20,7 @@ std::string StrToXML(std::string_view s);
 std::string XMLToStr(std::string_view s);
 
 // A value as attribute text: integers in decimal, floating-point values and
-// currency by the format settings, dates as date and time, Booleans "1" or
-// "0", strings through StrToXML; any other type gives an empty text.
+// currency by the format settings, dates as the locale's date (DateToStr,
+// without the time of day), Booleans "1" or "0", strings through StrToXML;
+// any other type gives an empty text.
 std::string ValueToXML(const TVariant& v);

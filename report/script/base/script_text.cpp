@@ -1,4 +1,4 @@
-#include "report/script/front/script_text.h"
+#include "report/script/base/script_text.h"
 
 #include "platform/core/text_codec.h"
 

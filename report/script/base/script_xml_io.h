@@ -1,14 +1,37 @@
 #pragma once
 
+#include "platform/core/exception.h"
+
 #include <cstdint>
 #include <string>
 
 class TStream;
 class TvsXMLItem;
 
+// A document the reader refuses. The message is always "Invalid file
+// format"; the offset tells where reading stopped: the number of bytes read
+// up to and including the one found wrong (the whole size when the bytes
+// ran out).
+class EvsXMLFormatError : public Exception {
+public:
+    explicit EvsXMLFormatError(int64_t offset)
+        : Exception("Invalid file format")
+        , FOffset(offset)
+    {
+    }
+
+    int64_t Offset() const { return FOffset; }
+    // The message and where: "Invalid file format at byte 12".
+    std::string MessageAtOffset() const { return Message() + " at byte " + std::to_string(FOffset); }
+
+private:
+    int64_t FOffset;
+};
+
 // Reads the script engine's XML from a stream through a buffer of its own.
 // Destroying the reader puts the stream just after the last character it
-// consumed. Every format error raises Exception "Invalid file format".
+// consumed. Every format error raises EvsXMLFormatError, its offset counted
+// in the stream's positions.
 class TvsXMLReader final {
 public:
     explicit TvsXMLReader(TStream& stream);

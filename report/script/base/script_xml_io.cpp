@@ -1,6 +1,6 @@
-#include "report/script/front/script_xml_io.h"
+#include "report/script/base/script_xml_io.h"
 
-#include "report/script/front/script_xml.h"
+#include "report/script/base/script_xml.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
@@ -17,7 +17,7 @@ TvsXMLReader::TvsXMLReader(TStream& stream)
 
 TvsXMLReader::~TvsXMLReader() { FStream.SetPosition(FPosition); }
 
-void TvsXMLReader::RaiseException() { throw Exception("Invalid file format"); }
+void TvsXMLReader::RaiseException() { throw EvsXMLFormatError(FPosition); }
 
 void TvsXMLReader::SetPosition(int64_t position)
 {

@@ -45,6 +45,9 @@ public:
     // Takes the item, moving it from its old parent. An item cannot hold
     // itself or one of its ancestors: EInvalidOperation.
     void AddItem(TvsXMLItem* item);
+    // Moves every child of source, in order, to the end of this item's
+    // list; the same cycles as AddItem are refused, before anything moves.
+    void AdoptChildren(TvsXMLItem& source);
     // As AddItem, at index 0..Count() (EListError otherwise).
     void InsertItem(int index, TvsXMLItem* item);
     // Leaves the old parent's list and links to parent without joining its
@@ -92,8 +95,9 @@ public:
 
     void Clear() { FRoot->Clear(); }
     // A document that is not valid UTF-8 is read as Windows-1251. Raises
-    // Exception "Invalid file format" on a malformed document, which then
-    // leaves the tree as it was.
+    // EvsXMLFormatError "Invalid file format" on a malformed document, with
+    // the offset counted in the document's own bytes from where it began;
+    // the tree is then left as it was.
     void LoadFromStream(TStream& stream);
     void SaveToStream(TStream& stream) const;
     void LoadFromFile(const std::string& fileName);
