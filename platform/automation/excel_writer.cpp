@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <limits>
 #include <locale.h>
+#include <tuple>
 #include <unistd.h>
 
 // The workbook is written by libxlsxwriter into a scratch file, which is
@@ -120,31 +121,30 @@ uint8_t VerticalAlign(int align)
 // One writer format per distinct look of a cell.
 class TFormats final {
 public:
-    TFormats(lxw_workbook* book, const TExcelStyles& styles, bool wrapAll)
+    TFormats(lxw_workbook* book, const TExcelStyles& styles, const TExcelWorksheet& sheet)
         : FBook(book)
         , FStyles(styles)
-        , FWrapAll(wrapAll)
+        , FSheet(sheet)
+        , FWrapAll(sheet.GetWrapAll())
     {
     }
 
-    lxw_format* For(const TExcelCell& cell)
+    lxw_format* For(const TExcelStoredCell& cell)
     {
         const bool wrap = FWrapAll || cell.WrapText;
-        if (cell.Style.empty() && cell.Borders == 0 && cell.NumberFormat.empty() && !wrap)
+        if (cell.Style == 0 && cell.Borders == 0 && cell.NumberFormat == 0 && !wrap)
             return nullptr;
-        const std::string key = cell.Style + '\x01' + std::to_string(cell.Borders) + '\x01' + cell.NumberFormat
-            + '\x01' + (wrap ? "w" : "");
-        lxw_format*& format = FFormats[key];
+        lxw_format*& format = FFormats[{ cell.Style, cell.Borders, cell.NumberFormat, wrap }];
         if (!format)
             format = Make(cell, wrap);
         return format;
     }
 
 private:
-    lxw_format* Make(const TExcelCell& cell, bool wrap)
+    lxw_format* Make(const TExcelStoredCell& cell, bool wrap)
     {
         lxw_format* f = workbook_add_format(FBook);
-        if (const TExcelStyle* style = FStyles.Find(cell.Style)) {
+        if (const TExcelStyle* style = FStyles.Find(FSheet.NameOf(cell.Style))) {
             format_set_font_name(f, style->Font.Name.c_str());
             if (style->Font.Size > 0)
                 format_set_font_size(f, style->Font.Size);
@@ -174,8 +174,8 @@ private:
             format_set_bottom(f, LXW_BORDER_THIN);
         if (border(xl::EdgeRight))
             format_set_right(f, LXW_BORDER_THIN);
-        if (!cell.NumberFormat.empty())
-            format_set_num_format(f, cell.NumberFormat.c_str());
+        if (cell.NumberFormat != 0)
+            format_set_num_format(f, FSheet.NameOf(cell.NumberFormat).c_str());
         if (wrap)
             format_set_text_wrap(f);
         return f;
@@ -183,8 +183,9 @@ private:
 
     lxw_workbook* FBook;
     const TExcelStyles& FStyles;
+    const TExcelWorksheet& FSheet;
     bool FWrapAll;
-    std::map<std::string, lxw_format*> FFormats;
+    std::map<std::tuple<uint32_t, uint8_t, uint32_t, bool>, lxw_format*> FFormats;
 };
 
 void Check(lxw_error error, const std::string& what)
@@ -193,15 +194,15 @@ void Check(lxw_error error, const std::string& what)
         throw Exception(what + ": " + lxw_strerror(error));
 }
 
-void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelCell& cell, lxw_format* format)
+void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelStoredCell& cell, lxw_format* format)
 {
     const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
     const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
     const std::string where = "cell " + ExcelCellName(row, col);
-    if (cell.Number)
-        Check(worksheet_write_number(sheet, r, c, *cell.Number, format), where);
-    else if (cell.Text)
-        Check(worksheet_write_string(sheet, r, c, cell.Text->c_str(), format), where);
+    if (cell.HasNumber)
+        Check(worksheet_write_number(sheet, r, c, cell.Number, format), where);
+    else if (cell.HasText)
+        Check(worksheet_write_string(sheet, r, c, cell.Text.c_str(), format), where);
     else if (format)
         Check(worksheet_write_blank(sheet, r, c, format), where);
 }
@@ -216,14 +217,14 @@ struct TMergedBlock {
 // merged block that has none, a blank in the block's look.
 struct TRowCell {
     int Col;
-    const TExcelCell* Cell;
+    const TExcelStoredCell* Cell;
     lxw_format* Format;
 };
 
 // Whether WriteCell writes anything for the cell.
-bool Writes(const TExcelCell& cell, lxw_format* format)
+bool Writes(const TExcelStoredCell& cell, lxw_format* format)
 {
-    return cell.Number || (cell.Text && !cell.Text->empty()) || format;
+    return cell.HasNumber || (cell.HasText && !cell.Text.empty()) || format;
 }
 
 // The rows go to the writer in order, each whole before the next: the
@@ -238,17 +239,17 @@ void WriteRows(lxw_worksheet* ws, TExcelWorksheet& sheet, TFormats& formats, con
 {
     std::vector<TMergedBlock> merges;
     merges.reserve(sheet.Merges().size());
-    const TExcelCell empty;
+    const TExcelStoredCell empty;
     for (const TExcelArea& m : sheet.Merges()) {
-        const TExcelCell* first = sheet.FindCell(m.Row1, m.Col1);
+        const TExcelStoredCell* first = sheet.FindStoredCell(m.Row1, m.Col1);
         merges.push_back({ m, formats.For(first ? *first : empty) });
     }
     std::stable_sort(merges.begin(), merges.end(),
         [](const TMergedBlock& a, const TMergedBlock& b) { return a.Area.Row1 < b.Area.Row1; });
 
-    const auto& cells = sheet.CellMap();
+    const auto& cells = sheet.CellRows();
     const auto& heights = sheet.RowHeights();
-    auto cell = cells.begin();
+    auto cellRow = cells.begin();
     auto height = heights.begin();
     size_t nextMerge = 0;
     std::vector<const TMergedBlock*> open;
@@ -257,8 +258,8 @@ void WriteRows(lxw_worksheet* ws, TExcelWorksheet& sheet, TFormats& formats, con
     int written = 0;
     for (;;) {
         int r = std::numeric_limits<int>::max();
-        if (cell != cells.end())
-            r = std::min(r, cell->first.first);
+        if (cellRow != cells.end())
+            r = std::min(r, cellRow->first);
         if (height != heights.end())
             r = std::min(r, height->first);
         if (nextMerge < merges.size())
@@ -276,12 +277,15 @@ void WriteRows(lxw_worksheet* ws, TExcelWorksheet& sheet, TFormats& formats, con
             if (m->Format)
                 for (int c = m->Area.Col1; c <= m->Area.Col2; ++c)
                     row.push_back({ c, nullptr, m->Format });
-        for (; cell != cells.end() && cell->first.first == r; ++cell) {
-            if (cancelled && ++written % CellsPerCancelCheck == 0 && cancelled())
-                throw TSaveCancelled();
-            lxw_format* format = formats.For(cell->second);
-            if (Writes(cell->second, format))
-                row.push_back({ cell->first.second, &cell->second, format });
+        if (cellRow != cells.end() && cellRow->first == r) {
+            for (const TExcelStoredCell& cell : cellRow->second) {
+                if (cancelled && ++written % CellsPerCancelCheck == 0 && cancelled())
+                    throw TSaveCancelled();
+                lxw_format* format = formats.For(cell);
+                if (Writes(cell, format))
+                    row.push_back({ cell.Col, &cell, format });
+            }
+            ++cellRow;
         }
         // A cell's own content goes over its block's blank.
         std::stable_sort(row.begin(), row.end(), [](const TRowCell& a, const TRowCell& b) { return a.Col < b.Col; });
@@ -357,7 +361,7 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
     if (breaks.size() > 1)
         Check(worksheet_set_h_pagebreaks(ws, breaks.data()), "page breaks");
 
-    TFormats formats(book, styles, sheet.GetWrapAll());
+    TFormats formats(book, styles, sheet);
     WriteRows(ws, sheet, formats, cancelled);
     for (const TExcelPicture& picture : sheet.PictureList()) {
         lxw_image_options options {};
