@@ -44,7 +44,7 @@ constexpr Extended PointsPerMillimetre = 2.6;
 // A pasted picture's pixels to points.
 constexpr double PicturePixelsPerPoint = 1.38;
 // The fast way hands the grid to the sheet this many rows at a time.
-constexpr int RowsPerBatch = 2048;
+constexpr int RowsPerBatch = 256;
 // Longer texts are cut: the cells the export was made for held no more.
 constexpr size_t MaxCellText = 900;
 // Row heights are grouped in steps of a quarter point.
@@ -625,10 +625,6 @@ void TvezXLSExport::Finish()
         TvezExcel& x = *FExcel;
         PageSetup();
         FCancelled = progress.GetTerminated();
-        if (!FCancelled)
-            Rows(FFastExport, &progress);
-        if (!FCancelled)
-            Columns(&progress);
         if (!FCancelled && FExportStyles)
             Styles(FFastExport, &progress);
         if (!FCancelled) {
@@ -637,6 +633,12 @@ void TvezXLSExport::Finish()
             else
                 PlainObjects(&progress);
         }
+        // The rows' heights and breaks and the columns' widths go after the
+        // cells, into the room the grid's written blocks left.
+        if (!FCancelled)
+            Rows(FFastExport, &progress);
+        if (!FCancelled)
+            Columns(&progress);
         // The sheet holds what the grid showed: the grid goes before the
         // workbook is written.
         FMatrix.reset();
