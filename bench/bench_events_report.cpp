@@ -11,7 +11,8 @@
 // page (the moment a preview shows page 1) and to the end of the build, and
 // the export into a file, each with the peak memory it reached. The process
 // figures are the resident memory before the work (Qt, the table, the
-// viewer) and the peak of the whole process.
+// viewer) and the peak of the whole process; the workbook's peak is also
+// given against the PDF export's of the same events (vs_pdf_peak).
 //
 // The build starts through the report's PrepareReport, the step the
 // viewer's Report button takes before it opens the preview window.
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -221,6 +223,9 @@ void FloorInChild(int events, TFigures& f)
 
 // The floor's time in this run, for the report's cases to be held against.
 double FloorMs = 0;
+// The PDF export's peak in this run by the number of events, for the
+// workbook's peak to be held against.
+std::map<int, double> PdfPeakMiB;
 
 void Report(benchmark::State& state, const TFigures& f, double workMs)
 {
@@ -284,6 +289,10 @@ void BM_EventsReport(benchmark::State& state)
     }
     if (FloorMs > 0 && events == 10000)
         state.counters["vs_floor"] = (prepared + exported) / n / FloorMs;
+    if (kind == TExportKind::ekPdf)
+        PdfPeakMiB[events] = peak;
+    else if (kind == TExportKind::ekXlsx && PdfPeakMiB.count(events))
+        state.counters["vs_pdf_peak"] = peak / PdfPeakMiB[events];
 }
 BENCHMARK(BM_EventsReport)
     ->ArgNames({ "events", "export" })

@@ -118,11 +118,11 @@ void TExcelBorder::SetLineStyle(int style)
                 || (FItem == xl::EdgeTop && r == a.Row1) || (FItem == xl::EdgeBottom && r == a.Row2);
             if (!edge)
                 return;
-            TExcelCell& cell = FSheet.Cell(r, c);
+            TExcelStoredCell& cell = FSheet.Cell(r, c);
             if (style == xl::Continuous)
                 cell.Borders |= BorderBit(FItem);
             else
-                cell.Borders &= ~BorderBit(FItem);
+                cell.Borders &= static_cast<uint8_t>(~BorderBit(FItem));
         });
 }
 
@@ -151,7 +151,8 @@ void TExcelRange::SetStyle(const std::string& name)
 {
     if (!FSheet.Workbook().Styles().Find(name))
         throw Exception("No style is named " + name);
-    ForEachCell(FAreas, [&](int r, int c) { FSheet.Cell(r, c).Style = name; });
+    const uint32_t number = FSheet.NameNumber(name);
+    ForEachCell(FAreas, [&](int r, int c) { FSheet.Cell(r, c).Style = number; });
 }
 
 void TExcelRange::SetMergeCells(bool merge)
@@ -171,7 +172,8 @@ void TExcelRange::SetMergeCells(bool merge)
 
 void TExcelRange::SetNumberFormat(const std::string& format)
 {
-    ForEachCell(FAreas, [&](int r, int c) { FSheet.Cell(r, c).NumberFormat = format; });
+    const uint32_t number = FSheet.NameNumber(format);
+    ForEachCell(FAreas, [&](int r, int c) { FSheet.Cell(r, c).NumberFormat = number; });
 }
 
 void TExcelRange::SetRowHeight(double points)
@@ -219,23 +221,24 @@ void TExcelRange::SetValue(const TExcelArray& values)
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             const std::string& value = values.Items[static_cast<size_t>(r) * values.Cols + c];
-            if (value.empty()) {
-                if (const TExcelCell* cell = FSheet.FindCell(a.Row1 + r, a.Col1 + c); !cell)
-                    continue;
-            }
-            TExcelCell& cell = FSheet.Cell(a.Row1 + r, a.Col1 + c);
-            cell.Text.reset();
-            cell.Number.reset();
+            if (value.empty() && !FSheet.FindStoredCell(a.Row1 + r, a.Col1 + c))
+                continue;
+            TExcelStoredCell& cell = FSheet.Cell(a.Row1 + r, a.Col1 + c);
+            std::string().swap(cell.Text);
+            cell.HasText = false;
+            cell.HasNumber = false;
+            cell.Number = 0;
             if (value.empty())
                 continue;
             if (value[0] == '\'') {
                 cell.Text = value.substr(1);
+                cell.HasText = true;
             } else if (IsFileNumber(value)) {
-                double number = 0;
-                std::from_chars(value.data(), value.data() + value.size(), number);
-                cell.Number = number;
+                std::from_chars(value.data(), value.data() + value.size(), cell.Number);
+                cell.HasNumber = true;
             } else {
                 cell.Text = value;
+                cell.HasText = true;
             }
         }
     }
@@ -325,12 +328,75 @@ TExcelPicture& TExcelWorksheet::Pictures(int index)
     return FPictures[static_cast<size_t>(index - 1)];
 }
 
-TExcelCell& TExcelWorksheet::Cell(int row, int col) { return FCells[{ row, col }]; }
+namespace {
 
-const TExcelCell* TExcelWorksheet::FindCell(int row, int col) const
+template<class Row>
+auto CellInRow(Row& cells, int col)
 {
-    auto it = FCells.find({ row, col });
-    return it == FCells.end() ? nullptr : &it->second;
+    return std::lower_bound(
+        cells.begin(), cells.end(), col, [](const TExcelStoredCell& cell, int c) { return cell.Col < c; });
+}
+
+}
+
+TExcelStoredCell& TExcelWorksheet::Cell(int row, int col)
+{
+    TCellRow& cells = FCellRows[row];
+    auto it = CellInRow(cells, col);
+    if (it != cells.end() && it->Col == col)
+        return *it;
+    // Rows grow by a quarter, not twice over: most rows of a sheet are
+    // filled once and kept whole until the workbook is written.
+    if (cells.size() == cells.capacity()) {
+        const size_t at = static_cast<size_t>(it - cells.begin());
+        cells.reserve(cells.size() + cells.size() / 4 + 1);
+        it = cells.begin() + static_cast<std::ptrdiff_t>(at);
+    }
+    TExcelStoredCell cell;
+    cell.Col = col;
+    ++FCellCount;
+    return *cells.insert(it, std::move(cell));
+}
+
+const TExcelStoredCell* TExcelWorksheet::FindStoredCell(int row, int col) const
+{
+    const auto found = FCellRows.find(row);
+    if (found == FCellRows.end())
+        return nullptr;
+    const auto it = CellInRow(found->second, col);
+    return it != found->second.end() && it->Col == col ? &*it : nullptr;
+}
+
+std::optional<TExcelCell> TExcelWorksheet::FindCell(int row, int col) const
+{
+    const TExcelStoredCell* stored = FindStoredCell(row, col);
+    if (!stored)
+        return std::nullopt;
+    TExcelCell cell;
+    if (stored->HasText)
+        cell.Text = stored->Text;
+    if (stored->HasNumber)
+        cell.Number = stored->Number;
+    cell.Style = NameOf(stored->Style);
+    cell.Borders = stored->Borders;
+    cell.NumberFormat = NameOf(stored->NumberFormat);
+    cell.WrapText = stored->WrapText;
+    return cell;
+}
+
+uint32_t TExcelWorksheet::NameNumber(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    const auto [it, added] = FNameNumbers.try_emplace(name, static_cast<uint32_t>(FNames.size()));
+    if (added)
+        FNames.push_back(name);
+    return it->second;
+}
+
+const std::string& TExcelWorksheet::NameOf(uint32_t number) const
+{
+    return number < FNames.size() ? FNames[number] : FNames.front();
 }
 
 TExcelWorkbook::TExcelWorkbook()

@@ -146,6 +146,23 @@ struct TExcelCell {
     bool WrapText { false };
 };
 
+// A cell as the sheet keeps it: a sheet of a long report holds hundreds of
+// thousands, so the style and number format are kept by their number in
+// the sheet's names (0 for none) and the cell takes 64 bytes beside its
+// text.
+struct TExcelStoredCell {
+    int Col { 0 };
+    uint32_t Style { 0 };
+    uint32_t NumberFormat { 0 };
+    std::string Text;
+    double Number { 0 };
+    // As TExcelCell::Borders.
+    uint8_t Borders { 0 };
+    bool HasText { false };
+    bool HasNumber { false };
+    bool WrapText { false };
+};
+
 class TExcelWorksheet;
 
 class TExcelRange;
@@ -222,10 +239,20 @@ public:
     TExcelPicture& Pictures(int index);
     TExcelPageSetup& PageSetup() { return FPageSetup; }
 
-    // What was set, for the writer and for tests.
-    TExcelCell& Cell(int row, int col);
-    const TExcelCell* FindCell(int row, int col) const;
-    const std::map<std::pair<int, int>, TExcelCell>& CellMap() const { return FCells; }
+    // What was set, for the writer and for tests: each row that has cells,
+    // its cells ordered by column.
+    using TCellRow = std::vector<TExcelStoredCell>;
+    const std::map<int, TCellRow>& CellRows() const { return FCellRows; }
+    size_t CellCount() const { return FCellCount; }
+    // What the cell holds; none for a cell never set.
+    std::optional<TExcelCell> FindCell(int row, int col) const;
+    const TExcelStoredCell* FindStoredCell(int row, int col) const;
+    // The cell, made empty when it was never set.
+    TExcelStoredCell& Cell(int row, int col);
+    // A style's or number format's number in the sheet's names ("" is 0),
+    // and the name of a number.
+    uint32_t NameNumber(const std::string& name);
+    const std::string& NameOf(uint32_t number) const;
     std::map<int, double>& RowHeights() { return FRowHeights; }
     std::map<int, double>& ColumnWidths() { return FColumnWidths; }
     std::set<int>& PageBreaks() { return FPageBreaks; }
@@ -240,7 +267,10 @@ public:
 
 private:
     TExcelWorkbook& FWorkbook;
-    std::map<std::pair<int, int>, TExcelCell> FCells;
+    std::map<int, TCellRow> FCellRows;
+    size_t FCellCount { 0 };
+    std::vector<std::string> FNames { std::string() };
+    std::map<std::string, uint32_t> FNameNumbers;
     std::map<int, double> FRowHeights;
     std::map<int, double> FColumnWidths;
     std::set<int> FPageBreaks;

@@ -5,13 +5,16 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <locale.h>
+#include <tuple>
 #include <unistd.h>
 
 // The workbook is written by libxlsxwriter into a scratch file, which is
@@ -118,31 +121,30 @@ uint8_t VerticalAlign(int align)
 // One writer format per distinct look of a cell.
 class TFormats final {
 public:
-    TFormats(lxw_workbook* book, const TExcelStyles& styles, bool wrapAll)
+    TFormats(lxw_workbook* book, const TExcelStyles& styles, const TExcelWorksheet& sheet)
         : FBook(book)
         , FStyles(styles)
-        , FWrapAll(wrapAll)
+        , FSheet(sheet)
+        , FWrapAll(sheet.GetWrapAll())
     {
     }
 
-    lxw_format* For(const TExcelCell& cell)
+    lxw_format* For(const TExcelStoredCell& cell)
     {
         const bool wrap = FWrapAll || cell.WrapText;
-        if (cell.Style.empty() && cell.Borders == 0 && cell.NumberFormat.empty() && !wrap)
+        if (cell.Style == 0 && cell.Borders == 0 && cell.NumberFormat == 0 && !wrap)
             return nullptr;
-        const std::string key = cell.Style + '\x01' + std::to_string(cell.Borders) + '\x01' + cell.NumberFormat
-            + '\x01' + (wrap ? "w" : "");
-        lxw_format*& format = FFormats[key];
+        lxw_format*& format = FFormats[{ cell.Style, cell.Borders, cell.NumberFormat, wrap }];
         if (!format)
             format = Make(cell, wrap);
         return format;
     }
 
 private:
-    lxw_format* Make(const TExcelCell& cell, bool wrap)
+    lxw_format* Make(const TExcelStoredCell& cell, bool wrap)
     {
         lxw_format* f = workbook_add_format(FBook);
-        if (const TExcelStyle* style = FStyles.Find(cell.Style)) {
+        if (const TExcelStyle* style = FStyles.Find(FSheet.NameOf(cell.Style))) {
             format_set_font_name(f, style->Font.Name.c_str());
             if (style->Font.Size > 0)
                 format_set_font_size(f, style->Font.Size);
@@ -172,8 +174,8 @@ private:
             format_set_bottom(f, LXW_BORDER_THIN);
         if (border(xl::EdgeRight))
             format_set_right(f, LXW_BORDER_THIN);
-        if (!cell.NumberFormat.empty())
-            format_set_num_format(f, cell.NumberFormat.c_str());
+        if (cell.NumberFormat != 0)
+            format_set_num_format(f, FSheet.NameOf(cell.NumberFormat).c_str());
         if (wrap)
             format_set_text_wrap(f);
         return f;
@@ -181,8 +183,9 @@ private:
 
     lxw_workbook* FBook;
     const TExcelStyles& FStyles;
+    const TExcelWorksheet& FSheet;
     bool FWrapAll;
-    std::map<std::string, lxw_format*> FFormats;
+    std::map<std::tuple<uint32_t, uint8_t, uint32_t, bool>, lxw_format*> FFormats;
 };
 
 void Check(lxw_error error, const std::string& what)
@@ -191,17 +194,139 @@ void Check(lxw_error error, const std::string& what)
         throw Exception(what + ": " + lxw_strerror(error));
 }
 
-void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelCell& cell, lxw_format* format)
+void WriteCell(lxw_worksheet* sheet, int row, int col, const TExcelStoredCell& cell, lxw_format* format)
 {
     const lxw_row_t r = static_cast<lxw_row_t>(row - 1);
     const lxw_col_t c = static_cast<lxw_col_t>(col - 1);
     const std::string where = "cell " + ExcelCellName(row, col);
-    if (cell.Number)
-        Check(worksheet_write_number(sheet, r, c, *cell.Number, format), where);
-    else if (cell.Text)
-        Check(worksheet_write_string(sheet, r, c, cell.Text->c_str(), format), where);
+    if (cell.HasNumber)
+        Check(worksheet_write_number(sheet, r, c, cell.Number, format), where);
+    else if (cell.HasText)
+        Check(worksheet_write_string(sheet, r, c, cell.Text.c_str(), format), where);
     else if (format)
         Check(worksheet_write_blank(sheet, r, c, format), where);
+}
+
+// A merged block and the look its cells take.
+struct TMergedBlock {
+    TExcelArea Area;
+    lxw_format* Format;
+};
+
+// What one cell of a row is written as: its own content, or for a cell of a
+// merged block that has none, a blank in the block's look.
+struct TRowCell {
+    int Col;
+    const TExcelStoredCell* Cell;
+    lxw_format* Format;
+};
+
+// Whether WriteCell writes anything for the cell.
+bool Writes(const TExcelStoredCell& cell, lxw_format* format)
+{
+    return cell.HasNumber || (cell.HasText && !cell.Text.empty()) || format;
+}
+
+// The rows go to the writer in order, each whole before the next: the
+// writer keeps only the row being written and sends the others to its
+// scratch file, so a sheet of any length costs the memory of one row. A
+// row's height comes first, then the blocks merged down to it, then its
+// cells. The writer takes a merged block only on a row it still holds, so
+// each is declared on its last row, and the cells of its earlier rows are
+// written here as the block makes them: a blank in the look of its first
+// cell wherever the sheet holds nothing else.
+void WriteRows(lxw_worksheet* ws, TExcelWorksheet& sheet, TFormats& formats, const std::function<bool()>& cancelled)
+{
+    std::vector<TMergedBlock> merges;
+    merges.reserve(sheet.Merges().size());
+    const TExcelStoredCell empty;
+    for (const TExcelArea& m : sheet.Merges()) {
+        const TExcelStoredCell* first = sheet.FindStoredCell(m.Row1, m.Col1);
+        merges.push_back({ m, formats.For(first ? *first : empty) });
+    }
+    std::stable_sort(merges.begin(), merges.end(),
+        [](const TMergedBlock& a, const TMergedBlock& b) { return a.Area.Row1 < b.Area.Row1; });
+
+    const auto& cells = sheet.CellRows();
+    const auto& heights = sheet.RowHeights();
+    auto cellRow = cells.begin();
+    auto height = heights.begin();
+    size_t nextMerge = 0;
+    std::vector<const TMergedBlock*> open;
+    std::vector<TRowCell> row;
+    int previous = 0;
+    int written = 0;
+    for (;;) {
+        int r = std::numeric_limits<int>::max();
+        if (cellRow != cells.end())
+            r = std::min(r, cellRow->first);
+        if (height != heights.end())
+            r = std::min(r, height->first);
+        if (nextMerge < merges.size())
+            r = std::min(r, merges[nextMerge].Area.Row1);
+        if (!open.empty())
+            r = std::min(r, previous + 1);
+        if (r == std::numeric_limits<int>::max())
+            break;
+        previous = r;
+        while (nextMerge < merges.size() && merges[nextMerge].Area.Row1 <= r)
+            open.push_back(&merges[nextMerge++]);
+
+        row.clear();
+        for (const TMergedBlock* m : open)
+            if (m->Format)
+                for (int c = m->Area.Col1; c <= m->Area.Col2; ++c)
+                    row.push_back({ c, nullptr, m->Format });
+        if (cellRow != cells.end() && cellRow->first == r) {
+            for (const TExcelStoredCell& cell : cellRow->second) {
+                if (cancelled && ++written % CellsPerCancelCheck == 0 && cancelled())
+                    throw TSaveCancelled();
+                lxw_format* format = formats.For(cell);
+                if (Writes(cell, format))
+                    row.push_back({ cell.Col, &cell, format });
+            }
+            ++cellRow;
+        }
+        // A cell's own content goes over its block's blank.
+        std::stable_sort(row.begin(), row.end(), [](const TRowCell& a, const TRowCell& b) { return a.Col < b.Col; });
+        size_t kept = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (kept > 0 && row[kept - 1].Col == row[i].Col)
+                --kept;
+            row[kept++] = row[i];
+        }
+        row.resize(kept);
+        const auto writeRow = [&](size_t count) {
+            for (size_t i = 0; i < count; ++i) {
+                if (row[i].Cell)
+                    WriteCell(ws, r, row[i].Col, *row[i].Cell, row[i].Format);
+                else
+                    Check(worksheet_write_blank(ws, static_cast<lxw_row_t>(r - 1),
+                              static_cast<lxw_col_t>(row[i].Col - 1), row[i].Format),
+                        "cell " + ExcelCellName(r, row[i].Col));
+            }
+        };
+
+        if (height != heights.end() && height->first == r) {
+            Check(worksheet_set_row(ws, static_cast<lxw_row_t>(r - 1), height->second, nullptr),
+                "row " + std::to_string(r));
+            ++height;
+        }
+        const auto ends = std::partition(open.begin(), open.end(), [r](const TMergedBlock* m) { return m->Area.Row2 != r; });
+        if (ends != open.end()) {
+            // The row becomes the one the writer holds before the blocks are
+            // declared on it; what they put in it is written over below.
+            writeRow(std::min<size_t>(1, row.size()));
+            for (auto it = ends; it != open.end(); ++it) {
+                const TExcelArea& m = (*it)->Area;
+                Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
+                          static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "", (*it)->Format),
+                    "merged cells at " + ExcelCellName(m.Row1, m.Col1));
+            }
+            open.erase(ends, open.end());
+        }
+        writeRow(row.size());
+    }
 }
 
 void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& styles,
@@ -224,8 +349,6 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
     if (int first = 0, last = 0; ParseTitleRows(setup.PrintTitleRows, first, last))
         Check(worksheet_repeat_rows(ws, static_cast<lxw_row_t>(first - 1), static_cast<lxw_row_t>(last - 1)),
             "rows repeated on every page");
-    for (const auto& [row, height] : sheet.RowHeights())
-        Check(worksheet_set_row(ws, static_cast<lxw_row_t>(row - 1), height, nullptr), "row " + std::to_string(row));
     for (const auto& [col, width] : sheet.ColumnWidths())
         Check(worksheet_set_column(ws, static_cast<lxw_col_t>(col - 1), static_cast<lxw_col_t>(col - 1), width,
                   nullptr),
@@ -238,23 +361,8 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
     if (breaks.size() > 1)
         Check(worksheet_set_h_pagebreaks(ws, breaks.data()), "page breaks");
 
-    TFormats formats(book, styles, sheet.GetWrapAll());
-    for (const TExcelArea& m : sheet.Merges()) {
-        const TExcelCell* first = sheet.FindCell(m.Row1, m.Col1);
-        const TExcelCell empty;
-        lxw_format* format = formats.For(first ? *first : empty);
-        Check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.Row1 - 1), static_cast<lxw_col_t>(m.Col1 - 1),
-                  static_cast<lxw_row_t>(m.Row2 - 1), static_cast<lxw_col_t>(m.Col2 - 1), "", format),
-            "merged cells at " + ExcelCellName(m.Row1, m.Col1));
-    }
-    // The cells go after the merges so that a merged block's first cell
-    // keeps its value and the others their borders.
-    int written = 0;
-    for (const auto& [position, cell] : sheet.CellMap()) {
-        if (cancelled && ++written % CellsPerCancelCheck == 0 && cancelled())
-            throw TSaveCancelled();
-        WriteCell(ws, position.first, position.second, cell, formats.For(cell));
-    }
+    TFormats formats(book, styles, sheet);
+    WriteRows(ws, sheet, formats, cancelled);
     for (const TExcelPicture& picture : sheet.PictureList()) {
         lxw_image_options options {};
         options.x_offset = static_cast<int32_t>(picture.Left / 0.75);
@@ -287,7 +395,11 @@ bool TExcelWorkbook::SaveAs(const std::string& fileName, int, const std::functio
     } removeScratch { scratch };
 
     const TCNumericLocale numbers;
-    lxw_workbook* book = workbook_new(scratch.c_str());
+    // Constant memory: the rows go to a scratch file as they are written,
+    // and texts are written into their cells, not into a shared table.
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(scratch.c_str(), &options);
     if (!book)
         throw Exception(failed + ": запись книги не удалось начать");
     try {

@@ -778,6 +778,12 @@ TvezIEMObject* TvezIEMatrix::GetObjectById(int id) const
     return FObjectList[id].CellObject.get();
 }
 
+void TvezIEMatrix::ReleaseObject(int id)
+{
+    if (id >= 0 && id < static_cast<int>(FObjectList.size()))
+        FObjectList[id].CellObject.reset();
+}
+
 void TvezIEMatrix::GetObjectPos(int id, int& col, int& row, int& colSpan, int& rowSpan) const
 {
     if (id < 0 || id >= static_cast<int>(FObjectList.size()))

@@ -143,6 +143,10 @@ public:
     void SetCell(int col, int row, int id);
     TvezIEMObject* GetObject(int col, int row) const;
     TvezIEMObject* GetObjectById(int id) const;
+    // Frees a block a filter has written, so that a long sheet does not
+    // hold every block until its end: the block keeps its cells and place,
+    // and GetObjectById gives null for it from then on.
+    void ReleaseObject(int id);
     int GetObjectsCount() const { return static_cast<int>(FObjectList.size()); }
     void GetObjectPos(int id, int& col, int& row, int& colSpan, int& rowSpan) const;
     // The cell's block's own style; null for an empty cell and for a block

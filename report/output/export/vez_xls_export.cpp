@@ -43,6 +43,8 @@ constexpr Extended PixelsPerCharacter = 8;
 constexpr Extended PointsPerMillimetre = 2.6;
 // A pasted picture's pixels to points.
 constexpr double PicturePixelsPerPoint = 1.38;
+// The fast way hands the grid to the sheet this many rows at a time.
+constexpr int RowsPerBatch = 256;
 // Longer texts are cut: the cells the export was made for held no more.
 constexpr size_t MaxCellText = 900;
 // Row heights are grouped in steps of a quarter point.
@@ -459,6 +461,7 @@ void TvezXLSExport::PlainObjects(TvezCustomProgress* progress)
             if (FExportStyles && obj->Style)
                 excel.SetCellFrame(obj->Style->CellFrameSides);
             values.At(r - 1, c - 1) = CleanedText(*obj);
+            m.ReleaseObject(id);
         }
     }
     excel.SetRange(1, 1, m.Width - 1, m.Height - 1);
@@ -472,15 +475,47 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
 {
     TvezIEMatrix& m = *FMatrix;
     TvezExcel& excel = *FExcel;
+    const std::string message = vezResources().Get("ProgressObjects");
     if (progress)
-        progress->SetMessage(vezResources().Get("ProgressObjects"));
-    TExcelArray values(std::max(m.Height, 0), std::max(m.Width, 0));
+        progress->SetMessage(message);
+    // The rows are handed to the sheet a batch at a time and each block is
+    // freed once written, so that the values, the grouped lists and the
+    // grid of a long report are not all held at once. A block belongs to
+    // the batch of its first row; what it sets lies where it lies whatever
+    // the batch, so the sheet is the one a single batch would make.
+    const int batchRows = std::max(1, std::min(RowsPerBatch, m.Height));
+    std::optional<TExcelArray> values;
     std::vector<TvezExcelEntry> styleList, frameList, mergeList, formatList;
+    int batchStart = 1;
+    const auto flush = [&](int lastRow) {
+        const auto byValue = [](const TvezExcelEntry& a, const TvezExcelEntry& b) { return a.Value < b.Value; };
+        std::stable_sort(styleList.begin(), styleList.end(), byValue);
+        std::stable_sort(frameList.begin(), frameList.end(), byValue);
+        if (FExportStyles && !FCancelled)
+            FCancelled = !excel.ApplyStyles(styleList, TvezExcelApplyKind::akStyle, progress)
+                || !excel.ApplyStyles(frameList, TvezExcelApplyKind::akFrame, progress)
+                || !excel.ApplyFormats(formatList, progress);
+        if (FMergeCells && !FCancelled)
+            FCancelled = !excel.ApplyStyles(mergeList, TvezExcelApplyKind::akMerge, progress);
+        excel.SetRange(1, batchStart, m.Width, lastRow - batchStart + 1);
+        if (excel.CurrentRange() && values)
+            Swallow([&] { excel.CurrentRange()->SetValue(*values); });
+        styleList.clear();
+        frameList.clear();
+        mergeList.clear();
+        formatList.clear();
+        values.reset();
+        batchStart = lastRow + 1;
+        if (progress)
+            progress->SetMessage(message);
+    };
     for (int r = 1; r <= m.Height && !FCancelled; ++r) {
         if (progress && progress->GetTerminated()) {
             FCancelled = true;
             break;
         }
+        if (!values)
+            values.emplace(std::min(batchRows, m.Height - batchStart + 1), std::max(m.Width, 0));
         for (int c = 1; c <= m.Width; ++c) {
             const int id = m.GetCell(c - 1, r - 1);
             TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
@@ -518,23 +553,14 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
                     value = "'" + value;
                 }
             }
-            values.At(r - 1, c - 1) = value;
+            values->At(r - batchStart, c - 1) = std::move(value);
             if (!obj->IsText && obj->Image)
                 Paste(c, r, colSpan, rowSpan, *obj->Image, true);
+            m.ReleaseObject(id);
         }
+        if (r - batchStart + 1 == batchRows || r == m.Height)
+            flush(r);
     }
-    const auto byValue = [](const TvezExcelEntry& a, const TvezExcelEntry& b) { return a.Value < b.Value; };
-    std::stable_sort(styleList.begin(), styleList.end(), byValue);
-    std::stable_sort(frameList.begin(), frameList.end(), byValue);
-    if (FExportStyles && !FCancelled)
-        FCancelled = !excel.ApplyStyles(styleList, TvezExcelApplyKind::akStyle, progress)
-            || !excel.ApplyStyles(frameList, TvezExcelApplyKind::akFrame, progress)
-            || !excel.ApplyFormats(formatList, progress);
-    if (FMergeCells && !FCancelled)
-        FCancelled = !excel.ApplyStyles(mergeList, TvezExcelApplyKind::akMerge, progress);
-    excel.SetRange(1, 1, m.Width, m.Height);
-    if (excel.CurrentRange())
-        Swallow([&] { excel.CurrentRange()->SetValue(values); });
     if (excel.Worksheet())
         Swallow([&] { excel.Worksheet()->Cells().SetWrapText(true); });
 }
@@ -599,10 +625,6 @@ void TvezXLSExport::Finish()
         TvezExcel& x = *FExcel;
         PageSetup();
         FCancelled = progress.GetTerminated();
-        if (!FCancelled)
-            Rows(FFastExport, &progress);
-        if (!FCancelled)
-            Columns(&progress);
         if (!FCancelled && FExportStyles)
             Styles(FFastExport, &progress);
         if (!FCancelled) {
@@ -611,6 +633,15 @@ void TvezXLSExport::Finish()
             else
                 PlainObjects(&progress);
         }
+        // The rows' heights and breaks and the columns' widths go after the
+        // cells, into the room the grid's written blocks left.
+        if (!FCancelled)
+            Rows(FFastExport, &progress);
+        if (!FCancelled)
+            Columns(&progress);
+        // The sheet holds what the grid showed: the grid goes before the
+        // workbook is written.
+        FMatrix.reset();
         x.SetRange(1, 1, 1, 1);
         if (x.CurrentRange())
             x.CurrentRange()->Select();

@@ -14,11 +14,11 @@ class TvezCustomProgress;
 
 // Exports the whole prepared report into a workbook through the spreadsheet
 // application: the pages are stacked on one grid, and when the export
-// finishes the sheet's rows and columns are sized from it, each grid style
-// becomes a named cell style, the cells are filled, blocks merged,
-// pictures pasted and the workbook saved. The fast way enters every value
-// in one array and formats cells in groups; the plain way formats cell by
-// cell.
+// finishes each grid style becomes a named cell style, the cells are
+// filled, blocks merged and pictures pasted, the sheet's rows and columns
+// are sized from the grid and the workbook is saved. The fast way enters
+// the values in arrays of a batch of rows and formats cells in groups; the
+// plain way formats cell by cell.
 class TvezXLSExport final : public TvezCustomExportFilter {
 public:
     explicit TvezXLSExport(TComponent* AOwner);

@@ -37,8 +37,8 @@ TEST(ExcelApplication, ValuesKeepWhatWasPassed)
     sheet.Range("B2:B100").SetValue(values);
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].Value);
-        const TExcelCell* cell = sheet.FindCell(static_cast<int>(i) + 2, 2);
-        ASSERT_NE(cell, nullptr);
+        const std::optional<TExcelCell> cell = sheet.FindCell(static_cast<int>(i) + 2, 2);
+        ASSERT_TRUE(cell);
         EXPECT_EQ(cell->Text, cases[i].Text);
         EXPECT_EQ(cell->Number, cases[i].Number);
     }
@@ -53,7 +53,7 @@ TEST(ExcelApplication, AnArrayLargerThanItsRangeIsClippedAndEmptyValuesSetNothin
     values.At(0, 2) = "c";
     values.At(2, 0) = "g";
     sheet.Range("A1", "B2").SetValue(values);
-    EXPECT_EQ(sheet.CellMap().size(), 1u);
+    EXPECT_EQ(sheet.CellCount(), 1u);
     EXPECT_EQ(sheet.FindCell(1, 1)->Text, "a");
 }
 
@@ -94,7 +94,7 @@ TEST(ExcelApplication, BordersLieOnTheRangesEdgesAndMergesReplaceThoseTheyOverla
     sheet.Range("B2:C3").Cells().Borders().Item(xl::EdgeRight).SetLineStyle(xl::Continuous);
     EXPECT_EQ(sheet.FindCell(2, 3)->Borders, 1u << (xl::EdgeRight - xl::EdgeLeft));
     EXPECT_EQ(sheet.FindCell(3, 3)->Borders, 1u << (xl::EdgeRight - xl::EdgeLeft));
-    EXPECT_EQ(sheet.FindCell(2, 2), nullptr);
+    EXPECT_FALSE(sheet.FindCell(2, 2));
 
     sheet.Range("A1:B2").SetMergeCells(true);
     sheet.Range("D1:D3").SetMergeCells(true);

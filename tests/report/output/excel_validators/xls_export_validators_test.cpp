@@ -1,5 +1,6 @@
 #include "report/output/export/vez_xls_export.h"
 
+#include "platform/automation/excel_application.h"
 #include "platform/core/file_io.h"
 #include "platform/core/format_settings.h"
 #include "report/core/model/vez_memo.h"
@@ -181,6 +182,49 @@ TEST_F(XLSExportValidators, OpenpyxlReadsBothWaysBack)
         for (const std::string& line : c.Expected)
             EXPECT_NE(output.find(line), std::string::npos) << line << "\n----\n" << output;
     }
+}
+
+// The workbook goes to the file a row at a time: a block merged down over
+// several rows is declared on its last row, and what lies beside it, inside
+// it and below it must come out as the sheet held it.
+TEST_F(XLSExportValidators, BlocksMergedDownKeepTheirNeighboursLookAndRows)
+{
+    TExcelApplication app;
+    TExcelWorkbook& book = app.Workbooks().Add();
+    TExcelStyle& bold = book.Styles().Add("S0");
+    bold.Font.Bold = true;
+    TExcelWorksheet& sheet = book.Worksheets(1);
+    sheet.Range("B2").SetStyle("S0");
+    for (int edge : { xl::EdgeLeft, xl::EdgeTop, xl::EdgeBottom, xl::EdgeRight })
+        sheet.Range("B2").Borders().Item(edge).SetLineStyle(xl::Continuous);
+    sheet.Range("B2:C4").SetMergeCells(true);
+    sheet.Range("A6:C6").SetMergeCells(true);
+    // Framed and merged, holding no value: its cells carry the frame.
+    sheet.Range("E1").Borders().Item(xl::EdgeLeft).SetLineStyle(xl::Continuous);
+    sheet.Range("E1:E3").SetMergeCells(true);
+    // Merged with nothing to show: declared all the same.
+    sheet.Range("G7:H9").SetMergeCells(true);
+    sheet.Rows(3).SetRowHeight(120);
+    sheet.Rows(8).SetRowHeight(150);
+    // From A2 on.
+    TExcelArray values(6, 4);
+    values.At(0, 1) = "block";
+    values.At(0, 3) = "7";
+    values.At(1, 0) = "left";
+    values.At(1, 3) = "right";
+    values.At(2, 3) = "'x";
+    values.At(4, 0) = "wide";
+    sheet.Range("A2:D7").SetValue(values);
+    ASSERT_TRUE(book.SaveAs(Folder.File("rows.xlsx")));
+
+    const std::string output = Read("rows.xlsx", "B2 D3");
+    for (const char* line : { "cell B2 s 'block'\n", "cell D2 n 7\n", "cell A3 s 'left'\n", "cell D3 s 'right'\n",
+             "cell D4 s 'x'\n", "cell A6 s 'wide'\n",
+             "merged A6:C6\nmerged B2:C4\nmerged E1:E3\nmerged G7:H9\n", "tall 3 120\ntall 8 150\n",
+             "look B2 bold=True font='Arial' fill=None left=thin format='General'\n",
+             "look D3 bold=False font='Calibri' fill=None left=None format='General'\n" })
+        EXPECT_NE(output.find(line), std::string::npos) << line << "\n----\n" << output;
+    EXPECT_EQ(output.find("cell C"), std::string::npos) << output;
 }
 
 TEST_F(XLSExportValidators, AsTextEntersEveryValueAsText)

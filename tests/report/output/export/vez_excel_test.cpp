@@ -40,7 +40,7 @@ TEST(Excel, RangesAreClippedBeforeColumn255AndOneClippedAwaySelectsNothing)
     excel.MergeCells();
     excel.SetCellFrame(ftLeft);
     EXPECT_TRUE(excel.Worksheet()->Merges().empty());
-    EXPECT_TRUE(excel.Worksheet()->CellMap().empty());
+    EXPECT_EQ(excel.Worksheet()->CellCount(), 0u);
 }
 
 TEST(Excel, GroupedFormattingJoinsNeighboursOfOneValueWithinTheAddressLimit)
@@ -62,7 +62,7 @@ TEST(Excel, GroupedFormattingJoinsNeighboursOfOneValueWithinTheAddressLimit)
     EXPECT_EQ(excel.Worksheet()->Merges().size(), 2u);
     EXPECT_TRUE(excel.ApplyFormats({ { "D1", 0, "0.00" }, { "D2", 0, "" } }, nullptr));
     EXPECT_EQ(excel.Worksheet()->FindCell(1, 4)->NumberFormat, "0.00");
-    EXPECT_EQ(excel.Worksheet()->FindCell(2, 4), nullptr);
+    EXPECT_FALSE(excel.Worksheet()->FindCell(2, 4));
 }
 
 TEST(Excel, RowsTakeTheDefaultHeightInOneCallAndTheOthersByTheirRuns)
