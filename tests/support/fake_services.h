@@ -44,6 +44,27 @@ private:
     IMonotonicClock* FPrevious;
 };
 
+// A counter that moves on by a fixed step at every reading, in
+// milliseconds: each step of a long piece of work comes that much later, so
+// that what waits for a second to pass (a progress window) comes after a
+// known number of steps.
+class TTickingMonotonicClock final : public IMonotonicClock {
+public:
+    explicit TTickingMonotonicClock(int64_t stepMs)
+        : FStep(stepMs)
+        , FPrevious(SetMonotonicClock(this))
+    {
+    }
+    ~TTickingMonotonicClock() override { SetMonotonicClock(FPrevious); }
+    int64_t Counter() override { return FNow += FStep; }
+    int64_t Frequency() override { return 1000; }
+
+private:
+    int64_t FNow { 0 };
+    int64_t FStep;
+    IMonotonicClock* FPrevious;
+};
+
 // Answers queued values in order (each reduced into the asked range), then a
 // fixed value.
 class TScriptedRandom final : public IRandom {

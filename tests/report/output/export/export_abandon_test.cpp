@@ -22,6 +22,7 @@
 #include "tests/report/output/export/smtp_server_double.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
 
@@ -340,23 +341,6 @@ INSTANTIATE_TEST_SUITE_P(EveryFilter, ExportAbandonIntoAStream, testing::ValuesI
 
 namespace {
 
-// A counter that moves on 60 ms at every reading: each step of a long
-// piece of work is a moment the progress window answers the user.
-class TTickingClock final : public IMonotonicClock {
-public:
-    TTickingClock()
-        : FPrevious(SetMonotonicClock(this))
-    {
-    }
-    ~TTickingClock() override { SetMonotonicClock(FPrevious); }
-    int64_t Counter() override { return FNow += 60; }
-    int64_t Frequency() override { return 1000; }
-
-private:
-    int64_t FNow { 0 };
-    IMonotonicClock* FPrevious;
-};
-
 struct TFinishCase {
     const char* Name;
     std::function<std::unique_ptr<TvezCustomExportFilter>()> Make;
@@ -424,7 +408,7 @@ protected:
         ExportCancelAfterThePages& FTest;
     };
 
-    TTickingClock Clock;
+    TTickingMonotonicClock Clock { 60 };
     std::vector<std::string> Messages;
     std::vector<bool> Answered;
     bool Missed { false };

@@ -23,6 +23,7 @@
 #include "tests/report/output/print/print_support.h"
 #include "platform/core/services.h"
 #include "tests/support/fake_help.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/fake_timer_service.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/temp_folder.h"
@@ -778,23 +779,6 @@ TEST_F(TPreviewFormTest, AtTwoHundredPerCentTheThumbStandsWhereTheViewIsAndFollo
 
 namespace {
 
-// A counter that moves on 60 ms at every reading: a search of a few dozen
-// pages runs past the second after which its window shows.
-class TTickingClock final : public IMonotonicClock {
-public:
-    TTickingClock()
-        : FPrevious(SetMonotonicClock(this))
-    {
-    }
-    ~TTickingClock() override { SetMonotonicClock(FPrevious); }
-    int64_t Counter() override { return FNow += 60; }
-    int64_t Frequency() override { return 1000; }
-
-private:
-    int64_t FNow { 0 };
-    IMonotonicClock* FPrevious;
-};
-
 // The engine's own window, recording what it says and pressing its Cancel
 // when it says the text.
 class TSearchWindows {
@@ -858,7 +842,7 @@ TEST_F(TPreviewFormTest, ALongSearchShowsItsProgressAndCancelEndsIt)
         EXPECT_TRUE(Preview().FindText("Row 2", true, false));
         EXPECT_EQ(windows.Made, 0);
     }
-    TTickingClock clock;
+    TTickingMonotonicClock clock(60);
     {
         const std::string at = "Поиск текста: страница 40 из " + std::to_string(count);
         TSearchWindows windows(at);
