@@ -23,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -34,6 +35,27 @@ protected:
     TFakeClock clock { EncodeDateTime(2026, 1, 14, 10, 30, 0, 0) };
     TScriptedDialogs dialogs;
     TFileData data { nullptr };
+
+    // The viewer over that many events, its Report button pressed: look is
+    // handed the preview window once the build has ended.
+    void ShowReport(int events, int waitMs, const std::function<void(TvezPreviewForm&, TvezPreview&)>& look)
+    {
+        FillEvents(data, events);
+        TfrmEvents form(nullptr, &data);
+        form.Show();
+        bool answered = false;
+        dialogs.AnswerForm([&](TForm& shown) {
+            answered = true;
+            auto& window = dynamic_cast<TvezPreviewForm&>(shown);
+            window.Show();
+            TvezPreview& preview = window.GetPreviewControl();
+            EXPECT_TRUE(PumpUntil([&] { return !preview.GetRunning() && preview.GetPageCount() > 1; }, waitMs));
+            look(window, preview);
+            return mrOk;
+        });
+        form.bPrintClick(nullptr);
+        EXPECT_TRUE(answered);
+    }
 };
 
 }
@@ -43,16 +65,7 @@ protected:
 // build ends in.
 TEST_F(EventsReportPreviewTest, TheReportButtonOpensThePreviewAtPageWidth)
 {
-    FillEvents(data, 120);
-    TfrmEvents form(nullptr, &data);
-    form.Show();
-    bool answered = false;
-    dialogs.AnswerForm([&](TForm& shown) {
-        answered = true;
-        auto& window = dynamic_cast<TvezPreviewForm&>(shown);
-        window.Show();
-        TvezPreview& preview = window.GetPreviewControl();
-        EXPECT_TRUE(PumpUntil([&] { return !preview.GetRunning() && preview.GetPageCount() > 1; }));
+    ShowReport(120, 5000, [&](TvezPreviewForm& window, TvezPreview& preview) {
         EXPECT_EQ(preview.GetZoomMode(), TvezZoomMode::zmPageWidth);
         const TPoint page = preview.GetPreviewPages()->GetPageSize(0);
         const int room
@@ -72,10 +85,7 @@ TEST_F(EventsReportPreviewTest, TheReportButtonOpensThePreviewAtPageWidth)
         GrabToPng(window, "events_preview_page1.png");
         preview.Last();
         GrabToPng(window, "events_preview_last.png");
-        return mrOk;
     });
-    form.bPrintClick(nullptr);
-    EXPECT_TRUE(answered);
 }
 
 // Page 150 typed into the page box, then "+": the view showed rows of about
@@ -83,16 +93,7 @@ TEST_F(EventsReportPreviewTest, TheReportButtonOpensThePreviewAtPageWidth)
 // the current page in view, at the same place.
 TEST_F(EventsReportPreviewTest, ZoomingAtPage150KeepsPage150InView)
 {
-    FillEvents(data, 6000);
-    TfrmEvents form(nullptr, &data);
-    form.Show();
-    bool answered = false;
-    dialogs.AnswerForm([&](TForm& shown) {
-        answered = true;
-        auto& window = dynamic_cast<TvezPreviewForm&>(shown);
-        window.Show();
-        TvezPreview& preview = window.GetPreviewControl();
-        EXPECT_TRUE(PumpUntil([&] { return !preview.GetRunning() && preview.GetPageCount() > 1; }, 60000));
+    ShowReport(6000, 60000, [&](TvezPreviewForm& window, TvezPreview& preview) {
         EXPECT_GE(preview.GetPageCount(), 150);
         TvezPreviewWorkspace& workspace = preview.GetWorkspace();
         // The page a user sees: the one at the top of the view.
@@ -123,8 +124,5 @@ TEST_F(EventsReportPreviewTest, ZoomingAtPage150KeepsPage150InView)
             EXPECT_NEAR(offset(), before, 2 / static_cast<double>(preview.GetZoom())) << button->GetName();
         }
         GrabToPng(window, "events_preview_page150_zoomed.png");
-        return mrOk;
     });
-    form.bPrintClick(nullptr);
-    EXPECT_TRUE(answered);
 }
