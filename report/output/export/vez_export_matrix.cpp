@@ -31,6 +31,19 @@ constexpr int PosLookBack = 100;
 // Gradients are left to the filters' cell colours.
 constexpr char GradientViewClassName[] = "TvezGradientView";
 
+// Where a view lies on its page.
+struct TAbsBox {
+    Extended Left;
+    Extended Top;
+    Extended Width;
+    Extended Height;
+};
+
+TAbsBox AbsBox(const TvezView* view)
+{
+    return { view->GetAbsLeft(), view->GetAbsTop(), view->GetWidth(), view->GetHeight() };
+}
+
 }
 
 TvezIEMatrixOptions vezPlainTextMatrixOptions(bool exportNotPrintable)
@@ -164,71 +177,112 @@ void TvezIEMatrix::AddObject(TvezView* view)
     if (view->GetName() == vezPageBackgroundName
         && !(FOptions.ExportBackground || (!FOptions.ExportNotPrintable && !view->GetPrintable())))
         return;
-    TvezFrame& frame = view->GetFrame();
-    auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
-    const Extended absLeft = view->GetAbsLeft();
-    const Extended absTop = view->GetAbsTop();
-    const Extended width = view->GetWidth();
-    const Extended height = view->GetHeight();
-    if (frame.GetDropShadow() && memoView) {
-        const Extended sw = frame.GetShadowWidth();
-        view->SetWidth(width - sw);
-        view->SetHeight(height - sw);
-        frame.SetDropShadow(false);
-        AddObject(view);
-        view->SetWidth(width);
-        view->SetHeight(height);
-        frame.SetDropShadow(true);
-        auto strip = [&](Extended l, Extended t, Extended w, Extended h) {
-            auto* shadow = new TvezMemoView(nullptr);
-            shadow->SetName("Shadow");
-            shadow->SetBounds(l, t, w, h);
-            shadow->GetFont().SetSize(1);
-            shadow->SetColor(frame.GetShadowColor());
-            AddTransient(shadow);
-        };
-        strip(absLeft + width - sw, absTop + sw, sw, height - sw);
-        strip(absLeft + sw, absTop + height - sw, width - sw, sw);
-        return;
+    if (!Decompose(view))
+        Place(view);
+}
+
+bool TvezIEMatrix::IsRichText(TvezView* view) const
+{
+    return FOptions.RecogniseRichText && ClassNameOf(view) == RichViewClassName;
+}
+
+bool TvezIEMatrix::Decompose(TvezView* view)
+{
+    if (view->GetFrame().GetDropShadow() && dynamic_cast<TvezCustomMemoView*>(view)) {
+        AddShadowed(view);
+        return true;
     }
-    const bool richText = FOptions.RecogniseRichText && ClassNameOf(view) == RichViewClassName;
-    if (richText && FOptions.RichAsPlainText) {
-        view->SetPlainTextMode(true);
-        const std::string text = view->GetComponentText();
-        view->SetPlainTextMode(false);
-        auto* plain = new TvezMemoView(nullptr);
-        plain->SetName(view->GetName());
-        plain->SetBounds(absLeft, absTop, width, height);
-        plain->SetText(Utf8ToUtf16(text));
-        AddTransient(plain);
-        return;
+    if (IsRichText(view) && FOptions.RichAsPlainText) {
+        AddRichAsPlain(view);
+        return true;
     }
     if (IsRect(view)) {
-        if (view->GetColor() == clTransparent) {
-            auto line = [&](Extended l, Extended t, Extended w, Extended h) {
-                auto* lineView = new TvezLineView(nullptr);
-                lineView->SetName("Line");
-                lineView->SetBounds(l, t, w, h);
-                lineView->SetFrame(frame);
-                AddTransient(lineView);
-            };
-            line(absLeft, absTop, width, 0);
-            line(absLeft, absTop, 0, height);
-            line(absLeft, absTop + height, width, 0);
-            line(absLeft + width, absTop, 0, height);
-        } else {
-            auto* rect = new TvezMemoView(nullptr);
-            rect->SetName("Rect");
-            rect->SetBounds(absLeft, absTop, width, height);
-            rect->SetFrame(frame);
-            rect->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
-            rect->SetColor(view->GetColor());
-            rect->GetFont().SetSize(1);
-            AddTransient(rect);
-        }
+        AddRectangle(view);
+        return true;
+    }
+    return false;
+}
+
+void TvezIEMatrix::AddShadowed(TvezView* view)
+{
+    TvezFrame& frame = view->GetFrame();
+    const TAbsBox b = AbsBox(view);
+    const Extended sw = frame.GetShadowWidth();
+    {
+        // The body without its shadow, the caller's view given back as it
+        // was whatever happens on the way.
+        view->SetWidth(b.Width - sw);
+        view->SetHeight(b.Height - sw);
+        frame.SetDropShadow(false);
+        TScopeExit restore([&] {
+            view->SetWidth(b.Width);
+            view->SetHeight(b.Height);
+            frame.SetDropShadow(true);
+        });
+        AddObject(view);
+    }
+    auto strip = [&](Extended l, Extended t, Extended w, Extended h) {
+        auto* shadow = new TvezMemoView(nullptr);
+        shadow->SetName("Shadow");
+        shadow->SetBounds(l, t, w, h);
+        shadow->GetFont().SetSize(1);
+        shadow->SetColor(frame.GetShadowColor());
+        AddTransient(shadow);
+    };
+    strip(b.Left + b.Width - sw, b.Top + sw, sw, b.Height - sw);
+    strip(b.Left + sw, b.Top + b.Height - sw, b.Width - sw, sw);
+}
+
+void TvezIEMatrix::AddRichAsPlain(TvezView* view)
+{
+    std::string text;
+    {
+        view->SetPlainTextMode(true);
+        TScopeExit restore([&] { view->SetPlainTextMode(false); });
+        text = view->GetComponentText();
+    }
+    auto* plain = new TvezMemoView(nullptr);
+    plain->SetName(view->GetName());
+    const TAbsBox b = AbsBox(view);
+    plain->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    plain->SetText(Utf8ToUtf16(text));
+    AddTransient(plain);
+}
+
+void TvezIEMatrix::AddRectangle(TvezView* view)
+{
+    TvezFrame& frame = view->GetFrame();
+    const TAbsBox b = AbsBox(view);
+    if (view->GetColor() == clTransparent) {
+        // An empty rectangle is its four sides.
+        auto line = [&](Extended l, Extended t, Extended w, Extended h) {
+            auto* lineView = new TvezLineView(nullptr);
+            lineView->SetName("Line");
+            lineView->SetBounds(l, t, w, h);
+            lineView->SetFrame(frame);
+            AddTransient(lineView);
+        };
+        line(b.Left, b.Top, b.Width, 0);
+        line(b.Left, b.Top, 0, b.Height);
+        line(b.Left, b.Top + b.Height, b.Width, 0);
+        line(b.Left + b.Width, b.Top, 0, b.Height);
         return;
     }
+    auto* rect = new TvezMemoView(nullptr);
+    rect->SetName("Rect");
+    rect->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    rect->SetFrame(frame);
+    rect->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+    rect->SetColor(view->GetColor());
+    rect->GetFont().SetSize(1);
+    AddTransient(rect);
+}
 
+void TvezIEMatrix::Place(TvezView* view)
+{
+    auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
+    const bool richText = IsRichText(view);
+    const TAbsBox b = AbsBox(view);
     auto obj = std::make_unique<TvezIEMObject>();
     obj->Name = view->GetName();
     obj->StyleIndex = AddStyle(view);
@@ -239,49 +293,23 @@ void TvezIEMatrix::AddObject(TvezView* view)
         if (pages)
             obj->URL = "@" + std::to_string(pages->GetAnchorPage(obj->URL.substr(1)));
     }
-    obj->Left = absLeft < 0 ? 0 : absLeft;
-    obj->Top = absTop < 0 ? FPageOffset : absTop + FPageOffset;
-    obj->Width = width;
-    obj->Height = height;
+    obj->Left = b.Left < 0 ? 0 : b.Left;
+    obj->Top = b.Top < 0 ? FPageOffset : b.Top + FPageOffset;
+    obj->Width = b.Width;
+    obj->Height = b.Height;
 
     if (memoView && IsMemo(view)) {
-        if ((FOptions.FlattenHTMLTags && memoView->GetAllowHTMLTags()) || FOptions.WrapAllText)
-            obj->Memo.SetTextStr(memoView->WrapText(true));
-        else
-            obj->Memo.Assign(&memoView->GetMemo());
-        if (!FOptions.FlattenHTMLTags)
-            obj->HTMLTags = memoView->GetAllowHTMLTags();
-        const int charset = memoView->GetFont().GetCharset();
-        if (charset != FontCharsetDefault) {
-            // Re-read in the font's own character set, as the text shows.
-            std::string narrow = Utf8ToCp1251(Utf16ToUtf8(obj->Memo.GetTextStr()));
-            obj->Memo.SetTextStr(AnsiToUnicode(narrow, charset));
-        }
-        obj->IsText = true;
-        obj->IsRichText = false;
-        obj->RTL = memoView->GetRTLReading();
+        TakeText(*memoView, *obj);
     } else if (richText) {
         obj->IsText = true;
         obj->IsRichText = true;
         obj->Memo.SetTextStr(Utf8ToUtf16(view->GetComponentText()));
     } else if (IsLine(view)) {
         obj->IsText = true;
-        if (obj->Width < 0) {
-            obj->Left += obj->Width;
-            obj->Width = -obj->Width;
-        }
-        if (obj->Height < 0) {
-            obj->Top += obj->Height;
-            obj->Height = -obj->Height;
-        }
-        const Extended thin = FOptions.MergeDistance >= 1 ? FOptions.MergeDistance : 1.0;
-        if (obj->Width == 0)
-            obj->Width = thin;
-        if (obj->Height == 0)
-            obj->Height = thin;
+        Thicken(*obj);
     } else if ((view->GetName() != vezPageBackgroundName || FOptions.PageBackgroundAsPicture)
         && FOptions.PicturesEnabled && ClassNameOf(view) != GradientViewClassName
-        && DrawPicture(view, *obj, absLeft, absTop)) {
+        && DrawPicture(view, *obj, b.Left, b.Top)) {
         obj->IsText = false;
     } else {
         obj->IsText = true;
@@ -291,13 +319,45 @@ void TvezIEMatrix::AddObject(TvezView* view)
         obj->IsHeader = view->GetParent() == FPageHeader;
         obj->IsFooter = view->GetParent() == FPageFooter;
     }
-    Bookkeep(*obj);
-    const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
-    AddPos(FXPosList, l);
-    AddPos(FXPosList, l + w);
-    AddPos(FYPosList, t);
-    AddPos(FYPosList, t + h);
-    AddInternalObject(std::move(obj), 0, 0, 1, 1);
+    Settle(std::move(obj));
+}
+
+void TvezIEMatrix::TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) const
+{
+    if ((FOptions.FlattenHTMLTags && memoView.GetAllowHTMLTags()) || FOptions.WrapAllText)
+        obj.Memo.SetTextStr(memoView.WrapText(true));
+    else
+        obj.Memo.Assign(&memoView.GetMemo());
+    if (!FOptions.FlattenHTMLTags)
+        obj.HTMLTags = memoView.GetAllowHTMLTags();
+    const int charset = memoView.GetFont().GetCharset();
+    if (charset != FontCharsetDefault) {
+        // Re-read in the font's own character set, as the text shows.
+        std::string narrow = Utf8ToCp1251(Utf16ToUtf8(obj.Memo.GetTextStr()));
+        obj.Memo.SetTextStr(AnsiToUnicode(narrow, charset));
+    }
+    obj.IsText = true;
+    obj.IsRichText = false;
+    obj.RTL = memoView.GetRTLReading();
+}
+
+void TvezIEMatrix::Thicken(TvezIEMObject& obj) const
+{
+    // A line drawn leftwards or upwards starts at its other end; a line of
+    // no width or height gets the thinnest block the grid keeps.
+    if (obj.Width < 0) {
+        obj.Left += obj.Width;
+        obj.Width = -obj.Width;
+    }
+    if (obj.Height < 0) {
+        obj.Top += obj.Height;
+        obj.Height = -obj.Height;
+    }
+    const Extended thin = FOptions.MergeDistance >= 1 ? FOptions.MergeDistance : 1.0;
+    if (obj.Width == 0)
+        obj.Width = thin;
+    if (obj.Height == 0)
+        obj.Height = thin;
 }
 
 int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
@@ -314,6 +374,11 @@ int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
     obj->Top = control->GetAbsTop();
     obj->Width = control->GetWidth();
     obj->Height = control->GetHeight();
+    return Settle(std::move(obj));
+}
+
+int TvezIEMatrix::Settle(std::unique_ptr<TvezIEMObject> obj)
+{
     Bookkeep(*obj);
     const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
     AddPos(FXPosList, l);

@@ -251,6 +251,21 @@ public:
     const std::vector<TvezIEMPos>& YPosList() const { return FYPosList; }
 
 private:
+    // Adds the view as simpler objects where the grid cannot take it whole:
+    // a text with a shadow as its body and two strips, rich text as its
+    // plain text, a rectangle as its four sides or as a filled block. False
+    // leaves the view to be placed as it is.
+    bool Decompose(TvezView* view);
+    void AddShadowed(TvezView* view);
+    void AddRichAsPlain(TvezView* view);
+    void AddRectangle(TvezView* view);
+    // Makes the view one block of the grid, its text, line or picture.
+    void Place(TvezView* view);
+    void TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) const;
+    void Thicken(TvezIEMObject& obj) const;
+    // Records the block's extent and boundaries and adds it; its id.
+    int Settle(std::unique_ptr<TvezIEMObject> obj);
+    bool IsRichText(TvezView* view) const;
     void AddTransient(TvezView* view);
     // Draws the view into the block's picture; false leaves the block an
     // empty text block. A picture of more than vezMaxPicturePixels is not

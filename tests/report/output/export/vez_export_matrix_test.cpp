@@ -1,5 +1,6 @@
 #include "report/output/export/vez_export_matrix.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/gui/std_controls.h"
@@ -44,6 +45,13 @@ class TAnchorPages final : public TvezCustomPreviewPages {
 public:
     using TvezCustomPreviewPages::TvezCustomPreviewPages;
     int GetAnchorPage(const std::string& text) override { return text == "totals" ? 3 : 1; }
+};
+
+// Prepared pages that fail to look an anchor up.
+class TFailingAnchorPages final : public TvezCustomPreviewPages {
+public:
+    using TvezCustomPreviewPages::TvezCustomPreviewPages;
+    int GetAnchorPage(const std::string&) override { throw Exception("Страницы отчета недоступны"); }
 };
 
 class ExportMatrix : public testing::Test {
@@ -345,6 +353,28 @@ TEST_F(ExportMatrix, LinkToAnchorNamesItsPage)
         Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
         m.AddObject(Views.back().get());
         EXPECT_EQ(m.GetObjectById(0)->URL, "@3");
+        Views.clear();
+    }
+    vezSetPreviewPagesClass(nullptr);
+}
+
+// The body of a shadowed text is added with the view made smaller and its
+// shadow off for the while: a failure on the way gives the caller's view
+// back as it was.
+TEST_F(ExportMatrix, AFailureWhileAddingAShadowedTextLeavesTheViewAsItWas)
+{
+    vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TFailingAnchorPages>(&report); });
+    {
+        TvezReport report(nullptr);
+        TvezIEMatrix m({ .Report = &report });
+        auto* memo = Memo(u"S", 0, 0, 100, 50);
+        memo->SetURL("#totals");
+        memo->GetFrame().SetDropShadow(true);
+        memo->GetFrame().SetShadowWidth(5);
+        EXPECT_THROW(m.AddObject(memo), Exception);
+        EXPECT_EQ(std::vector<Extended>({ memo->GetWidth(), memo->GetHeight() }), std::vector<Extended>({ 100, 50 }));
+        EXPECT_TRUE(memo->GetFrame().GetDropShadow());
+        EXPECT_EQ(m.GetObjectsCount(), 0);
         Views.clear();
     }
     vezSetPreviewPagesClass(nullptr);
