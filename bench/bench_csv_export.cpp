@@ -23,9 +23,7 @@ void MatrixPrepare(benchmark::State& state)
     double peak = 0;
     for (auto _ : state) {
         ResetPeakMemory();
-        TvezIEMatrix matrix(false, "");
-        matrix.MergeDistance = 0.5;
-        matrix.ShowProgress = false;
+        TvezIEMatrix matrix({ .MergeDistance = 0.5 });
         for (int first = 0; first < Rows; first += RowsPerPage) {
             const int shown = page.Fill(first);
             for (int i = 0; i < shown * Columns; ++i)
@@ -33,7 +31,7 @@ void MatrixPrepare(benchmark::State& state)
             matrix.AddPage(poLandscape, 1123, 794, 10, 10, 10, 10);
         }
         matrix.Prepare();
-        benchmark::DoNotOptimize(matrix.Height);
+        benchmark::DoNotOptimize(matrix.GetHeight());
         peak = PeakMemoryMiB();
     }
     state.counters["peak_MiB"] = peak;

@@ -290,7 +290,7 @@ TDateTime IncDate(TDateTime date, int days, int months, int years)
         ++year;
     }
     if (year < 1 || year > 9999)
-        throw EConvertError(Format("Date out of range: year %d", { static_cast<int>(std::max(std::min(year, 100000LL), -100000LL)) }));
+        throw EConvertError(Format("Дата вне допустимого диапазона: год %d", { static_cast<int>(std::max(std::min(year, 100000LL), -100000LL)) }));
     int newYear = static_cast<int>(year);
     d = std::min(d, DaysPerMonth(newYear, month));
     double frac = date - std::trunc(date);
@@ -298,7 +298,7 @@ TDateTime IncDate(TDateTime date, int days, int months, int years)
     // The days may carry the date past either end of the calendar, which
     // the months and years above cannot.
     if (whole < EncodeDate(1, 1, 1) || whole > EncodeDate(9999, 12, 31))
-        throw EConvertError(Format("Date out of range: %d days from %.4d-%.2d-%.2d", { days, newYear, month, d }));
+        throw EConvertError(Format("Дата вне допустимого диапазона: %d дн. от %.4d-%.2d-%.2d", { days, newYear, month, d }));
     return whole < 0 ? whole - std::fabs(frac) : whole + std::fabs(frac);
 }
 
@@ -470,7 +470,7 @@ TDateTime StrToDateFmt(const std::string& dateFormat, const std::string& s)
 {
     TDateTime date;
     if (!TryParseDate(dateFormat, s, date))
-        throw EConvertError(Format("''%s'' is not a valid date", { s }));
+        throw EConvertError(Format("''%s'' не является правильной датой", { s }));
     return date;
 }
 

@@ -62,7 +62,8 @@ int ExpandTwoDigitYear(int year);
 // Reads a typed date: first against the format's field positions, then as
 // numbers in the format's date order. An empty text is NullDate.
 bool TryParseDate(const std::string& dateFormat, const std::string& s, TDateTime& date);
-// EConvertError "''text'' is not a valid date" for a text that is no date.
+// EConvertError "''text'' не является правильной датой" for a text that is
+// no date.
 TDateTime StrToDateFmt(const std::string& dateFormat, const std::string& s);
 TDateTime StrToDateDef(const std::string& s, TDateTime defaultDate);
 TDateTime StrToDateFmtDef(const std::string& dateFormat, const std::string& s, TDateTime defaultDate);

@@ -621,7 +621,7 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
         || fieldType == TFieldType::ftBCD;
     // A blob's bytes are no text the condition could compare with.
     if ((fieldType == TFieldType::ftBlob || fieldType == TFieldType::ftGraphic) && !value.empty())
-        throw EConvertError("The blob field " + fieldName + " cannot be compared with '" + value + "'");
+        throw EConvertError("Двоичное поле " + fieldName + " нельзя сравнивать с '" + value + "'");
     bool exactMode = exact || (!isString && !dateKind);
     std::string v;
     TDateTime date = NullDate;
@@ -630,7 +630,7 @@ std::string FormatSQLCondition(const std::string& fieldName, const std::string& 
         // read by the engine as more of the condition.
         double number = 0;
         if (!TryStrToFloat(value, number))
-            throw EConvertError("'" + value + "' is not a valid number for " + fieldName);
+            throw EConvertError("'" + value + "' не является числом (поле " + fieldName + ")");
         v = SQLNumber(number);
     } else if (!dateKind) {
         v = value;

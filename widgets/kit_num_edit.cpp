@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-const char* const SOutOfRange = "Value must be between %d and %d";
+const char* const SOutOfRange = "Значение должно быть в пределах от %d до %d";
 
 namespace {
 
@@ -246,7 +246,7 @@ Extended TCustomNumEdit::ReadNumber(const std::string& text) const
     // Read into the widest type, so that every digit the edit shows counts.
     Extended value = 0;
     if (!TryStrToFloat(TextToValText(text), value) || !std::isfinite(value))
-        throw EConvertError("'" + text + "' is not a valid floating point value");
+        throw EConvertError("'" + text + "' не является числом");
     return value;
 }
 
@@ -311,7 +311,7 @@ void TCustomNumEdit::SetValue(Extended value)
 {
     // A value that is no finite number cannot be shown or typed back.
     if (!std::isfinite(value))
-        throw ERangeError(Format("%s is not a valid number", { FloatToStr(value) }));
+        throw ERangeError(Format("%s не является числом", { FloatToStr(value) }));
     FValue = CheckValue(value, false);
     DataChanged();
     Invalidate();
@@ -321,7 +321,7 @@ int32_t TCustomNumEdit::GetAsInteger()
 {
     Extended value = std::trunc(GetValue());
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
-        throw ERangeError(Format("%s is not a valid integer value", { FloatToStr(value) }));
+        throw ERangeError(Format("%s не является целым числом из допустимого диапазона", { FloatToStr(value) }));
     return static_cast<int32_t>(value);
 }
 

@@ -9,7 +9,7 @@
 class TPopupCalculator;
 
 // The texts of the number edits.
-extern const char* const SOutOfRange;  // "Value must be between %d and %d"
+extern const char* const SOutOfRange;  // "Значение должно быть в пределах от %d до %d"
 
 // Decimals beyond this are never formatted (a format of more digits than a
 // Extended holds shows nothing more), whatever DecimalPlaces says.

@@ -281,7 +281,7 @@ double StrToFloat(const std::string& text)
 {
     double value = 0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError("'" + text + "' is not a valid floating point value");
+        throw EConvertError("'" + text + "' не является числом");
     return value;
 }
 
@@ -289,7 +289,7 @@ int StrToInt(const std::string& text)
 {
     int value = 0;
     if (!TryReadInteger(text, value))
-        throw EConvertError("'" + text + "' is not a valid integer value");
+        throw EConvertError("'" + text + "' не является целым числом");
     return value;
 }
 

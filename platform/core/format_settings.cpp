@@ -257,6 +257,6 @@ TDateTime StrToDate(const std::string& text)
     while (ok && pos < text.size() && text[pos] == ' ')
         ++pos;
     if (!ok || pos != text.size())
-        throw EConvertError("'" + text + "' is not a valid date");
+        throw EConvertError("'" + text + "' не является правильной датой");
     return date;
 }

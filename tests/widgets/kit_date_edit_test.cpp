@@ -173,7 +173,7 @@ TEST(DateEdit, CheckValidDateRefusesADayThatDoesNotExistAndKeepsTheText)
         edit.CheckValidDate();
         FAIL() << "31 February was taken";
     } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message(), "''31.02.2024'' is not a valid date");
+        EXPECT_EQ(e.Message(), "''31.02.2024'' не является правильной датой");
     }
     EXPECT_EQ(edit.GetText(), "31.02.2024");
     EXPECT_TRUE(PumpUntil([&] { return edit.Focused(); }));

@@ -269,7 +269,7 @@ TEST_F(KitDateUtil, EmptyTextIsNullDateAndBadTextIsReported)
         StrToDateFmt("DD/MM/YYYY", "31.02.2024");
         FAIL() << "no error";
     } catch (const EConvertError& e) {
-        EXPECT_STREQ(e.what(), "''31.02.2024'' is not a valid date");
+        EXPECT_STREQ(e.what(), "''31.02.2024'' не является правильной датой");
     }
     TDateTime fallback = EncodeDateTime(2024, 7, 1, 15, 0, 0, 0);
     EXPECT_DOUBLE_EQ(StrToDateDef("bad", fallback), EncodeDate(2024, 7, 1));

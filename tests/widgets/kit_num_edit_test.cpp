@@ -230,7 +230,7 @@ TEST(KitNumEdit, LeavingClampsOrRaisesWithCheckOnExit)
         f.Edit->DoExit();
         ADD_FAILURE() << "no range error";
     } catch (const ERangeError& e) {
-        EXPECT_STREQ(e.what(), "Value must be between 0,00 and 100,00");
+        EXPECT_STREQ(e.what(), "Значение должно быть в пределах от 0,00 до 100,00");
     }
     // The typed text stays, selected, for the user to correct.
     EXPECT_EQ(f.Edit->GetText(), "150");
@@ -245,7 +245,7 @@ TEST(KitNumEdit, LeavingClampsOrRaisesWithCheckOnExit)
         f.Edit->CheckValue(150, true);
         ADD_FAILURE() << "no range error";
     } catch (const ERangeError& e) {
-        EXPECT_STREQ(e.what(), "Value must be between 0,000000000000000000 and 100,000000000000000000");
+        EXPECT_STREQ(e.what(), "Значение должно быть в пределах от 0,000000000000000000 до 100,000000000000000000");
     }
     f.Edit->SetValue(1.25);
     EXPECT_EQ(f.Edit->GetText(), "1,25");

@@ -44,20 +44,9 @@ bool TvezCSVExport::Start()
 {
     if (!TvezExportOutput::HasTarget(*this))
         return false;
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
-    FMatrix->ShowProgress = false;
-    FMatrix->MergeDistance = 5.0;
-    FMatrix->RichAsPlainText = true;
-    FMatrix->RecogniseRichText = true;
-    FMatrix->FillAtContentOrigin = true;
-    FMatrix->FillEmptyCells = false;
-    FMatrix->FrameOptimization = true;
-    FMatrix->FlattenHTMLTags = true;
-    FMatrix->PageBackgroundAsPicture = false;
-    FMatrix->ExportBackground = false;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
-    FMatrix->PicturesEnabled = false;
-    FMatrix->WrapAllText = true;
+    TvezIEMatrixOptions options = vezPlainTextMatrixOptions(GetExportNotPrintable());
+    options.MergeDistance = 5.0;
+    FMatrix = std::make_unique<TvezIEMatrix>(options);
     if (!FOutput.OpenReported(*this)) {
         FMatrix.reset();
         return false;
@@ -94,8 +83,8 @@ void TvezCSVExport::ExportPage()
     TvezIEMatrix& m = *FMatrix;
     m.Prepare();
     std::string out;
-    for (int r = 0; r < m.Height - 1; ++r) {
-        for (int c = 0; c < m.Width; ++c) {
+    for (int r = 0; r < m.GetHeight() - 1; ++r) {
+        for (int c = 0; c < m.GetWidth(); ++c) {
             TvezIEMObject* obj = m.GetObject(c, r);
             if (!obj)
                 continue;

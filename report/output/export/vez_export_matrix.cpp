@@ -31,6 +31,36 @@ constexpr int PosLookBack = 100;
 // Gradients are left to the filters' cell colours.
 constexpr char GradientViewClassName[] = "TvezGradientView";
 
+// Where a view lies on its page.
+struct TAbsBox {
+    Extended Left;
+    Extended Top;
+    Extended Width;
+    Extended Height;
+};
+
+TAbsBox AbsBox(const TvezView* view)
+{
+    return { view->GetAbsLeft(), view->GetAbsTop(), view->GetWidth(), view->GetHeight() };
+}
+
+}
+
+TvezIEMatrixOptions vezPlainTextMatrixOptions(bool exportNotPrintable)
+{
+    TvezIEMatrixOptions options;
+    options.FillAtContentOrigin = true;
+    options.FillEmptyCells = false;
+    options.FrameOptimization = true;
+    options.RecogniseRichText = true;
+    options.RichAsPlainText = true;
+    options.FlattenHTMLTags = true;
+    options.WrapAllText = true;
+    options.PicturesEnabled = false;
+    options.PageBackgroundAsPicture = false;
+    options.ExportBackground = false;
+    options.ExportNotPrintable = exportNotPrintable;
+    return options;
 }
 
 TvezIEMStyle::TvezIEMStyle()
@@ -78,7 +108,10 @@ bool TvezIEMStyle::SameAs(const TvezIEMStyle& o) const
         && Color == o.Color;
 }
 
-TvezIEMatrix::TvezIEMatrix(bool, const std::string&) { }
+TvezIEMatrix::TvezIEMatrix(const TvezIEMatrixOptions& options)
+    : FOptions(options)
+{
+}
 
 TvezIEMatrix::~TvezIEMatrix() { Clear(); }
 
@@ -90,15 +123,15 @@ void TvezIEMatrix::Clear()
     FYPosList.clear();
     FPageList.clear();
     FCells.clear();
-    PageOffset = 0;
+    FPageOffset = 0;
 }
 
 void TvezIEMatrix::AddPage(TPrinterOrientation orientation, Extended width, Extended height, Extended leftMargin,
     Extended topMargin, Extended rightMargin, Extended bottomMargin)
 {
-    PageOffset = MaxBottom;
+    FPageOffset = FMaxBottom;
     TvezIEMPage page;
-    page.BreakPos = MaxBottom;
+    page.BreakPos = FMaxBottom;
     page.Orientation = orientation;
     page.Width = width;
     page.Height = height;
@@ -115,9 +148,9 @@ bool TvezIEMatrix::IsMemo(TvezView* view) const
     if (!memo)
         return false;
     TBrushStyle brush = memo->GetBrushStyle();
-    if (brush != bsSolid && brush != bsClear && PatternFillAsPicture)
+    if (brush != bsSolid && brush != bsClear && FOptions.PatternFillAsPicture)
         return false;
-    return !(memo->GetRotation() != 0 && RotatedTextAsPicture);
+    return !(memo->GetRotation() != 0 && FOptions.RotatedTextAsPicture);
 }
 
 bool TvezIEMatrix::IsLine(TvezView* view) const
@@ -141,125 +174,142 @@ void TvezIEMatrix::AddTransient(TvezView* view)
 
 void TvezIEMatrix::AddObject(TvezView* view)
 {
-    if (view->GetName() == vezPageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
+    if (view->GetName() == vezPageBackgroundName
+        && !(FOptions.ExportBackground || (!FOptions.ExportNotPrintable && !view->GetPrintable())))
         return;
-    TvezFrame& frame = view->GetFrame();
-    auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
-    const Extended absLeft = view->GetAbsLeft();
-    const Extended absTop = view->GetAbsTop();
-    const Extended width = view->GetWidth();
-    const Extended height = view->GetHeight();
-    if (frame.GetDropShadow() && memoView) {
-        const Extended sw = frame.GetShadowWidth();
-        view->SetWidth(width - sw);
-        view->SetHeight(height - sw);
-        frame.SetDropShadow(false);
-        AddObject(view);
-        view->SetWidth(width);
-        view->SetHeight(height);
-        frame.SetDropShadow(true);
-        auto strip = [&](Extended l, Extended t, Extended w, Extended h) {
-            auto* shadow = new TvezMemoView(nullptr);
-            shadow->SetName("Shadow");
-            shadow->SetBounds(l, t, w, h);
-            shadow->GetFont().SetSize(1);
-            shadow->SetColor(frame.GetShadowColor());
-            AddTransient(shadow);
-        };
-        strip(absLeft + width - sw, absTop + sw, sw, height - sw);
-        strip(absLeft + sw, absTop + height - sw, width - sw, sw);
-        return;
+    if (!Decompose(view))
+        Place(view);
+}
+
+bool TvezIEMatrix::IsRichText(TvezView* view) const
+{
+    return FOptions.RecogniseRichText && ClassNameOf(view) == RichViewClassName;
+}
+
+bool TvezIEMatrix::Decompose(TvezView* view)
+{
+    if (view->GetFrame().GetDropShadow() && dynamic_cast<TvezCustomMemoView*>(view)) {
+        AddShadowed(view);
+        return true;
     }
-    const bool richText = RecogniseRichText && ClassNameOf(view) == RichViewClassName;
-    if (richText && RichAsPlainText) {
-        view->SetPlainTextMode(true);
-        const std::string text = view->GetComponentText();
-        view->SetPlainTextMode(false);
-        auto* plain = new TvezMemoView(nullptr);
-        plain->SetName(view->GetName());
-        plain->SetBounds(absLeft, absTop, width, height);
-        plain->SetText(Utf8ToUtf16(text));
-        AddTransient(plain);
-        return;
+    if (IsRichText(view) && FOptions.RichAsPlainText) {
+        AddRichAsPlain(view);
+        return true;
     }
     if (IsRect(view)) {
-        if (view->GetColor() == clTransparent) {
-            auto line = [&](Extended l, Extended t, Extended w, Extended h) {
-                auto* lineView = new TvezLineView(nullptr);
-                lineView->SetName("Line");
-                lineView->SetBounds(l, t, w, h);
-                lineView->SetFrame(frame);
-                AddTransient(lineView);
-            };
-            line(absLeft, absTop, width, 0);
-            line(absLeft, absTop, 0, height);
-            line(absLeft, absTop + height, width, 0);
-            line(absLeft + width, absTop, 0, height);
-        } else {
-            auto* rect = new TvezMemoView(nullptr);
-            rect->SetName("Rect");
-            rect->SetBounds(absLeft, absTop, width, height);
-            rect->SetFrame(frame);
-            rect->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
-            rect->SetColor(view->GetColor());
-            rect->GetFont().SetSize(1);
-            AddTransient(rect);
-        }
+        AddRectangle(view);
+        return true;
+    }
+    return false;
+}
+
+void TvezIEMatrix::AddShadowed(TvezView* view)
+{
+    TvezFrame& frame = view->GetFrame();
+    const TAbsBox b = AbsBox(view);
+    const Extended sw = frame.GetShadowWidth();
+    {
+        // The body without its shadow, the caller's view given back as it
+        // was whatever happens on the way.
+        view->SetWidth(b.Width - sw);
+        view->SetHeight(b.Height - sw);
+        frame.SetDropShadow(false);
+        TScopeExit restore([&] {
+            view->SetWidth(b.Width);
+            view->SetHeight(b.Height);
+            frame.SetDropShadow(true);
+        });
+        AddObject(view);
+    }
+    auto strip = [&](Extended l, Extended t, Extended w, Extended h) {
+        auto* shadow = new TvezMemoView(nullptr);
+        shadow->SetName("Shadow");
+        shadow->SetBounds(l, t, w, h);
+        shadow->GetFont().SetSize(1);
+        shadow->SetColor(frame.GetShadowColor());
+        AddTransient(shadow);
+    };
+    strip(b.Left + b.Width - sw, b.Top + sw, sw, b.Height - sw);
+    strip(b.Left + sw, b.Top + b.Height - sw, b.Width - sw, sw);
+}
+
+void TvezIEMatrix::AddRichAsPlain(TvezView* view)
+{
+    std::string text;
+    {
+        view->SetPlainTextMode(true);
+        TScopeExit restore([&] { view->SetPlainTextMode(false); });
+        text = view->GetComponentText();
+    }
+    auto* plain = new TvezMemoView(nullptr);
+    plain->SetName(view->GetName());
+    const TAbsBox b = AbsBox(view);
+    plain->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    plain->SetText(Utf8ToUtf16(text));
+    AddTransient(plain);
+}
+
+void TvezIEMatrix::AddRectangle(TvezView* view)
+{
+    TvezFrame& frame = view->GetFrame();
+    const TAbsBox b = AbsBox(view);
+    if (view->GetColor() == clTransparent) {
+        // An empty rectangle is its four sides.
+        auto line = [&](Extended l, Extended t, Extended w, Extended h) {
+            auto* lineView = new TvezLineView(nullptr);
+            lineView->SetName("Line");
+            lineView->SetBounds(l, t, w, h);
+            lineView->SetFrame(frame);
+            AddTransient(lineView);
+        };
+        line(b.Left, b.Top, b.Width, 0);
+        line(b.Left, b.Top, 0, b.Height);
+        line(b.Left, b.Top + b.Height, b.Width, 0);
+        line(b.Left + b.Width, b.Top, 0, b.Height);
         return;
     }
+    auto* rect = new TvezMemoView(nullptr);
+    rect->SetName("Rect");
+    rect->SetBounds(b.Left, b.Top, b.Width, b.Height);
+    rect->SetFrame(frame);
+    rect->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+    rect->SetColor(view->GetColor());
+    rect->GetFont().SetSize(1);
+    AddTransient(rect);
+}
 
+void TvezIEMatrix::Place(TvezView* view)
+{
+    auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
+    const bool richText = IsRichText(view);
+    const TAbsBox b = AbsBox(view);
     auto obj = std::make_unique<TvezIEMObject>();
     obj->Name = view->GetName();
     obj->StyleIndex = AddStyle(view);
     obj->Style = obj->StyleIndex >= 0 ? FStyleList[obj->StyleIndex].get() : nullptr;
     obj->URL = view->GetURL();
-    if (Report && !obj->URL.empty() && obj->URL[0] == '#') {
-        TvezCustomPreviewPages* pages = Report->GetPreviewPages();
+    if (FOptions.Report && !obj->URL.empty() && obj->URL[0] == '#') {
+        TvezCustomPreviewPages* pages = FOptions.Report->GetPreviewPages();
         if (pages)
             obj->URL = "@" + std::to_string(pages->GetAnchorPage(obj->URL.substr(1)));
     }
-    obj->Left = absLeft < 0 ? 0 : absLeft;
-    obj->Top = absTop < 0 ? PageOffset : absTop + PageOffset;
-    obj->Width = width;
-    obj->Height = height;
+    obj->Left = b.Left < 0 ? 0 : b.Left;
+    obj->Top = b.Top < 0 ? FPageOffset : b.Top + FPageOffset;
+    obj->Width = b.Width;
+    obj->Height = b.Height;
 
     if (memoView && IsMemo(view)) {
-        if ((FlattenHTMLTags && memoView->GetAllowHTMLTags()) || WrapAllText)
-            obj->Memo.SetTextStr(memoView->WrapText(true));
-        else
-            obj->Memo.Assign(&memoView->GetMemo());
-        if (!FlattenHTMLTags)
-            obj->HTMLTags = memoView->GetAllowHTMLTags();
-        const int charset = memoView->GetFont().GetCharset();
-        if (charset != FontCharsetDefault) {
-            // Re-read in the font's own character set, as the text shows.
-            std::string narrow = Utf8ToCp1251(Utf16ToUtf8(obj->Memo.GetTextStr()));
-            obj->Memo.SetTextStr(AnsiToUnicode(narrow, charset));
-        }
-        obj->IsText = true;
-        obj->IsRichText = false;
-        obj->RTL = memoView->GetRTLReading();
+        TakeText(*memoView, *obj);
     } else if (richText) {
         obj->IsText = true;
         obj->IsRichText = true;
         obj->Memo.SetTextStr(Utf8ToUtf16(view->GetComponentText()));
     } else if (IsLine(view)) {
         obj->IsText = true;
-        if (obj->Width < 0) {
-            obj->Left += obj->Width;
-            obj->Width = -obj->Width;
-        }
-        if (obj->Height < 0) {
-            obj->Top += obj->Height;
-            obj->Height = -obj->Height;
-        }
-        const Extended thin = MergeDistance >= 1 ? MergeDistance : 1.0;
-        if (obj->Width == 0)
-            obj->Width = thin;
-        if (obj->Height == 0)
-            obj->Height = thin;
-    } else if ((view->GetName() != vezPageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
-        && ClassNameOf(view) != GradientViewClassName && DrawPicture(view, *obj, absLeft, absTop)) {
+        Thicken(*obj);
+    } else if ((view->GetName() != vezPageBackgroundName || FOptions.PageBackgroundAsPicture)
+        && FOptions.PicturesEnabled && ClassNameOf(view) != GradientViewClassName
+        && DrawPicture(view, *obj, b.Left, b.Top)) {
         obj->IsText = false;
     } else {
         obj->IsText = true;
@@ -269,13 +319,45 @@ void TvezIEMatrix::AddObject(TvezView* view)
         obj->IsHeader = view->GetParent() == FPageHeader;
         obj->IsFooter = view->GetParent() == FPageFooter;
     }
-    Bookkeep(*obj);
-    const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
-    AddPos(FXPosList, l);
-    AddPos(FXPosList, l + w);
-    AddPos(FYPosList, t);
-    AddPos(FYPosList, t + h);
-    AddInternalObject(std::move(obj), 0, 0, 1, 1);
+    Settle(std::move(obj));
+}
+
+void TvezIEMatrix::TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) const
+{
+    if ((FOptions.FlattenHTMLTags && memoView.GetAllowHTMLTags()) || FOptions.WrapAllText)
+        obj.Memo.SetTextStr(memoView.WrapText(true));
+    else
+        obj.Memo.Assign(&memoView.GetMemo());
+    if (!FOptions.FlattenHTMLTags)
+        obj.HTMLTags = memoView.GetAllowHTMLTags();
+    const int charset = memoView.GetFont().GetCharset();
+    if (charset != FontCharsetDefault) {
+        // Re-read in the font's own character set, as the text shows.
+        std::string narrow = Utf8ToCp1251(Utf16ToUtf8(obj.Memo.GetTextStr()));
+        obj.Memo.SetTextStr(AnsiToUnicode(narrow, charset));
+    }
+    obj.IsText = true;
+    obj.IsRichText = false;
+    obj.RTL = memoView.GetRTLReading();
+}
+
+void TvezIEMatrix::Thicken(TvezIEMObject& obj) const
+{
+    // A line drawn leftwards or upwards starts at its other end; a line of
+    // no width or height gets the thinnest block the grid keeps.
+    if (obj.Width < 0) {
+        obj.Left += obj.Width;
+        obj.Width = -obj.Width;
+    }
+    if (obj.Height < 0) {
+        obj.Top += obj.Height;
+        obj.Height = -obj.Height;
+    }
+    const Extended thin = FOptions.MergeDistance >= 1 ? FOptions.MergeDistance : 1.0;
+    if (obj.Width == 0)
+        obj.Width = thin;
+    if (obj.Height == 0)
+        obj.Height = thin;
 }
 
 int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
@@ -292,6 +374,11 @@ int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
     obj->Top = control->GetAbsTop();
     obj->Width = control->GetWidth();
     obj->Height = control->GetHeight();
+    return Settle(std::move(obj));
+}
+
+int TvezIEMatrix::Settle(std::unique_ptr<TvezIEMObject> obj)
+{
     Bookkeep(*obj);
     const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
     AddPos(FXPosList, l);
@@ -315,8 +402,8 @@ bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absL
             return std::isfinite(value) && std::fabs(value) < 1e15 ? std::to_string(std::llround(std::fabs(value)))
                                                                     : std::string("?");
         };
-        if (Report)
-            Report->GetErrors().Add(FormatChecked(vezResources().Get("ExpPictureTooLarge"),
+        if (FOptions.Report)
+            FOptions.Report->GetErrors().Add(FormatChecked(vezResources().Get("ExpPictureTooLarge"),
                 "Рисунок объекта %s занял бы %s x %s точек, больше %d точек, допустимых для рисунка: он пропущен",
                 { view->GetName(), side(dx), side(dy), int64_t { vezMaxPicturePixels } }));
         return false;
@@ -379,16 +466,16 @@ bool TvezIEMatrix::DrawPicture(TvezView* view, TvezIEMObject& obj, Extended absL
 
 void TvezIEMatrix::Bookkeep(TvezIEMObject& obj)
 {
-    MaxBottom = std::max(MaxBottom, obj.Top + obj.Height);
-    MaxRight = std::max(MaxRight, obj.Left + obj.Width);
-    if (obj.Left < MinLeft)
-        MinLeft = obj.Left;
-    if (obj.Top < MinTop)
-        MinTop = obj.Top;
-    if (obj.Left < FirstLeft || FirstLeft == 0)
-        FirstLeft = obj.Left;
-    if (obj.Top < FirstTop || FirstTop == 0)
-        FirstTop = obj.Top;
+    FMaxBottom = std::max(FMaxBottom, obj.Top + obj.Height);
+    FMaxRight = std::max(FMaxRight, obj.Left + obj.Width);
+    if (obj.Left < FMinLeft)
+        FMinLeft = obj.Left;
+    if (obj.Top < FMinTop)
+        FMinTop = obj.Top;
+    if (obj.Left < FFirstLeft || FFirstLeft == 0)
+        FFirstLeft = obj.Left;
+    if (obj.Top < FFirstTop || FFirstTop == 0)
+        FFirstTop = obj.Top;
 }
 
 int TvezIEMatrix::AddStyle(TvezView* view)
@@ -471,12 +558,12 @@ void TvezIEMatrix::OrderPosArray(std::vector<TvezIEMPos>& list, bool isRows)
     auto byValue = [](const TvezIEMPos& a, const TvezIEMPos& b) { return a.Value < b.Value; };
     std::sort(list.begin(), list.end(), byValue);
     for (size_t i = 0; i + 1 < list.size();) {
-        if (MergeDistance > list[i + 1].Value - list[i].Value)
+        if (FOptions.MergeDistance > list[i + 1].Value - list[i].Value)
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
         else
             ++i;
     }
-    const Extended limit = isRows ? RowHeightLimit : ColumnWidthLimit;
+    const Extended limit = isRows ? FOptions.RowHeightLimit : FOptions.ColumnWidthLimit;
     if (limit > 0) {
         const size_t before = list.size();
         std::vector<TvezIEMPos> stood = list;
@@ -533,16 +620,16 @@ void TvezIEMatrix::OrderByCells()
 
 int TvezIEMatrix::GetCell(int col, int row) const
 {
-    if (col < 0 || row < 0 || col >= Width || row >= Height)
+    if (col < 0 || row < 0 || col >= FWidth || row >= FHeight)
         return -1;
-    return FCells[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(Width)];
+    return FCells[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(FWidth)];
 }
 
 void TvezIEMatrix::SetCell(int col, int row, int id)
 {
-    if (col < 0 || row < 0 || col >= Width || row >= Height)
+    if (col < 0 || row < 0 || col >= FWidth || row >= FHeight)
         return;
-    FCells[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(Width)] = id;
+    FCells[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(FWidth)] = id;
 }
 
 int TvezIEMatrix::StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color)
@@ -556,7 +643,7 @@ int TvezIEMatrix::StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color)
 
 void TvezIEMatrix::Render()
 {
-    FCells.assign(static_cast<size_t>(Width) * static_cast<size_t>(Height), -1);
+    FCells.assign(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight), -1);
     for (size_t id = 0; id < FObjectList.size(); ++id) {
         TvezIEMObjectList& p = FObjectList[id];
         TvezIEMObject& o = *p.CellObject;
@@ -593,10 +680,10 @@ void TvezIEMatrix::FindRectArea(int col, int row, int& colSpan, int& rowSpan) co
 {
     const int id = GetCell(col, row);
     int w = 0;
-    while (col + w < Width && GetCell(col + w, row) == id)
+    while (col + w < FWidth && GetCell(col + w, row) == id)
         ++w;
     int h = 1;
-    for (int r = row + 1; r < Height; ++r) {
+    for (int r = row + 1; r < FHeight; ++r) {
         int run = 0;
         while (run < w && GetCell(col + run, r) == id)
             ++run;
@@ -610,8 +697,8 @@ void TvezIEMatrix::FindRectArea(int col, int row, int& colSpan, int& rowSpan) co
 
 void TvezIEMatrix::Analyse()
 {
-    for (int r = 0; r < Height; ++r)
-        for (int c = 0; c < Width; ++c) {
+    for (int r = 0; r < FHeight; ++r)
+        for (int c = 0; c < FWidth; ++c) {
             const int id = GetCell(c, r);
             if (id < 0 || FObjectList[id].Settled)
                 continue;
@@ -680,8 +767,8 @@ void TvezIEMatrix::CloneFrames(int oldId, int newId)
 
 void TvezIEMatrix::OptimizeFrames()
 {
-    for (int r = 0; r < Height; ++r)
-        for (int c = 0; c < Width; ++c) {
+    for (int r = 0; r < FHeight; ++r)
+        for (int c = 0; c < FWidth; ++c) {
             const int id = GetCell(c, r);
             if (id < 0)
                 continue;
@@ -709,7 +796,7 @@ void TvezIEMatrix::OptimizeFrames()
 
 void TvezIEMatrix::DeleteMatrixLine(int row)
 {
-    if (row < 0 || row >= Height)
+    if (row < 0 || row >= FHeight)
         return;
     const Extended top = GetYPosById(row);
     const Extended h = row + 1 < static_cast<int>(FYPosList.size()) ? FYPosList[row + 1].Value - top : 0;
@@ -721,24 +808,24 @@ void TvezIEMatrix::DeleteMatrixLine(int row)
     for (TvezIEMPage& page : FPageList)
         if (page.BreakPos > top)
             page.BreakPos = std::max(top, page.BreakPos - h);
-    const auto w = static_cast<size_t>(Width);
+    const auto w = static_cast<size_t>(FWidth);
     FCells.erase(FCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * w),
         FCells.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row + 1) * w));
-    --Height;
+    --FHeight;
 }
 
 void TvezIEMatrix::Prepare()
 {
-    if (FillEmptyCells) {
+    if (FOptions.FillEmptyCells) {
         auto style = std::make_unique<TvezIEMStyle>();
         style->Color = 0xFFFFFF;
         auto fill = std::make_unique<TvezIEMObject>();
         fill->StyleIndex = AddStyleInternal(std::move(style));
         fill->Style = FStyleList[fill->StyleIndex].get();
-        fill->Left = FillAtContentOrigin ? MinLeft : 0;
-        fill->Top = FillAtContentOrigin ? MinTop : 0;
-        fill->Width = MaxRight;
-        fill->Height = MaxBottom;
+        fill->Left = FOptions.FillAtContentOrigin ? FMinLeft : 0;
+        fill->Top = FOptions.FillAtContentOrigin ? FMinTop : 0;
+        fill->Width = FMaxRight;
+        fill->Height = FMaxBottom;
         TvezIEMObjectList placement;
         placement.CellObject = std::move(fill);
         FObjectList.insert(FObjectList.begin(), std::move(placement));
@@ -746,16 +833,16 @@ void TvezIEMatrix::Prepare()
         AddPos(FYPosList, 0);
     }
     OrderByCells();
-    Width = static_cast<int>(FXPosList.size());
-    Height = static_cast<int>(FYPosList.size());
+    FWidth = static_cast<int>(FXPosList.size());
+    FHeight = static_cast<int>(FYPosList.size());
     Render();
     Analyse();
-    if (FrameOptimization)
+    if (FOptions.FrameOptimization)
         OptimizeFrames();
-    if (!KeepEmptyRows) {
-        for (int r = 0; r < Height - 1;) {
+    if (!FOptions.KeepEmptyRows) {
+        for (int r = 0; r < FHeight - 1;) {
             bool empty = true;
-            for (int c = 0; c < Width && empty; ++c)
+            for (int c = 0; c < FWidth && empty; ++c)
                 empty = GetCell(c, r) < 0;
             if (empty)
                 DeleteMatrixLine(r);

@@ -109,6 +109,46 @@ struct TvezIEMObjectList {
 // prepared report (gigapixels) must not exhaust memory. 24-bit pixels: 48 MB.
 constexpr int vezMaxPicturePixels = 16 * 1024 * 1024;
 
+// How a filter wants its grid built, fixed when the matrix is made.
+struct TvezIEMatrixOptions {
+    // The report whose prepared pages resolve links to anchors, and whose
+    // error list hears of a picture too large to draw; may be null.
+    TvezReport* Report { nullptr };
+    // Boundaries closer than this merge into one.
+    Extended MergeDistance { 0 };
+    // Rows taller and columns wider than these are split; 0: no limit.
+    Extended RowHeightLimit { 0 };
+    Extended ColumnWidthLimit { 0 };
+    bool KeepEmptyRows { true };
+    // A white block under everything, from the page origin or from where
+    // the content begins.
+    bool FillEmptyCells { false };
+    bool FillAtContentOrigin { false };
+    // A border shared by two neighbouring blocks is drawn once.
+    bool FrameOptimization { false };
+    // A rich-text object is known by its class; its text goes as plain text
+    // or as its source.
+    bool RecogniseRichText { false };
+    bool RichAsPlainText { true };
+    // Texts with HTML tags go as the text they show; every text wrapped as
+    // the object shows it.
+    bool FlattenHTMLTags { false };
+    bool WrapAllText { false };
+    // Which objects go as pictures: rotated text, a text with a patterned
+    // fill, any other drawn object, the page background.
+    bool RotatedTextAsPicture { false };
+    bool PatternFillAsPicture { true };
+    bool PicturesEnabled { true };
+    bool PageBackgroundAsPicture { false };
+    bool ExportBackground { false };
+    bool ExportNotPrintable { true };
+};
+
+// The grid of the filters that write plain text (CSV, text): no pictures and
+// no background, each text as it wraps on its object, a border shared by two
+// blocks once, rich text as its plain text.
+TvezIEMatrixOptions vezPlainTextMatrixOptions(bool exportNotPrintable);
+
 // Turns free-floating report objects into a grid for the table-style
 // exports: every distinct edge becomes a column or row boundary, every
 // object a block of cells, overlapping objects are cut so that each cell
@@ -117,7 +157,7 @@ constexpr int vezMaxPicturePixels = 16 * 1024 * 1024;
 // cleared per page.
 class TvezIEMatrix {
 public:
-    TvezIEMatrix(bool useFileCache, const std::string& tempDir);
+    explicit TvezIEMatrix(const TvezIEMatrixOptions& options = {});
     ~TvezIEMatrix();
     TvezIEMatrix(const TvezIEMatrix&) = delete;
     TvezIEMatrix& operator=(const TvezIEMatrix&) = delete;
@@ -193,40 +233,39 @@ public:
     void OptimizeFrames();
     void DeleteMatrixLine(int row);
 
+    const TvezIEMatrixOptions& Options() const { return FOptions; }
+    // The grid's columns and rows once prepared.
+    int GetWidth() const { return FWidth; }
+    int GetHeight() const { return FHeight; }
+    // The extent of what has been added.
+    Extended GetMaxRight() const { return FMaxRight; }
+    Extended GetMaxBottom() const { return FMaxBottom; }
+    Extended GetMinLeft() const { return FMinLeft; }
+    Extended GetMinTop() const { return FMinTop; }
+    // The leftmost and topmost edge not at 0.
+    Extended GetFirstLeft() const { return FFirstLeft; }
+    Extended GetFirstTop() const { return FFirstTop; }
+
     const std::vector<TvezIEMObjectList>& ObjectList() const { return FObjectList; }
     const std::vector<TvezIEMPos>& XPosList() const { return FXPosList; }
     const std::vector<TvezIEMPos>& YPosList() const { return FYPosList; }
 
-    int Width { 0 };
-    int Height { 0 };
-    Extended MaxRight { 0 };
-    Extended MaxBottom { 0 };
-    Extended MinLeft { 99999.0 };
-    Extended MinTop { 99999.0 };
-    Extended PageOffset { 0 };
-    bool ShowProgress { true };
-    Extended RowHeightLimit { 0 };
-    Extended ColumnWidthLimit { 0 };
-    Extended MergeDistance { 0 };
-    bool RotatedTextAsPicture { false };
-    bool RichAsPlainText { true };
-    bool RecogniseRichText { false };
-    bool FillAtContentOrigin { false };
-    bool FillEmptyCells { false };
-    bool FrameOptimization { false };
-    Extended FirstLeft { 0 };
-    Extended FirstTop { 0 };
-    bool FlattenHTMLTags { false };
-    bool PageBackgroundAsPicture { false };
-    bool ExportBackground { false };
-    TvezReport* Report { nullptr };
-    bool ExportNotPrintable { true };
-    bool PicturesEnabled { true };
-    bool WrapAllText { false };
-    bool KeepEmptyRows { true };
-    bool PatternFillAsPicture { true };
-
 private:
+    // Adds the view as simpler objects where the grid cannot take it whole:
+    // a text with a shadow as its body and two strips, rich text as its
+    // plain text, a rectangle as its four sides or as a filled block. False
+    // leaves the view to be placed as it is.
+    bool Decompose(TvezView* view);
+    void AddShadowed(TvezView* view);
+    void AddRichAsPlain(TvezView* view);
+    void AddRectangle(TvezView* view);
+    // Makes the view one block of the grid, its text, line or picture.
+    void Place(TvezView* view);
+    void TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) const;
+    void Thicken(TvezIEMObject& obj) const;
+    // Records the block's extent and boundaries and adds it; its id.
+    int Settle(std::unique_ptr<TvezIEMObject> obj);
+    bool IsRichText(TvezView* view) const;
     void AddTransient(TvezView* view);
     // Draws the view into the block's picture; false leaves the block an
     // empty text block. A picture of more than vezMaxPicturePixels is not
@@ -235,6 +274,17 @@ private:
     void Bookkeep(TvezIEMObject& obj);
     int StyleCopy(int styleIndex, TvezFrameTypes sides, TColor color);
 
+    const TvezIEMatrixOptions FOptions;
+    int FWidth { 0 };
+    int FHeight { 0 };
+    Extended FMaxRight { 0 };
+    Extended FMaxBottom { 0 };
+    Extended FMinLeft { 99999.0 };
+    Extended FMinTop { 99999.0 };
+    Extended FFirstLeft { 0 };
+    Extended FFirstTop { 0 };
+    // Where the page being added begins in the stacked document.
+    Extended FPageOffset { 0 };
     std::vector<TvezIEMObjectList> FObjectList;
     std::vector<std::unique_ptr<TvezIEMStyle>> FStyleList;
     std::vector<TvezIEMPos> FXPosList;

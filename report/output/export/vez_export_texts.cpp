@@ -245,7 +245,10 @@ const char* vezExportTexts()
            "ExpJpegQuality=Качество JPEG\r\n"
            "ExpResolution=Разрешение (dpi)\r\n"
            "ExpTextPageTooLarge=Страница %d слишком велика для текстового экспорта: записаны только ее первые %d строк по %d символов\r\n"
-           "ExpGifEmpty=Пустой рисунок нельзя записать в GIF: в нем нет ни одной точки\r\n";
+           "ExpGifEmpty=Пустой рисунок нельзя записать в GIF: в нем нет ни одной точки\r\n"
+           "prNotInteger='%s' не является целым числом\r\n"
+           "prNotDateTime='%s' не является правильными датой и временем\r\n"
+           "prNotTime='%s' не является правильным временем\r\n";
 }
 
 void vezExportInitialize()

@@ -256,17 +256,17 @@ bool TvezHTMLExport::Start()
     FStaged.Discard();
     FHasBackground = false;
     auto* report = dynamic_cast<TvezReport*>(GetReport());
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
-    FMatrix->Report = report;
-    FMatrix->MergeDistance = 0.5;
-    FMatrix->RotatedTextAsPicture = true;
-    FMatrix->RichAsPlainText = true;
-    FMatrix->RecogniseRichText = true;
-    FMatrix->FrameOptimization = true;
-    FMatrix->ExportBackground = FBackground;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
-    FMatrix->KeepEmptyRows = FEmptyLines;
-    FMatrix->ShowProgress = !FMultipage && GetShowProgress();
+    TvezIEMatrixOptions options;
+    options.Report = report;
+    options.MergeDistance = 0.5;
+    options.KeepEmptyRows = FEmptyLines;
+    options.FrameOptimization = true;
+    options.RecogniseRichText = true;
+    options.RichAsPlainText = true;
+    options.RotatedTextAsPicture = true;
+    options.ExportBackground = FBackground;
+    options.ExportNotPrintable = GetExportNotPrintable();
+    FMatrix = std::make_unique<TvezIEMatrix>(options);
     if (GetStream()) {
         FMultipage = false;
         FExportPictures = false;
@@ -479,14 +479,14 @@ bool TvezHTMLExport::BuildDocument(std::string& out)
     // unset in FirstLeft, which would leave the table narrower than its
     // columns.
     if (FFixedWidth)
-        FTableStart += " width=\"" + Px(m.MaxRight - std::min(m.FirstLeft, m.MinLeft)) + "\"";
+        FTableStart += " width=\"" + Px(m.GetMaxRight() - std::min(m.GetFirstLeft(), m.GetMinLeft())) + "\"";
     if (FCentered)
         FTableStart += " align=\"center\"";
     FTableStart += " border=\"0\" cellspacing=\"0\" cellpadding=\"0\"";
     FColumnRow = "<tr style=\"height: 1px\">";
-    if (m.Width < 2)
+    if (m.GetWidth() < 2)
         FColumnRow += "<td/>";
-    for (int i = 0; i + 1 < m.Width; ++i)
+    for (int i = 0; i + 1 < m.GetWidth(); ++i)
         FColumnRow += "<td width=\"" + Px(m.GetXPosById(i + 1) - m.GetXPosById(i)) + "\"/>";
     FColumnRow += "</tr>";
     line(FTableStart + ">");
@@ -496,7 +496,7 @@ bool TvezHTMLExport::BuildDocument(std::string& out)
     // breaks say, it is closed once at the end.
     bool tableOpen = true;
     int page = 0;
-    for (int i = 0; i + 1 < m.Height; ++i) {
+    for (int i = 0; i + 1 < m.GetHeight(); ++i) {
         if (Cancelled())
             return false;
         bool pageBreak = false;
@@ -509,7 +509,7 @@ bool TvezHTMLExport::BuildDocument(std::string& out)
             continue;
         line("</table>");
         tableOpen = false;
-        if (i != m.Height - 2) {
+        if (i != m.GetHeight() - 2) {
             line("<a name=\"PageN" + std::to_string(page + 1) + "\"></a>");
             line(FTableStart + " class=\"page_break\">");
             line(FColumnRow);
@@ -599,7 +599,7 @@ void TvezHTMLExport::WriteRow(std::string& out, int row)
     Extended height = m.GetYPosById(row + 1) - m.GetYPosById(row);
     long long h = RoundPx(height / RowHeightDivisor);
     out += "<tr style=\"height:" + std::to_string(h == 0 ? 1 : h) + "px\">\r\n";
-    for (int c = 0; c + 1 < m.Width; ++c) {
+    for (int c = 0; c + 1 < m.GetWidth(); ++c) {
         const int id = m.GetCell(c, row);
         TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
         if (!obj) {

@@ -149,18 +149,18 @@ bool TvezRTFExport::Start()
 {
     if (!TvezExportOutput::HasTarget(*this))
         return false;
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
-    FMatrix->MergeDistance = FWysiwyg ? 0.5 : 10.0;
-    FMatrix->ShowProgress = GetShowProgress();
-    FMatrix->RotatedTextAsPicture = true;
-    FMatrix->RichAsPlainText = false;
-    FMatrix->RecogniseRichText = true;
-    FMatrix->FillAtContentOrigin = true;
-    FMatrix->FillEmptyCells = true;
-    FMatrix->FlattenHTMLTags = false;
-    FMatrix->PageBackgroundAsPicture = false;
-    FMatrix->ExportBackground = false;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
+    TvezIEMatrixOptions options;
+    options.MergeDistance = FWysiwyg ? 0.5 : 10.0;
+    options.FillEmptyCells = true;
+    options.FillAtContentOrigin = true;
+    options.RecogniseRichText = true;
+    options.RichAsPlainText = false;
+    options.FlattenHTMLTags = false;
+    options.RotatedTextAsPicture = true;
+    options.PageBackgroundAsPicture = false;
+    options.ExportBackground = false;
+    options.ExportNotPrintable = GetExportNotPrintable();
+    FMatrix = std::make_unique<TvezIEMatrix>(options);
     FColors.clear();
     FFonts.clear();
     FCharsets.clear();
@@ -320,8 +320,8 @@ void TvezRTFExport::WriteDocument()
 void TvezRTFExport::RegisterObjects()
 {
     TvezIEMatrix& m = *FMatrix;
-    for (int r = 0; r < m.Height; ++r)
-        for (int c = 0; c < m.Width; ++c) {
+    for (int r = 0; r < m.GetHeight(); ++r)
+        for (int c = 0; c < m.GetWidth(); ++c) {
             TvezIEMObject* obj = m.GetObject(c, r);
             if (!obj || obj->ExportTag == -1)
                 continue;
@@ -403,7 +403,7 @@ bool TvezRTFExport::RowIsEmpty(int row, TPass pass) const
 {
     const TvezIEMatrix& m = *FMatrix;
     const TvezIEMObject* fill = m.GetObjectById(0);
-    for (int c = 0; c < m.Width; ++c) {
+    for (int c = 0; c < m.GetWidth(); ++c) {
         const TvezIEMObject* obj = m.GetObject(c, row);
         if (obj && obj != fill && obj->Parent != fill && TakesPart(*obj, pass))
             return false;
@@ -415,7 +415,7 @@ void TvezRTFExport::WritePass(TPass pass)
 {
     TvezIEMatrix& m = *FMatrix;
     int page = 0;
-    for (int r = 0; r < m.Height - 1; ++r) {
+    for (int r = 0; r < m.GetHeight() - 1; ++r) {
         if (Cancelled())
             return;
         if (pass == TPass::Body && FExportPageBreaks && page < m.GetPagesCount()
@@ -437,7 +437,7 @@ void TvezRTFExport::WritePass(TPass pass)
         std::string definition = "\\trrh" + std::to_string(rowHeight) + "\\trgaph15";
         std::string cells;
         const Extended origin = vezRound(m.GetXPosById(1));
-        for (int c = 1; c < m.Width - 1; ++c) {
+        for (int c = 1; c < m.GetWidth() - 1; ++c) {
             int id = m.GetCell(c, r);
             TvezIEMObject* obj = m.GetObjectById(id);
             if (!obj || !TakesPart(*obj, pass))

@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/float_text.h"
+#include "platform/core/format.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/text_case.h"
 #include "platform/core/text_codec.h"
@@ -10,6 +11,7 @@
 #include "platform/gui/common_dialogs.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/registry/design_registries.h"
+#include "report/core/text/engine_resources.h"
 #include "report/output/export/vez_editor_tables.h"
 
 #include <array>
@@ -37,7 +39,7 @@ std::string Trimmed(const std::string& text)
 
 EConvertError NotAnInteger(const std::string& text)
 {
-    return EConvertError("'" + text + "' is not a valid integer value");
+    return EConvertError(FormatChecked(vezResources().Get("prNotInteger"), "'%s' не является целым числом", { text }));
 }
 
 // The single character of a text (one Windows-1251 byte); false for
@@ -481,7 +483,8 @@ void TvezDateTimeProperty::SetValue(const std::string& value)
     }
     TDateTime parsed = 0;
     if (!TryStrToDateTime(value, parsed))
-        throw EConvertError("'" + value + "' is not a valid date and time");
+        throw EConvertError(
+            FormatChecked(vezResources().Get("prNotDateTime"), "'%s' не является правильными датой и временем", { value }));
     SetFloatValue(parsed);
 }
 
@@ -512,7 +515,8 @@ void TvezTimeProperty::SetValue(const std::string& value)
     // time parse takes in the locale's own formats.
     TDateTime parsed = 0;
     if (!TryStrToDateTime(DateToStr(0) + " " + value, parsed))
-        throw EConvertError("'" + value + "' is not a valid time");
+        throw EConvertError(
+            FormatChecked(vezResources().Get("prNotTime"), "'%s' не является правильным временем", { value }));
     SetFloatValue(parsed);
 }
 

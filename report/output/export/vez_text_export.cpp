@@ -204,20 +204,9 @@ bool TvezSimpleTextExport::Start()
 {
     if (!TvezExportOutput::HasTarget(*this))
         return false;
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
-    FMatrix->ShowProgress = false;
-    FMatrix->MergeDistance = 0.5;
-    FMatrix->RichAsPlainText = true;
-    FMatrix->RecogniseRichText = true;
-    FMatrix->FillAtContentOrigin = true;
-    FMatrix->FillEmptyCells = false;
-    FMatrix->FrameOptimization = true;
-    FMatrix->FlattenHTMLTags = true;
-    FMatrix->PageBackgroundAsPicture = false;
-    FMatrix->ExportBackground = false;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
-    FMatrix->PicturesEnabled = false;
-    FMatrix->WrapAllText = true;
+    TvezIEMatrixOptions options = vezPlainTextMatrixOptions(GetExportNotPrintable());
+    options.MergeDistance = 0.5;
+    FMatrix = std::make_unique<TvezIEMatrix>(options);
     if (!FOutput.OpenReported(*this)) {
         FMatrix.reset();
         return false;
@@ -294,8 +283,8 @@ void TvezSimpleTextExport::ExportPage(int index)
     // where texts overlap the later cell wins.
     const TTextLook look { FCharWidth, FCharHeight, FOEMCodepage, FFrames };
     const TvezIEMObject* last = nullptr;
-    for (int r = 0; r < m.Height - 1; ++r)
-        for (int c = 0; c < m.Width; ++c) {
+    for (int r = 0; r < m.GetHeight() - 1; ++r)
+        for (int c = 0; c < m.GetWidth(); ++c) {
             const TvezIEMObject* obj = m.GetObject(c, r);
             // Drawing the object just drawn again would change nothing.
             if (!obj || obj == last)

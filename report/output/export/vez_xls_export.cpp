@@ -214,6 +214,22 @@ int TvezXLSExport::ShowModal()
 
 std::string TvezXLSExport::OutputFileName() const { return vezExportFileName(*this); }
 
+TvezIEMatrixOptions TvezXLSExport::MatrixOptions(bool oneTable) const
+{
+    TvezIEMatrixOptions options;
+    options.MergeDistance = FWysiwyg ? 0.5 : 10.0;
+    options.RowHeightLimit = RowHeightLimit;
+    options.KeepEmptyRows = FEmptyLines && !oneTable;
+    options.RecogniseRichText = true;
+    options.RichAsPlainText = true;
+    options.FlattenHTMLTags = true;
+    options.RotatedTextAsPicture = false;
+    options.PageBackgroundAsPicture = false;
+    options.ExportBackground = FBackground && FEmptyLines && !oneTable;
+    options.ExportNotPrintable = GetExportNotPrintable();
+    return options;
+}
+
 bool TvezXLSExport::Start()
 {
     if (GetFileName().empty())
@@ -221,18 +237,7 @@ bool TvezXLSExport::Start()
     FFirstPage = true;
     FPictureCount = 0;
     FCancelled = false;
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), std::string());
-    FMatrix->ShowProgress = GetShowProgress();
-    FMatrix->RowHeightLimit = RowHeightLimit;
-    FMatrix->MergeDistance = FWysiwyg ? 0.5 : 10.0;
-    FMatrix->RotatedTextAsPicture = false;
-    FMatrix->RichAsPlainText = true;
-    FMatrix->RecogniseRichText = true;
-    FMatrix->FlattenHTMLTags = true;
-    FMatrix->PageBackgroundAsPicture = false;
-    FMatrix->ExportBackground = FBackground && FEmptyLines;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
-    FMatrix->KeepEmptyRows = FEmptyLines;
+    FMatrix = std::make_unique<TvezIEMatrix>(MatrixOptions(false));
     FExcel = std::make_unique<TvezExcel>();
     FExcel->OpenExcel();
     return true;
@@ -255,10 +260,9 @@ void TvezXLSExport::StartPage(TvezReportPage* page, int index)
         FCaptionsOfColumnHeader = FCaptionsOfColumnHeader || ObjectCast<TvezColumnHeader*>(band);
     }
     FCaptionNames.clear();
-    if (FRepeatTitles && FMatrix) {
-        FMatrix->KeepEmptyRows = false;
-        FMatrix->ExportBackground = false;
-    }
+    // Nothing has been added yet: the grid is made anew with these options.
+    if (FRepeatTitles && FMatrix)
+        FMatrix = std::make_unique<TvezIEMatrix>(MatrixOptions(true));
     FLeftMargin = page->GetLeftMargin() * PointsPerMillimetre;
     FRightMargin = page->GetRightMargin() * PointsPerMillimetre;
     FTopMargin = page->GetTopMargin() * PointsPerMillimetre;
@@ -319,7 +323,7 @@ void TvezXLSExport::Rows(bool fast, TvezCustomProgress* progress)
         runs.push_back({ address, runIndex, {} });
     };
     int page = 0;
-    for (int r = 1; r < m.Height; ++r) {
+    for (int r = 1; r < m.GetHeight(); ++r) {
         if (progress && progress->GetTerminated()) {
             FCancelled = true;
             break;
@@ -350,12 +354,12 @@ void TvezXLSExport::Rows(bool fast, TvezCustomProgress* progress)
     }
     if (!fast || FCancelled)
         return;
-    closeRun(m.Height - 1);
+    closeRun(m.GetHeight() - 1);
     std::stable_sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.Value < b.Value; });
     const int defaultIndex = static_cast<int>(std::max_element(uses.begin(), uses.end()) - uses.begin());
     if (progress)
         progress->SetMessage(vezResources().Get("ProgressRows") + " - 2");
-    excel.SetRowsSize(runs, heights, progress, m.Height - 1, defaultIndex);
+    excel.SetRowsSize(runs, heights, progress, m.GetHeight() - 1, defaultIndex);
 }
 
 void TvezXLSExport::Columns(TvezCustomProgress* progress)
@@ -363,7 +367,7 @@ void TvezXLSExport::Columns(TvezCustomProgress* progress)
     TvezIEMatrix& m = *FMatrix;
     if (progress)
         progress->SetMessage(vezResources().Get("ProgressColumns"));
-    for (int c = 1; c < m.Width; ++c) {
+    for (int c = 1; c < m.GetWidth(); ++c) {
         if (progress && progress->GetTerminated()) {
             FCancelled = true;
             return;
@@ -432,13 +436,13 @@ void TvezXLSExport::PlainObjects(TvezCustomProgress* progress)
     TvezExcel& excel = *FExcel;
     if (progress)
         progress->SetMessage(vezResources().Get("ProgressObjects"));
-    TExcelArray values(std::max(m.Height, 0), std::max(m.Width, 0));
-    for (int r = 1; r <= m.Height && !FCancelled; ++r) {
+    TExcelArray values(std::max(m.GetHeight(), 0), std::max(m.GetWidth(), 0));
+    for (int r = 1; r <= m.GetHeight() && !FCancelled; ++r) {
         if (progress && progress->GetTerminated()) {
             FCancelled = true;
             break;
         }
-        for (int c = 1; c <= m.Width; ++c) {
+        for (int c = 1; c <= m.GetWidth(); ++c) {
             const int id = m.GetCell(c - 1, r - 1);
             TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
             if (!obj || obj->ExportTag != 0)
@@ -464,7 +468,7 @@ void TvezXLSExport::PlainObjects(TvezCustomProgress* progress)
             m.ReleaseObject(id);
         }
     }
-    excel.SetRange(1, 1, m.Width - 1, m.Height - 1);
+    excel.SetRange(1, 1, m.GetWidth() - 1, m.GetHeight() - 1);
     if (excel.CurrentRange())
         Swallow([&] { excel.CurrentRange()->SetValue(values); });
     if (excel.Worksheet())
@@ -483,7 +487,7 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
     // grid of a long report are not all held at once. A block belongs to
     // the batch of its first row; what it sets lies where it lies whatever
     // the batch, so the sheet is the one a single batch would make.
-    const int batchRows = std::max(1, std::min(RowsPerBatch, m.Height));
+    const int batchRows = std::max(1, std::min(RowsPerBatch, m.GetHeight()));
     std::optional<TExcelArray> values;
     std::vector<TvezExcelEntry> styleList, frameList, mergeList, formatList;
     int batchStart = 1;
@@ -497,7 +501,7 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
                 || !excel.ApplyFormats(formatList, progress);
         if (FMergeCells && !FCancelled)
             FCancelled = !excel.ApplyStyles(mergeList, TvezExcelApplyKind::akMerge, progress);
-        excel.SetRange(1, batchStart, m.Width, lastRow - batchStart + 1);
+        excel.SetRange(1, batchStart, m.GetWidth(), lastRow - batchStart + 1);
         if (excel.CurrentRange() && values)
             Swallow([&] { excel.CurrentRange()->SetValue(*values); });
         styleList.clear();
@@ -509,14 +513,14 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
         if (progress)
             progress->SetMessage(message);
     };
-    for (int r = 1; r <= m.Height && !FCancelled; ++r) {
+    for (int r = 1; r <= m.GetHeight() && !FCancelled; ++r) {
         if (progress && progress->GetTerminated()) {
             FCancelled = true;
             break;
         }
         if (!values)
-            values.emplace(std::min(batchRows, m.Height - batchStart + 1), std::max(m.Width, 0));
-        for (int c = 1; c <= m.Width; ++c) {
+            values.emplace(std::min(batchRows, m.GetHeight() - batchStart + 1), std::max(m.GetWidth(), 0));
+        for (int c = 1; c <= m.GetWidth(); ++c) {
             const int id = m.GetCell(c - 1, r - 1);
             TvezIEMObject* obj = id < 0 ? nullptr : m.GetObjectById(id);
             if (!obj || obj->ExportTag != 0)
@@ -558,7 +562,7 @@ void TvezXLSExport::FastObjects(TvezCustomProgress* progress)
                 Paste(c, r, colSpan, rowSpan, *obj->Image, true);
             m.ReleaseObject(id);
         }
-        if (r - batchStart + 1 == batchRows || r == m.Height)
+        if (r - batchStart + 1 == batchRows || r == m.GetHeight())
             flush(r);
     }
     if (excel.Worksheet())
@@ -580,8 +584,8 @@ void TvezXLSExport::PageSetup()
     const TvezIEMatrix& m = *FMatrix;
     int first = -1;
     int last = -1;
-    for (int r = 0; r < m.Height; ++r)
-        for (int c = 0; c < m.Width; ++c) {
+    for (int r = 0; r < m.GetHeight(); ++r)
+        for (int c = 0; c < m.GetWidth(); ++c) {
             const TvezIEMObject* object = m.GetObject(c, r);
             if (!object || !FCaptionNames.count(object->Name))
                 continue;

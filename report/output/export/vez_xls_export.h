@@ -10,6 +10,7 @@
 
 class TvezExcel;
 class TvezIEMatrix;
+struct TvezIEMatrixOptions;
 class TvezCustomProgress;
 
 // Exports the whole prepared report into a workbook through the spreadsheet
@@ -66,6 +67,9 @@ public:
 
 private:
     void Init();
+    // The grid as this export builds it; a report printed as one table keeps
+    // neither empty rows nor the background.
+    TvezIEMatrixOptions MatrixOptions(bool oneTable) const;
     void Rows(bool fast, TvezCustomProgress* progress);
     void Columns(TvezCustomProgress* progress);
     void Styles(bool fast, TvezCustomProgress* progress);

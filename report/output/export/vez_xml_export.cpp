@@ -261,19 +261,17 @@ bool TvezXMLExport::Start()
     if (!TvezExportOutput::HasTarget(*this))
         return false;
     FFirstPage = true;
-    auto* report = dynamic_cast<TvezReport*>(GetReport());
-    const std::string tempDir = report ? report->GetEngineOptionsObject().GetTempDir() : std::string();
-    FMatrix = std::make_unique<TvezIEMatrix>(GetUseFileCache(), tempDir);
-    FMatrix->ShowProgress = FShowProgress;
-    FMatrix->RowHeightLimit = RowHeightLimit;
-    FMatrix->ExportBackground = FBackground && FEmptyLines;
-    FMatrix->PageBackgroundAsPicture = false;
-    FMatrix->ExportNotPrintable = GetExportNotPrintable();
-    FMatrix->RecogniseRichText = true;
-    FMatrix->RichAsPlainText = true;
-    FMatrix->KeepEmptyRows = FEmptyLines;
-    FMatrix->MergeDistance = FWysiwyg ? 0.5 : 10.0;
-    FMatrix->FlattenHTMLTags = true;
+    TvezIEMatrixOptions options;
+    options.MergeDistance = FWysiwyg ? 0.5 : 10.0;
+    options.RowHeightLimit = RowHeightLimit;
+    options.KeepEmptyRows = FEmptyLines;
+    options.RecogniseRichText = true;
+    options.RichAsPlainText = true;
+    options.FlattenHTMLTags = true;
+    options.PageBackgroundAsPicture = false;
+    options.ExportBackground = FBackground && FEmptyLines;
+    options.ExportNotPrintable = GetExportNotPrintable();
+    FMatrix = std::make_unique<TvezIEMatrix>(options);
     // Without the empty rows the pages run together: nowhere to break.
     FExportPageBreaks = FExportPageBreaks && FEmptyLines;
     return true;
@@ -439,15 +437,15 @@ bool TvezXMLExport::WriteDocument(TStream& output)
     }
 
     w.Line(std::string("<Worksheet ss:Name=\"") + SheetName + "\">");
-    w.Line("<Table ss:ExpandedColumnCount=" + Quoted(std::to_string(m.Width)) + " ss:ExpandedRowCount="
-        + Quoted(std::to_string(m.Height)) + " x:FullColumns=\"1\" x:FullRows=\"1\">");
-    for (int k = 1; k < m.Width; ++k)
+    w.Line("<Table ss:ExpandedColumnCount=" + Quoted(std::to_string(m.GetWidth())) + " ss:ExpandedRowCount="
+        + Quoted(std::to_string(m.GetHeight())) + " x:FullColumns=\"1\" x:FullRows=\"1\">");
+    for (int k = 1; k < m.GetWidth(); ++k)
         w.Line("<Column ss:AutoFitWidth=\"0\" ss:Width="
             + Quoted(vezFloat2Str((m.GetXPosById(k) - m.GetXPosById(k - 1)) / PixelsPerPoint, 2)) + "/>");
 
     std::vector<int> breakRows;
     int page = 0;
-    for (int i = 0; i + 1 < m.Height; ++i) {
+    for (int i = 0; i + 1 < m.GetHeight(); ++i) {
         // A pass the user cancels writes nothing more: the caller drops
         // what it wrote.
         if (progress.GetTerminated())
@@ -458,7 +456,7 @@ bool TvezXMLExport::WriteDocument(TStream& output)
             ++page;
             breakRows.push_back(i + 1);
         }
-        for (int c = 0; c < m.Width; ++c) {
+        for (int c = 0; c < m.GetWidth(); ++c) {
             const std::string index = " ss:Index=\"" + std::to_string(c + 1) + "\" ";
             const int id = m.GetCell(c, i);
             if (id == -1) {

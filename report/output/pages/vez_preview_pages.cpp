@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
@@ -321,6 +322,12 @@ TvezReport* TvezPreviewPages::Report() const { return ObjectCast<TvezReport*>(Ge
 
 TStringList* TvezPreviewPages::Errors() const { return GetReport() ? &GetReport()->GetErrors() : nullptr; }
 
+std::string TvezPreviewPages::CannotCopy(TvezComponent* object)
+{
+    return FormatChecked(vezResources().Get("clCannotCopy"), "Объект %s класса %s не может быть скопирован",
+        { object->GetName(), ClassNameOf(object) });
+}
+
 void TvezPreviewPages::AddError(const std::string& text) const
 {
     if (TStringList* errors = Errors())
@@ -456,7 +463,7 @@ void TvezPreviewPages::AddSourcePage(TvezReportPage* page)
             continue;
         TvezComponent* objectCopy = CreateLike(original, parentCopy);
         if (!objectCopy) {
-            AddError("Class " + ClassNameOf(original) + " of " + original->GetName() + " cannot be copied");
+            AddError(CannotCopy(original));
             continue;
         }
         auto* picture = ObjectCast<TvezPictureView*>(original);
@@ -493,13 +500,14 @@ void TvezPreviewPages::AddToSourcePage(TvezComponent* object)
     if (!object)
         return;
     if (FSourcePageList.empty()) {
-        AddError("Object " + object->GetName() + " was made before any page of the report");
+        AddError(FormatChecked(vezResources().Get("clMadeBeforePage"), "Объект %s создан раньше первой страницы отчета",
+            { object->GetName() }));
         return;
     }
     TvezReportPage* page = FSourcePageList.back().get();
     TvezComponent* copy = CreateLike(object, page);
     if (!copy) {
-        AddError("Class " + ClassNameOf(object) + " of " + object->GetName() + " cannot be copied");
+        AddError(CannotCopy(object));
         return;
     }
     copy->Assign(object);
@@ -847,13 +855,15 @@ void TvezPreviewPages::BuildObjects(TvezXMLItem* element, TvezComponent* parent,
             else
                 object = serializer.ReadComponentStr(page, child->GetName() + " " + child->GetText());
         } catch (const Exception& e) {
-            AddError("Page object " + child->GetName() + ": " + e.Message());
+            AddError(FormatChecked(vezResources().Get("clPageObjectFailed"), "Объект страницы %s: %s",
+                { child->GetName(), e.Message() }));
         }
         CopyErrors(serializer, Errors());
         if (!object)
             continue;
         if (IsPageOrReport(object)) {
-            AddError("Page object " + child->GetName() + " is no object of a page");
+            AddError(FormatChecked(vezResources().Get("clNotPageObject"),
+                "Объект %s построенного отчета не может лежать на странице", { child->GetName() }));
             delete object;
             continue;
         }
@@ -863,7 +873,8 @@ void TvezPreviewPages::BuildObjects(TvezXMLItem* element, TvezComponent* parent,
             if (object->GetParent() != parent)
                 object->SetParent(parent);
         } catch (const Exception& e) {
-            AddError("Page object " + child->GetName() + ": " + e.Message());
+            AddError(FormatChecked(vezResources().Get("clPageObjectFailed"), "Объект страницы %s: %s",
+                { child->GetName(), e.Message() }));
             delete object;
             continue;
         }
@@ -892,8 +903,9 @@ std::shared_ptr<TvezReportPage> TvezPreviewPages::BuildPage(int index, TvezXMLIt
             page = std::make_shared<TvezReportPage>(nullptr);
             page->SetSizeAndDimensions(vezDefaultPaper, 210, 297);
             page->SetBounds(0, 0, A4Width, A4Height);
-            AddError("Page " + std::to_string(index + 1) + " of the prepared report names no template page ("
-                + name + "); it is shown blank");
+            AddError(FormatChecked(vezResources().Get("clNoTemplatePage"),
+                "Страница %d построенного отчета не называет страницу шаблона (%s): она показана пустой",
+                { int64_t { index + 1 }, name }));
             return page;
         }
         TvezReportPage* source = FSourcePageList[static_cast<size_t>(n)].get();
@@ -1171,8 +1183,9 @@ void TvezPreviewPages::AfterLoad()
                     object = FSourcePageList[static_cast<size_t>(n)]->FindObject(sourceName.substr(dot + 1));
             }
             if (!object) {
-                AddError("Object " + sourceName + " of the prepared report's dictionary is missing; "
-                    + item->GetName() + " dropped");
+                AddError(FormatChecked(vezResources().Get("clDictionaryObjectMissing"),
+                    "Объекта %s из словаря построенного отчета нет: имя %s пропущено",
+                    { sourceName, item->GetName() }));
                 continue;
             }
             FNameDictionary->Add(item->GetName(), sourceName, object);

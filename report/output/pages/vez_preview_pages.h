@@ -209,6 +209,8 @@ private:
     TvezReport* Report() const;
     TStringList* Errors() const;
     void AddError(const std::string& text) const;
+    // "The object cannot be copied", naming it and its class.
+    static std::string CannotCopy(TvezComponent* object);
     bool ExportPages(TvezCustomExportFilter& filter, const TStringList& pageNumbers, TBitmap& measure);
     void ExportPage(TvezCustomExportFilter& filter, int index, TBitmap& measure);
     void ExportObject(TvezCustomExportFilter& filter, TvezComponent* object, TBitmap& measure);

@@ -80,7 +80,7 @@ TEST(DateToStr, WritesAndReadsTheShortDate)
             StrToDate(text);
             ADD_FAILURE() << text;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid date");
+            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' не является правильной датой");
         }
     }
 }

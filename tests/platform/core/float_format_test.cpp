@@ -107,7 +107,7 @@ TEST(StrToNumber, ReadsOrRaisesNamingTheText)
             StrToFloat(text);
             ADD_FAILURE() << text;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' не является числом");
         }
     }
     const char* badInts[] = { "", "1,5", "2147483648", "12a", "--1" };
@@ -116,7 +116,7 @@ TEST(StrToNumber, ReadsOrRaisesNamingTheText)
             StrToInt(text);
             ADD_FAILURE() << text;
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' is not a valid integer value");
+            EXPECT_EQ(e.Message(), "'" + std::string(text) + "' не является целым числом");
         }
     }
     TFormatSettingsGuard dot { DotSettings() };

@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 210);
+    EXPECT_EQ(resources.Count(), 216);
     const struct {
         const char* Key;
         const char* Text;
@@ -44,6 +44,8 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "clNoPrinters", "В вашей системе не установлено принтеров" },
         { "clPageNotBuilt", "Страница %d из %d не может быть построена: ничего не напечатано" },
         { "clDecompressError", "Ошибка распаковки данных" },
+        { "clNoTemplatePage", "Страница %d построенного отчета не называет страницу шаблона (%s): она показана пустой" },
+        { "clCannotCopy", "Объект %s класса %s не может быть скопирован" },
         { "prRunningFirst", "Первый проход: страница %d" },
         { "prRunning", "Готовится страница %d" },
         { "prPrinting", "Печатается страница %d" },

@@ -1,5 +1,6 @@
 #include "report/output/export/vez_export_matrix.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/utf16.h"
 #include "platform/gdi/graphics_objects.h"
 #include "platform/gui/std_controls.h"
@@ -44,6 +45,13 @@ class TAnchorPages final : public TvezCustomPreviewPages {
 public:
     using TvezCustomPreviewPages::TvezCustomPreviewPages;
     int GetAnchorPage(const std::string& text) override { return text == "totals" ? 3 : 1; }
+};
+
+// Prepared pages that fail to look an anchor up.
+class TFailingAnchorPages final : public TvezCustomPreviewPages {
+public:
+    using TvezCustomPreviewPages::TvezCustomPreviewPages;
+    int GetAnchorPage(const std::string&) override { throw Exception("Страницы отчета недоступны"); }
 };
 
 class ExportMatrix : public testing::Test {
@@ -99,7 +107,7 @@ std::vector<Extended> Positions(const std::vector<TvezIEMPos>& list)
 std::string RowText(const TvezIEMatrix& m, int row)
 {
     std::string text;
-    for (int c = 0; c < m.Width; ++c) {
+    for (int c = 0; c < m.GetWidth(); ++c) {
         TvezIEMObject* o = m.GetObject(c, row);
         text += o ? (o->Memo.Count() ? Utf16ToUtf8(o->Memo.Get(0)) : std::string("_")) : std::string(".");
     }
@@ -117,7 +125,7 @@ TvezIEMatrix& Prepared(TvezIEMatrix& m)
 
 struct TMatrixCase {
     std::string Name;
-    Extended MergeDistance;
+    TvezIEMatrixOptions Options;
     std::function<void(TvezIEMatrix&)> Build;
     std::function<void(const TvezIEMatrix&)> Check;
 };
@@ -126,7 +134,7 @@ TEST_F(ExportMatrix, EdgeCases)
 {
     const TvezFrameTypes all = ftLeft | ftRight | ftTop | ftBottom;
     std::vector<TMatrixCase> cases = {
-        { "edges 3 apart merge into the later one at 5.0", 5.0,
+        { "edges 3 apart merge into the later one at 5.0", { .MergeDistance = 5.0 },
             [&](TvezIEMatrix& m) {
                 m.AddObject(Memo(u"A", 0, 0, 100, 30));
                 m.AddObject(Memo(u"B", 103, 0, 97, 30));
@@ -135,7 +143,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 103, 200 }));
                 EXPECT_EQ(RowText(m, 0), "AB.");
             } },
-        { "edges 3 apart stay apart at 0.5", 0.5,
+        { "edges 3 apart stay apart at 0.5", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 m.AddObject(Memo(u"A", 0, 0, 100, 30));
                 m.AddObject(Memo(u"B", 103, 0, 97, 30));
@@ -144,7 +152,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 100, 103, 200 }));
                 EXPECT_EQ(RowText(m, 0), "A.B.");
             } },
-        { "an object narrower than the merge distance covers no cell", 5.0,
+        { "an object narrower than the merge distance covers no cell", { .MergeDistance = 5.0 },
             [&](TvezIEMatrix& m) {
                 m.AddObject(Memo(u"A", 0, 0, 100, 30));
                 m.AddObject(Memo(u"N", 100, 0, 3, 30));
@@ -155,7 +163,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(colSpan, 0);
                 EXPECT_EQ(RowText(m, 0), "A.");
             } },
-        { "an overlapped object is cut; its visible piece carries the text and its outer frame", 0.5,
+        { "an overlapped object is cut; its visible piece carries the text and its outer frame", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 auto* under = Memo(u"A", 0, 0, 300, 30);
                 under->GetFrame().SetTyp(all);
@@ -170,7 +178,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(m.GetObjectById(0)->Memo.Count(), 0);
                 EXPECT_EQ(piece->Style->CellFrameSides, TvezFrameTypes { ftTop | ftBottom | ftRight });
             } },
-        { "a piece starting beyond two thirds of the cut object stays empty", 0.5,
+        { "a piece starting beyond two thirds of the cut object stays empty", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 m.AddObject(Memo(u"A", 0, 0, 300, 30));
                 m.AddObject(Memo(u"B", 0, 0, 250, 30));
@@ -179,7 +187,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(RowText(m, 0), "B_.");
                 EXPECT_EQ(m.GetObject(1, 0)->Memo.Count(), 0);
             } },
-        { "a transparent text takes the colour of the object under it", 0.5,
+        { "a transparent text takes the colour of the object under it", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 Memo(u"C", 0, 0, 100, 30)->SetColor(0x0000FF);
                 m.AddObject(Views.back().get());
@@ -189,7 +197,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(RowText(m, 0), "T.");
                 EXPECT_EQ(m.GetStyle(0, 0)->Color, TColor { 0x0000FF });
             } },
-        { "but not when that colour is its font colour", 0.5,
+        { "but not when that colour is its font colour", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 Memo(u"C", 0, 0, 100, 30)->SetColor(0x0000FF);
                 m.AddObject(Views.back().get());
@@ -197,7 +205,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 m.AddObject(Views.back().get());
             },
             [](const TvezIEMatrix& m) { EXPECT_EQ(m.GetStyle(0, 0)->Color, clTransparent); } },
-        { "a transparent rectangle becomes four border lines", 0.5,
+        { "a transparent rectangle becomes four border lines", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) { m.AddObject(Rect(10, 10, 100, 50, clTransparent)); },
             [](const TvezIEMatrix& m) {
                 // The lines cross at the corners, so pieces follow the four.
@@ -209,7 +217,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 }
                 EXPECT_EQ(sides, (std::vector<TvezFrameTypes> { ftTop, ftLeft, ftTop, ftLeft }));
             } },
-        { "a filled rectangle becomes a framed, empty coloured block", 0.5,
+        { "a filled rectangle becomes a framed, empty coloured block", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) { m.AddObject(Rect(10, 10, 100, 50, 0x00FF00)); },
             [&](const TvezIEMatrix& m) {
                 ASSERT_EQ(m.GetObjectsCount(), 1);
@@ -219,15 +227,14 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(rect->Style->Color, TColor { 0x00FF00 });
                 EXPECT_EQ(rect->Style->CellFrameSides, all);
             } },
-        { "a vertical line of width 0 becomes one pixel wide with a left border", 0.5,
+        { "a vertical line of width 0 becomes one pixel wide with a left border", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) { m.AddObject(Line(40, 0, 0, 100)); },
             [](const TvezIEMatrix& m) {
                 EXPECT_EQ(m.GetObjectById(0)->Width, 1.0);
                 EXPECT_EQ(m.GetObjectById(0)->Style->CellFrameSides, TvezFrameTypes { ftLeft });
             } },
-        { "a row taller than the limit is split", 0.5,
+        { "a row taller than the limit is split", { .MergeDistance = 0.5, .RowHeightLimit = 537.835 },
             [&](TvezIEMatrix& m) {
-                m.RowHeightLimit = 537.835;
                 m.AddObject(Memo(u"A", 0, 0, 100, 30));
                 m.AddObject(Memo(u"B", 0, 1230, 100, 30));
             },
@@ -238,19 +245,18 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_DOUBLE_EQ(rows[3], 30 + 2 * 537.835);
                 EXPECT_EQ(rows[4], 1230);
             } },
-        { "empty rows are dropped and the rows below move up", 0.5,
+        { "empty rows are dropped and the rows below move up", { .MergeDistance = 0.5, .KeepEmptyRows = false },
             [&](TvezIEMatrix& m) {
-                m.KeepEmptyRows = false;
                 m.AddObject(Memo(u"A", 0, 0, 100, 30));
                 m.AddObject(Memo(u"B", 0, 100, 100, 30));
             },
             [](const TvezIEMatrix& m) {
                 EXPECT_EQ(Positions(m.YPosList()), (std::vector<Extended> { 0, 30, 60 }));
-                EXPECT_EQ(m.Height, 3);
+                EXPECT_EQ(m.GetHeight(), 3);
                 EXPECT_EQ(RowText(m, 0), "A.");
                 EXPECT_EQ(RowText(m, 1), "B.");
             } },
-        { "a drop shadow becomes two strips in its colour", 0.5,
+        { "a drop shadow becomes two strips in its colour", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 auto* memo = Memo(u"S", 0, 0, 100, 50);
                 memo->GetFrame().SetDropShadow(true);
@@ -274,9 +280,8 @@ TEST_F(ExportMatrix, EdgeCases)
                     std::vector<Extended>({ 5, 45, 95, 5 }));
                 EXPECT_EQ(bottom->Style->Color, TColor { 0x00FF00 });
             } },
-        { "adjacent borders of the same width and colour are drawn once", 0.5,
+        { "adjacent borders of the same width and colour are drawn once", { .MergeDistance = 0.5, .FrameOptimization = true },
             [&](TvezIEMatrix& m) {
-                m.FrameOptimization = true;
                 Memo(u"A", 0, 0, 100, 30)->GetFrame().SetTyp(all);
                 m.AddObject(Views.back().get());
                 Memo(u"B", 100, 0, 100, 30)->GetFrame().SetTyp(all);
@@ -289,9 +294,8 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(m.GetStyle(1, 0)->CellFrameSides, TvezFrameTypes { ftRight | ftTop | ftBottom });
                 EXPECT_EQ(m.GetStyle(0, 1)->CellFrameSides, TvezFrameTypes { ftLeft | ftRight | ftBottom });
             } },
-        { "empty cells are filled with a white block from the page origin", 0.5,
+        { "empty cells are filled with a white block from the page origin", { .MergeDistance = 0.5, .FillEmptyCells = true },
             [&](TvezIEMatrix& m) {
-                m.FillEmptyCells = true;
                 m.AddObject(Memo(u"A", 50, 40, 100, 30));
             },
             [](const TvezIEMatrix& m) {
@@ -301,9 +305,8 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_EQ(m.GetStyle(0, 0)->Color, TColor { 0xFFFFFF });
                 EXPECT_EQ(m.GetStyle(0, 1)->Color, TColor { 0xFFFFFF });
             } },
-        { "a rich-text object is exported as its plain text", 0.5,
+        { "a rich-text object is exported as its plain text", { .MergeDistance = 0.5, .RecogniseRichText = true },
             [&](TvezIEMatrix& m) {
-                m.RecogniseRichText = true;
                 auto& rich = Views.emplace_back(std::make_unique<TvezRichView>(nullptr));
                 rich->SetName("Rich1");
                 rich->SetBounds(0, 0, 100, 30);
@@ -315,10 +318,8 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_FALSE(m.GetObjectById(0)->IsRichText);
                 EXPECT_EQ(RowText(m, 0), "Итог.");
             } },
-        { "or as its source when plain text is not asked for", 0.5,
+        { "or as its source when plain text is not asked for", { .MergeDistance = 0.5, .RecogniseRichText = true, .RichAsPlainText = false },
             [&](TvezIEMatrix& m) {
-                m.RecogniseRichText = true;
-                m.RichAsPlainText = false;
                 auto& rich = Views.emplace_back(std::make_unique<TvezRichView>(nullptr));
                 rich->SetBounds(0, 0, 100, 30);
                 m.AddObject(rich.get());
@@ -327,7 +328,7 @@ TEST_F(ExportMatrix, EdgeCases)
                 EXPECT_TRUE(m.GetObjectById(0)->IsRichText);
                 EXPECT_EQ(RowText(m, 0), "{\\rtf1 Итог}.");
             } },
-        { "a link to an anchor stays as it is without a report", 0.5,
+        { "a link to an anchor stays as it is without a report", { .MergeDistance = 0.5 },
             [&](TvezIEMatrix& m) {
                 Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
                 m.AddObject(Views.back().get());
@@ -336,9 +337,7 @@ TEST_F(ExportMatrix, EdgeCases)
     };
     for (const TMatrixCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TvezIEMatrix m(false, "");
-        m.MergeDistance = c.MergeDistance;
-        m.ShowProgress = false;
+        TvezIEMatrix m(c.Options);
         c.Build(m);
         c.Check(Prepared(m));
         Views.clear();
@@ -350,8 +349,7 @@ TEST_F(ExportMatrix, LinkToAnchorNamesItsPage)
     vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TAnchorPages>(&report); });
     {
         TvezReport report(nullptr);
-        TvezIEMatrix m(false, "");
-        m.Report = &report;
+        TvezIEMatrix m({ .Report = &report });
         Memo(u"L", 0, 0, 100, 30)->SetURL("#totals");
         m.AddObject(Views.back().get());
         EXPECT_EQ(m.GetObjectById(0)->URL, "@3");
@@ -360,10 +358,31 @@ TEST_F(ExportMatrix, LinkToAnchorNamesItsPage)
     vezSetPreviewPagesClass(nullptr);
 }
 
+// The body of a shadowed text is added with the view made smaller and its
+// shadow off for the while: a failure on the way gives the caller's view
+// back as it was.
+TEST_F(ExportMatrix, AFailureWhileAddingAShadowedTextLeavesTheViewAsItWas)
+{
+    vezSetPreviewPagesClass([](TvezReport& report) { return std::make_unique<TFailingAnchorPages>(&report); });
+    {
+        TvezReport report(nullptr);
+        TvezIEMatrix m({ .Report = &report });
+        auto* memo = Memo(u"S", 0, 0, 100, 50);
+        memo->SetURL("#totals");
+        memo->GetFrame().SetDropShadow(true);
+        memo->GetFrame().SetShadowWidth(5);
+        EXPECT_THROW(m.AddObject(memo), Exception);
+        EXPECT_EQ(std::vector<Extended>({ memo->GetWidth(), memo->GetHeight() }), std::vector<Extended>({ 100, 50 }));
+        EXPECT_TRUE(memo->GetFrame().GetDropShadow());
+        EXPECT_EQ(m.GetObjectsCount(), 0);
+        Views.clear();
+    }
+    vezSetPreviewPagesClass(nullptr);
+}
+
 TEST_F(ExportMatrix, StylesAreSharedAndOutOfRangeReadsAreEmpty)
 {
-    TvezIEMatrix m(false, "");
-    m.MergeDistance = 0.5;
+    TvezIEMatrix m({ .MergeDistance = 0.5 });
     m.AddObject(Memo(u"A", 0, 0, 100, 30));
     m.AddObject(Memo(u"B", 100, 0, 100, 30));
     Memo(u"C", 200, 0, 100, 30)->SetColor(0x00FF00);
@@ -372,11 +391,11 @@ TEST_F(ExportMatrix, StylesAreSharedAndOutOfRangeReadsAreEmpty)
     EXPECT_EQ(m.GetStylesCount(), 2);
     EXPECT_EQ(m.GetObjectById(0)->StyleIndex, m.GetObjectById(1)->StyleIndex);
     EXPECT_EQ(m.GetCell(-1, 0), -1);
-    EXPECT_EQ(m.GetCell(0, m.Height), -1);
+    EXPECT_EQ(m.GetCell(0, m.GetHeight()), -1);
     EXPECT_EQ(m.GetObjectById(3), nullptr);
     EXPECT_EQ(m.GetPageBreak(0), 0);
     EXPECT_EQ(m.GetPageOrientation(5), poPortrait);
-    m.SetCell(m.Width, 0, 7);
+    m.SetCell(m.GetWidth(), 0, 7);
     EXPECT_EQ(m.GetStyleById(0)->Charset, 204);
 }
 
@@ -384,9 +403,7 @@ TEST_F(ExportMatrix, StylesAreSharedAndOutOfRangeReadsAreEmpty)
 // so that each page still begins on the row of its first object.
 TEST_F(ExportMatrix, PageBreaksStayOnTheirRowsWhenEmptyRowsAreDropped)
 {
-    TvezIEMatrix m(false, "");
-    m.MergeDistance = 0.5;
-    m.KeepEmptyRows = false;
+    TvezIEMatrix m({ .MergeDistance = 0.5, .KeepEmptyRows = false });
     m.AddObject(Memo(u"A", 0, 0, 100, 30));
     m.AddObject(Memo(u"B", 0, 100, 100, 30));
     m.AddPage(poPortrait, 794, 1123, 10, 10, 10, 10);
@@ -427,8 +444,7 @@ TEST_F(ExportMatrix, APictureOfMorePixelsThanTheLimitIsAnEmptyBlockAndAnErrorLin
         picture.SetName("Photo");
         picture.SetBounds(10, 10, c.Width, c.Height);
         picture.SetColor(clRed);
-        TvezIEMatrix matrix(false, "");
-        matrix.Report = &report;
+        TvezIEMatrix matrix({ .Report = &report });
         matrix.AddObject(&picture);
         matrix.Prepare();
         TvezIEMObject* obj = matrix.GetObjectById(0);
@@ -466,9 +482,7 @@ TEST_F(ExportMatrix, APictureObjectIsDrawnIntoItsBlock)
         TvezPictureView picture(nullptr);
         picture.SetBounds(10, 10, c.Width, 20);
         picture.SetColor(clRed);
-        TvezIEMatrix matrix(false, "");
-        matrix.MergeDistance = 0.5;
-        matrix.PicturesEnabled = c.PicturesEnabled;
+        TvezIEMatrix matrix({ .MergeDistance = 0.5, .PicturesEnabled = c.PicturesEnabled });
         matrix.AddObject(&picture);
         matrix.Prepare();
         TvezIEMObject* obj = matrix.GetObjectById(0);
@@ -505,8 +519,7 @@ TEST_F(ExportMatrix, OnlyADialogControlIsAddedAsADialogObject)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        TvezIEMatrix m(false, "");
-        m.MergeDistance = 0.5;
+        TvezIEMatrix m({ .MergeDistance = 0.5 });
         // A page stacked before: dialog controls ignore the page offset.
         m.AddObject(Memo(u"S", 0, 0, 20, 300));
         m.AddPage(poPortrait, 800, 300, 10, 10, 10, 10);
@@ -514,7 +527,7 @@ TEST_F(ExportMatrix, OnlyADialogControlIsAddedAsADialogObject)
         ASSERT_EQ(m.GetObjectsCount(), c.Added ? 2 : 1);
         if (!c.Added) {
             EXPECT_EQ(id, -1);
-            EXPECT_EQ(m.MaxRight, 20);
+            EXPECT_EQ(m.GetMaxRight(), 20);
             continue;
         }
         ASSERT_EQ(id, 1);
@@ -527,8 +540,8 @@ TEST_F(ExportMatrix, OnlyADialogControlIsAddedAsADialogObject)
         EXPECT_EQ(obj->Image, nullptr);
         EXPECT_EQ((std::vector<Extended> { obj->Left, obj->Top, obj->Width, obj->Height }),
             (std::vector<Extended> { 60, 45, 75, 25 }));
-        EXPECT_EQ(m.MaxRight, 135);
-        EXPECT_EQ(m.MaxBottom, 300);
+        EXPECT_EQ(m.GetMaxRight(), 135);
+        EXPECT_EQ(m.GetMaxBottom(), 300);
         m.Prepare();
         EXPECT_EQ(Positions(m.XPosList()), (std::vector<Extended> { 0, 20, 60, 135 }));
         EXPECT_EQ(Positions(m.YPosList()), (std::vector<Extended> { 0, 45, 70, 300 }));
@@ -557,8 +570,7 @@ TEST_F(ExportMatrix, TheControlOfACutDialogBlockGoesWithItsContent)
         SCOPED_TRACE(c.Name);
         TMatrixButtonControl button(nullptr);
         button.SetBounds(0, 0, 90, 30);
-        TvezIEMatrix m(false, "");
-        m.MergeDistance = 0.5;
+        TvezIEMatrix m({ .MergeDistance = 0.5 });
         const int block = m.AddDialogObject(&button);
         m.AddObject(Memo(u"M", c.MemoLeft, 0, c.MemoWidth, 30));
         m.Prepare();

@@ -69,9 +69,9 @@ TEST(ExportTexts, DefineTheDialogsKeysInTheirOrderAndEnterTheStore)
              "SmtpCannotReadAttachment", "SmtpBadReply", "SmtpClosedByServer", "ExpPdfNoFontInfo",
              "ExpPdfFontNotEmbedded", "ExpPdfCannotStart", "ExpPdfObjectLeftOut", "ExpPdfObjectTooLarge",
              "ExpPictureTooHigh", "ExpPictureTooLarge", "ExpNumberOutOfRange", "ExpJpegQuality", "ExpResolution",
-             "ExpTextPageTooLarge", "ExpGifEmpty" })
+             "ExpTextPageTooLarge", "ExpGifEmpty", "prNotInteger", "prNotDateTime", "prNotTime" })
         expected.push_back(key);
-    ASSERT_EQ(expected.size(), 199u);
+    ASSERT_EQ(expected.size(), 202u);
     EXPECT_EQ(TableKeys(), expected);
 
     vezExportInitialize();

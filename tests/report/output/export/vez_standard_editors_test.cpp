@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -170,9 +171,9 @@ TEST(PropertyEditors, IntegersAreDecimalOrHexadecimalAfterADollar)
     EXPECT_EQ(EditorOf<TvezIntegerProperty>("Int", { &s })->GetAttributes(), Multi);
     CheckTyped<TvezIntegerProperty>("Int", &TSubject::Int, 5,
         { { "17", 17, nullptr }, { "$FF", 255, nullptr }, { "$ffffffff", -1, nullptr },
-            { "12x", 0, "'12x' is not a valid integer value" }, { "$", 0, "'$' is not a valid integer value" },
-            { "$123456789", 0, "'$123456789' is not a valid integer value" },
-            { "", 0, "'' is not a valid integer value" } });
+            { "12x", 0, "'12x' не является целым числом" }, { "$", 0, "'$' не является целым числом" },
+            { "$123456789", 0, "'$123456789' не является целым числом" },
+            { "", 0, "'' не является целым числом" } });
 }
 
 TEST(PropertyEditors, FloatsTakeEitherSeparator)
@@ -200,7 +201,7 @@ TEST(PropertyEditors, CharactersBelow33ReadAsNumbers)
     }
     CheckTyped<TvezCharProperty>("Char", &TSubject::Char, 66,
         { { "", 0, nullptr }, { "B", 66, nullptr }, { "Ж", 0xC6, nullptr }, { "#65", 65, nullptr }, { "#9", 9, nullptr },
-            { "AB", 0, "prInvProp" }, { "Жа", 0, "prInvProp" }, { "#x", 0, "'x' is not a valid integer value" } });
+            { "AB", 0, "prInvProp" }, { "Жа", 0, "prInvProp" }, { "#x", 0, "'x' не является целым числом" } });
 }
 
 TEST(PropertyEditors, StringsPassAsTheyAre)
@@ -349,7 +350,7 @@ TEST(PropertyEditors, CharsetsAreTheEighteenIdentifiers)
     s.Int = 5;
     EXPECT_EQ(editor->GetValue(), "5");
     CheckTyped<TvezFontCharsetProperty>("Int", &TSubject::Int, 0,
-        { { "oem_charset", 255, nullptr }, { "204", 204, nullptr }, { "CYRILLIC", 0, "'CYRILLIC' is not a valid integer value" } });
+        { { "oem_charset", 255, nullptr }, { "204", 204, nullptr }, { "CYRILLIC", 0, "'CYRILLIC' не является целым числом" } });
 }
 
 TEST(PropertyEditors, ModalResultsAreNamedFrom0To10)
@@ -363,7 +364,7 @@ TEST(PropertyEditors, ModalResultsAreNamedFrom0To10)
         EXPECT_EQ(editor->GetValue(), text);
     }
     CheckTyped<TvezModalResultProperty>("Modal", &TSubject::Modal, 3,
-        { { "mryes", 6, nullptr }, { "", 0, nullptr }, { "12", 12, nullptr }, { "mrMaybe", 0, "'mrMaybe' is not a valid integer value" } });
+        { { "mryes", 6, nullptr }, { "", 0, nullptr }, { "12", 12, nullptr }, { "mrMaybe", 0, "'mrMaybe' не является целым числом" } });
 }
 
 TEST(PropertyEditors, ShortCutsAreTheFixedEnglishTexts)
@@ -408,7 +409,7 @@ TEST(PropertyEditors, CursorsListTwentyOneAndAcceptTheAlias)
         EXPECT_EQ(editor->GetValue(), text);
     }
     CheckTyped<TvezCursorProperty>("Cursor", &TSubject::Cursor, 0,
-        { { "crSize", -22, nullptr }, { "CRHANDPOINT", -21, nullptr }, { "-1", -1, nullptr }, { "crNothing", 0, "'crNothing' is not a valid integer value" } });
+        { { "crSize", -22, nullptr }, { "CRHANDPOINT", -21, nullptr }, { "-1", -1, nullptr }, { "crNothing", 0, "'crNothing' не является целым числом" } });
 }
 
 TEST(PropertyEditors, DatesAndTimesUseTheLocaleFormats)
@@ -430,9 +431,19 @@ TEST(PropertyEditors, DatesAndTimesUseTheLocaleFormats)
     time->SetValue("18:45:10");
     EXPECT_NEAR(s.Time, EncodeTime(18, 45, 10, 0), 1e-9);
     EXPECT_EQ(time->GetValue(), "18:45:10");
-    for (auto* editor : std::initializer_list<TvezPropertyEditor*> { stamp.get(), day.get(), time.get() }) {
+    const std::pair<TvezPropertyEditor*, const char*> refusals[] = {
+        { stamp.get(), "'later' не является правильными датой и временем" },
+        { day.get(), "'later' не является правильной датой" },
+        { time.get(), "'later' не является правильным временем" },
+    };
+    for (const auto& [editor, refusal] : refusals) {
         EXPECT_THROW(editor->SetValue("31.02.2025"), EConvertError);
-        EXPECT_THROW(editor->SetValue("later"), EConvertError);
+        try {
+            editor->SetValue("later");
+            ADD_FAILURE() << refusal;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message(), refusal);
+        }
         editor->SetValue("");
         EXPECT_EQ(editor->GetValue(), "");
     }

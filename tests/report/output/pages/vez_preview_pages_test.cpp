@@ -17,12 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -385,7 +388,9 @@ TEST_F(PreviewPagesTest, APageNamingNoSourcePageIsBlankA4WithOneError)
         EXPECT_EQ(static_cast<int>(std::lround(page->GetHeight())), 1123);
         EXPECT_EQ(Pages().GetPageSize(0).X, 794);
         EXPECT_EQ(Pages().GetPageSize(0).Y, 1123);
-        EXPECT_EQ(Report.GetErrors().Count(), 1);
+        ASSERT_EQ(Report.GetErrors().Count(), 1);
+        EXPECT_EQ(Report.GetErrors().Get(0),
+            "Страница 1 построенного отчета не называет страницу шаблона (" + std::string(name) + "): она показана пустой");
     }
     EXPECT_EQ(Pages().GetPage(1), nullptr);
     EXPECT_EQ(Pages().GetPage(-1), nullptr);
@@ -438,7 +443,14 @@ TEST_F(PreviewPagesTest, AFileWithoutSourcePagesLoadsBlankPagesAndDropsTheDictio
     ASSERT_EQ(Pages().GetCount(), 1);
     EXPECT_EQ(Pages().GetDictionary().GetCount(), 0);
     // One line per dropped short name.
-    EXPECT_EQ(Report.GetErrors().Count(), 7);
+    ASSERT_EQ(Report.GetErrors().Count(), 7);
+    std::vector<std::string> lines;
+    for (int i = 0; i < Report.GetErrors().Count(); ++i)
+        lines.push_back(Report.GetErrors().Get(i));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                  "Объекта Page0.ReportTitle1 из словаря построенного отчета нет: имя b1 пропущено"),
+        lines.end())
+        << Report.GetErrors().GetText();
     auto page = Pages().GetPage(0);
     EXPECT_TRUE(page->GetObjects().empty());
     EXPECT_EQ(Report.GetErrors().Count(), 8);

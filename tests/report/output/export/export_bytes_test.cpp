@@ -1,0 +1,275 @@
+// The bytes each file-writing export makes of one small report, pinned: a
+// change to how the filters or their grid are put together must leave every
+// file as it was. The clock and chance are fixed, so each run writes the
+// same bytes; a change that means to alter what a filter writes updates its
+// figure here, and says so.
+#include "platform/core/services.h"
+#include "report/core/model/vez_line.h"
+#include "report/core/model/vez_shape.h"
+#include "report/output/export/vez_csv_export.h"
+#include "report/output/export/vez_export_texts.h"
+#include "report/output/export/vez_html_export.h"
+#include "report/output/export/vez_rtf_export.h"
+#include "report/output/export/vez_text_export.h"
+#include "report/output/export/vez_xls_export.h"
+#include "report/output/export/vez_xml_export.h"
+#include "report/output/pdf/vez_pdf_export.h"
+#include "tests/report/output/pages/pages_support.h"
+#include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_services.h"
+#include "tests/support/fake_shell.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace {
+
+uint64_t Fnv1a(const std::string& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char c : bytes) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+std::string Hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]))
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16
+        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
+}
+
+uint16_t Le16(const std::string& bytes, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])
+        | static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+// The entries of a zip archive below "xl/" (the workbook itself: the
+// archive's own dates and the document properties carry the moment it was
+// written), each unpacked, by name.
+std::map<std::string, std::string> WorkbookParts(const std::string& zip)
+{
+    std::map<std::string, std::string> parts;
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > zip.size()) {
+        ADD_FAILURE() << "no end of the archive's directory";
+        return parts;
+    }
+    const uint16_t entries = Le16(zip, end + 10);
+    size_t at = Le32(zip, end + 16);
+    for (int i = 0; i < entries && at + 46 <= zip.size(); ++i) {
+        const uint16_t method = Le16(zip, at + 10);
+        const uint32_t packed = Le32(zip, at + 20);
+        const uint32_t size = Le32(zip, at + 24);
+        const uint16_t nameLength = Le16(zip, at + 28);
+        const uint16_t extraLength = Le16(zip, at + 30);
+        const uint16_t commentLength = Le16(zip, at + 32);
+        const uint32_t local = Le32(zip, at + 42);
+        const std::string name = zip.substr(at + 46, nameLength);
+        at += 46 + nameLength + extraLength + commentLength;
+        if (name.rfind("xl/", 0) != 0)
+            continue;
+        const size_t data = local + 30 + Le16(zip, local + 26) + Le16(zip, local + 28);
+        const std::string stored = zip.substr(data, packed);
+        if (method == 0) {
+            parts[name] = stored;
+            continue;
+        }
+        std::string unpacked(size, '\0');
+        z_stream z {};
+        EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
+        z.avail_in = static_cast<uInt>(stored.size());
+        z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+        z.avail_out = static_cast<uInt>(unpacked.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << name;
+        inflateEnd(&z);
+        parts[name] = unpacked;
+    }
+    return parts;
+}
+
+// Every file below the folder by its path from the folder, with its bytes; a
+// workbook by its unpacked parts.
+std::map<std::string, std::string> Written(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_directory())
+            continue;
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        if (entry.path().extension() == ".xlsx") {
+            for (const auto& [part, content] : WorkbookParts(bytes.str()))
+                files[name + ":" + part] = content;
+            continue;
+        }
+        files[name] = bytes.str();
+    }
+    return files;
+}
+
+// The process's time zone set to UTC for the object's lifetime: the Excel XML
+// file carries its moment in UTC, converted from the local clock.
+class TUtcZone final {
+public:
+    TUtcZone()
+    {
+        if (const char* zone = std::getenv("TZ"))
+            FPrevious = zone;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    ~TUtcZone()
+    {
+        if (FPrevious)
+            setenv("TZ", FPrevious->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    TUtcZone(const TUtcZone&) = delete;
+    TUtcZone& operator=(const TUtcZone&) = delete;
+
+private:
+    std::optional<std::string> FPrevious;
+};
+
+struct TBytesCase {
+    const char* Name;
+    std::function<std::unique_ptr<TvezCustomExportFilter>()> Make;
+    // Each file written, by name, with the hash of its bytes.
+    std::map<std::string, std::string> Expected;
+};
+
+[[maybe_unused]] void PrintTo(const TBytesCase& c, std::ostream* out) { *out << c.Name; }
+
+template <class T> std::function<std::unique_ptr<TvezCustomExportFilter>()> Make()
+{
+    return [] { return std::make_unique<T>(); };
+}
+
+const TBytesCase BytesCases[] = {
+    { "Csv", Make<TvezCSVExport>(), { { "events.csv", "275db5f44db9206f" } } },
+    { "Text", Make<TvezSimpleTextExport>(), { { "events.txt", "645276ec7574060d" } } },
+    { "Rtf", Make<TvezRTFExport>(), { { "events.rtf", "b6654dfab0190ca3" } } },
+    { "Html", Make<TvezHTMLExport>(), { { "events.html", "71b6086ef202d183" } } },
+    { "ExcelXml", Make<TvezXMLExport>(), { { "events.xls", "78f1a42205ed6f3b" } } },
+    { "Workbook", Make<TvezXLSExport>(),
+        { { "events.xlsx:xl/_rels/workbook.xml.rels", "717cdb3c79e94d9c" },
+            { "events.xlsx:xl/styles.xml", "c3d3a56bfa24099f" },
+            { "events.xlsx:xl/theme/theme1.xml", "064abaf0c2df06b1" },
+            { "events.xlsx:xl/workbook.xml", "6918401d55d78adf" },
+            { "events.xlsx:xl/worksheets/sheet1.xml", "5bf70c1fe33c9d78" } } },
+    { "Pdf", Make<TvezPDFExport>(), { { "events.pdf", "994af2afea87ad11" } } },
+};
+
+// Two pages of a report whose rows carry what the grid takes apart: a text
+// with a frame and a shadow, an empty rectangle, a filled one, a line.
+class ExportBytes : public testing::TestWithParam<TBytesCase> {
+protected:
+    ExportBytes()
+    {
+        vezExportInitialize();
+        Report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
+        auto* page = new TvezReportPage(&Report);
+        page->SetName("Page1");
+        page->SetPaperWidth(120);
+        page->SetPaperHeight(80);
+        auto* band = new TvezMasterData(page);
+        band->SetName("Master");
+        band->SetHeight(40);
+        auto* memo = new TvezMemoView(band);
+        memo->SetName("Event");
+        memo->SetBounds(0, 0, 180, 18);
+        memo->GetFrame().SetTyp(ftLeft | ftRight | ftTop | ftBottom);
+        memo->GetFrame().SetDropShadow(true);
+        memo->GetFrame().SetShadowWidth(3);
+        auto* number = new TvezMemoView(band);
+        number->SetName("Number");
+        number->SetBounds(190, 0, 60, 18);
+        number->SetColor(0x00E0F0);
+        auto* empty = new TvezShapeView(band);
+        empty->SetName("Box");
+        empty->SetBounds(260, 0, 40, 18);
+        empty->SetColor(clTransparent);
+        auto* filled = new TvezShapeView(band);
+        filled->SetName("Filled");
+        filled->SetBounds(310, 0, 40, 18);
+        filled->SetColor(0x8080FF);
+        auto* line = new TvezLineView(band);
+        line->SetName("Rule");
+        line->SetBounds(0, 24, 350, 0);
+        TPagesRun run(Report);
+        run.Start();
+        for (int p = 0; p < 2; ++p) {
+            run.NewPage(page);
+            for (int r = 0; r < 3; ++r) {
+                SetMemo(memo, "Событие " + std::to_string(p + 1) + "." + std::to_string(r + 1) + ", дверь 2");
+                SetMemo(number, std::to_string(1000 + p * 3 + r) + ",5");
+                run.Show(band, r * 40.0);
+            }
+        }
+        run.End();
+    }
+
+    TStartedEngine Engine;
+    TScriptedDialogs Dialogs;
+    TRecordingShell Shell;
+    TUtcZone Zone;
+    TFakeClock Clock { EncodeDate(2026, 11, 1) + (13 * 3600 + 14 * 60 + 15) / 86400.0 };
+    TScriptedRandom Chance { {}, 7 };
+    TvezReport Report { nullptr };
+};
+
+TEST_P(ExportBytes, EveryFileKeepsItsBytes)
+{
+    const TBytesCase& c = GetParam();
+    TTempFolder folder("vez-bytes");
+    std::unique_ptr<TvezCustomExportFilter> filter = c.Make();
+    filter->SetShowDialog(false);
+    filter->SetFileName(folder.File("events" + filter->GetDefaultExt()));
+    ASSERT_TRUE(Report.Export(filter.get())) << Report.GetErrors().GetText();
+
+    std::map<std::string, std::string> hashes;
+    for (const auto& [name, bytes] : Written(folder.Path()))
+        hashes[name] = Hex(Fnv1a(bytes));
+    std::string listed;
+    for (const auto& [name, hash] : hashes)
+        listed += "{ \"" + name + "\", \"" + hash + "\" }, ";
+    EXPECT_EQ(hashes, c.Expected) << "written now: " << listed;
+}
+
+std::string CaseName(const testing::TestParamInfo<TBytesCase>& info) { return info.param.Name; }
+
+INSTANTIATE_TEST_SUITE_P(EveryFileFilter, ExportBytes, testing::ValuesIn(BytesCases), CaseName);
+
+} // namespace
