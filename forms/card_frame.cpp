@@ -304,14 +304,14 @@ void TfrmCard::WriteToCard(TCardsCacheItem& card, const uint32_t* number) const
     if (number)
         typed = *number;
     else if (!TryCardNumberFromText(eCardNum->GetText(), typed))
-        throw EConvertError("'" + eCardNum->GetText() + "' is not a valid card number");
+        throw EConvertError("'" + eCardNum->GetText() + "' не является номером карточки");
     Put(card, card.FNumber, typed);
     Put(card, card.FName, eName->GetText());
     PutDate(card, card.FActivation, *cbDA, *dtActivate, FActivationTouched);
     PutDate(card, card.FDeactivation, *cbDD, *dtDeactivate, FDeactivationTouched);
     uint16_t pin = 0;
     if (!TryPinFromText(ePIN->GetText(), pin))
-        throw EConvertError("'" + ePIN->GetText() + "' is not a valid PIN");
+        throw EConvertError("'" + ePIN->GetText() + "' не является PIN-кодом");
     Put(card, card.FPIN, pin);
     for (int n = 0; n < ReaderCount; ++n) {
         // A list without a choice shows a stored value outside the lists (a

@@ -194,14 +194,14 @@ void TField::ConvertError(const char* target) const
 
 void TField::RangeError(const std::string& value) const
 {
-    throw ERangeError(value + " is not a valid value for field '" + FFieldName + "'");
+    throw ERangeError(value + " не является допустимым значением поля '" + FFieldName + "'");
 }
 
 void TField::CheckRange(double value) const
 {
     if ((FMinValue != 0 || FMaxValue != 0) && (value < FMinValue || value > FMaxValue))
-        throw ERangeError(FloatText(value) + " is not a valid value for field '" + FFieldName + "'. The allowed range is "
-            + FloatText(FMinValue) + " to " + FloatText(FMaxValue));
+        throw ERangeError(FloatText(value) + " не является допустимым значением поля '" + FFieldName + "': допустимы значения от "
+            + FloatText(FMinValue) + " до " + FloatText(FMaxValue));
 }
 
 void TField::WriteInteger(int64_t value)
@@ -309,11 +309,11 @@ void TField::SetAsString(const std::string& value)
         char* end = nullptr;
         long long n = std::strtoll(value.c_str(), &end, 10);
         if (value.empty() || *end != '\0')
-            throw EDatabaseError("'" + value + "' is not a valid integer value for field '" + FFieldName + "'");
+            throw EDatabaseError("'" + value + "' не является целым числом (поле '" + FFieldName + "')");
         if (errno != 0)
             RangeError(value);
         if (FDataType != TFieldType::ftLargeint && (n < INT32_MIN || n > INT32_MAX))
-            throw EDatabaseError("'" + value + "' is not a valid integer value for field '" + FFieldName + "'");
+            throw EDatabaseError("'" + value + "' не является целым числом (поле '" + FFieldName + "')");
         WriteInteger(n);
         return;
     }
@@ -322,7 +322,7 @@ void TField::SetAsString(const std::string& value)
             return SetAsBoolean(true);
         if (value == "False" || value == "false")
             return SetAsBoolean(false);
-        throw EDatabaseError("'" + value + "' is not a valid boolean value for field '" + FFieldName + "'");
+        throw EDatabaseError("'" + value + "' не является логическим значением (поле '" + FFieldName + "')");
     case TFieldType::ftFloat:
     case TFieldType::ftBCD: {
         // The settings' separator, as the field's own text writes it; a
@@ -334,14 +334,14 @@ void TField::SetAsString(const std::string& value)
         if (!read && FormatSettings().DecimalSeparator != ".")
             read = TryStrToFloat(value, d, ".");
         if (!read || !std::isfinite(d))
-            throw EDatabaseError("'" + value + "' is not a valid floating-point value for field '" + FFieldName + "'");
+            throw EDatabaseError("'" + value + "' не является числом (поле '" + FFieldName + "')");
         SetAsFloat(d);
         return;
     }
     case TFieldType::ftDateTime: {
         TDateTime d;
         if (!TryStrToDateTime(value, d))
-            throw EDatabaseError("'" + value + "' is not a valid date and time for field '" + FFieldName + "'");
+            throw EDatabaseError("'" + value + "' не является датой и временем (поле '" + FFieldName + "')");
         SetAsDateTime(d);
         return;
     }
@@ -496,7 +496,7 @@ TDateTime TField::GetAsDateTime() const
         std::string text = GetAsString();
         TDateTime d = 0;
         if (!text.empty() && !TryStrToDateTime(text, d))
-            throw EDatabaseError("'" + text + "' is not a valid date and time in field '" + FFieldName + "'");
+            throw EDatabaseError("'" + text + "' не является датой и временем (поле '" + FFieldName + "')");
         return d;
     }
     return GetAsFloat();

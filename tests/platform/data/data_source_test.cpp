@@ -180,7 +180,7 @@ TEST_F(Fields, MinAndMaxValueLimitWrites)
         F("Count")->SetAsInteger(11);
         ADD_FAILURE() << "11 taken";
     } catch (const ERangeError& e) {
-        EXPECT_STREQ(e.what(), "11 is not a valid value for field 'Count'. The allowed range is 1 to 10");
+        EXPECT_STREQ(e.what(), "11 не является допустимым значением поля 'Count': допустимы значения от 1 до 10");
     }
     EXPECT_EQ(F("Count")->GetAsInteger(), 10);
     F("Price")->SetMaxValue(99.99);
