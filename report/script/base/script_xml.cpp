@@ -209,7 +209,7 @@ size_t TvsXMLItem::FindProp(const std::string& name, size_t& nameStart) const
     // alone finds the same place. The search runs in " " + FText, as below.
     if (IsAscii(name)) {
         const size_t needle = name.size() + 3; // blank, name, '=', '"'
-        auto at = [this, &name](size_t i) { return i == 0 ? ' ' : FText[i - 1]; };
+        auto at = [this](size_t i) { return i == 0 ? ' ' : FText[i - 1]; };
         auto want = [&name](size_t k) {
             return k == 0 ? ' ' : k <= name.size() ? AsciiUpper(name[k - 1]) : k == name.size() + 1 ? '=' : '"';
         };
