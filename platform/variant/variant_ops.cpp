@@ -64,7 +64,15 @@ int BooleanName(const std::string& text)
 
 TOperand FromText(const TVariant& value)
 {
-    const std::string text = value.AsString();
+    // A String operand is read where it stands, not copied for each
+    // operator that reads it.
+    std::string converted;
+    const std::string* data = value.GetStringData();
+    if (!data) {
+        converted = value.AsString();
+        data = &converted;
+    }
+    const std::string& text = *data;
     TVarNumber number;
     if (VarReadNumber(text, number)) {
         if (number.Kind == TVarNumber::TKind::Float)

@@ -2,6 +2,9 @@
 // a file that is no prepared report raises and leaves no pages; whatever
 // loads has every page rebuilt (missing templates and objects become error
 // lines), is saved, and what was saved loads again with the same pages.
+// A partial load that builds the same pages and saves the same bytes as the
+// whole one would only load again what the whole load's check loaded: that
+// second load is skipped (half of a target's time went to such repeats).
 #include "platform/core/stream.h"
 #include "platform/gui/application.h"
 #include "report/core/model/vez_dmp.h"
@@ -72,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     auto& pages = dynamic_cast<TvezPreviewPages&>(*report->GetPreviewPages());
+    // What the whole load built and saved, once its saved file has loaded
+    // again with the same pages.
+    std::vector<std::string> checkedPages;
+    std::string checkedFile;
+    bool checked = false;
     for (bool partial : { false, true }) {
         try {
             pages.LoadFromStream(StreamOf(data, size), partial);
@@ -83,6 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::vector<std::string> before = AllPages(pages);
         TMemoryStream saved;
         pages.SaveToStream(saved);
+        if (checked && before == checkedPages && saved.Bytes() == checkedFile) {
+            report->GetErrors().Clear();
+            continue;
+        }
         saved.SetPosition(0);
         try {
             pages.LoadFromStream(saved);
@@ -103,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
             }
             Fail("a page changed through saving and loading");
+        }
+        if (!partial) {
+            checkedPages = before;
+            checkedFile = saved.Bytes();
+            checked = true;
         }
         report->GetErrors().Clear();
     }

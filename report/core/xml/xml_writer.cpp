@@ -3,10 +3,13 @@
 #include "platform/core/stream.h"
 #include "report/core/xml/xml_document.h"
 
+// No room is set aside up front: most documents written are a single
+// object's, copied through a stream, and run to a few hundred bytes; a
+// longer one grows the buffer once to about twice the flush size, and a
+// flush keeps that room.
 TvezXMLWriter::TvezXMLWriter(TStream& stream)
     : FStream(stream)
 {
-    FBuffer.reserve(FlushSize * 2);
 }
 
 void TvezXMLWriter::FlushBuffer()
