@@ -27,7 +27,8 @@ constexpr char32_t KeyEscape = 27;
 // Precision says.
 constexpr int MinPrecision = 2;
 
-const std::string ErrorText { "Error" };
+// What the display shows after a division by zero or an overflow.
+const std::string ErrorText { "Ошибка" };
 
 struct TButtonPlace {
     int Left;

@@ -84,7 +84,7 @@ std::string TPopupCalculator::GetValue() const
         return "0";
     }
     FPanel->SetDisplay(FPanel->GetDisplay());
-    // The display may turn into "Error" when its text overflows.
+    // The display may turn into its error text when its text overflows.
     if (FPanel->GetState() == csError)
         return "0";
     return FPanel->GetDisplayText();

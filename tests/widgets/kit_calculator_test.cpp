@@ -62,16 +62,16 @@ TEST(KitCalculator, KeySequencesGiveTheirResults)
         { "200*10%", "20", csFirst },
         { "50/10%", "500", csFirst },
         { "10%", "10", csFirst },
-        { "1/0=", "Error", csError },
-        { "1/0=5+", "Error", csError },
-        { "1/0=_Q", "Error", csError },
+        { "1/0=", "Ошибка", csError },
+        { "1/0=5+", "Ошибка", csError },
+        { "1/0=_Q", "Ошибка", csError },
         { "1/0=c", "0", csFirst },
         { "1/0=\x1b", "0", csFirst },
         { "1/0=C7", "7", csValid },
         { "9q", "3", csFirst },
-        { "5_q", "Error", csError },
+        { "5_q", "Ошибка", csError },
         { "4r", "0,25", csFirst },
-        { "0r", "Error", csError },
+        { "0r", "Ошибка", csError },
         { "5_", "-5", csValid },
         { "5_\b", "0", csValid },
         { "123\b", "12", csValid },
@@ -105,9 +105,9 @@ TEST(KitCalculator, OverflowShowsErrorAndTheNextKeyDoesNotThrow)
     panel.SetDisplay(1e300);
     panel.SetState(csValid);
     Type(panel, "=");
-    EXPECT_EQ(panel.GetDisplayText(), "Error");
+    EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
     EXPECT_NO_THROW(Type(panel, "5+=r"));
-    EXPECT_EQ(panel.GetDisplayText(), "Error");
+    EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
 }
 
 TEST(KitCalculator, MemoryKeys)
@@ -136,7 +136,7 @@ TEST(KitCalculator, MemoryKeys)
     Press(panel, cbkMemoryStore);
     Press(panel, cbkMemoryRecall);
     EXPECT_EQ(panel.GetMemory(), 15);
-    EXPECT_EQ(panel.GetDisplayText(), "Error");
+    EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
     Press(panel, cbkMemoryClear);
     EXPECT_EQ(panel.GetMemory(), 0);
     EXPECT_EQ(m->GetCaption(), "");
@@ -149,7 +149,7 @@ TEST(KitCalculator, MemoryPlusOverflowIsAnErrorAndKeepsTheMemory)
     panel.SetMemory(1.5e308);
     panel.SetDisplay(1.5e308);
     Press(panel, cbkMemoryPlus);
-    EXPECT_EQ(panel.GetDisplayText(), "Error");
+    EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
     EXPECT_EQ(panel.GetMemory(), 1.5e308);
 }
 
@@ -446,11 +446,11 @@ TEST(KitCalculator, ResultsStayReadableOrShowError)
         { "one third", 1, '/', 3, "0,333333333333333" },
         { "1e15", 1000000, '*', 1e9, "1E15" },
         { "a millionth", 1, '/', 1000000, "1E-6" },
-        { "multiply overflows", 1e300, '*', 1e300, "Error" },
-        { "add overflows", 1.7e308, '+', 1.7e308, "Error" },
-        { "subtract overflows", -1.7e308, '-', 1.7e308, "Error" },
-        { "divide overflows", 1e300, '/', 1e-300, "Error" },
-        { "reciprocal of a denormal", 4.9e-324, 'R', 0, "Error" },
+        { "multiply overflows", 1e300, '*', 1e300, "Ошибка" },
+        { "add overflows", 1.7e308, '+', 1.7e308, "Ошибка" },
+        { "subtract overflows", -1.7e308, '-', 1.7e308, "Ошибка" },
+        { "divide overflows", 1e300, '/', 1e-300, "Ошибка" },
+        { "reciprocal of a denormal", 4.9e-324, 'R', 0, "Ошибка" },
     };
     for (const TCase& c : cases) {
         TCalculatorPanel panel(nullptr, clDialog);

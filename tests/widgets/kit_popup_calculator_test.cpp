@@ -69,7 +69,7 @@ TEST(KitPopupCalculator, ValueTravelsAsTextAndErrorsAreNotDelivered)
     char32_t keys[] = { U'/', U'0', U'=' };
     for (char32_t k : keys)
         popup->KeyPress(k);
-    EXPECT_EQ(popup->GetPopupText(), "Error");
+    EXPECT_EQ(popup->GetPopupText(), "Ошибка");
     EXPECT_EQ(beeps.Take(), 1);
     // In error it gives 0 with a beep.
     EXPECT_EQ(popup->GetValue(), "0");
