@@ -6,6 +6,7 @@
 
 #include "platform/core/scope_exit.h"
 #include "platform/variant/variant_array.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,6 @@ using namespace script_program;
 using enum TvsVarType;
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 class ScriptDesignator : public ::testing::Test {
 protected:
