@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char PageBackgroundName[] = "_pagebackground";
+constexpr char MatrixPageBackgroundName[] = "_pagebackground";
 // No rich-text object is built into this system; one made elsewhere under
 // this class name still has its text exported, as plain text or as its
 // source.
@@ -140,7 +140,7 @@ void TvezIEMatrix::AddTransient(TvezView* view)
 
 void TvezIEMatrix::AddObject(TvezView* view)
 {
-    if (view->GetName() == PageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
+    if (view->GetName() == MatrixPageBackgroundName && !(ExportBackground || (!ExportNotPrintable && !view->GetPrintable())))
         return;
     TvezFrame& frame = view->GetFrame();
     auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
@@ -257,7 +257,7 @@ void TvezIEMatrix::AddObject(TvezView* view)
             obj->Width = thin;
         if (obj->Height == 0)
             obj->Height = thin;
-    } else if ((view->GetName() != PageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
+    } else if ((view->GetName() != MatrixPageBackgroundName || PageBackgroundAsPicture) && PicturesEnabled
         && ClassNameOf(view) != GradientViewClassName && DrawPicture(view, *obj, absLeft, absTop)) {
         obj->IsText = false;
     } else {

@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr char PageBackgroundName[] = "_pagebackground";
+constexpr char HtmlPageBackgroundName[] = "_pagebackground";
 // The quality of the JPEG pictures: sharp enough for text drawn into them.
 constexpr int JpegQuality = 90;
 // Rows are drawn this much lower than the grid says, so that a page keeps
@@ -292,7 +292,7 @@ void TvezHTMLExport::ExportObject(TvezComponent* object)
     if ((view->GetPrintable() || GetExportNotPrintable())
         && (dynamic_cast<TvezCustomMemoView*>(view) || FExportPictures))
         FMatrix->AddObject(view);
-    if (view->GetName() != PageBackgroundName || !FExportPictures || !FBackground)
+    if (view->GetName() != HtmlPageBackgroundName || !FExportPictures || !FBackground)
         return;
     const long long width = RoundPx(view->GetWidth());
     const long long height = RoundPx(view->GetHeight());
