@@ -1,3 +1,58 @@
+# Unity build: a target's own .cpp files are compiled a few at a time, each
+# group as one translation unit. Most of a file's compile time goes to the
+# standard library's, the toolkit's and GoogleTest's headers and to the
+# inline code they bring, which a group then parses and optimises once. The
+# group files include the sources by their path below the source folder, so
+# that they read the same in every worktree and clone: the compiler cache
+# then finds them whatever folder the tree is in. Helpers at file scope must
+# therefore have names unique within their target (tests/support holds the
+# shared ones). VESK_UNITY=OFF compiles each file alone.
+option(VESK_UNITY "Compile each target's source files in groups" ON)
+set(VESK_UNITY_BATCH 8 CACHE STRING "Source files per unity group")
+# vesk_unity(<target>): groups the target's .cpp files below the calling folder.
+function(vesk_unity target)
+  if(NOT VESK_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(own "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${path}" NORMALIZE below)
+    if(below AND path MATCHES "\\.cpp$")
+      list(APPEND own "${path}")
+    endif()
+  endforeach()
+  list(LENGTH own count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT own)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(groups "")
+  set(content "")
+  set(in_group 0)
+  set(index 0)
+  foreach(path IN LISTS own)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR in_group "${in_group} + 1")
+    if(in_group EQUAL VESK_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+      list(APPEND groups ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_group 0)
+    endif()
+  endforeach()
+  if(in_group GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+    list(APPEND groups ${dir}/unity_${index}.cpp)
+  endif()
+  set_source_files_properties(${own} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${groups})
+endfunction()
+
 # vesk_library(<name> [DEPS <targets>...])
 # One static library made of every .cpp in the calling folder.
 function(vesk_library name)
@@ -6,6 +61,7 @@ function(vesk_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vesk_unity(${name})
 endfunction()
 
 # Under the sanitizers a test process costs a second or more before its first
@@ -46,6 +102,7 @@ function(vesk_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vesk_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  vesk_unity(${name})
   if(VESK_TEST_SHARDS GREATER 0 AND NOT "validators" IN_LIST ARG_LABELS)
     vesk_test_shards(${name} "${ARG_LABELS}")
   elseif("validators" IN_LIST ARG_LABELS)
