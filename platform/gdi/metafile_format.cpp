@@ -57,7 +57,7 @@ public:
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value) || value < low || value > high)
-            FBytes.Fail(std::string("metafile has a ") + what + " out of range");
+            FBytes.Fail("metafile has a " + std::string(what) + " out of range");
         return value;
     }
     float Coordinate() { return F32(-MaxDrawingCoordinate, MaxDrawingCoordinate, "coordinate"); }
@@ -65,7 +65,7 @@ public:
     {
         uint8_t value = U8();
         if (value < low || value > high)
-            FBytes.Fail(std::string("metafile has an unknown ") + what + " (" + std::to_string(value) + ")");
+            FBytes.Fail("metafile has an unknown " + std::string(what) + " (" + std::to_string(value) + ")");
         return value;
     }
     QColor Color() { return QColor::fromRgba(U32()); }
