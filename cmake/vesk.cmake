@@ -51,6 +51,9 @@ function(vesk_unity target)
   endif()
   set_source_files_properties(${own} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${groups})
+  # GCC takes a file's own local types in a class it defines for local only
+  # in the file it compiles; in a group every source is an included file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # vesk_library(<name> [DEPS <targets>...])
