@@ -18,7 +18,7 @@ TfrmCfg* frmCfg = nullptr;
 
 namespace {
 
-constexpr const char* DefCaption = "Конфигурация параметров соединения";
+constexpr const char* CfgDefCaption = "Конфигурация параметров соединения";
 constexpr const char* DefPort = "Номер коммуникационного порта:";
 constexpr const char* DefAddressIp = "Адрес VESK.41 (IP):";
 constexpr const char* DefAddressBus = "Адрес VESK.41 (0-255):";
@@ -129,7 +129,7 @@ TKitSpinEdit* TfrmCfg::AddSpin(const char* name, int left, int top, int width, i
 
 void TfrmCfg::CreateControls()
 {
-    SetCaption(DefCaption);
+    SetCaption(CfgDefCaption);
     SetBorderStyle(bsDialog);
     SetBorderIcons(biSystemMenu);
     SetPosition(poMainFormCenter);
@@ -268,7 +268,7 @@ void TfrmCfg::eChange(TObject* Sender)
 
 void TfrmCfg::frmTranslateTranslate(TObject*)
 {
-    SetCaption(frmTranslate->GetText(1, DefCaption));
+    SetCaption(frmTranslate->GetText(1, CfgDefCaption));
     lPort->SetCaption(frmTranslate->GetText(2, DefPort));
     ShowAddressCaption(cbConType->GetItemIndex());
     bTest->SetCaption(frmTranslate->GetText(4, DefTest));

@@ -52,7 +52,7 @@ TfrmUserSelect* frmUserSelect = nullptr;
 
 namespace {
 
-constexpr const char* Section = "frmEvents";
+constexpr const char* EventsSection = "frmEvents";
 
 // The event names by code + 1 (item 0 is "no event"), as the language file
 // may replace them under section "frmIV".
@@ -501,7 +501,7 @@ void TfrmEvents::KitDBGridGetCellParams(TObject*, TField*, TFont&, TColor& Backg
 
 void TfrmEvents::frmTranslateTranslate(TObject*)
 {
-    auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
+    auto text = [this](int key, const char* def) { return frmTranslate->GetText(EventsSection, key, def); };
     SetCaption(text(0, "Журнал событий"));
     std::array<std::string, 5> titles;
     for (size_t i = 0; i < Columns.size(); ++i) {
@@ -524,7 +524,7 @@ void TfrmEvents::frmTranslateTranslate(TObject*)
 
     std::vector<std::string> dateTypes;
     for (size_t i = 0; i < DateTypes.size(); ++i)
-        dateTypes.push_back(frmTranslate->GetText(Section, "st" + std::to_string(i), DateTypes[i]));
+        dateTypes.push_back(frmTranslate->GetText(EventsSection, "st" + std::to_string(i), DateTypes[i]));
     Refill(cbDateSearchType, dateTypes);
     std::vector<std::string> deviceTypes;
     for (const TDeviceType& type : DeviceTypes)
@@ -545,20 +545,20 @@ void TfrmEvents::frmTranslateTranslate(TObject*)
 
 void TfrmEvents::TranslateReport()
 {
-    auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
+    auto text = [this](int key, const char* def) { return frmTranslate->GetText(EventsSection, key, def); };
     auto setMemo = [this](const char* name, const std::string& value) {
         if (auto* memo = dynamic_cast<TvezCustomMemoView*>(vezReport->FindObject(name)))
             memo->SetText(Utf8ToUtf16(value));
     };
     for (size_t i = 0; i < Columns.size(); ++i)
         setMemo(("Memo" + std::to_string(i + 3)).c_str(), text(static_cast<int>(i) + 1, Columns[i].Title));
-    std::string name = frmTranslate->GetText(Section, "rprt0", "Отчет Журнал событий");
+    std::string name = frmTranslate->GetText(EventsSection, "rprt0", "Отчет Журнал событий");
     vezReport->GetReportOptions().SetName(name);
-    setMemo("Memo13", frmTranslate->GetText(Section, "rprt1",
+    setMemo("Memo13", frmTranslate->GetText(EventsSection, "rprt1",
                           "Система контроля доступа и административного мониторинга Vostrelian"));
-    setMemo("Memo1", frmTranslate->GetText(Section, "rprt2", "Ж У Р Н А Л     С О Б Ы Т И Й"));
-    setMemo("Memo2", frmTranslate->GetText(Section, "rprt3", "Отчет \"Журнал событий\""));
-    setMemo("SysMemo1", frmTranslate->GetText(Section, "rprt4", "Страница [PAGE#] из [TOTALPAGES#]"));
+    setMemo("Memo1", frmTranslate->GetText(EventsSection, "rprt2", "Ж У Р Н А Л     С О Б Ы Т И Й"));
+    setMemo("Memo2", frmTranslate->GetText(EventsSection, "rprt3", "Отчет \"Журнал событий\""));
+    setMemo("SysMemo1", frmTranslate->GetText(EventsSection, "rprt4", "Страница [PAGE#] из [TOTALPAGES#]"));
     vezPDFExport1->SetFileName(name + ".pdf");
     vezHTMLExport1->SetFileName(name + ".html");
     vezXLSExport1->SetFileName(name + ".xlsx");

@@ -10,7 +10,7 @@ namespace {
 constexpr int FrameWidth = 600;
 constexpr int SelectHeight = 27;
 
-std::string DateText(TDateTime t) { return FormatDateTime(FormatSettings().ShortDateFormat, t); }
+std::string HolidayDateText(TDateTime t) { return FormatDateTime(FormatSettings().ShortDateFormat, t); }
 
 }
 
@@ -66,7 +66,7 @@ void TfrmHoliday::ApplyToItem()
         apply(cbOnce->GetItemIndex() != 0, &THolidaysCacheItem::GetOnce, &THolidaysCacheItem::SetOnce);
     if (cbType->GetItemIndex() >= 0)
         apply(cbType->GetItemIndex() != 0, &THolidaysCacheItem::GetHolidayType, &THolidaysCacheItem::SetHolidayType);
-    if (DateText(h.FDate) != DateText(dtDate->GetDate())) {
+    if (HolidayDateText(h.FDate) != HolidayDateText(dtDate->GetDate())) {
         h.FDate = dtDate->GetDate();
         h.FModified = 1;
     }

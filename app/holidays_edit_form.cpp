@@ -12,7 +12,7 @@ THolidaysEditForm* HolidaysEditForm = nullptr;
 
 namespace {
 
-constexpr char DefDuplicate[] = "Даты праздников не должны повторяться!\nПраздик (%s) будет деактивирован.";
+constexpr char HolidaysDefDuplicate[] = "Даты праздников не должны повторяться!\nПраздик (%s) будет деактивирован.";
 
 }
 
@@ -43,7 +43,7 @@ void THolidaysEditForm::FrameApplied(int index)
         if (DateOf(other.dtDate->GetDate()) != DateOf(holiday.FDate))
             continue;
         std::string date = FormatDateTime(FormatSettings().ShortDateFormat, holiday.FDate);
-        std::string text = FormatChecked(frmTranslate->GetText("Global", "msg8", DefDuplicate), DefDuplicate, { date });
+        std::string text = FormatChecked(frmTranslate->GetText("Global", "msg8", HolidaysDefDuplicate), HolidaysDefDuplicate, { date });
         MessageBox(text, Application ? Application->GetTitle() : "", MB_OK | MB_ICONINFORMATION);
         holiday.SetActive(false);
         frame.cbActive->SetChecked(false);

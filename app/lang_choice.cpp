@@ -16,8 +16,8 @@ TfrmLang* frmLang = nullptr;
 
 namespace {
 
-constexpr const char* Section = "frmLang";
-constexpr const char* DefCaption = "Выбор языка";
+constexpr const char* LangSection = "frmLang";
+constexpr const char* LangDefCaption = "Выбор языка";
 constexpr const char* DefLabel = "Язык программы:";
 
 }
@@ -33,7 +33,7 @@ TfrmLang::TfrmLang(TComponent* AOwner)
 
 void TfrmLang::CreateControls()
 {
-    SetCaption(DefCaption);
+    SetCaption(LangDefCaption);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetBounds(0, 0, 264, 96);
@@ -117,8 +117,8 @@ void TfrmLang::FormCloseQuery(TObject*, bool& CanClose)
 
 void TfrmLang::frmTranslateTranslate(TObject*)
 {
-    SetCaption(frmTranslate->GetText(Section, 1, DefCaption));
-    Label1->SetCaption(frmTranslate->GetText(Section, 2, DefLabel));
+    SetCaption(frmTranslate->GetText(LangSection, 1, LangDefCaption));
+    Label1->SetCaption(frmTranslate->GetText(LangSection, 2, DefLabel));
     bOk->SetCaption(frmTranslate->GetText("Global", "Ok", "Принять"));
     bCancel->SetCaption(frmTranslate->GetText("Global", "Cancel", "Отменить"));
 }

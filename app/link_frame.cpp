@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int FrameWidth = 602;
+constexpr int LinkFrameWidth = 602;
 // The selection outline's height without and with an event; the frame is
 // two pixels higher.
 constexpr int CollapsedHeight = 27;
@@ -17,7 +17,7 @@ constexpr int ExpandedHeight = 77;
 constexpr int ListLeft = 66;
 constexpr int ListWidth = 262;
 constexpr int RightLeft = 336;
-constexpr int NumberWidth = 56;
+constexpr int LinkNumberWidth = 56;
 constexpr int ObjectLeft = 130;
 
 // Codes 0 to 36 are named; the page offers those with a source it can
@@ -166,7 +166,7 @@ private:
 };
 
 template<typename T>
-void SetField(TIVCacheItem& item, T& field, int value)
+void SetLinkField(TIVCacheItem& item, T& field, int value)
 {
     if (field == value)
         return;
@@ -191,7 +191,7 @@ TLinkSourceKind LinkSourceKind(int code)
 }
 
 TfrmIV::TfrmIV(TComponent* AOwner)
-    : TItemFrameOf(AOwner, "frmIV", FrameWidth, CollapsedHeight)
+    : TItemFrameOf(AOwner, "frmIV", LinkFrameWidth, CollapsedHeight)
 {
     for (int code = 0; code < NamedEventCount; ++code)
         if (*Events[static_cast<size_t>(code)].Name)
@@ -212,7 +212,7 @@ TfrmIV::TfrmIV(TComponent* AOwner)
     cbMsg->SetDropDownCount(16);
 
     lSource = AddLabel(this, "lSource", "Считыватель:", RightLeft, 7);
-    udSource = AddNumberBox(this, "eSource", "udSource", 1, MaxRelayOrReader, RightLeft + 94, 3, NumberWidth);
+    udSource = AddNumberBox(this, "eSource", "udSource", 1, MaxRelayOrReader, RightLeft + 94, 3, LinkNumberWidth);
     eSource = udSource->GetAssociate();
 
     lAction = AddLabel(this, "lAction", "Действие:", 8, 33);
@@ -227,14 +227,14 @@ TfrmIV::TfrmIV(TComponent* AOwner)
     }
 
     gbGoal = MakeControl<TGroupBox>(this, this, "gbGoal",
-        RightLeft, 22, FrameWidth - RightLeft - 6, ExpandedHeight - 22);
+        RightLeft, 22, LinkFrameWidth - RightLeft - 6, ExpandedHeight - 22);
     gbGoal->SetCaption(" Целевой объект: ");
     gbGoal->OnClick = [this](TObject* s) { SelectClick(s); };
     lGoal = AddLabel(gbGoal, "lGoal", "Номер реле:", 6, 17);
-    udGoal = AddNumberBox(gbGoal, "eGoal", "udGoal", 1, MaxRelayOrReader, 6, 31, NumberWidth);
+    udGoal = AddNumberBox(gbGoal, "eGoal", "udGoal", 1, MaxRelayOrReader, 6, 31, LinkNumberWidth);
     eGoal = udGoal->GetAssociate();
     lObj = AddLabel(gbGoal, "lObj", "Время импульса, сек:", ObjectLeft, 17);
-    udObj = AddNumberBox(gbGoal, "eObj", "udObj", 1, MaxPulseSeconds, ObjectLeft, 31, NumberWidth);
+    udObj = AddNumberBox(gbGoal, "eObj", "udObj", 1, MaxPulseSeconds, ObjectLeft, 31, LinkNumberWidth);
     eObj = udObj->GetAssociate();
     cbObj = AddComboBox(gbGoal, "cbObj", {}, ObjectLeft, 31, 120);
     cbObj->SetDropDownCount(ReaderModeCount);
@@ -402,23 +402,23 @@ void TfrmIV::ApplyToItem()
     int code = EventCodeOfIndex();
     if (code == NoLinkMsg && !FEventChosen && link.FMsg != NoLinkMsg)
         return;
-    SetField(link, link.FMsg, code);
-    SetField(link, link.FSource, NumberBoxValue(*udSource, link.FSource + 1) - 1);
+    SetLinkField(link, link.FMsg, code);
+    SetLinkField(link, link.FSource, NumberBoxValue(*udSource, link.FSource + 1) - 1);
     // A source the event has no number for is stored as 0; that alone is
     // no change of the link.
     if (!eSource->GetVisible() && link.FSource != 0)
         link.FSource = 0;
     int action = cbAction->GetItemIndex();
     if (action >= 0)
-        SetField(link, link.FAction, action);
+        SetLinkField(link, link.FAction, action);
     else
         action = link.FAction;
-    SetField(link, link.FGoal, StoredGoal(action, NumberBoxValue(*udGoal, ShownGoal(action, link.FGoal))));
+    SetLinkField(link, link.FGoal, StoredGoal(action, NumberBoxValue(*udGoal, ShownGoal(action, link.FGoal))));
     if (action == laRelayPulse)
-        SetField(link, link.FObj, NumberBoxValue(*udObj, link.FObj));
+        SetLinkField(link, link.FObj, NumberBoxValue(*udObj, link.FObj));
     // A mode the list has no row for (from a file or a controller) is kept.
     else if (action == laReaderMode && cbObj->GetItemIndex() >= 0)
-        SetField(link, link.FObj, cbObj->GetItemIndex());
+        SetLinkField(link, link.FObj, cbObj->GetItemIndex());
     // What the boxes show is what was stored: a number typed past its range
     // was taken as the nearest end.
     for (TUpDown* ud : { udSource, udGoal, udObj })

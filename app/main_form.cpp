@@ -24,7 +24,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-constexpr const char* Section = "MainForm";
+constexpr const char* MainSection = "MainForm";
 constexpr const char* DefTitle = "Конфигуратор VESK.41";
 constexpr const char* DefFilter = "Конфигурация VESK.41 (*.vsk)|*.vsk|Все файлы (*.*)|*.*";
 constexpr const char* DefMsg1 = "Завершить приложение?";
@@ -591,7 +591,7 @@ void TMainForm::actLangConfigExecute(TObject*)
     } catch (const std::exception& e) {
         // The choice still holds for this run; the user learns that the
         // next start will not remember it.
-        MessageBox(frmTranslate->GetText(Section, "LangNotStored", DefLangNotStored) + "\n" + e.what(),
+        MessageBox(frmTranslate->GetText(MainSection, "LangNotStored", DefLangNotStored) + "\n" + e.what(),
             Application->GetTitle(), MB_OK | MB_ICONWARNING);
     }
     SetToolkitLanguage(dialog->GetSelectedTerm());
@@ -607,11 +607,11 @@ void TMainForm::actHelpAboutExecute(TObject*)
 
 void TMainForm::frmTranslateTranslate(TObject*)
 {
-    Application->SetTitle(frmTranslate->GetText(Section, "Title", DefTitle));
+    Application->SetTitle(frmTranslate->GetText(MainSection, "Title", DefTitle));
     SetCaption(Application->GetTitle());
     for (TEditorKind kind : EditorKinds)
-        PageButton(kind)->SetCaption(frmTranslate->GetText(Section, kind, PageText(kind).Button));
-    auto text = [this](int key, const char* def) { return frmTranslate->GetText(Section, key, def); };
+        PageButton(kind)->SetCaption(frmTranslate->GetText(MainSection, kind, PageText(kind).Button));
+    auto text = [this](int key, const char* def) { return frmTranslate->GetText(MainSection, key, def); };
     ToolButton1->SetCaption(text(10, "&Файл"));
     actFileExit->SetCaption(text(11, "Выход"));
     actFileNew->SetCaption(text(12, "Новый"));

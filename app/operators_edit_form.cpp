@@ -44,11 +44,11 @@ const TRight Rights[] = {
 // The frame fits the page beside the navigation bar, its scroll bar
 // included: the name and passwords on the left, the rights in two columns
 // wide enough for "Изменение местонахождения абонентов".
-constexpr int FrameWidth = 588;
+constexpr int OperatorFrameWidth = 588;
 constexpr int LeftWidth = 112;
 constexpr int PassWidth = 54;
 constexpr int RightsLeft = LeftWidth + 12;
-constexpr int RightsWidth = FrameWidth - RightsLeft - 2;
+constexpr int RightsWidth = OperatorFrameWidth - RightsLeft - 2;
 constexpr int SecondColumnLeft = 216;
 
 constexpr const char* DefName = "Имя оператора:";
@@ -58,7 +58,7 @@ constexpr const char* DefRights = " Права оператора: ";
 }
 
 TfrmOperator::TfrmOperator(TComponent* AOwner)
-    : TItemFrameOf(AOwner, "frmOperator", FrameWidth, 115)
+    : TItemFrameOf(AOwner, "frmOperator", OperatorFrameWidth, 115)
 {
     lName = AddLabel(this, "lName", DefName, 8, 8);
     eName = AddEdit("eName", 8, LeftWidth, false);

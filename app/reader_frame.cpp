@@ -5,12 +5,12 @@
 
 namespace {
 
-constexpr int FrameWidth = 600;
-constexpr int SelectHeight = 184;
-constexpr int NumberLeft = 268;
-constexpr int ListLeft = 134;
-constexpr int ListWidth = 210;
-constexpr int RightLeft = 348;
+constexpr int ReaderFrameWidth = 600;
+constexpr int ReaderSelectHeight = 184;
+constexpr int ReaderNumberLeft = 268;
+constexpr int ReaderListLeft = 134;
+constexpr int ReaderListWidth = 210;
+constexpr int ReaderRightLeft = 348;
 constexpr int RightWidth = 248;
 
 const char* const ProgramNames[ReaderProgramCount] = {
@@ -26,9 +26,9 @@ const char* const ProgramNames[ReaderProgramCount] = {
 // A list that shows nothing leaves its field alone: a value the list has no
 // row for (read from a file or a controller) is kept, not overwritten by
 // whatever "no row" would convert to.
-bool Chosen(const TComboBox& list) { return list.GetItemIndex() >= 0; }
+bool ReaderChosen(const TComboBox& list) { return list.GetItemIndex() >= 0; }
 
-void SetFlag(TReadersCacheItem& item, bool (TReadersCacheItem::*get)() const, void (TReadersCacheItem::*set)(bool),
+void SetReaderFlag(TReadersCacheItem& item, bool (TReadersCacheItem::*get)() const, void (TReadersCacheItem::*set)(bool),
     bool value)
 {
     if ((item.*get)() == value)
@@ -48,14 +48,14 @@ void SetByte(TReadersCacheItem& item, uint8_t& field, int value)
 }
 
 TfrmReader::TfrmReader(TComponent* AOwner)
-    : TItemFrameOf(AOwner, "frmReader", FrameWidth, SelectHeight)
+    : TItemFrameOf(AOwner, "frmReader", ReaderFrameWidth, ReaderSelectHeight)
 {
     lCaption = AddLabel(this, "lCaption", "Тип считывателя", 8, 9);
     cbType = AddComboBox(this, "cbType",
-        { "Считыватель без клавиатуры", "Клавиатура", "Считыватель с клавиатурой" }, ListLeft, 6, ListWidth);
+        { "Считыватель без клавиатуры", "Клавиатура", "Считыватель с клавиатурой" }, ReaderListLeft, 6, ReaderListWidth);
     Label2 = AddLabel(this, "Label2", "Алгоритм прохода:", 8, 35);
-    cbProgram = AddComboBox(this, "cbProgram", {}, ListLeft, 32, ListWidth);
-    cbProgramOri = AddComboBox(this, "cbProgramOri", {}, ListLeft, 32, ListWidth);
+    cbProgram = AddComboBox(this, "cbProgram", {}, ReaderListLeft, 32, ReaderListWidth);
+    cbProgramOri = AddComboBox(this, "cbProgramOri", {}, ReaderListLeft, 32, ReaderListWidth);
     cbProgramOri->SetVisible(false);
     for (const char* name : ProgramNames) {
         cbProgram->GetItems().Add(name);
@@ -73,7 +73,7 @@ TfrmReader::TfrmReader(TComponent* AOwner)
     udAreaExit = NumberRow(Label6, "Label6", "Номер зоны выхода:", "Edit5", "udAreaExit", 156);
     Edit5 = udAreaExit->GetAssociate();
 
-    rbFlags = MakeControl<TGroupBox>(this, this, "rbFlags", RightLeft, 2, RightWidth, 110);
+    rbFlags = MakeControl<TGroupBox>(this, this, "rbFlags", ReaderRightLeft, 2, RightWidth, 110);
     rbFlags->SetCaption(" Флаги: ");
     rbFlags->OnClick = [this](TObject* s) { SelectClick(s); };
     cbUseLimit = AddCheckBox(rbFlags, "cbUseLimit", "Изменять лимит использования карты", 6, 16, RightWidth - 8);
@@ -82,10 +82,10 @@ TfrmReader::TfrmReader(TComponent* AOwner)
     cbMaskHO = AddCheckBox(rbFlags, "cbMaskHO", "Удержание двери маскировано", 6, 70, RightWidth - 8);
     cbMaskFO = AddCheckBox(rbFlags, "cbMaskFO", "Взлом двери маскирован", 6, 88, RightWidth - 8);
 
-    cbDoorLock = AddComboBox(this, "cbDoorLock", { "Замок импульсный", "Замок потенциальный" }, RightLeft, 116, RightWidth);
-    cbTypeDoorLock = AddComboBox(this, "cbTypeDoorLock", { "Датчик двери Н/О", "Датчик двери Н/З" }, RightLeft, 139,
+    cbDoorLock = AddComboBox(this, "cbDoorLock", { "Замок импульсный", "Замок потенциальный" }, ReaderRightLeft, 116, RightWidth);
+    cbTypeDoorLock = AddComboBox(this, "cbTypeDoorLock", { "Датчик двери Н/О", "Датчик двери Н/З" }, ReaderRightLeft, 139,
         RightWidth);
-    cbTypeExitButton = AddComboBox(this, "cbTypeExitButton", { "Кнопка выхода Н/О", "Кнопка выхода Н/З" }, RightLeft,
+    cbTypeExitButton = AddComboBox(this, "cbTypeExitButton", { "Кнопка выхода Н/О", "Кнопка выхода Н/З" }, ReaderRightLeft,
         162, RightWidth);
 
     frmTranslate->OnTranslate = [this](TObject* s) { frmTranslateTranslate(s); };
@@ -96,7 +96,7 @@ TUpDown* TfrmReader::NumberRow(TLabel*& label, const char* labelName, const char
     const char* upDownName, int top)
 {
     label = AddLabel(this, labelName, caption, 8, top + 3);
-    return AddNumberBox(this, editName, upDownName, 0, 255, NumberLeft, top, 60);
+    return AddNumberBox(this, editName, upDownName, 0, 255, ReaderNumberLeft, top, 60);
 }
 
 void TfrmReader::LoadFromItem()
@@ -121,22 +121,22 @@ void TfrmReader::LoadFromItem()
 void TfrmReader::ApplyToItem()
 {
     TReadersCacheItem& r = *FItem;
-    if (Chosen(*cbType))
+    if (ReaderChosen(*cbType))
         SetByte(r, r.FType, cbType->GetItemIndex() + 1);
-    if (Chosen(*cbProgram))
+    if (ReaderChosen(*cbProgram))
         SetByte(r, r.FProgram, cbProgram->GetItemIndex());
-    SetFlag(r, &TReadersCacheItem::GetUseLimit, &TReadersCacheItem::SetUseLimit, cbUseLimit->GetChecked());
-    SetFlag(r, &TReadersCacheItem::GetDoorContact, &TReadersCacheItem::SetDoorContact, cbDoorContact->GetChecked());
-    SetFlag(r, &TReadersCacheItem::GetAPB, &TReadersCacheItem::SetAPB, cbAPB->GetChecked());
-    if (Chosen(*cbDoorLock))
-        SetFlag(r, &TReadersCacheItem::GetLockType, &TReadersCacheItem::SetLockType, cbDoorLock->GetItemIndex() != 0);
-    SetFlag(r, &TReadersCacheItem::GetMaskHO, &TReadersCacheItem::SetMaskHO, cbMaskHO->GetChecked());
-    SetFlag(r, &TReadersCacheItem::GetMaskFO, &TReadersCacheItem::SetMaskFO, cbMaskFO->GetChecked());
-    if (Chosen(*cbTypeDoorLock))
-        SetFlag(r, &TReadersCacheItem::GetDoorContactType, &TReadersCacheItem::SetDoorContactType,
+    SetReaderFlag(r, &TReadersCacheItem::GetUseLimit, &TReadersCacheItem::SetUseLimit, cbUseLimit->GetChecked());
+    SetReaderFlag(r, &TReadersCacheItem::GetDoorContact, &TReadersCacheItem::SetDoorContact, cbDoorContact->GetChecked());
+    SetReaderFlag(r, &TReadersCacheItem::GetAPB, &TReadersCacheItem::SetAPB, cbAPB->GetChecked());
+    if (ReaderChosen(*cbDoorLock))
+        SetReaderFlag(r, &TReadersCacheItem::GetLockType, &TReadersCacheItem::SetLockType, cbDoorLock->GetItemIndex() != 0);
+    SetReaderFlag(r, &TReadersCacheItem::GetMaskHO, &TReadersCacheItem::SetMaskHO, cbMaskHO->GetChecked());
+    SetReaderFlag(r, &TReadersCacheItem::GetMaskFO, &TReadersCacheItem::SetMaskFO, cbMaskFO->GetChecked());
+    if (ReaderChosen(*cbTypeDoorLock))
+        SetReaderFlag(r, &TReadersCacheItem::GetDoorContactType, &TReadersCacheItem::SetDoorContactType,
             cbTypeDoorLock->GetItemIndex() != 0);
-    if (Chosen(*cbTypeExitButton))
-        SetFlag(r, &TReadersCacheItem::GetExitButtonType, &TReadersCacheItem::SetExitButtonType,
+    if (ReaderChosen(*cbTypeExitButton))
+        SetReaderFlag(r, &TReadersCacheItem::GetExitButtonType, &TReadersCacheItem::SetExitButtonType,
             cbTypeExitButton->GetItemIndex() != 0);
     SetByte(r, r.FHOTime, NumberBoxValue(*udHOTime, r.FHOTime));
     SetByte(r, r.FLockerTime, NumberBoxValue(*udLockerTime, r.FLockerTime));

@@ -7,15 +7,15 @@
 
 namespace {
 
-constexpr int FrameWidth = 600;
-constexpr int SelectHeight = 120;
+constexpr int ZoneFrameWidth = 600;
+constexpr int ZoneSelectHeight = 120;
 constexpr int FirstRowTop = 26;
-constexpr int RowHeight = 23;
+constexpr int ZoneRowHeight = 23;
 constexpr int BeginLeft = 166;
 constexpr int PickerWidth = 70;
 constexpr int DayLeft = 344;
-constexpr int ColumnWidth = 25;
-constexpr int HolidayLeft = DayLeft + TfrmTZ::Days * ColumnWidth + 7;
+constexpr int ZoneColumnWidth = 25;
+constexpr int HolidayLeft = DayLeft + TfrmTZ::Days * ZoneColumnWidth + 7;
 constexpr int HolidayWidth = 36;
 
 constexpr char IntervalFormat[] = "Временной интервал %d:   с";
@@ -39,22 +39,22 @@ TDateTime StoredTime(uint8_t hour, uint8_t minute)
     return TryEncodeTime(hour, minute, 0, 0, t) ? t : 0;
 }
 
-std::string TimeText(TDateTime t) { return FormatDateTime(FormatSettings().LongTimeFormat, t); }
+std::string ZoneTimeText(TDateTime t) { return FormatDateTime(FormatSettings().LongTimeFormat, t); }
 
 }
 
 TfrmTZ::TfrmTZ(TComponent* AOwner)
-    : TItemFrameOf(AOwner, "frmTZ", FrameWidth, SelectHeight)
+    : TItemFrameOf(AOwner, "frmTZ", ZoneFrameWidth, ZoneSelectHeight)
 {
     lCaption = AddLabel(this, "lCaption", "Номер временной зоны:", 8, 6);
     lCaption->GetFont().SetStyle(fsBold);
     for (int d = 0; d < Days; ++d)
-        lDay[d] = AddLabel(this, DayLabels[d], DayNames[d], DayLeft + d * ColumnWidth, 6);
+        lDay[d] = AddLabel(this, DayLabels[d], DayNames[d], DayLeft + d * ZoneColumnWidth, 6);
     for (int t = 0; t < HolidayTypes; ++t)
         lHoliday[t] = AddLabel(this, HolidayLabels[t], HolidayNames[t], HolidayLeft + t * HolidayWidth, 6);
 
     for (int k = 0; k < TimeZoneIntervals; ++k) {
-        int top = FirstRowTop + k * RowHeight;
+        int top = FirstRowTop + k * ZoneRowHeight;
         std::string n = std::to_string(k + 1);
         lInterval[k] = AddLabel(this, IntervalLabels[k], IntervalCaption(IntervalFormat, k + 1), 8, top + 3);
         auto picker = [&](const std::string& name, int left) {
@@ -70,7 +70,7 @@ TfrmTZ::TfrmTZ(TComponent* AOwner)
         dtEnd[k] = picker("dt" + n + "e", BeginLeft + PickerWidth + 26);
         for (int d = 0; d < Days; ++d) {
             std::string name = "cb" + n + "_" + std::to_string(d + 1);
-            cbDay[k][d] = AddCheckBox(this, name.c_str(), "", DayLeft + d * ColumnWidth + 2, top + 2, 17);
+            cbDay[k][d] = AddCheckBox(this, name.c_str(), "", DayLeft + d * ZoneColumnWidth + 2, top + 2, 17);
         }
         for (int t = 0; t < HolidayTypes; ++t) {
             std::string name = "cb" + n + "_" + std::to_string(Days + t + 1);
@@ -101,7 +101,7 @@ void TfrmTZ::ApplyToItem()
     // differs from a stored whole minute and is stored again.
     auto applyTime = [&](TDateTimePicker& picker, uint8_t hour, uint8_t minute, auto setHour, auto setMinute, int k) {
         TDateTime shown = picker.GetTime();
-        if (TimeText(StoredTime(hour, minute)) == TimeText(shown))
+        if (ZoneTimeText(StoredTime(hour, minute)) == ZoneTimeText(shown))
             return;
         int h = 0, m = 0, s = 0, ms = 0;
         DecodeTime(shown, h, m, s, ms);

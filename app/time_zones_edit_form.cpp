@@ -8,7 +8,7 @@ TTimeZonesEditForm* TimeZonesEditForm = nullptr;
 
 namespace {
 
-constexpr char DefCaption[] = "Номер временной зоны:";
+constexpr char ZonesDefCaption[] = "Номер временной зоны:";
 
 }
 
@@ -24,9 +24,9 @@ TTimeZonesEditForm::TTimeZonesEditForm(TComponent* AOwner, TFileData* data)
 
 void TTimeZonesEditForm::ReloadFromData() { BindFrames<TfrmTZ>(*FData->FTimeZones); }
 
-void TTimeZonesEditForm::FramesMade() { ShowCaptions(DefCaption); }
+void TTimeZonesEditForm::FramesMade() { ShowCaptions(ZonesDefCaption); }
 
-void TTimeZonesEditForm::TranslatePage() { ShowCaptions(frmTranslate->GetText("frmTZ", 1, DefCaption)); }
+void TTimeZonesEditForm::TranslatePage() { ShowCaptions(frmTranslate->GetText("frmTZ", 1, ZonesDefCaption)); }
 
 void TTimeZonesEditForm::ShowCaptions(const std::string& caption)
 {

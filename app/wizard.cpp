@@ -16,7 +16,7 @@ TfrmWizard* frmWizard = nullptr;
 
 namespace {
 
-constexpr const char* DefTitle = "Помощник настройки конфигурации контроллера";
+constexpr const char* WizardDefTitle = "Помощник настройки конфигурации контроллера";
 constexpr const char* DefStep = "Шаг %d из 4";
 constexpr const char* DefNext = "Дальше";
 constexpr const char* DefClose = "Закрыть";
@@ -73,7 +73,7 @@ TWizardReaderKind KindOf(const TItemList& items, int index)
     return tag->Kind;
 }
 
-std::string IntervalCaption(const std::string& format, int number)
+std::string WizardIntervalCaption(const std::string& format, int number)
 {
     return FormatChecked(format, DefInterval, { int64_t(number) });
 }
@@ -125,7 +125,7 @@ TfrmWizard::TfrmWizard(TComponent* AOwner)
 
 void TfrmWizard::CreateControls()
 {
-    SetCaption(DefTitle);
+    SetCaption(WizardDefTitle);
     SetBorderStyle(bsDialog);
     SetPosition(poMainFormCenter);
     SetClientWidth(400);
@@ -266,11 +266,11 @@ void TfrmWizard::CreateStep2()
         p->SetTime(EncodeTime(hour, 0, 0, 0));
         return p;
     };
-    Label7 = label(GroupBox1, "Label7", IntervalCaption(DefInterval, 1), 8, 17);
+    Label7 = label(GroupBox1, "Label7", WizardIntervalCaption(DefInterval, 1), 8, 17);
     dt1b = picker("dt1b", 160, 14, 8);
     Label8 = label(GroupBox1, "Label8", DefTo, 238, 17);
     dt1e = picker("dt1e", 258, 14, 20);
-    Label12 = label(GroupBox1, "Label12", IntervalCaption(DefInterval, 2), 8, 40);
+    Label12 = label(GroupBox1, "Label12", WizardIntervalCaption(DefInterval, 2), 8, 40);
     dt2b = picker("dt2b", 160, 37, 0);
     Label13 = label(GroupBox1, "Label13", DefTo, 238, 40);
     dt2e = picker("dt2e", 258, 37, 0);
@@ -503,7 +503,7 @@ void TfrmWizard::bLinkConfigClick(TObject* Sender)
 
 void TfrmWizard::frmTranslateTranslate(TObject*)
 {
-    SetCaption(frmTranslate->GetText("Title", DefTitle));
+    SetCaption(frmTranslate->GetText("Title", WizardDefTitle));
     bPrev->SetCaption(frmTranslate->GetText("Global", "Prev", DefPrev));
     rgWizardConfig->SetCaption(frmTranslate->GetText(1, DefConfig));
     // Retitled in place: the selection stays and no click is made.
@@ -519,8 +519,8 @@ void TfrmWizard::frmTranslateTranslate(TObject*)
     Label6->SetCaption(frmTranslate->GetText(8, DefFirstCard));
     cbAlways->SetCaption(frmTranslate->GetText(9, DefAlways));
     std::string interval = frmTranslate->GetText(10, DefInterval);
-    Label7->SetCaption(IntervalCaption(interval, 1));
-    Label12->SetCaption(IntervalCaption(interval, 2));
+    Label7->SetCaption(WizardIntervalCaption(interval, 1));
+    Label12->SetCaption(WizardIntervalCaption(interval, 2));
     std::string to = frmTranslate->GetText(11, DefTo);
     Label8->SetCaption(to);
     Label13->SetCaption(to);

@@ -228,9 +228,17 @@ TOutcome RunProcess(const char* program, const std::string& path)
     return outcome;
 }
 
+// The file of a workload's program in a runner's language.
+std::string WorkloadPath(const TWorkload& workload, const TRunner& runner)
+{
+    std::string path = VESK_SCRIPT_WORKLOADS;
+    path.append("/").append(workload.Name).append(".").append(runner.Extension);
+    return path;
+}
+
 void RunOne(benchmark::State& state, const TWorkload& workload, const TRunner& runner)
 {
-    const std::string path = std::string(VESK_SCRIPT_WORKLOADS) + "/" + workload.Name + "." + runner.Extension;
+    const std::string path = WorkloadPath(workload, runner);
     for (auto _ : state) {
         const bool fresh = std::string(workload.Name) == "append";
         TOutcome outcome = !runner.Language ? RunProcess(runner.Program, path)
@@ -336,7 +344,7 @@ int main(int argc, char** argv)
         }
         for (const TWorkload& workload : kWorkloads) {
             // A language of the engine may have only some of the programs.
-            const std::string path = std::string(VESK_SCRIPT_WORKLOADS) + "/" + workload.Name + "." + runner.Extension;
+            const std::string path = WorkloadPath(workload, runner);
             if (access(path.c_str(), R_OK) != 0)
                 continue;
             std::string name = std::string("BM_Script/") + workload.Name + "/" + runner.Name;

@@ -1,3 +1,112 @@
+# Unity build: a target's own .cpp files are compiled a few at a time, each
+# group as one translation unit. Most of a file's compile time goes to the
+# standard library's, the toolkit's and GoogleTest's headers and to the
+# inline code they bring, which a group then parses and optimises once. The
+# group files include the sources by their path below the source folder, so
+# that they read the same in every worktree and clone: the compiler cache
+# then finds them whatever folder the tree is in. Helpers at file scope must
+# therefore have names unique within their target (tests/support holds the
+# shared ones). VESK_UNITY=OFF compiles each file alone.
+option(VESK_UNITY "Compile each target's source files in groups" ON)
+set(VESK_UNITY_BATCH 8 CACHE STRING "Source files per unity group")
+# vesk_unity(<target>): groups the target's .cpp files below the calling folder.
+function(vesk_unity target)
+  if(NOT VESK_UNITY)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(own "")
+  foreach(src IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${path}" NORMALIZE below)
+    if(below AND path MATCHES "\\.cpp$")
+      list(APPEND own "${path}")
+    endif()
+  endforeach()
+  list(LENGTH own count)
+  if(count LESS 2)
+    return()
+  endif()
+  list(SORT own)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_unity)
+  set(groups "")
+  set(content "")
+  set(in_group 0)
+  set(index 0)
+  foreach(path IN LISTS own)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+    string(APPEND content "#include \"${relative}\"\n")
+    math(EXPR in_group "${in_group} + 1")
+    if(in_group EQUAL VESK_UNITY_BATCH)
+      file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+      list(APPEND groups ${dir}/unity_${index}.cpp)
+      math(EXPR index "${index} + 1")
+      set(content "")
+      set(in_group 0)
+    endif()
+  endforeach()
+  if(in_group GREATER 0)
+    file(CONFIGURE OUTPUT ${dir}/unity_${index}.cpp CONTENT "${content}" @ONLY)
+    list(APPEND groups ${dir}/unity_${index}.cpp)
+  endif()
+  set_source_files_properties(${own} PROPERTIES HEADER_FILE_ONLY ON)
+  target_sources(${target} PRIVATE ${groups})
+  # GCC takes a file's own local types in a class it defines for local only
+  # in the file it compiles; in a group every source is an included file.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# Precompiled headers: the standard library's most used headers (and, for
+# the tests, GoogleTest's; for the benchmarks, Google Benchmark's) are parsed
+# once per kind of target rather than in every translation unit. One target
+# of each kind precompiles them and the others of that kind reuse its file,
+# which asks for the same options and optimisation level: the hosts are made
+# in the folder whose options their users have. The headers list only what
+# comes from outside the project and is included as it stands: every file
+# still includes what it uses, and VESK_PCH=OFF builds without them.
+option(VESK_PCH "Precompile the standard library's and the test frameworks' headers" ON)
+set(VESK_PCH_STD
+  <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
+if(VESK_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # The compiler cache sees a precompiled header in a preprocessed file only
+  # with this flag; without it, a unit that misses the direct lookup would
+  # never be cached.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fpch-preprocess>)
+endif()
+if(VESK_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache$")
+  # The compiler cache keeps units built with a precompiled header only when
+  # told that the header's macros and its fresh time stamp do not matter.
+  set(CMAKE_CXX_COMPILER_LAUNCHER env
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+# vesk_pch_host(<name> HEADERS <header>... [LIBS <targets>...])
+# A target that only precompiles the headers, with the options of the calling
+# folder.
+function(vesk_pch_host name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  if(NOT VESK_PCH)
+    return()
+  endif()
+  add_library(${name} OBJECT ${CMAKE_SOURCE_DIR}/cmake/pch_host.cpp)
+  target_compile_options(${name} PRIVATE -fPIC)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+endfunction()
+# vesk_pch_use(<target> <host>): the target's units start from the host's
+# precompiled headers. -fPIC everywhere, as the toolkit asks of its users
+# anyway: the header must be built with the same setting, and the toolkit's
+# -fPIC would override an executable's -fPIE.
+function(vesk_pch_use target host)
+  if(NOT VESK_PCH)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -fPIC)
+  target_precompile_headers(${target} REUSE_FROM ${host})
+endfunction()
+
 # vesk_library(<name> [DEPS <targets>...])
 # One static library made of every .cpp in the calling folder.
 function(vesk_library name)
@@ -6,6 +115,8 @@ function(vesk_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vesk_unity(${name})
+  vesk_pch_use(${name} vesk_pch_product)
 endfunction()
 
 # Under the sanitizers a test process costs a second or more before its first
@@ -47,6 +158,8 @@ function(vesk_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vesk_test_main GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  vesk_unity(${name})
+  vesk_pch_use(${name} vesk_pch_test)
   if(VESK_TEST_SHARDS GREATER 0 AND NOT "validators" IN_LIST ARG_LABELS)
     vesk_test_shards(${name} "${ARG_LABELS}")
   elseif("validators" IN_LIST ARG_LABELS)

@@ -32,7 +32,7 @@ constexpr double MaxClockDriftSeconds = 2.0;
 
 // Texts of section frmExchange that are neither prompts of a mode nor the
 // link's (TControllerLinkForm).
-constexpr const char* DefCaption = "Обмен с контроллером";
+constexpr const char* ExchangeDefCaption = "Обмен с контроллером";
 constexpr const char* DefBegin = "Начать";
 constexpr const char* DefTimerInit = "Инициализация таймера";
 constexpr const char* DefActivating = "Активация интерфейса обмена с контроллером";
@@ -131,7 +131,7 @@ TfrmExchange::~TfrmExchange()
 
 void TfrmExchange::CreateControls()
 {
-    SetDialogFrame(DefCaption, 464, 112);
+    SetDialogFrame(ExchangeDefCaption, 464, 112);
 
     // The longest prompts take two lines.
     lToDo = AddLabel("lToDo", 4, 448);
@@ -235,7 +235,7 @@ void TfrmExchange::FormShow(TObject*)
 
 void TfrmExchange::frmTranslateTranslate(TObject*)
 {
-    SetCaption(LinkText(1, DefCaption));
+    SetCaption(LinkText(1, ExchangeDefCaption));
     bBegin->SetCaption(LinkText(2, DefBegin));
     bClose->SetCaption(Global("Close", "Закрыть"));
 }

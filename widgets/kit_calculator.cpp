@@ -13,7 +13,7 @@ namespace {
 const std::string DefaultTitle { "Calculator" };
 
 // The display never shows fewer significant digits than this.
-constexpr int MinPrecision = 2;
+constexpr int CalculatorMinPrecision = 2;
 
 }
 
@@ -188,7 +188,7 @@ bool TKitCalculator::Execute()
     form->SetCaption(FTitle);
     panel.SetMemory(FMemory);
     panel.UpdateMemoryLabel();
-    panel.SetPrecision(std::max(MinPrecision, FPrecision));
+    panel.SetPrecision(std::max(CalculatorMinPrecision, FPrecision));
     panel.SetBeepOnError(FBeepOnError);
     if (FValue != 0) {
         panel.SetDisplay(FValue);

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int DaysInWeek = 7;
 
-TDateTime Today() { return CutTime(Now()); }
+TDateTime CalendarToday() { return CutTime(Now()); }
 
 // The glyphs as plain-text bitmaps, one digit a pixel, 1 for black.
 constexpr char PrevYearPicture[] = "P1\n8 6\n"
@@ -80,7 +80,7 @@ TKitCalendar::TKitCalendar(TComponent* AOwner)
     SetFixedRows(1);
     SetOptions((GetOptions() & ~static_cast<unsigned>(goRangeSelect)) | goDrawFocusSelected);
     SetBorder(true);
-    FDate = Today();
+    FDate = CalendarToday();
     RefreshCalendar();
 }
 
@@ -107,7 +107,7 @@ void TKitCalendar::SetUseCurrentDate(bool value)
         return;
     FUseCurrentDate = value;
     if (value)
-        SetCalendarDate(Today());
+        SetCalendarDate(CalendarToday());
 }
 
 void TKitCalendar::SetWeekends(TDaysOfWeek value)
@@ -281,7 +281,7 @@ void TKitCalendar::KeyDown(WORD& Key, TShiftState Shift)
 void TKitCalendar::KeyPress(char32_t& Key)
 {
     if (Key == U't' || Key == U'T') {
-        SetCalendarDate(Today());
+        SetCalendarDate(CalendarToday());
         Key = 0;
         return;
     }
@@ -326,7 +326,7 @@ TLocCalendar::TLocCalendar(TComponent* AOwner)
     SetParentColor(true);
     SetFixedColor(GetColor());
     SetUseCurrentDate(false);
-    SetCalendarDate(Today());
+    SetCalendarDate(CalendarToday());
     SetOptions(goFixedHorzLine);
 }
 
@@ -345,7 +345,7 @@ void TLocCalendar::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
     int year = 0;
     int month = 0;
     int day = 0;
-    DecodeDate(Today(), year, month, day);
+    DecodeDate(CalendarToday(), year, month, day);
     if (year != GetYear() || month != GetMonth() || std::stoi(text) != day)
         return;
     TRect frame = rect;

@@ -23,7 +23,7 @@ constexpr TColor CheckBackground = RGB(255, 0, 255);
 // The space between the check area and the cell on each side.
 constexpr int CheckMargin = 2;
 
-[[noreturn]] void ListError(int index) { throw EListError("List index out of bounds (" + std::to_string(index) + ")"); }
+[[noreturn]] void CheckListError(int index) { throw EListError("List index out of bounds (" + std::to_string(index) + ")"); }
 
 void Span(TCanvas& canvas, TColor color, int x, int y, int w, int h)
 {
@@ -145,7 +145,7 @@ TCheckListBoxItem* TKitCheckListBox::FindCheckObject(int index)
 {
     intptr_t data = TCustomListBox::GetItemData(index);
     if (data == -1)
-        ListError(index);
+        CheckListError(index);
     auto found = FCheckObjects.find(data);
     return found == FCheckObjects.end() ? nullptr : found->second.get();
 }

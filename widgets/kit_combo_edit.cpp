@@ -20,8 +20,8 @@ protected:
 };
 
 constexpr int HolderHeight = 17;
-constexpr WORD KeyEnter = 13;
-constexpr WORD KeyEscape = 27;
+constexpr WORD ComboKeyEnter = 13;
+constexpr WORD ComboKeyEscape = 27;
 
 }
 
@@ -374,8 +374,8 @@ void TCustomComboEdit::KeyDown(WORD& Key, TShiftState Shift)
 
 void TCustomComboEdit::KeyPress(char32_t& Key)
 {
-    if ((Key == KeyEnter || Key == KeyEscape) && GetPopupVisible()) {
-        PopupCloseUp(FPopup, Key == KeyEnter);
+    if ((Key == ComboKeyEnter || Key == ComboKeyEscape) && GetPopupVisible()) {
+        PopupCloseUp(FPopup, Key == ComboKeyEnter);
         Key = 0;
         return;
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-[[noreturn]] void ListError(int index) { throw EListError("List index out of bounds (" + std::to_string(index) + ")"); }
+[[noreturn]] void CustomListError(int index) { throw EListError("List index out of bounds (" + std::to_string(index) + ")"); }
 
 bool Contains(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
@@ -180,7 +180,7 @@ bool TKitCustomListBox::GetSelected(int index) const
 {
     int selected = GetSel(index);
     if (selected < 0)
-        ListError(index);
+        CustomListError(index);
     return selected != 0;
 }
 
@@ -188,7 +188,7 @@ void TKitCustomListBox::SetSelected(int index, bool value)
 {
     if (FMultiSelect) {
         if (!SetSel(index, value))
-            ListError(index);
+            CustomListError(index);
         return;
     }
     if (value)

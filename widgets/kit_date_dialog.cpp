@@ -18,7 +18,7 @@ constexpr int DialogHeight = 154;
 constexpr int NavButtonSide = 16;
 constexpr const char* TitleFormat = "MMMM, yyyy";
 
-TDateTime Today() { return CutTime(Now()); }
+TDateTime DialogToday() { return CutTime(Now()); }
 
 TKitTimerSpeedButton* NavButton(TSelectDateDlg* dlg, const char* name, const char* glyph, const char* hint, int left,
     void (TKitCalendar::*step)())
@@ -116,7 +116,7 @@ TSelectDateDlg::TSelectDateDlg(TComponent* AOwner)
     NextYearBtn = NavButton(this, "NextYearBtn", CalendarNextYearGlyph, SNextYear, 203, &TKitCalendar::NextYear);
 
     OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) { FormKeyDown(key, shift); };
-    Calendar->SetCalendarDate(Today());
+    Calendar->SetCalendarDate(DialogToday());
     CalendarChange();
     SetActiveControl(Calendar);
     FinishCreate();
@@ -124,7 +124,7 @@ TSelectDateDlg::TSelectDateDlg(TComponent* AOwner)
 
 void TSelectDateDlg::SetDialogDate(TDateTime date)
 {
-    TDateTime day = date == NullDate || !ValidDate(date) ? Today() : DateOf(date);
+    TDateTime day = date == NullDate || !ValidDate(date) ? DialogToday() : DateOf(date);
     Calendar->SetCalendarDate(day);
     CalendarChange();
 }
@@ -134,7 +134,7 @@ void TSelectDateDlg::CalendarChange()
     TitleLabel->SetCaption(FormatDateTime(TitleFormat, Calendar->GetCalendarDate()));
 }
 
-void TSelectDateDlg::TopPanelDblClick() { Calendar->SetCalendarDate(Today()); }
+void TSelectDateDlg::TopPanelDblClick() { Calendar->SetCalendarDate(DialogToday()); }
 
 void TSelectDateDlg::FormKeyDown(WORD& Key, TShiftState Shift)
 {
@@ -164,7 +164,7 @@ bool SelectDate(TDateTime& date, const std::string& caption, TDayOfWeekName star
 bool SelectDateStr(std::string& text, const std::string& caption, TDayOfWeekName startOfWeek, TDaysOfWeek weekends,
     TColor weekendColor, const TStrings* hints)
 {
-    TDateTime date = StrToDateFmtDef(FormatSettings().ShortDateFormat, text, Today());
+    TDateTime date = StrToDateFmtDef(FormatSettings().ShortDateFormat, text, DialogToday());
     if (!SelectDate(date, caption, startOfWeek, weekends, weekendColor, hints))
         return false;
     text = FormatDateTime(FormatSettings().ShortDateFormat, date);

@@ -25,14 +25,14 @@ namespace {
 
 constexpr int MinPopupWidth = 180;
 constexpr int MinPopupHeight = 120;
-constexpr int PopupButtonSide = 14;
+constexpr int DatePopupButtonSide = 14;
 constexpr int PopupTopHeight = 18;
 // A calendar's hints: previous year, previous month, next month, next year.
 constexpr int CalendarHintCount = 4;
 constexpr const char* DateEditGlyphName = "DEDITBMP";
-constexpr const char* TitleFormat = "MMMM, yyyy";
+constexpr const char* DateEditTitleFormat = "MMMM, yyyy";
 
-TDateTime Today() { return CutTime(Now()); }
+TDateTime EditToday() { return CutTime(Now()); }
 
 // The date edit's glyph: a calendar sheet showing 15, normal and greyed,
 // on magenta (see-through). One letter a pixel: m magenta, k black,
@@ -83,7 +83,7 @@ TKitTimerSpeedButton* MakeNavButton(TComponent* owner, TWinControl* parent, cons
     return button;
 }
 
-void ApplyHints(const TStrings* hints, std::initializer_list<TControl*> buttons)
+void ApplyButtonHints(const TStrings* hints, std::initializer_list<TControl*> buttons)
 {
     if (!hints)
         return;
@@ -139,14 +139,14 @@ TPopupCalendar::TPopupCalendar(TComponent* AOwner)
     // Laid out for the top panel's own width; the right-hand buttons and
     // the title follow its right edge.
     int topWidth = GetWidth() - 4;
-    FPrevYearButton = MakeNavButton(this, FTopPanel, CalendarPrevYearGlyph, SPrevYear, -1, -1, PopupButtonSide,
+    FPrevYearButton = MakeNavButton(this, FTopPanel, CalendarPrevYearGlyph, SPrevYear, -1, -1, DatePopupButtonSide,
         [this] { FCalendar->PrevYear(); });
-    FPrevMonthButton = MakeNavButton(this, FTopPanel, CalendarPrevMonthGlyph, SPrevMonth, 12, -1, PopupButtonSide,
+    FPrevMonthButton = MakeNavButton(this, FTopPanel, CalendarPrevMonthGlyph, SPrevMonth, 12, -1, DatePopupButtonSide,
         [this] { FCalendar->PrevMonth(); });
     FNextMonthButton = MakeNavButton(this, FTopPanel, CalendarNextMonthGlyph, SNextMonth, topWidth - 26, -1,
-        PopupButtonSide, [this] { FCalendar->NextMonth(); });
+        DatePopupButtonSide, [this] { FCalendar->NextMonth(); });
     FNextYearButton = MakeNavButton(this, FTopPanel, CalendarNextYearGlyph, SNextYear, topWidth - 13, -1,
-        PopupButtonSide, [this] { FCalendar->NextYear(); });
+        DatePopupButtonSide, [this] { FCalendar->NextYear(); });
 
     FTitleLabel = new TKitLabel(this);
     FTitleLabel->SetParent(FTopPanel);
@@ -157,14 +157,14 @@ TPopupCalendar::TPopupCalendar(TComponent* AOwner)
     FTitleLabel->SetAnchors(akLeft | akTop | akRight);
     FNextMonthButton->SetAnchors(akTop | akRight);
     FNextYearButton->SetAnchors(akTop | akRight);
-    FTitleLabel->OnDblClick = [this](TObject*) { FCalendar->SetCalendarDate(Today()); };
+    FTitleLabel->OnDblClick = [this](TObject*) { FCalendar->SetCalendarDate(EditToday()); };
     UpdateTitle();
 }
 
 void TPopupCalendar::UpdateTitle()
 {
     if (FTitleLabel && FCalendar)
-        FTitleLabel->SetCaption(FormatDateTime(TitleFormat, FCalendar->GetCalendarDate()));
+        FTitleLabel->SetCaption(FormatDateTime(DateEditTitleFormat, FCalendar->GetCalendarDate()));
 }
 
 void TPopupCalendar::CalendarMouseUp(TMouseButton button, TShiftState shift, int x, int y)
@@ -179,7 +179,7 @@ void TPopupCalendar::CalendarMouseUp(TMouseButton button, TShiftState shift, int
 std::string TPopupCalendar::GetValue() const
 {
     if (!FCalendar)
-        return DateToStr(Today());
+        return DateToStr(EditToday());
     return DateToStr(FCalendar->GetCalendarDate());
 }
 
@@ -191,9 +191,9 @@ void TPopupCalendar::SetValue(const std::string& value)
     for (char c : value)
         if (c != ' ' && FormatSettings().DateSeparator.find(c) == std::string::npos)
             significant += c;
-    TDateTime date = Today();
+    TDateTime date = EditToday();
     if (!significant.empty() && !TryStrToDateTime(value, date))
-        date = Today();
+        date = EditToday();
     FCalendar->SetCalendarDate(DateOf(date));
     UpdateTitle();
 }
@@ -237,7 +237,7 @@ void SetupPopupCalendar(TPopupWindow* popup, TDayOfWeekName startOfWeek, TDaysOf
     calendar->GetCalendar()->SetStartOfWeek(startOfWeek);
     calendar->GetCalendar()->SetWeekendColor(weekendColor);
     calendar->GetCalendar()->SetWeekends(weekends);
-    ApplyHints(hints, { calendar->GetPrevYearButton(), calendar->GetPrevMonthButton(),
+    ApplyButtonHints(hints, { calendar->GetPrevYearButton(), calendar->GetPrevMonthButton(),
                           calendar->GetNextMonthButton(), calendar->GetNextYearButton() });
 }
 
@@ -259,7 +259,7 @@ TCustomDateEdit::TCustomDateEdit(TComponent* AOwner)
 
 TCustomDateEdit::~TCustomDateEdit() { RemoveFormatSettingsListener(FFormatListener); }
 
-TDateTime TCustomDateEdit::DefaultDate() const { return FDefaultToday ? Today() : NullDate; }
+TDateTime TCustomDateEdit::DefaultDate() const { return FDefaultToday ? EditToday() : NullDate; }
 
 bool TCustomDateEdit::FourDigitYear() const
 {
@@ -446,7 +446,7 @@ void TCustomDateEdit::KeyPress(char32_t& Key)
         Key = 0;
     } else if (dateKey && GetDirectInput()) {
         if (Key == U't' || Key == U'T')
-            ApplyDate(Today());
+            ApplyDate(EditToday());
         Key = 0;
     }
     TCustomComboEdit::KeyPress(Key);
@@ -479,7 +479,7 @@ void TCustomDateEdit::DoExit()
 
 void TCustomDateEdit::SetPopupValue(const std::string& value)
 {
-    TCustomComboEdit::SetPopupValue(DateToStr(StrToDateFmtDef(FDateFormat, value, Today())));
+    TCustomComboEdit::SetPopupValue(DateToStr(StrToDateFmtDef(FDateFormat, value, EditToday())));
 }
 
 bool TCustomDateEdit::AcceptPopup(std::string& value)

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr char32_t KeyBack = 8;
-constexpr char32_t KeyPaste = 22;
+constexpr char32_t DbKeyBack = 8;
+constexpr char32_t DbKeyPaste = 22;
 constexpr char32_t KeyCut = 24;
-constexpr char32_t KeyEscape = 27;
+constexpr char32_t DbKeyEscape = 27;
 
 // A whole number into an integer field: within the 64-bit range as the
 // integer it is, every digit kept; beyond it as a float, for the field's
@@ -32,7 +32,7 @@ void WriteWhole(TField& field, Extended value)
 }
 
 // Backspace, Ctrl+V and Ctrl+X change the text as typed characters do.
-bool ChangesText(char32_t key) { return key == KeyBack || key == KeyPaste || key == KeyCut || (key >= 32 && key <= 255); }
+bool ChangesText(char32_t key) { return key == DbKeyBack || key == DbKeyPaste || key == KeyCut || (key >= 32 && key <= 255); }
 
 // Delete, Shift+Insert (paste), and Backspace, which a masked edit takes
 // as a key before any character arrives.
@@ -189,7 +189,7 @@ void TKitDBComboEdit::KeyPress(char32_t& Key)
         Key = 0;
         return;
     }
-    if (Key == KeyEscape && !GetPopupVisible()) {
+    if (Key == DbKeyEscape && !GetPopupVisible()) {
         Reset();
         Key = 0;
         return;
@@ -385,13 +385,13 @@ void TDBDateEdit::KeyPress(char32_t& Key)
         Key = 0;
         return;
     }
-    if (Key == KeyEscape && !GetPopupVisible()) {
+    if (Key == DbKeyEscape && !GetPopupVisible()) {
         Reset();
         Key = 0;
         return;
     }
     // The date edit types into its mask itself: editing starts first.
-    if (Key == KeyBack || Key == KeyPaste || Key == KeyCut || digit)
+    if (Key == DbKeyBack || Key == DbKeyPaste || Key == KeyCut || digit)
         FFieldLink.Edit();
     TCustomDateEdit::KeyPress(Key);
 }
@@ -645,7 +645,7 @@ void TKitDBCalcEdit::KeyDown(WORD& Key, TShiftState Shift)
 
 void TKitDBCalcEdit::KeyPress(char32_t& Key)
 {
-    if (Key == KeyEscape && !GetPopupVisible()) {
+    if (Key == DbKeyEscape && !GetPopupVisible()) {
         FFieldLink.Reset();
         SelectAll();
         Key = 0;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int GlyphCellWidth = 16;
-constexpr int GlyphCellHeight = 12;
+constexpr int StatusGlyphCellWidth = 16;
+constexpr int StatusGlyphCellHeight = 12;
 // Between the glyph and the caption.
 constexpr int GlyphGap = 4;
 constexpr TColor GlyphBackground = clOlive;
@@ -25,7 +25,7 @@ constexpr std::array<int, DBStatusKinds> KindTexts { SInactiveState, SBrowseStat
 // "n" navy, "r" red, "y" yellow, "g" grey. Inactive: a grey dash; browse:
 // a black pointer; edit: a pencil; insert: a red star; set-key: a key;
 // calculated fields: a navy "f(x)" sign; the seventh cell is blank.
-const std::array<std::array<const char*, GlyphCellHeight>, DBStateCells> Cells { {
+const std::array<std::array<const char*, StatusGlyphCellHeight>, DBStateCells> Cells { {
     { { "................", "................", "................", "................", "................",
         "...gggggggggg...", "...gggggggggg...", "................", "................", "................",
         "................", "................" } },
@@ -51,10 +51,10 @@ const std::array<std::array<const char*, GlyphCellHeight>, DBStateCells> Cells {
 
 std::string StatesPicture()
 {
-    std::string out = "P3\n" + std::to_string(GlyphCellWidth * DBStateCells) + " " + std::to_string(GlyphCellHeight) + "\n255\n";
-    for (size_t y = 0; y < GlyphCellHeight; ++y) {
+    std::string out = "P3\n" + std::to_string(StatusGlyphCellWidth * DBStateCells) + " " + std::to_string(StatusGlyphCellHeight) + "\n255\n";
+    for (size_t y = 0; y < StatusGlyphCellHeight; ++y) {
         for (size_t cell = 0; cell < DBStateCells; ++cell)
-            for (size_t x = 0; x < GlyphCellWidth; ++x)
+            for (size_t x = 0; x < StatusGlyphCellWidth; ++x)
                 switch (Cells[cell][y][x]) {
                 case 'k': out += "0 0 0 "; break;
                 case 'n': out += "0 0 128 "; break;

@@ -107,7 +107,7 @@ std::string CutToCharacters(const std::string& text, size_t characters)
     return text;
 }
 
-std::string TrimBlanks(const std::string& text)
+std::string DbTrimBlanks(const std::string& text)
 {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -379,7 +379,7 @@ bool DataSetLocateThrough(TDataSet* dataSet, const std::string& keyFields, const
         std::string name = ExtractWord(n, keyFields, CharSet(";"));
         if (name.empty())
             break;
-        fields.push_back(dataSet->FieldByName(TrimBlanks(name)));
+        fields.push_back(dataSet->FieldByName(DbTrimBlanks(name)));
     }
     // The key list must match the field list: a missing key is no wildcard,
     // and a key without a field is a caller's mistake, not something to skip.

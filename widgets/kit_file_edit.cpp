@@ -16,8 +16,8 @@ namespace {
 
 // The button's glyph: an open folder with an arrow, 14 × 12, on magenta
 // (the see-through colour, taken from the bottom-left pixel).
-constexpr int GlyphHeight = 12;
-constexpr const char* FolderGlyph[GlyphHeight] = {
+constexpr int FileGlyphHeight = 12;
+constexpr const char* FolderGlyph[FileGlyphHeight] = {
     "..............",
     "..........k...",
     "...........k..",
@@ -37,13 +37,13 @@ std::string FolderGlyphPicture()
     return GlyphPictureText(FolderGlyph, { { 'k', "0 0 0" }, { 'y', "255 255 0" }, { 'w', "192 160 0" } });
 }
 
-bool Exists(const std::string& name)
+bool EditNameExists(const std::string& name)
 {
     std::error_code error;
     return !name.empty() && std::filesystem::exists(name, error);
 }
 
-bool IsFolder(const std::string& name)
+bool EditIsFolder(const std::string& name)
 {
     std::error_code error;
     return !name.empty() && std::filesystem::is_directory(name, error);
@@ -51,7 +51,7 @@ bool IsFolder(const std::string& name)
 
 // A name the edit takes: one the kit calls valid, or one that exists as it
 // stands (this system allows quotes, brackets and bars in names).
-bool AcceptableName(const std::string& name) { return ValidFileName(name) || Exists(name); }
+bool AcceptableName(const std::string& name) { return ValidFileName(name) || EditNameExists(name); }
 
 std::string FolderOf(const std::string& name) { return std::filesystem::path(name).parent_path().string(); }
 
@@ -63,10 +63,10 @@ bool Enclosed(const std::string& text) { return text.size() >= 2 && text.front()
 
 std::string ClearFileName(const std::string& text)
 {
-    if (Exists(text))
+    if (EditNameExists(text))
         return text;
     // An existing name holding quotes, enclosed by QuotedFileName.
-    if (Enclosed(text) && Exists(text.substr(1, text.size() - 2)))
+    if (Enclosed(text) && EditNameExists(text.substr(1, text.size() - 2)))
         return text.substr(1, text.size() - 2);
     std::string program;
     std::string parameters;
@@ -115,7 +115,7 @@ void TFileDirEdit::DropFiles(const std::vector<std::string>& names)
         return;
     size_t taken = FMultipleDirs ? names.size() : 1;
     for (size_t i = 0; i < taken; ++i)
-        if (!Exists(names[i]))
+        if (!EditNameExists(names[i]))
             throw EComboEditError("Не удалось найти перетащенный файл - " + names[i]);
     ClearFileList();
     for (size_t i = 0; i < taken; ++i)
@@ -228,7 +228,7 @@ void TFilenameEdit::ButtonClick()
     // part as its file name when that is one.
     if (AcceptableName(name)) {
         std::string folder = FolderOf(name);
-        if (IsFolder(folder))
+        if (EditIsFolder(folder))
             FDialog->InitialDir = folder;
         std::string file = FilePartOf(name);
         if (file.empty() || !AcceptableName(file))
@@ -263,7 +263,7 @@ void TDirectoryEdit::AddFolder(const std::string& name)
 void TDirectoryEdit::ReceptFileDir(const std::string& name)
 {
     std::error_code error;
-    bool file = std::filesystem::exists(name, error) && !IsFolder(name);
+    bool file = std::filesystem::exists(name, error) && !EditIsFolder(name);
     AddFolder(file ? FolderOf(name) : name);
 }
 
@@ -277,7 +277,7 @@ void TDirectoryEdit::ButtonClick()
         return;
     if (name.empty())
         name = FInitialDir.empty() ? "/" : FInitialDir;
-    if (!IsFolder(name))
+    if (!EditIsFolder(name))
         name = "/";
     if (FDialogKind == dkWin32)
         action = BrowseDirectory(name, FDialogText, 0);
@@ -295,7 +295,7 @@ void TDirectoryEdit::ButtonClick()
     text.erase(static_cast<size_t>(start), static_cast<size_t>(length));
     SetText(MaskUtf8(text));
     AddFolder(name);
-    if (IsFolder(name))
+    if (EditIsFolder(name))
         FInitialDir = name;
 }
 

@@ -19,7 +19,7 @@ const char* const SOutOfRange = "Значение должно быть в пр�
 
 namespace {
 
-constexpr char32_t KeyEscape = 27;
+constexpr char32_t NumKeyEscape = 27;
 constexpr int CalcButtonWidth = 20;
 // The platform reads at most this many characters of a typed number.
 constexpr size_t MaxNumberText = 63;
@@ -93,7 +93,7 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
     return text;
 }
 
-std::string TrimBlanks(const std::string& text)
+std::string NumTrimBlanks(const std::string& text)
 {
     size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
@@ -227,7 +227,7 @@ void TCustomNumEdit::Clear() { SetText({}); }
 std::string TCustomNumEdit::TextToValText(const std::string& text) const
 {
     const TFormatSettings& fs = FormatSettings();
-    std::string s = TrimBlanks(text);
+    std::string s = NumTrimBlanks(text);
     if (fs.DecimalSeparator != fs.ThousandSeparator)
         s = ReplaceAll(s, fs.ThousandSeparator, {});
     if (fs.DecimalSeparator != "." && fs.ThousandSeparator != ".")
@@ -457,7 +457,7 @@ void TCustomNumEdit::KeyPress(char32_t& Key)
     if (Key >= U' ' && !IsValidChar(Key)) {
         BeepIfAsked();
         Key = 0;
-    } else if (Key == KeyEscape) {
+    } else if (Key == NumKeyEscape) {
         Reset();
         Key = 0;
     }

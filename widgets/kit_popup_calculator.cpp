@@ -14,7 +14,7 @@ constexpr int PopupWidth = 104;
 constexpr int PopupHeight = 127;
 constexpr int DesignedPixelsPerInch = 96;
 // The display never shows fewer significant digits than this.
-constexpr int MinPrecision = 2;
+constexpr int PopupMinPrecision = 2;
 
 // A number as the edits write it: blanks around it, thousands separators
 // and either "." or "," as the decimal point.
@@ -139,6 +139,6 @@ void SetupPopupCalculator(TPopupWindow* popup, int precision, bool beepOnError)
     auto* calculator = dynamic_cast<TPopupCalculator*>(popup);
     if (!calculator || !calculator->GetPanel())
         return;
-    calculator->GetPanel()->SetPrecision(std::max(MinPrecision, precision));
+    calculator->GetPanel()->SetPrecision(std::max(PopupMinPrecision, precision));
     calculator->GetPanel()->SetBeepOnError(beepOnError);
 }

@@ -24,7 +24,7 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first);
 }
 
-std::string ReplaceAll(std::string text, const std::string& what, const std::string& with)
+std::string PropsReplaceAll(std::string text, const std::string& what, const std::string& with)
 {
     if (what.empty() || what == with)
         return text;
@@ -51,7 +51,7 @@ std::string FloatText(Extended value, TFloatType type)
         if (TryStrToFloat(text, back) && back == d)
             break;
     }
-    return ReplaceAll(text, FormatSettings().DecimalSeparator, ".");
+    return PropsReplaceAll(text, FormatSettings().DecimalSeparator, ".");
 }
 
 const TTypeInfo* ElementOf(const TPropInfo& info)
@@ -361,7 +361,7 @@ void TPropsStorage::SetPropertyText(const TPropInfo& info, const std::string& te
     }
     case TTypeKind::tkFloat: {
         double value = 0;
-        if (TryStrToFloat(ReplaceAll(text, ".", FormatSettings().DecimalSeparator), value))
+        if (TryStrToFloat(PropsReplaceAll(text, ".", FormatSettings().DecimalSeparator), value))
             SetPropValue(object, info, TVariant(value));
         return;
     }

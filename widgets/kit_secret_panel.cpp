@@ -24,7 +24,7 @@ bool IsBlank(const std::string& line)
 }
 
 // The first max characters of a UTF-8 text, never cutting one in two.
-std::string FirstChars(const std::string& text, size_t max)
+std::string SecretFirstChars(const std::string& text, size_t max)
 {
     size_t chars = 0;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -375,7 +375,7 @@ void TSecretPanel::UpdateMemoryImageLocked()
     if (FScrollDirection == sdHorizontal) {
         int widest = 0;
         for (size_t i = static_cast<size_t>(FFirstLine); i < FPassLines.size(); ++i)
-            widest = std::max(widest, canvas.TextWidth(FirstChars(FPassLines[i], MaxLineChars)));
+            widest = std::max(widest, canvas.TextWidth(SecretFirstChars(FPassLines[i], MaxLineChars)));
         FMaxScroll = widest + width;
     } else {
         FMaxScroll = height + (static_cast<int>(FPassLines.size()) - FFirstLine) * FLineHeight;
@@ -433,7 +433,7 @@ void TSecretPanel::PaintTextLocked()
         if (r.Top >= height)
             break;
         if (r.Bottom > 0) {
-            std::string text = i < FPassLines.size() ? FirstChars(FPassLines[i], MaxLineChars) : " ";
+            std::string text = i < FPassLines.size() ? SecretFirstChars(FPassLines[i], MaxLineChars) : " ";
             if (FTextStyle == bvLowered || FTextStyle == bvRaised) {
                 int shift = FTextStyle == bvLowered ? 1 : -1;
                 TRect shadow = Rect(r.Left + shift, r.Top + shift, r.Right + shift, r.Bottom + shift);

@@ -12,7 +12,7 @@
 
 namespace {
 
-std::string Reason(int error) { return std::strerror(error); }
+std::string StreamErrorReason(int error) { return std::strerror(error); }
 
 }
 
@@ -25,7 +25,7 @@ int64_t THandleStream::Read(void* buffer, int64_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw EReadError("ошибка чтения (" + Reason(errno) + ")");
+            throw EReadError("ошибка чтения (" + StreamErrorReason(errno) + ")");
         if (n == 0)
             break;
         done += n;
@@ -42,7 +42,7 @@ int64_t THandleStream::Write(const void* buffer, int64_t count)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw EWriteError("ошибка записи (" + Reason(n < 0 ? errno : ENOSPC) + ")");
+            throw EWriteError("ошибка записи (" + StreamErrorReason(n < 0 ? errno : ENOSPC) + ")");
         done += n;
     }
     return done;
@@ -53,7 +53,7 @@ int64_t THandleStream::Seek(int64_t offset, TSeekOrigin origin)
     int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
     off_t position = lseek(FHandle, static_cast<off_t>(offset), whence);
     if (position < 0)
-        throw EInOutError("Не удалось перейти к позиции " + std::to_string(offset) + " (" + Reason(errno) + ")");
+        throw EInOutError("Не удалось перейти к позиции " + std::to_string(offset) + " (" + StreamErrorReason(errno) + ")");
     return position;
 }
 
@@ -61,7 +61,7 @@ void THandleStream::SetSize(int64_t size)
 {
     if (size < 0 || ftruncate(FHandle, static_cast<off_t>(size)) != 0)
         throw EWriteError("Не удалось задать размер потока " + std::to_string(size) + " ("
-                          + Reason(size < 0 ? EINVAL : errno) + ")");
+                          + StreamErrorReason(size < 0 ? EINVAL : errno) + ")");
     if (GetPosition() > size)
         Seek(0, TSeekOrigin::soEnd);
 }
@@ -94,7 +94,7 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
     int flags = access == fmOpenWrite ? O_WRONLY : access == fmOpenReadWrite ? O_RDWR : O_RDONLY;
     int handle = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (handle < 0)
-        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + Reason(errno));
+        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + StreamErrorReason(errno));
     int error = 0;
     if (fstat(handle, &st) != 0)
         error = errno;
@@ -109,7 +109,7 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode)
         close(handle);
         if (error < 0)
             throw NotARegularFile(path);
-        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + Reason(error));
+        throw EFOpenError("Не удалось открыть файл \"" + path + "\": " + StreamErrorReason(error));
     }
     FHandle = handle;
 }

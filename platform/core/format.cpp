@@ -57,7 +57,7 @@ char KindClass(char kind)
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFormatDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits or "*" at pos into value; false when neither stands there.
 bool ReadNumber(std::string_view f, size_t& pos, int& value, TSpecError& error)
@@ -67,10 +67,10 @@ bool ReadNumber(std::string_view f, size_t& pos, int& value, TSpecError& error)
         value = kStar;
         return true;
     }
-    if (pos >= f.size() || !IsDigit(f[pos]))
+    if (pos >= f.size() || !IsFormatDigit(f[pos]))
         return false;
     value = 0;
-    while (pos < f.size() && IsDigit(f[pos])) {
+    while (pos < f.size() && IsFormatDigit(f[pos])) {
         value = value * 10 + (f[pos++] - '0');
         if (value > MaxFormatWidth) {
             error = TSpecError::TooLarge;

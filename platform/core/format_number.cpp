@@ -85,7 +85,7 @@ void RoundTo(TDigits& d, int count)
         d.Exponent = 0;
 }
 
-char DigitAt(const TDigits& d, int i) { return i >= 0 && i < d.Count ? d.D[i] : '0'; }
+char NumberDigitAt(const TDigits& d, int i) { return i >= 0 && i < d.Count ? d.D[i] : '0'; }
 
 // "NAN", "INF", "-INF" for what has no digits; false for a finite value.
 bool AppendSpecial(std::string& out, double value)
@@ -123,7 +123,7 @@ void AppendWhole(std::string& out, const TDigits& d, bool thousands)
     }
     const std::string& separator = FormatSettings().ThousandSeparator;
     for (int i = 0; i < d.Exponent; ++i) {
-        out += DigitAt(d, i);
+        out += NumberDigitAt(d, i);
         int left = d.Exponent - 1 - i;
         if (thousands && left > 0 && left % 3 == 0)
             out += separator;
@@ -139,7 +139,7 @@ bool AppendFixedMagnitude(std::string& out, double magnitude, int decimals, bool
     if (decimals > 0) {
         out += FormatSettings().DecimalSeparator;
         for (int i = 0; i < decimals; ++i)
-            out += DigitAt(d, d.Exponent + i);
+            out += NumberDigitAt(d, d.Exponent + i);
     }
     return d.Count > 0;
 }
@@ -171,11 +171,11 @@ void AppendScientific(std::string& out, double value, int digits)
     RoundTo(d, digits);
     if (d.Count > 0 && value < 0)
         out += '-';
-    out += DigitAt(d, 0);
+    out += NumberDigitAt(d, 0);
     if (digits > 1) {
         out += FormatSettings().DecimalSeparator;
         for (int i = 1; i < digits; ++i)
-            out += DigitAt(d, i);
+            out += NumberDigitAt(d, i);
     }
     AppendExponent(out, d.Count > 0 ? d.Exponent - 1 : 0, true);
 }

@@ -14,14 +14,14 @@ TFormatSettings& Table()
     return table;
 }
 
-std::string Pad(int value, int width)
+std::string PadSetting(int value, int width)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%0*d", width, value);
     return text;
 }
 
-size_t RunLength(const std::string& format, size_t i)
+size_t SettingRunLength(const std::string& format, size_t i)
 {
     size_t n = 1;
     while (i + n < format.size() && std::tolower(static_cast<unsigned char>(format[i + n])) == std::tolower(static_cast<unsigned char>(format[i])))
@@ -47,7 +47,7 @@ std::vector<char> FieldOrder(const std::string& format)
         case 'z': field = 'z'; break;
         default: break;
         }
-        size_t n = field ? RunLength(format, i) : 1;
+        size_t n = field ? SettingRunLength(format, i) : 1;
         if (field)
             order.push_back(field);
         i += n;
@@ -56,7 +56,7 @@ std::vector<char> FieldOrder(const std::string& format)
 }
 
 // Reads up to maxDigits digits; false when there is none.
-bool ReadNumber(const std::string& text, size_t& pos, int maxDigits, int& value)
+bool ReadSettingNumber(const std::string& text, size_t& pos, int maxDigits, int& value)
 {
     size_t start = pos;
     value = 0;
@@ -89,7 +89,7 @@ bool ReadDate(const std::string& text, size_t& pos, TDateTime& date)
         first = false;
         size_t start = pos;
         int value;
-        if (!ReadNumber(text, pos, field == 'y' ? 4 : 2, value))
+        if (!ReadSettingNumber(text, pos, field == 'y' ? 4 : 2, value))
             return false;
         if (field == 'd') day = value;
         else if (field == 'M') month = value;
@@ -102,14 +102,14 @@ bool ReadTime(const std::string& text, size_t& pos, TDateTime& time)
 {
     const TFormatSettings& fs = Table();
     int hour = 0, minute = 0, second = 0, msec = 0;
-    if (!ReadNumber(text, pos, 2, hour) || !SkipSeparator(text, pos, fs.TimeSeparator) || !ReadNumber(text, pos, 2, minute))
+    if (!ReadSettingNumber(text, pos, 2, hour) || !SkipSeparator(text, pos, fs.TimeSeparator) || !ReadSettingNumber(text, pos, 2, minute))
         return false;
     if (SkipSeparator(text, pos, fs.TimeSeparator)) {
-        if (!ReadNumber(text, pos, 2, second))
+        if (!ReadSettingNumber(text, pos, 2, second))
             return false;
         if (pos < text.size() && (text[pos] == '.' || text.compare(pos, fs.DecimalSeparator.size(), fs.DecimalSeparator) == 0)) {
             pos += text[pos] == '.' ? 1 : fs.DecimalSeparator.size();
-            if (!ReadNumber(text, pos, 3, msec))
+            if (!ReadSettingNumber(text, pos, 3, msec))
                 return false;
         }
     }
@@ -187,20 +187,20 @@ std::string FormatDateTime(const std::string& format, TDateTime value)
             i = end + 1;
             continue;
         }
-        size_t n = RunLength(format, i);
+        size_t n = SettingRunLength(format, i);
         switch (c) {
-        case 'd': out += Pad(p.Day, n >= 2 ? 2 : 1); break;
+        case 'd': out += PadSetting(p.Day, n >= 2 ? 2 : 1); break;
         case 'M':
             if (n >= 4)
                 out += (hasDay ? fs.GenitiveMonthNames : fs.LongMonthNames)[p.Month - 1];
             else
-                out += Pad(p.Month, n >= 2 ? 2 : 1);
+                out += PadSetting(p.Month, n >= 2 ? 2 : 1);
             break;
-        case 'y': out += n >= 3 ? Pad(p.Year, 4) : Pad(p.Year % 100, 2); break;
-        case 'H': case 'h': out += Pad(p.Hour, n >= 2 ? 2 : 1); break;
-        case 'm': case 'n': out += Pad(p.Minute, n >= 2 ? 2 : 1); break;
-        case 's': out += Pad(p.Second, n >= 2 ? 2 : 1); break;
-        case 'z': out += Pad(p.MSec, n >= 3 ? 3 : 1); break;
+        case 'y': out += n >= 3 ? PadSetting(p.Year, 4) : PadSetting(p.Year % 100, 2); break;
+        case 'H': case 'h': out += PadSetting(p.Hour, n >= 2 ? 2 : 1); break;
+        case 'm': case 'n': out += PadSetting(p.Minute, n >= 2 ? 2 : 1); break;
+        case 's': out += PadSetting(p.Second, n >= 2 ? 2 : 1); break;
+        case 'z': out += PadSetting(p.MSec, n >= 3 ? 3 : 1); break;
         default: out.append(format, i, n); break;
         }
         i += n;

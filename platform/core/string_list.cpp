@@ -11,7 +11,7 @@ namespace {
 // A string list file is text read whole; nothing a list holds comes near it.
 constexpr size_t kMaxListFileSize = size_t(1) << 30;
 
-bool IsBlank(unsigned char c) { return c >= 1 && c <= ' '; }
+bool IsListBlank(unsigned char c) { return c >= 1 && c <= ' '; }
 
 // An empty line is written bare; only a list of one empty line is "".
 bool NeedsQuotes(const std::string& text)
@@ -22,7 +22,7 @@ bool NeedsQuotes(const std::string& text)
     return false;
 }
 
-std::string Quoted(const std::string& text)
+std::string QuotedItem(const std::string& text)
 {
     std::string out = "\"";
     for (char c : text) {
@@ -183,7 +183,7 @@ std::string TStrings::GetCommaText() const
         if (i > 0)
             out += ',';
         std::string line = Get(i);
-        out += NeedsQuotes(line) ? Quoted(line) : line;
+        out += NeedsQuotes(line) ? QuotedItem(line) : line;
     }
     return out;
 }
@@ -193,7 +193,7 @@ void TStrings::SetCommaText(std::string_view text)
     Clear();
     size_t p = 0;
     auto at = [&](size_t i) -> unsigned char { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0; };
-    while (IsBlank(at(p)))
+    while (IsListBlank(at(p)))
         ++p;
     while (p < text.size()) {
         std::string piece;
@@ -220,14 +220,14 @@ void TStrings::SetCommaText(std::string_view text)
             piece.assign(text.substr(start, p - start));
         }
         Add(piece);
-        while (IsBlank(at(p)))
+        while (IsListBlank(at(p)))
             ++p;
         if (at(p) == ',') {
             if (p + 1 == text.size())
                 Add(std::string());
             do
                 ++p;
-            while (IsBlank(at(p)));
+            while (IsListBlank(at(p)));
         } else if (p < text.size() && at(p) == 0) {
             ++p;    // a NUL byte outside quotes only separates, like a blank
         }

@@ -20,7 +20,7 @@ constexpr size_t MaxPaletteColors = 256;
 int Red(uint32_t c) { return static_cast<int>((c >> 16) & 0xFF); }
 int Green(uint32_t c) { return static_cast<int>((c >> 8) & 0xFF); }
 int Blue(uint32_t c) { return static_cast<int>(c & 0xFF); }
-int Channel(uint32_t c, int channel) { return static_cast<int>((c >> (16 - 8 * channel)) & 0xFF); }
+int DibChannel(uint32_t c, int channel) { return static_cast<int>((c >> (16 - 8 * channel)) & 0xFF); }
 
 int BitCountOf(TPixelFormat format)
 {
@@ -111,8 +111,8 @@ TPaletteCut CutPalette(const QImage& image)
         for (int ch = 0; ch < 3; ++ch) {
             int lo = 255, hi = 0;
             for (size_t i = box.Begin; i < box.End; ++i) {
-                lo = std::min(lo, Channel(colors[i].Color, ch));
-                hi = std::max(hi, Channel(colors[i].Color, ch));
+                lo = std::min(lo, DibChannel(colors[i].Color, ch));
+                hi = std::max(hi, DibChannel(colors[i].Color, ch));
             }
             if (hi - lo > best) {
                 best = hi - lo;
@@ -140,7 +140,7 @@ TPaletteCut CutPalette(const QImage& image)
         TBox& box = boxes[widest];
         std::sort(colors.begin() + static_cast<ptrdiff_t>(box.Begin), colors.begin() + static_cast<ptrdiff_t>(box.End),
             [&](const TColorCount& a, const TColorCount& b) {
-                return Channel(a.Color, widestChannel) < Channel(b.Color, widestChannel);
+                return DibChannel(a.Color, widestChannel) < DibChannel(b.Color, widestChannel);
             });
         uint64_t total = 0;
         for (size_t i = box.Begin; i < box.End; ++i)

@@ -14,15 +14,15 @@
 
 namespace {
 
-struct TJpegErrors {
+struct TJpegEncoderErrors {
     jpeg_error_mgr Manager {};
     std::jmp_buf Jump {};
     char Message[JMSG_LENGTH_MAX] {};
 };
 
-void ExitWithError(j_common_ptr info)
+void ExitEncoderWithError(j_common_ptr info)
 {
-    auto* errors = reinterpret_cast<TJpegErrors*>(info->err);
+    auto* errors = reinterpret_cast<TJpegEncoderErrors*>(info->err);
     errors->Manager.format_message(info, errors->Message);
     std::longjmp(errors->Jump, 1);
 }
@@ -32,11 +32,11 @@ void IgnoreMessage(j_common_ptr, int) { }
 // Only plain C types live in this frame: longjmp skips no destructor. The
 // rows are 8-bit RGB triples; buffer and size receive memory libjpeg
 // allocated with malloc, which the caller frees.
-bool Encode(const QImage& rgb, int quality, TJpegErrors& errors, unsigned char*& buffer, unsigned long& size)
+bool Encode(const QImage& rgb, int quality, TJpegEncoderErrors& errors, unsigned char*& buffer, unsigned long& size)
 {
     jpeg_compress_struct info {};
     info.err = jpeg_std_error(&errors.Manager);
-    errors.Manager.error_exit = ExitWithError;
+    errors.Manager.error_exit = ExitEncoderWithError;
     errors.Manager.emit_message = IgnoreMessage;
     if (setjmp(errors.Jump)) {
         jpeg_destroy_compress(&info);
@@ -75,7 +75,7 @@ std::string EncodeJpeg(const QImage& image, int quality)
     } else {
         rgb = image.convertToFormat(QImage::Format_RGB888);
     }
-    TJpegErrors errors;
+    TJpegEncoderErrors errors;
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool done = Encode(rgb, std::clamp(quality, 1, 100), errors, buffer, size);

@@ -42,9 +42,9 @@ constexpr uint8_t FlagWinding = 2;
 constexpr uint8_t FlagOpaque = 4;
 constexpr uint8_t FlagCosmetic = 2;
 
-class TReader final {
+class TMetafileReader final {
 public:
-    explicit TReader(std::string_view bytes)
+    explicit TMetafileReader(std::string_view bytes)
         : FBytes(bytes, "metafile")
     {
     }
@@ -57,7 +57,7 @@ public:
         float value = 0;
         std::memcpy(&value, &bits, sizeof value);
         if (!std::isfinite(value) || value < low || value > high)
-            FBytes.Fail(std::string("metafile has a ") + what + " out of range");
+            FBytes.Fail("metafile has a " + std::string(what) + " out of range");
         return value;
     }
     float Coordinate() { return F32(-MaxDrawingCoordinate, MaxDrawingCoordinate, "coordinate"); }
@@ -65,7 +65,7 @@ public:
     {
         uint8_t value = U8();
         if (value < low || value > high)
-            FBytes.Fail(std::string("metafile has an unknown ") + what + " (" + std::to_string(value) + ")");
+            FBytes.Fail("metafile has an unknown " + std::string(what) + " (" + std::to_string(value) + ")");
         return value;
     }
     QColor Color() { return QColor::fromRgba(U32()); }
@@ -91,7 +91,7 @@ private:
     size_t FAt { 0 };
 };
 
-QPainterPath ReadPath(TReader& r)
+QPainterPath ReadPath(TMetafileReader& r)
 {
     const uint32_t count = r.U32();
     if (count > r.Left() / PathElementBytes)
@@ -122,7 +122,7 @@ QPainterPath ReadPath(TReader& r)
     return path;
 }
 
-void ReadCommand(TReader& r, TDrawCommand& c)
+void ReadCommand(TMetafileReader& r, TDrawCommand& c)
 {
     c.Op = static_cast<TDrawOp>(r.Enum(1, 5, "command"));
     switch (c.Op) {
@@ -192,7 +192,7 @@ std::unique_ptr<TDrawing> ReadDrawing(std::string_view bytes)
 {
     if (!IsDrawing(bytes))
         throw EInvalidGraphic("not a metafile of this program");
-    TReader r(bytes);
+    TMetafileReader r(bytes);
     r.Slice(DrawingMagic.size());
     const uint32_t version = r.U8() | uint32_t { r.U8() } << 8;
     if (version != DrawingVersion)

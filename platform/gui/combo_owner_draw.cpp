@@ -14,7 +14,7 @@ namespace {
 
 class TComboItemDelegate final : public QAbstractItemDelegate {
 public:
-    TComboItemDelegate(TComboBox& box, int itemHeight, TDrawItemEvent draw)
+    TComboItemDelegate(TComboBox& box, int itemHeight, TComboDrawItemEvent draw)
         : QAbstractItemDelegate(box.Box())
         , FBox(box)
         , FItemHeight(std::max(1, itemHeight))
@@ -59,13 +59,13 @@ public:
 private:
     TComboBox& FBox;
     int FItemHeight;
-    TDrawItemEvent FDraw;
+    TComboDrawItemEvent FDraw;
     mutable TCanvas FCanvas;
 };
 
 }
 
-void SetComboOwnerDraw(TComboBox& box, int itemHeight, TDrawItemEvent draw)
+void SetComboOwnerDraw(TComboBox& box, int itemHeight, TComboDrawItemEvent draw)
 {
     QComboBox* combo = box.Box();
     QAbstractItemDelegate* old = combo->itemDelegate();

@@ -26,7 +26,7 @@ namespace {
 constexpr int MaxColumns = 16;
 
 template<typename Base>
-TControlWindow<Base>* MakeWindow(bool clicksOnRelease = false)
+TControlWindow<Base>* MakeListWindow(bool clicksOnRelease = false)
 {
     StartQtApplication();
     auto* window = new TControlWindow<Base>();
@@ -346,7 +346,7 @@ void TComboBox::SetDroppedDown(bool value)
 }
 
 TListBox::TListBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeWindow<QListWidget>())
+    : TWinControl(AOwner, MakeListWindow<QListWidget>())
 {
     FItems.OnChange = [this](TItemChange change, int index) { ItemsChanged(change, index); };
     List()->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -412,7 +412,7 @@ void TListBox::WidgetRowChanged(int row)
 }
 
 TGroupBox::TGroupBox(TComponent* AOwner)
-    : TWinControl(AOwner, MakeWindow<QGroupBox>(true))
+    : TWinControl(AOwner, MakeListWindow<QGroupBox>(true))
 {
     SetParentColor(true);
     SetBounds(0, 0, 185, 105);
@@ -429,7 +429,7 @@ TRect TGroupBox::GetAlignRect() const
 }
 
 TRadioGroup::TRadioGroup(TComponent* AOwner)
-    : TWinControl(AOwner, MakeWindow<QGroupBox>(true))
+    : TWinControl(AOwner, MakeListWindow<QGroupBox>(true))
 {
     FGroup = new QButtonGroup(GetWidget());
     FItems.OnChange = [this](TItemChange change, int) {

@@ -38,15 +38,15 @@ public:
 };
 
 TLoopTimerService loopService;
-ITimerService* current = nullptr;
+ITimerService* currentService = nullptr;
 
 }
 
-ITimerService& TimerService() { return current ? *current : loopService; }
+ITimerService& TimerService() { return currentService ? *currentService : loopService; }
 
 ITimerService* SetTimerService(ITimerService* service)
 {
-    ITimerService* previous = current;
-    current = service;
+    ITimerService* previous = currentService;
+    currentService = service;
     return previous;
 }

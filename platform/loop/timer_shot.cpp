@@ -75,15 +75,15 @@ public:
 };
 
 TLoopShotClock loopClock;
-ITimerShotClock* current = nullptr;
+ITimerShotClock* currentClock = nullptr;
 
 }
 
-ITimerShotClock& TimerShotClock() { return current ? *current : loopClock; }
+ITimerShotClock& TimerShotClock() { return currentClock ? *currentClock : loopClock; }
 
 ITimerShotClock* SetTimerShotClock(ITimerShotClock* clock)
 {
-    ITimerShotClock* previous = current;
-    current = clock;
+    ITimerShotClock* previous = currentClock;
+    currentClock = clock;
     return previous;
 }

@@ -101,7 +101,7 @@ std::string VariantName(std::string variant)
     return variant;
 }
 
-std::string Millimetres(double value)
+std::string MillimetresText(double value)
 {
     return FloatToStr(std::round(value * 10) / 10);
 }
@@ -122,7 +122,7 @@ std::string UserPaperName(const std::string& key, const std::string& driverName,
             && std::abs(standard.height() - height) <= 0.5)
             name = QPageSize::name(id).toStdString();
         if (name.empty())
-            name = Millimetres(width) + " x " + Millimetres(height) + " мм";
+            name = MillimetresText(width) + " x " + MillimetresText(height) + " мм";
     } else {
         name = driverName.empty() ? key : driverName;
     }

@@ -8,15 +8,15 @@ public:
 };
 
 TNoHelp NoHelp;
-IHelpService* Current = &NoHelp;
+IHelpService* CurrentHelp = &NoHelp;
 
 } // namespace
 
-IHelpService& HelpService() { return *Current; }
+IHelpService& HelpService() { return *CurrentHelp; }
 
 IHelpService* SetHelpService(IHelpService* service)
 {
-    IHelpService* old = Current == &NoHelp ? nullptr : Current;
-    Current = service ? service : &NoHelp;
+    IHelpService* old = CurrentHelp == &NoHelp ? nullptr : CurrentHelp;
+    CurrentHelp = service ? service : &NoHelp;
     return old;
 }

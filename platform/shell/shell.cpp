@@ -21,16 +21,16 @@ public:
 };
 
 TDesktopShell RealShell;
-IShellService* Current = &RealShell;
+IShellService* CurrentShell = &RealShell;
 
 }
 
-IShellService& ShellService() { return *Current; }
+IShellService& ShellService() { return *CurrentShell; }
 
 IShellService* SetShellService(IShellService* service)
 {
-    IShellService* old = Current == &RealShell ? nullptr : Current;
-    Current = service ? service : &RealShell;
+    IShellService* old = CurrentShell == &RealShell ? nullptr : CurrentShell;
+    CurrentShell = service ? service : &RealShell;
     return old;
 }
 

@@ -12,13 +12,13 @@ namespace {
 // An operand as arithmetic sees it. Int32 marks the 32-bit integer kinds,
 // whose results stay Integer while they fit.
 struct TOperand {
-    enum class TKind { Int32, Int64, Currency, Float, Date };
-    TKind Kind { TKind::Int32 };
+    enum class TOpKind { Int32, Int64, Currency, Float, Date };
+    TOpKind Kind { TOpKind::Int32 };
     int64_t Int { 0 }; // the integer, or Currency's ten-thousandths
     double Float { 0 };
 };
 
-using TKind = TOperand::TKind;
+using TOpKind = TOperand::TOpKind;
 
 
 bool FitsInt32(int64_t value)
@@ -37,7 +37,7 @@ bool IsInt32Type(TVarType type)
     }
 }
 
-bool SameLetters(const std::string& text, const char* word)
+bool SameOpLetters(const std::string& text, const char* word)
 {
     size_t i = 0;
     for (; word[i]; ++i) {
@@ -55,9 +55,9 @@ bool SameLetters(const std::string& text, const char* word)
 // "True" or "False" in any letter case: 1 or 0; -1 for any other text.
 int BooleanName(const std::string& text)
 {
-    if (SameLetters(text, "true"))
+    if (SameOpLetters(text, "true"))
         return 1;
-    if (SameLetters(text, "false"))
+    if (SameOpLetters(text, "false"))
         return 0;
     return -1;
 }
@@ -76,13 +76,13 @@ TOperand FromText(const TVariant& value)
     TVarNumber number;
     if (VarReadNumber(text, number)) {
         if (number.Kind == TVarNumber::TKind::Float)
-            return { TKind::Float, 0, number.Float };
-        return { FitsInt32(number.Int) ? TKind::Int32 : TKind::Int64, number.Int, 0 };
+            return { TOpKind::Float, 0, number.Float };
+        return { FitsInt32(number.Int) ? TOpKind::Int32 : TOpKind::Int64, number.Int, 0 };
     }
     int flag = BooleanName(text);
     if (flag < 0)
         throw EVariantTypeCastError(value.GetVarType(), varDouble);
-    return { TKind::Int32, flag ? -1 : 0, 0 };
+    return { TOpKind::Int32, flag ? -1 : 0, 0 };
 }
 
 TOperand OperandOf(const TVariant& value)
@@ -94,20 +94,20 @@ TOperand OperandOf(const TVariant& value)
     if (!VarNumberOf(value, number))
         throw EVariantTypeCastError(type, varDouble);
     switch (number.Kind) {
-    case TVarNumber::TKind::Currency: return { TKind::Currency, number.Int, 0 };
-    case TVarNumber::TKind::Float: return { type == varDate ? TKind::Date : TKind::Float, 0, number.Float };
+    case TVarNumber::TKind::Currency: return { TOpKind::Currency, number.Int, 0 };
+    case TVarNumber::TKind::Float: return { type == varDate ? TOpKind::Date : TOpKind::Float, 0, number.Float };
     case TVarNumber::TKind::Integer: break;
     }
-    return { IsInt32Type(type) ? TKind::Int32 : TKind::Int64, number.Int, 0 };
+    return { IsInt32Type(type) ? TOpKind::Int32 : TOpKind::Int64, number.Int, 0 };
 }
 
-bool IsFloat(const TOperand& o) { return o.Kind == TKind::Float || o.Kind == TKind::Date; }
+bool IsFloat(const TOperand& o) { return o.Kind == TOpKind::Float || o.Kind == TOpKind::Date; }
 
 double AsFloat(const TOperand& o)
 {
     switch (o.Kind) {
-    case TKind::Float: case TKind::Date: return o.Float;
-    case TKind::Currency: return static_cast<double>(o.Int) / CurrencyScale;
+    case TOpKind::Float: case TOpKind::Date: return o.Float;
+    case TOpKind::Currency: return static_cast<double>(o.Int) / CurrencyScale;
     default: return static_cast<double>(o.Int);
     }
 }
@@ -138,8 +138,8 @@ const char* OpText(TVarOp op)
 int64_t AsInteger(const TOperand& o)
 {
     switch (o.Kind) {
-    case TKind::Float: case TKind::Date: return variant_rounding::RoundToInt64(o.Float, varDouble, varInt64);
-    case TKind::Currency: return variant_rounding::CurrencyToInt64(o.Int);
+    case TOpKind::Float: case TOpKind::Date: return variant_rounding::RoundToInt64(o.Float, varDouble, varInt64);
+    case TOpKind::Currency: return variant_rounding::CurrencyToInt64(o.Int);
     default: return o.Int;
     }
 }
@@ -155,8 +155,8 @@ TVariant FloatArithmetic(const TOperand& a, const TOperand& b, TVarOp op)
 {
     double x = AsFloat(a);
     double y = AsFloat(b);
-    bool aDate = a.Kind == TKind::Date;
-    bool bDate = b.Kind == TKind::Date;
+    bool aDate = a.Kind == TOpKind::Date;
+    bool bDate = b.Kind == TOpKind::Date;
     switch (op) {
     case TVarOp::opAdd:
         return aDate || bDate ? VarFromDateTime(x + y) : TVariant(x + y);
@@ -169,7 +169,7 @@ TVariant FloatArithmetic(const TOperand& a, const TOperand& b, TVarOp op)
 
 int64_t CurrencyOf(const TOperand& o)
 {
-    if (o.Kind == TKind::Currency)
+    if (o.Kind == TOpKind::Currency)
         return o.Int;
     int64_t scaled = 0;
     if (__builtin_mul_overflow(o.Int, CurrencyScale, &scaled))
@@ -182,7 +182,7 @@ int64_t CurrencyOf(const TOperand& o)
 TVariant CurrencyProduct(const TOperand& a, const TOperand& b)
 {
     __int128 product = static_cast<__int128>(a.Int) * b.Int;
-    if (a.Kind == TKind::Currency && b.Kind == TKind::Currency) {
+    if (a.Kind == TOpKind::Currency && b.Kind == TOpKind::Currency) {
         __int128 q = product / CurrencyScale;
         __int128 r = product % CurrencyScale;
         if (r > CurrencyScale / 2 || (r == CurrencyScale / 2 && q % 2 != 0))
@@ -220,14 +220,14 @@ TVariant IntegerArithmetic(const TOperand& a, const TOperand& b, TVarOp op)
     }
     if (overflow)
         Overflow("Integer", a.Int, op, b.Int);
-    return IntegerResult(result, a.Kind == TKind::Int32 && b.Kind == TKind::Int32);
+    return IntegerResult(result, a.Kind == TOpKind::Int32 && b.Kind == TOpKind::Int32);
 }
 
 TVariant Arithmetic(const TOperand& a, const TOperand& b, TVarOp op)
 {
     if (IsFloat(a) || IsFloat(b))
         return FloatArithmetic(a, b, op);
-    if (a.Kind == TKind::Currency || b.Kind == TKind::Currency)
+    if (a.Kind == TOpKind::Currency || b.Kind == TOpKind::Currency)
         return CurrencyArithmetic(a, b, op);
     return IntegerArithmetic(a, b, op);
 }
@@ -246,7 +246,7 @@ TVariant IntegerOp(const TOperand& a, const TOperand& b, TVarOp op)
     int64_t y = AsInteger(b);
     // Rounded floats and Currency count as 32-bit while they fit; an Int64
     // operand keeps the result Int64.
-    bool bothInt32 = a.Kind != TKind::Int64 && b.Kind != TKind::Int64 && FitsInt32(x) && FitsInt32(y);
+    bool bothInt32 = a.Kind != TOpKind::Int64 && b.Kind != TOpKind::Int64 && FitsInt32(x) && FitsInt32(y);
     switch (op) {
     case TVarOp::opIntDivide:
     case TVarOp::opModulus:
@@ -394,7 +394,7 @@ TVariant VarNot(const TVariant& value)
     }
     TOperand o = OperandOf(value);
     int64_t integer = AsInteger(o);
-    return IntegerResult(~integer, o.Kind != TKind::Int64 && FitsInt32(integer));
+    return IntegerResult(~integer, o.Kind != TOpKind::Int64 && FitsInt32(integer));
 }
 
 TVariant VarNeg(const TVariant& value)
@@ -408,16 +408,16 @@ TVariant VarNeg(const TVariant& value)
         return TVariant(static_cast<float>(-value.AsDouble()));
     TOperand o = OperandOf(value);
     switch (o.Kind) {
-    case TKind::Float:
-    case TKind::Date:
+    case TOpKind::Float:
+    case TOpKind::Date:
         return TVariant(-o.Float);
-    case TKind::Currency:
+    case TOpKind::Currency:
         if (o.Int == std::numeric_limits<int64_t>::min())
             throw EVariantOverflowError("Currency overflow in -" + std::to_string(o.Int));
         return VarFromCurrency(-o.Int);
-    case TKind::Int32:
+    case TOpKind::Int32:
         return IntegerResult(-o.Int, true);
-    case TKind::Int64:
+    case TOpKind::Int64:
         break;
     }
     if (o.Int == std::numeric_limits<int64_t>::min())

@@ -39,7 +39,7 @@ namespace {
 // configuration file's header checks.
 const std::vector<std::string> FixedTexts = { "Error load file.", "Mistaked file format", "Unknown file format" };
 
-struct TStep {
+struct TWalkStep {
     const char* Name;
     std::function<void()> Run;
 };
@@ -48,9 +48,9 @@ class MessageWalk : public testing::Test {
 protected:
     // Runs each step and checks the boxes it brought up: at least one, and
     // no English in any.
-    void Walk(const std::vector<TStep>& steps)
+    void Walk(const std::vector<TWalkStep>& steps)
     {
-        for (const TStep& step : steps) {
+        for (const TWalkStep& step : steps) {
             SCOPED_TRACE(step.Name);
             size_t before = Dialogs.Boxes.size();
             step.Run();
@@ -118,7 +118,7 @@ TEST_F(MessageWalk, TheMainWindowAndItsPagesSayEverythingInRussian)
             Click(cards.bFind);
         };
     };
-    const std::vector<TStep> steps = {
+    const std::vector<TWalkStep> steps = {
         { "save into a folder", saveAs(blocked) },
         { "save below a plain file", saveAs(plain + "/x.vsk") },
         { "open a missing file", open(Folder.File("missing.vsk")) },

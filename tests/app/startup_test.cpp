@@ -40,7 +40,7 @@
 
 namespace {
 
-struct TStep {
+struct TStartupStep {
     std::string Caption;
     int Position;
     bool DataExists;
@@ -66,7 +66,7 @@ protected:
 
     TScriptedDialogs Dialogs;
     TLangFolder Langs;
-    std::vector<TStep> Steps;
+    std::vector<TStartupStep> Steps;
     std::string Waiting;
 };
 

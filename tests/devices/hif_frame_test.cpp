@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
+std::string HifBytes(std::initializer_list<int> values)
 {
     std::string s;
     for (int v : values)
@@ -38,9 +38,9 @@ TEST(HifFrame, CheckValueAndFrameAreByteExact)
 {
     EXPECT_EQ(HifCheck("123456789"), 0x906E);
     EXPECT_EQ(HifCheck(""), 0x0000);
-    EXPECT_EQ(HifFrame("D5"), Bytes({ 0x02, 0x44, 0x35, 0x17, 0x6F, 0x48, 0x03 }));
+    EXPECT_EQ(HifFrame("D5"), HifBytes({ 0x02, 0x44, 0x35, 0x17, 0x6F, 0x48, 0x03 }));
     // Check bytes that look like STX come out as they are.
-    EXPECT_EQ(HifFrame("D28"), Bytes({ 0x02, 'D', '2', '8', 0x17, 0x02, 0x9B, 0x03 }));
+    EXPECT_EQ(HifFrame("D28"), HifBytes({ 0x02, 'D', '2', '8', 0x17, 0x02, 0x9B, 0x03 }));
 }
 
 TEST(HifFrame, NumbersAreDecimal32BitOrMinusOne)
@@ -109,7 +109,7 @@ TEST(HifFrame, EventMessageFields)
     EXPECT_EQ(longText.Sn, -1);
 }
 
-// Bytes in, what the receiver answered ("A" ACK, "N" NAK), the texts it
+// HifBytes in, what the receiver answered ("A" ACK, "N" NAK), the texts it
 // delivered and what stays for later.
 TEST(HifReceiver, FramesAreHandledWholeAndBadOnesDropped)
 {
@@ -132,7 +132,7 @@ TEST(HifReceiver, FramesAreHandledWholeAndBadOnesDropped)
         { "two in one read", good + d28, false, "AA", { "E|1|", "D28" }, 0 },
         { "check byte 0x02", d28 + "\x01\x02zz", false, "A", { "D28" }, 3 },
         { "bad check", badCheck + good, false, "NA", { "E|1|" }, 0 },
-        { "empty text", Bytes({ 0x02, 0x17, 0x00, 0x00, 0x03 }) + good, false, "NA", { "E|1|" }, 0 },
+        { "empty text", HifBytes({ 0x02, 0x17, 0x00, 0x00, 0x03 }) + good, false, "NA", { "E|1|" }, 0 },
         { "lost check byte, then a frame", lostCheck + good, false, "NA", { "E|1|" }, 0 },
         { "lost check byte, line quiet", lostCheck, true, "N", {}, 0 },
         { "noise after one STX, then a frame", "\x02noise" + good, false, "NA", { "E|1|" }, 0 },

@@ -39,7 +39,7 @@ constexpr int Poll = 10;
 // Generous: a run on a loaded machine still ends well within it.
 constexpr int RunBoundMs = 30000;
 
-constexpr const char* Interrupted = "Обмен с контроллером прерван";
+constexpr const char* AddInterrupted = "Обмен с контроллером прерван";
 
 // The cards editor as the dialog sees it.
 class TCardsViewDouble final : public ICardsView {
@@ -200,7 +200,7 @@ TEST_P(AddCardsTransportTest, PresentedCardsTakeTheFirstFreeCellsWithTheFramesRi
     EXPECT_EQ(rig.View.ModifiedBy, (std::vector<TObject*> { rig.Dlg.get(), rig.Dlg.get() }));
     EXPECT_EQ(rig.View.Commits, 1);
     EXPECT_EQ(rig.CountOf(vcGetRdrModes), 1);
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), AddInterrupted);
     EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
     EXPECT_TRUE(rig.Dlg->bStart->GetEnabled());
     EXPECT_FALSE(rig.Dlg->bCancel->GetEnabled());
@@ -378,7 +378,7 @@ TEST(AddCards, WithEveryCellUsedTheFirstCardEndsTheRun)
     EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, "Error");
     EXPECT_EQ(rig.Dialogs.Boxes[0].Flags, static_cast<unsigned>(MB_ICONWARNING));
     EXPECT_TRUE(rig.View.Shown.empty());
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), AddInterrupted);
 }
 
 TEST(AddCards, NoReaderInCardReadModeEndsTheRunWithAMessage)
@@ -393,7 +393,7 @@ TEST(AddCards, NoReaderInCardReadModeEndsTheRunWithAMessage)
     EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Уставновите считыватель в режим считывания карт.");
     EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, "Error");
     EXPECT_EQ(rig.Dialogs.Boxes[0].Flags, static_cast<unsigned>(MB_ICONINFORMATION));
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), AddInterrupted);
     EXPECT_TRUE(rig.Dlg->bStart->GetEnabled());
 }
 
@@ -483,7 +483,7 @@ TEST(AddCards, CloseDuringARunStopsItAndClosesTheDialog)
     rig.Dlg->Show();
     rig.Dlg->bStart->Click();
     closer.SetEnabled(false);
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), AddInterrupted);
     EXPECT_FALSE(rig.Dlg->GetVisible());
     EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
     EXPECT_TRUE(rig.Dlg->bStart->GetEnabled());

@@ -14,7 +14,7 @@
 
 namespace {
 
-const TDateTime Morning = EncodeDateTime(2024, 3, 5, 7, 8, 9, 0);
+const TDateTime DecoderMorning = EncodeDateTime(2024, 3, 5, 7, 8, 9, 0);
 
 class EventDecoderTest : public testing::Test {
 protected:
@@ -103,7 +103,7 @@ TEST_F(EventDecoderTest, EveryClassOfEventCodeWithTheBuiltInTexts)
     };
     int rows = 0;
     for (auto& row : table) {
-        TVeskEvent event { Morning, row.Code, row.Device, row.Card };
+        TVeskEvent event { DecoderMorning, row.Code, row.Device, row.Card };
         SCOPED_TRACE("code " + std::to_string(row.Code));
         EXPECT_EQ(Cp1251ToUtf8(decoder.FormatEventLine(event)), "05.03.2024 7:08:09" + row.Line + "\r\n");
 
@@ -124,7 +124,7 @@ TEST_F(EventDecoderTest, EveryClassOfEventCodeWithTheBuiltInTexts)
 
 TEST_F(EventDecoderTest, TheLineIsWindows1251WithCrLf)
 {
-    TVeskEvent event { Morning, 0, 1, 12345 };
+    TVeskEvent event { DecoderMorning, 0, 1, 12345 };
     EXPECT_EQ(decoder.FormatEventLine(event),
         "05.03.2024 7:08:09;"
         "\xCF\xF0\xE5\xE4\xEE\xF1\xF2\xE0\xE2\xEB\xE5\xED \xE4\xEE\xF1\xF2\xF3\xEF;" // Предоставлен доступ
@@ -165,7 +165,7 @@ TEST_F(EventDecoderTest, TextsComeFromTheLanguageFile)
         { 30, 0, 0, "Code - 30", "" },
     };
     for (auto& row : table) {
-        TVeskEvent event { Morning, row.Code, row.Device, row.Card };
+        TVeskEvent event { DecoderMorning, row.Code, row.Device, row.Card };
         SCOPED_TRACE("code " + std::to_string(row.Code));
         EXPECT_EQ(decoder.FormatEventLine(event), Utf8ToCp1251("05.03.2024 7:08:09;" + row.Line + "\r\n"));
         decoder.StoreEventRecord(event);

@@ -19,19 +19,6 @@
 
 namespace {
 
-
-const char* const Done = "Обмен с контроллером успешно завершен";
-
-// Makes the model's operator 0 the one the HTTP tests log in as, so that an
-// upload does not take the rights away from its own session.
-void KeepLogin(TFileData& data)
-{
-    TOperatorsCacheItem* op = data.FOperators->Find(0);
-    op->FRights = 0xFF;
-    op->FName = RigLogin;
-    op->FPassword = RigPassword;
-}
-
 // A configuration that differs from a fresh controller in every kind of
 // record.
 void Fill(TFileData& data, int usedCards)
@@ -78,13 +65,6 @@ void ExpectCommands(const TExchangeRig& rig, const TVeskRequestList& expected, b
     }
 }
 
-std::string BoxTexts(const TScriptedDialogs& d)
-{
-    std::string out;
-    for (const auto& b : d.Boxes)
-        out += "[" + b.Caption + "] " + b.Text + "\n";
-    return out;
-}
 
 // A controller's memory without what a configuration does not hold: the
 // event store, and the dates of holidays not in use, which read back as no
@@ -137,7 +117,7 @@ TEST_P(ExchangeOn, AWholeUploadSendsEveryRecordInOrderAndTheControllerHoldsTheMo
 
         rig.Run(xmUpload);
 
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         EXPECT_TRUE(rig.Dlg->GetSucceeded());
         EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
         ExpectCommands(rig, expected, !rig.Http());
@@ -167,7 +147,7 @@ TEST(ExchangeDialog, AnUploadOfAllTenThousandCardsArrivesWhole)
 
     rig.Run(xmUpload);
 
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
     ExpectCommands(rig, expected, true);
     EXPECT_EQ(ConfigurationOf(rig.Memory()), model);
@@ -190,7 +170,7 @@ TEST_P(ExchangeOn, AChangedOnlyUploadSendsTheModifiedItems)
 
         rig.Run(xmUploadChanged);
 
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         ExpectCommands(rig, expected, !rig.Http());
         auto lock = rig.Sim.Lock();
         EXPECT_EQ(rig.Sim.Controller().GetCell(17).Number, 4242u);
@@ -204,7 +184,7 @@ TEST_P(ExchangeOn, AChangedOnlyUploadWithNothingModifiedEndsAtOnce)
     {
         TExchangeRig rig(GetParam());
         rig.Run(xmUploadChanged);
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         std::vector<TSimLogEntry> got = rig.Commands();
         if (rig.Http()) {
             EXPECT_TRUE(got.empty());
@@ -251,7 +231,7 @@ TEST_P(ExchangeOn, ADownloadReproducesTheControllersMemory)
 
         rig.Run(xmDownload);
 
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
         EXPECT_EQ(rig.Data.FOperators->Find(7)->FName, "opera107");
         EXPECT_EQ(rig.Data.FCards->Find(9999)->FFlags & 0xF0, 0xF0);
@@ -275,7 +255,7 @@ TEST(ExchangeDialog, OpenedForANewModeItStartsWithAnEmptyBarAndNoOldTexts)
     GrabToPng(*fresh.ProgressBar, freshShot);
 
     rig.Run(xmUploadChanged);
-    ASSERT_EQ(rig.Status(), Done);
+    ASSERT_EQ(rig.Status(), RigDone);
 
     rig.Dlg->FMode = xmDownload;
     rig.Dlg->FormShow(nullptr);
@@ -309,7 +289,7 @@ TEST(ExchangeDialog, TheWindowWaitsInTheEventLoopAndNeverSleeps)
     rig.Sim.OnRequest = nullptr;
     SetPauseService(std::move(previous));
 
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     EXPECT_TRUE(pauses.empty()) << pauses.size() << " pauses, the first of " << pauses.front() << " ms";
     EXPECT_TRUE(clicked) << "an event posted during the transfer was handled during it";
 }

@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const Done = "Обмен с контроллером успешно завершен";
-const char* const Interrupted = "Обмен с контроллером прерван";
 const TDateTime Morning = EncodeDateTime(2024, 3, 5, 7, 8, 9, 0);
 
 // n events from first on: card n at reader 1, a second apart.
@@ -84,7 +82,7 @@ TEST(ExchangeEvents, Mode4WritesTheCsvFileAndFillsTheTable)
 
     rig.Run(xmMsg);
 
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     EXPECT_TRUE(rig.Dialogs.Boxes.empty());
     ASSERT_EQ(rig.Dialogs.FileDialogs.size(), 1u);
     EXPECT_EQ(rig.Dialogs.FileDialogs[0].Kind, fdSave);
@@ -111,7 +109,7 @@ TEST(ExchangeEvents, Mode5FillsOnlyTheTableStartingAndClosingByItself)
     rig.Dlg->ShowModal();
 
     EXPECT_FALSE(rig.Dlg->GetVisible());
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     EXPECT_TRUE(rig.Dialogs.FileDialogs.empty());
     EXPECT_TRUE(rig.Dialogs.Boxes.empty());
     EXPECT_EQ(TableCards(rig.Data), Cards(1000, 25)) << "the earlier row is gone";
@@ -138,7 +136,7 @@ TEST(ExchangeEvents, EventsAreFetchedInBatchesOfTwentyFromTheReadIndexWrappingWi
 
         rig.Run(xmMessages);
 
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         EXPECT_TRUE(rig.Dialogs.Boxes.empty());
         EXPECT_EQ(BatchStarts(rig), c.Batches);
         EXPECT_EQ(TableCards(rig.Data), Cards(1000, c.Count));
@@ -160,7 +158,7 @@ TEST(ExchangeEvents, NoEventsIsSaidAndMode4LeavesNoFile)
 
     rig.Run(xmMsg);
 
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Событий в контроллере не обнаружено!");
     EXPECT_TRUE(BatchStarts(rig).empty());
@@ -206,9 +204,9 @@ TEST(ExchangeEvents, AReplyThatComesTwiceAddsNothing)
         EXPECT_TRUE(card >= 1000 && card < 1041) << card;
     EXPECT_EQ(cards.size() + rig.Dlg->GetMissingEvents(), 41u);
     if (rig.Dlg->GetMissingEvents() == 0) {
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
     } else {
-        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_EQ(rig.Status(), RigInterrupted);
         ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
         EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Не получено событий: " + std::to_string(rig.Dlg->GetMissingEvents()));
     }
@@ -230,7 +228,7 @@ TEST(ExchangeEvents, AShortBatchEndsTheDownloadWithTheMissingEventsReported)
     rig.Run(xmMsg);
     rig.Sim.OnRequest = nullptr;
 
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), RigInterrupted);
     EXPECT_FALSE(rig.Dlg->GetSucceeded());
     EXPECT_EQ(rig.Dlg->GetMissingEvents(), 10u);
     ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
@@ -258,7 +256,7 @@ TEST(ExchangeEvents, AFileThatCannotBeWrittenKeepsTheOldOneAndIsReported)
 
     std::string unlock = "chattr -i '" + folder.Path() + "'";
     EXPECT_EQ(std::system(unlock.c_str()), 0);
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), RigInterrupted);
     EXPECT_FALSE(rig.Dlg->GetSucceeded());
     ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u);
     EXPECT_EQ(rig.Dialogs.Boxes[0].Flags & 0xF0, MB_ICONERROR);

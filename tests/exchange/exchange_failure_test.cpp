@@ -18,35 +18,10 @@
 
 namespace {
 
-const char* const Done = "Обмен с контроллером успешно завершен";
-const char* const Interrupted = "Обмен с контроллером прерван";
 const char* const NoLink = "Нет связи с контроллером";
 
-std::string BoxTexts(const TScriptedDialogs& d)
-{
-    std::string out;
-    for (const auto& b : d.Boxes)
-        out += "[" + b.Caption + "] " + b.Text + "\n";
-    return out;
-}
 
-void KeepLogin(TFileData& data)
-{
-    TOperatorsCacheItem* op = data.FOperators->Find(0);
-    op->FRights = 0xFF;
-    op->FName = RigLogin;
-    op->FPassword = RigPassword;
-}
 
-TSimFault Fault(TSimFaultKind kind, int code, int times = 1, int value = -1)
-{
-    TSimFault f;
-    f.Kind = kind;
-    f.OnlyCode = code;
-    f.Times = times;
-    f.Value = value;
-    return f;
-}
 
 // A controller whose memory differs from a fresh one's.
 void Preset(TExchangeRig& rig)
@@ -110,7 +85,7 @@ TEST(ExchangeFailure, ARightsErrorIsSaidAndNothingMoreIsSent)
 
         rig.Run(xmUpload);
 
-        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_EQ(rig.Status(), RigInterrupted);
         ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
         EXPECT_EQ(rig.Dialogs.Boxes[0].Text, "Недостаточно прав для выполнения операции!");
         EXPECT_EQ(rig.Dialogs.Boxes[0].Caption, "Error");
@@ -207,7 +182,7 @@ TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
     rig.Run(xmDownload);
     rig.Sim.OnRequest = nullptr;
 
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), RigInterrupted);
     EXPECT_FALSE(rig.Dlg->GetSucceeded());
     EXPECT_EQ(rig.Data.FController->FFC, 999) << "the controller settings came first and stay";
     EXPECT_EQ(rig.Data.FCards->Find(1)->FNumber, 0u) << "the cards come last and never arrived";
@@ -235,7 +210,7 @@ TEST(ExchangeFailure, RefusedOrSkippedCommandsAreCountedAndNotSuccess)
 
         rig.Run(xmUpload);
 
-        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_EQ(rig.Status(), RigInterrupted);
         EXPECT_FALSE(rig.Dlg->GetSucceeded());
         EXPECT_EQ(rig.Dlg->GetFailedCommands(), 1);
         ASSERT_EQ(rig.Dialogs.Boxes.size(), 1u) << BoxTexts(rig.Dialogs);
@@ -258,7 +233,7 @@ TEST(ExchangeFailure, TheUsersAbortEndsTheExchange)
     rig.Run(xmUpload);
     rig.Sim.OnRequest = nullptr;
 
-    EXPECT_EQ(rig.Status(), Interrupted);
+    EXPECT_EQ(rig.Status(), RigInterrupted);
     EXPECT_TRUE(rig.Dialogs.Boxes.empty()) << BoxTexts(rig.Dialogs);
     EXPECT_LT(rig.Commands().size(), 40u);
     EXPECT_EQ(rig.Dlg->iVESK->GetList()->FindById(0)->FCommands->GetCount(), 0);
@@ -303,7 +278,7 @@ TEST(ExchangeReset, BothResetsAskFirstAndEraseWhatTheySay)
             EXPECT_EQ(rig.Memory(), before);
             continue;
         }
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         std::vector<TSimLogEntry> sent = rig.Commands();
         ASSERT_FALSE(sent.empty());
         EXPECT_EQ(sent[0].Code, vcRestart);
@@ -337,7 +312,7 @@ TEST(ExchangeReset, AResetTheControllerRefusesIsReportedAsNotCarriedOut)
 
         rig.Run(xmReset);
 
-        EXPECT_EQ(rig.Status(), Interrupted);
+        EXPECT_EQ(rig.Status(), RigInterrupted);
         EXPECT_FALSE(rig.Dlg->GetSucceeded());
         EXPECT_EQ(rig.Dlg->GetFailedCommands(), 1);
         ASSERT_EQ(rig.Dialogs.Boxes.size(), 2u) << BoxTexts(rig.Dialogs);
@@ -454,7 +429,7 @@ TEST(ExchangeClock, TheControllersClockIsSetOnlyWhenItIsMoreThanTwoSecondsOff)
 
         rig.Run(xmUploadChanged);
 
-        EXPECT_EQ(rig.Status(), Done);
+        EXPECT_EQ(rig.Status(), RigDone);
         EXPECT_EQ(rig.CountOf(vcSetTime), c.SetTimes);
         double off = (rig.Sim.Controller().GetClock() - now) * 86400.0;
         EXPECT_NEAR(off, c.SetTimes ? 0 : c.OffSeconds, 0.01);
@@ -480,6 +455,6 @@ TEST(ExchangeFailure, AFaultInAHandlerDuringATickIsShownAndTheExchangeGoesOn)
     SetExceptionHandler(std::move(previous));
 
     EXPECT_EQ(shown, (std::vector<std::string> { "a fault in a handler" }));
-    EXPECT_EQ(rig.Status(), Done) << "the request kept back went out when its answer was overdue";
+    EXPECT_EQ(rig.Status(), RigDone) << "the request kept back went out when its answer was overdue";
     EXPECT_EQ(rig.CountOf(vcSetCfg), 1);
 }

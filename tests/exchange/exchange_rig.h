@@ -33,6 +33,40 @@ constexpr const char* RigPassword = "секрет";
 // The poll period of the tests: the shortest the settings allow.
 constexpr int RigPoll = 10;
 
+// The status texts the exchange window ends with.
+constexpr const char* RigDone = "Обмен с контроллером успешно завершен";
+constexpr const char* RigInterrupted = "Обмен с контроллером прерван";
+
+// Makes the model's operator 0 the one the HTTP tests log in as, so that an
+// upload does not take the rights away from its own session.
+inline void KeepLogin(TFileData& data)
+{
+    TOperatorsCacheItem* op = data.FOperators->Find(0);
+    op->FRights = 0xFF;
+    op->FName = RigLogin;
+    op->FPassword = RigPassword;
+}
+
+// A fault the simulator plays on the requests with the given code.
+inline TSimFault Fault(TSimFaultKind kind, int code, int times = 1, int value = -1)
+{
+    TSimFault f;
+    f.Kind = kind;
+    f.OnlyCode = code;
+    f.Times = times;
+    f.Value = value;
+    return f;
+}
+
+// The message boxes shown, one a line: "[caption] text".
+inline std::string BoxTexts(const TScriptedDialogs& d)
+{
+    std::string out;
+    for (const auto& b : d.Boxes)
+        out += "[" + b.Caption + "] " + b.Text + "\n";
+    return out;
+}
+
 inline const char* TransportName(TSimTransport t)
 {
     switch (t) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-const char* const Done = "Обмен с контроллером успешно завершен";
-
 // Readers, links, settings and modes all unlike a new configuration, so
 // that a download has to bring each back.
 void Spoil(TFileData& data)
@@ -57,7 +55,7 @@ TEST(FreshSimulator, ADownloadGivesANewControllersConfiguration)
     TExchangeRig rig(TSimTransport::stUdp);
     Spoil(rig.Data);
     rig.Run(xmDownload);
-    EXPECT_EQ(rig.Status(), Done);
+    EXPECT_EQ(rig.Status(), RigDone);
     ExpectNewConfiguration(rig.Data);
 }
 
@@ -72,13 +70,13 @@ TEST(FreshSimulator, ANewConfigurationUploadedAndDownloadedBackKeepsTheReadersMo
     // controller's as they are.
     ASSERT_EQ(rig.Data.FReaderModes->GetReaderMode(0), rmNoChange);
     rig.Run(xmUpload);
-    ASSERT_EQ(rig.Status(), Done);
+    ASSERT_EQ(rig.Status(), RigDone);
     {
         auto lock = rig.Sim.Lock();
         EXPECT_EQ(rig.Sim.Controller().GetReaderModes(), (TSimReaderModes { rmCard, rmPIN, rmCardRead, rmLocked }));
     }
     rig.Run(xmDownload);
-    ASSERT_EQ(rig.Status(), Done);
+    ASSERT_EQ(rig.Status(), RigDone);
     const uint8_t expected[] = { rmCard, rmPIN, rmCardRead, rmLocked };
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(rig.Data.FReaderModes->GetReaderMode(r), expected[r]) << "reader " << r;

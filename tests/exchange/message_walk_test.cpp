@@ -15,25 +15,7 @@
 
 namespace {
 
-TSimFault Fault(TSimFaultKind kind, int code, int times = 1, int value = -1)
-{
-    TSimFault f;
-    f.Kind = kind;
-    f.OnlyCode = code;
-    f.Times = times;
-    f.Value = value;
-    return f;
-}
-
-void KeepLogin(TFileData& data)
-{
-    TOperatorsCacheItem* op = data.FOperators->Find(0);
-    op->FRights = 0xFF;
-    op->FName = RigLogin;
-    op->FPassword = RigPassword;
-}
-
-void StoreEvents(TExchangeRig& rig, int n)
+void StoreEventsFromStart(TExchangeRig& rig, int n)
 {
     auto lock = rig.Sim.Lock();
     TSimController& c = rig.Sim.Controller();
@@ -81,12 +63,12 @@ TEST(ExchangeMessageWalk, EveryBoxAndStatusSaysItInRussian)
              rig.Run(xmResetWithOper);
          } },
         { "no events", TSimTransport::stUdp, true, [&](TExchangeRig& rig) {
-             StoreEvents(rig, 0);
+             StoreEventsFromStart(rig, 0);
              rig.Dialogs.ChooseFile(folder.File("none.csv"));
              rig.Run(xmMsg);
          } },
         { "events lost on the way", TSimTransport::stUdp, true, [&](TExchangeRig& rig) {
-             StoreEvents(rig, 40);
+             StoreEventsFromStart(rig, 40);
              rig.Sim.OnRequest = [&rig](const TSimLogEntry& e) {
                  if (e.Code == vcGetEventSeq)
                      rig.Sim.Controller().SetEventPointers(0, 30);
@@ -96,7 +78,7 @@ TEST(ExchangeMessageWalk, EveryBoxAndStatusSaysItInRussian)
              rig.Sim.OnRequest = nullptr;
          } },
         { "an events file that cannot be written", TSimTransport::stUdp, true, [&](TExchangeRig& rig) {
-             StoreEvents(rig, 3);
+             StoreEventsFromStart(rig, 3);
              rig.Dialogs.ChooseFile(plain + "/events.csv");
              rig.Run(xmMsg);
          } },

@@ -28,7 +28,7 @@ TVeskTzData Zone()
     return tz;
 }
 
-TVeskCellData UsedCell()
+TVeskCellData UsedRequestCell()
 {
     TVeskCellData c;
     c.Flags = 1;
@@ -75,9 +75,9 @@ const TBuilderCase BuilderCases[] = {
     { "SetMem", [](TVeskRequest& r) { const uint8_t b[] = { 9, 8 }; r.SetMem(1, 0x010203, 2, b); }, 25, "03 02 01 09 08" },
     { "SetLocat", [](TVeskRequest& r) { r.SetLocat(1, 0x0A0B, 3); }, 28, "0B 0A 03" },
     { "Restart", [](TVeskRequest& r) { r.Restart(1, 2); }, 29, "02" },
-    { "SetCellUsed", [](TVeskRequest& r) { r.SetCell(1, 5, UsedCell()); }, 30,
+    { "SetCellUsed", [](TVeskRequest& r) { r.SetCell(1, 5, UsedRequestCell()); }, 30,
         "05 00 01 04030201 07 03 09 1F 0C 0A 3412 FE FF 00 0F 07" },
-    { "SetCellNoDates", [](TVeskRequest& r) { TVeskCellData c = UsedCell(); c.Activate = 0; c.Deactivate = 0; r.SetCell(1, 5, c); }, 30,
+    { "SetCellNoDates", [](TVeskRequest& r) { TVeskCellData c = UsedRequestCell(); c.Activate = 0; c.Deactivate = 0; r.SetCell(1, 5, c); }, 30,
         "05 00 01 04030201 00 00 00 FF FF FF 3412 FE FF 00 0F 07" },
     { "SetCellFree", [](TVeskRequest& r) { r.SetCell(1, 0x0102, TVeskCellData {}); }, 30, "02 01 00" },
     { "GetStateEx", [](TVeskRequest& r) { r.GetStateEx(1); }, 31, "" },
@@ -153,7 +153,7 @@ class CellPacking : public testing::TestWithParam<TCellPackCase> { };
 TEST_P(CellPacking, FillsAFrameUpToItsLimits)
 {
     const TCellPackCase& c = GetParam();
-    std::vector<TVeskCellData> cells(static_cast<size_t>(c.Used), UsedCell());
+    std::vector<TVeskCellData> cells(static_cast<size_t>(c.Used), UsedRequestCell());
     cells.resize(static_cast<size_t>(c.Used + c.Free));
     TVeskRequest r;
     EXPECT_EQ(r.SetCellSeq(1, 1, cells.data(), static_cast<int>(cells.size())), c.Written);
@@ -173,7 +173,7 @@ TEST(CellPacking, FirstCellThatDoesNotFitEndsThePacking)
     // 240 free cells fill the frame to 246 bytes; a used cell cannot follow,
     // and the free cells after it are not looked at.
     std::vector<TVeskCellData> cells(240);
-    cells.push_back(UsedCell());
+    cells.push_back(UsedRequestCell());
     cells.resize(250);
     TVeskRequest r;
     EXPECT_EQ(r.SetCellSeq(1, 1, cells.data(), 250), 240);

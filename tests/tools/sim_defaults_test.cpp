@@ -199,7 +199,7 @@ TEST(SimDefaults, OutOfFileDescriptorsTheAcceptLoopPausesAndRecovers)
 namespace {
 
 // One request and its reply on a plain blocking UDP socket.
-TBytes Ask(int port, const TBytes& request)
+TBytes AskDefaults(int port, const TBytes& request)
 {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     timeval bound { SimTestWaitMs / 1000, 0 };
@@ -247,11 +247,11 @@ TEST(SimDefaults, TheProgramTakesACardPresentedByHand)
         std::string::npos);
 
     // The controller holds the two card-read events and nothing else.
-    TBytes state = Unescaped(Ask(std::stoi(port), Request(1, 31)));
+    TBytes state = Unescaped(AskDefaults(std::stoi(port), Request(1, 31)));
     ASSERT_GE(state.size(), 12u);
     EXPECT_EQ(state[3], 17);
     EXPECT_EQ(state[10], 2) << "next event index";
-    TBytes events = Unescaped(Ask(std::stoi(port), Request(1, 32, Hex("00 00 05"))));
+    TBytes events = Unescaped(AskDefaults(std::stoi(port), Request(1, 32, Hex("00 00 05"))));
     ASSERT_GE(events.size(), 4u + 2 + 2 * 12);
     EXPECT_EQ(events[3], 18);
     auto eventAt = [&](size_t i) { return TBytes(events.begin() + 6 + 12 * i + 6, events.begin() + 6 + 12 * i + 12); };

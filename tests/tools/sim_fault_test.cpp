@@ -9,9 +9,9 @@ namespace {
 
 // The year 2017 goes as 0x11, which is escaped on the line: the clock reply
 // then holds an F3 to split at.
-const TDateTime ClockTime = EncodeDateTime(2017, 3, 7, 14, 5, 9, 0);
+const TDateTime FaultClockTime = EncodeDateTime(2017, 3, 7, 14, 5, 9, 0);
 const TBytes ClockData = Hex("07 03 11 0E 05 09");
-const TBytes ClockRead = Hex("F1 01 00 0A C8 62");
+const TBytes FaultClockRead = Hex("F1 01 00 0A C8 62");
 
 TBytes Normal()
 {
@@ -64,7 +64,7 @@ TSimFault Fault(TSimFaultKind kind, int value = -1, int delayMs = 0)
 }
 
 struct TUdpRig {
-    TFakeClock Clock { ClockTime };
+    TFakeClock Clock { FaultClockTime };
     TVeskSimulator Sim;
     TUdpClient Client { "127.0.0.1", Sim.ListenUdp("127.0.0.1", 0) };
 };
@@ -106,13 +106,13 @@ TEST(SimFaults, EachFaultChangesWhatAUdpClientSees)
     for (const TCase& k : cases) {
         TUdpRig rig;
         rig.Sim.AddFault(k.Fault);
-        rig.Client.Send(ClockRead);
+        rig.Client.Send(FaultClockRead);
         ASSERT_TRUE(rig.Sim.WaitForRequests(1, SimTestWaitMs)) << k.Name;
         EXPECT_EQ(DatagramsNow(rig.Client), k.Before) << k.Name;
         EXPECT_EQ(rig.Sim.ReleaseHeld(), static_cast<int>(k.After.size())) << k.Name;
         EXPECT_EQ(DatagramsNow(rig.Client), k.After) << k.Name;
         // Used up: the next request is answered normally.
-        rig.Client.Send(ClockRead);
+        rig.Client.Send(FaultClockRead);
         EXPECT_EQ(rig.Client.Datagram(), normal) << k.Name;
     }
 }
@@ -121,7 +121,7 @@ TEST(SimFaults, ADelayedReplyComesOnItsOwn)
 {
     TUdpRig rig;
     rig.Sim.AddFault(Fault(TSimFaultKind::fkDelay, -1, 30));
-    rig.Client.Send(ClockRead);
+    rig.Client.Send(FaultClockRead);
     EXPECT_EQ(rig.Client.Datagram(), Normal());
     EXPECT_EQ(rig.Sim.GetHeldCount(), 0);
 }
@@ -174,19 +174,19 @@ TEST(SimFaults, SilenceAndErrorsLeaveTheMemoryAloneWhileADelayedSetIsCarriedOut)
 
 TEST(SimFaults, HttpAnswers204OrClosesTheConnection)
 {
-    TFakeClock clock(ClockTime);
+    TFakeClock clock(FaultClockTime);
     TVeskSimulator sim;
     int port = sim.ListenHttp("127.0.0.1", 0);
     sim.Controller().SetLoginRequired(false);
     THttpClient c("127.0.0.1", port);
     sim.AddFault(Fault(TSimFaultKind::fkHttp204));
-    c.Get(ClockRead);
+    c.Get(FaultClockRead);
     EXPECT_EQ(c.Response(), "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
-    c.Get(ClockRead);
+    c.Get(FaultClockRead);
     EXPECT_EQ(HexBody(c.Response()), Normal());
 
     sim.AddFault(Fault(TSimFaultKind::fkClose));
-    c.Get(ClockRead);
+    c.Get(FaultClockRead);
     EXPECT_TRUE(PumpUntil([&] { return c.Closed(); }));
     EXPECT_EQ(sim.GetHttpConnectionCount(), 0);
 }
@@ -209,13 +209,13 @@ TEST(SimFaults, HttpRefusesConnectionsAndDropsThemOnRequest)
 
 TEST(SimFaults, HttpSplitsTheBodyAfterAnEscapeAndHoldsLaterRequests)
 {
-    TFakeClock clock(ClockTime);
+    TFakeClock clock(FaultClockTime);
     TVeskSimulator sim;
     int port = sim.ListenHttp("127.0.0.1", 0);
     sim.Controller().SetLoginRequired(false);
     THttpClient c("127.0.0.1", port);
     sim.AddFault(Fault(TSimFaultKind::fkSplit, -1, SimHold));
-    c.Get(ClockRead);
+    c.Get(FaultClockRead);
     c.Get(Request(1, 20)); // waits behind the split reply
     ASSERT_TRUE(sim.WaitForRequests(1, SimTestWaitMs));
     std::string first = c.ReadNow();
@@ -234,13 +234,13 @@ TEST(SimFaults, HttpSplitsTheBodyAfterAnEscapeAndHoldsLaterRequests)
 
 TEST(SimFaults, HttpSendsALateDuplicateOnTheSameConnection)
 {
-    TFakeClock clock(ClockTime);
+    TFakeClock clock(FaultClockTime);
     TVeskSimulator sim;
     int port = sim.ListenHttp("127.0.0.1", 0);
     sim.Controller().SetLoginRequired(false);
     THttpClient c("127.0.0.1", port);
     sim.AddFault(Fault(TSimFaultKind::fkDuplicate, -1, SimHold));
-    c.Get(ClockRead);
+    c.Get(FaultClockRead);
     std::string one = c.Response();
     EXPECT_EQ(HexBody(one), Normal());
     c.Get(Request(1, 20));
@@ -251,11 +251,11 @@ TEST(SimFaults, HttpSendsALateDuplicateOnTheSameConnection)
 
 TEST(SimFaults, SerialSplitsBetweenAnEscapeAndTheByteAfterIt)
 {
-    TFakeClock clock(ClockTime);
+    TFakeClock clock(FaultClockTime);
     TVeskSimulator sim;
     TPtyClient serial(sim.OpenSerial());
     sim.AddFault(Fault(TSimFaultKind::fkSplit, -1, SimHold));
-    serial.Send(ClockRead);
+    serial.Send(FaultClockRead);
     TBytes normal = Normal();
     size_t cut = AfterFirstEscape(normal);
     EXPECT_EQ(Bytes(serial.ReadAtLeastTty(cut)), Head(normal, cut));

@@ -34,7 +34,7 @@ public:
 
 namespace {
 
-std::string Get(const std::string& path)
+std::string GetAppUtils(const std::string& path)
 {
     std::string bytes;
     ReadWholeFile(path, bytes);
@@ -129,7 +129,7 @@ TEST(KitAppUtils, QuotedValuesComeBackAsWrittenFromBothStores)
             EXPECT_EQ(IniReadString(store, "S", "Key", "default"), v);
         }
     IniWriteString(&ini, "S", "Key", "\"quoted\"");
-    EXPECT_NE(Get(folder.File("app.ini")).find("Key=\"\"quoted\"\""), std::string::npos);
+    EXPECT_NE(GetAppUtils(folder.File("app.ini")).find("Key=\"\"quoted\"\""), std::string::npos);
     IniWriteString(&reg, "S", "Key", "\"quoted\"");
     TRegistry raw;
     ASSERT_TRUE(raw.OpenKey("\\Software\\KitTest\\S", false));

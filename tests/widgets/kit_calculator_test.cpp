@@ -18,7 +18,7 @@
 namespace {
 
 // Typed keys in a sequence: "\b" Backspace, "\r" Enter, "\x1b" Esc.
-void Type(TCalculatorPanel& panel, const std::string& keys)
+void TypeKeys(TCalculatorPanel& panel, const std::string& keys)
 {
     for (char c : keys) {
         char32_t key = static_cast<unsigned char>(c);
@@ -89,7 +89,7 @@ TEST(KitCalculator, KeySequencesGiveTheirResults)
     for (const TKeyCase& c : cases) {
         TCalculatorPanel panel(nullptr, clDialog);
         panel.SetBeepOnError(false);
-        Type(panel, c.Keys);
+        TypeKeys(panel, c.Keys);
         EXPECT_EQ(panel.GetDisplayText(), c.Display) << c.Keys;
         EXPECT_EQ(panel.GetState(), c.State) << c.Keys;
     }
@@ -101,12 +101,12 @@ TEST(KitCalculator, OverflowShowsErrorAndTheNextKeyDoesNotThrow)
     panel.SetBeepOnError(false);
     panel.SetDisplay(1e300);
     panel.SetState(csValid);
-    Type(panel, "*");
+    TypeKeys(panel, "*");
     panel.SetDisplay(1e300);
     panel.SetState(csValid);
-    Type(panel, "=");
+    TypeKeys(panel, "=");
     EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
-    EXPECT_NO_THROW(Type(panel, "5+=r"));
+    EXPECT_NO_THROW(TypeKeys(panel, "5+=r"));
     EXPECT_EQ(panel.GetDisplayText(), "Ошибка");
 }
 
@@ -117,22 +117,22 @@ TEST(KitCalculator, MemoryKeys)
     TLabel* m = panel.GetMemoryLabel();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetCaption(), "");
-    Type(panel, "12");
+    TypeKeys(panel, "12");
     Press(panel, cbkMemoryStore);
     EXPECT_EQ(panel.GetMemory(), 12);
     EXPECT_EQ(m->GetCaption(), "M");
     EXPECT_EQ(panel.GetState(), csFirst);
-    Type(panel, "3");
+    TypeKeys(panel, "3");
     Press(panel, cbkMemoryPlus);
     EXPECT_EQ(panel.GetMemory(), 15);
-    Type(panel, "C");
+    TypeKeys(panel, "C");
     Press(panel, cbkMemoryRecall);
     EXPECT_EQ(panel.GetDisplayText(), "15");
     EXPECT_EQ(panel.GetState(), csValid);
-    Type(panel, "+1=");
+    TypeKeys(panel, "+1=");
     EXPECT_EQ(panel.GetDisplayText(), "16");
     // In error only MC acts.
-    Type(panel, "/0=");
+    TypeKeys(panel, "/0=");
     Press(panel, cbkMemoryStore);
     Press(panel, cbkMemoryRecall);
     EXPECT_EQ(panel.GetMemory(), 15);
@@ -162,14 +162,14 @@ TEST(KitCalculator, ExponentTextsStayReadable)
     ASSERT_EQ(panel.GetDisplayText(), "1,5E-7");
     ASSERT_EQ(panel.GetState(), csValid);
     // Neither a digit nor a separator is typed onto an exponent.
-    Type(panel, "5.");
+    TypeKeys(panel, "5.");
     EXPECT_EQ(panel.GetDisplayText(), "1,5E-7");
     // Backspace takes the exponent off whole once its digits are gone.
-    Type(panel, "\b");
+    TypeKeys(panel, "\b");
     EXPECT_EQ(panel.GetDisplayText(), "1,5");
     EXPECT_DOUBLE_EQ(panel.GetDisplay(), 1.5);
     Press(panel, cbkMemoryRecall);
-    Type(panel, "+1=");
+    TypeKeys(panel, "+1=");
     EXPECT_EQ(panel.GetDisplayText(), "1,00000015");
 }
 
@@ -178,10 +178,10 @@ TEST(KitCalculator, PrecisionLimitsTheTypedDigits)
     TCalculatorPanel panel(nullptr, clPopup);
     panel.SetBeepOnError(false);
     panel.SetPrecision(0);
-    Type(panel, "1234");
+    TypeKeys(panel, "1234");
     EXPECT_EQ(panel.GetDisplayText(), "12");
     panel.SetPrecision(4);
-    Type(panel, "C2/3=");
+    TypeKeys(panel, "C2/3=");
     EXPECT_EQ(panel.GetDisplayText(), "0,6667");
 }
 
@@ -196,7 +196,7 @@ TEST(KitCalculator, CalcKeyEventMayChangeOrDropAKey)
         if (key == U'1')
             key = U'7';
     };
-    Type(panel, "19a");
+    TypeKeys(panel, "19a");
     EXPECT_EQ(panel.GetDisplayText(), "7");
     EXPECT_EQ(seen, (std::vector<char32_t> { U'1', U'9', U'A' }));
 }
@@ -210,15 +210,15 @@ TEST(KitCalculator, EventsFire)
     panel.OnError = [&](TObject*) { ++errors; };
     panel.OnDisplayChange = [&](TObject*) { ++displays; };
     panel.OnTextChange = [&](TObject*) { ++texts; };
-    Type(panel, "2+3");
+    TypeKeys(panel, "2+3");
     EXPECT_EQ(results, 0);
     EXPECT_EQ(texts, 3);
-    Type(panel, "=");
+    TypeKeys(panel, "=");
     EXPECT_EQ(results, 1);
     EXPECT_EQ(displays, 1);
-    Type(panel, "%\r");
+    TypeKeys(panel, "%\r");
     EXPECT_EQ(results, 3);
-    Type(panel, "/0=");
+    TypeKeys(panel, "/0=");
     EXPECT_EQ(errors, 1);
 }
 
@@ -229,11 +229,11 @@ TEST(KitCalculator, OkAndCancelKeys)
     int oks = 0, cancels = 0;
     panel.OnOk = [&](TObject*) { ++oks; };
     panel.OnCancel = [&](TObject*) { ++cancels; };
-    Type(panel, "1,50");
+    TypeKeys(panel, "1,50");
     Press(panel, cbkOk);
     EXPECT_EQ(oks, 1);
     EXPECT_EQ(panel.GetDisplayText(), "1,5");
-    Type(panel, "/0=");
+    TypeKeys(panel, "/0=");
     Press(panel, cbkOk);
     EXPECT_EQ(oks, 1);
     Press(panel, cbkCancel);
@@ -299,8 +299,8 @@ TEST(KitCalculator, CopyAndPasteThroughTheClipboard)
 {
     TCalculatorPanel panel(nullptr, clDialog);
     panel.SetBeepOnError(false);
-    Type(panel, "12,5");
-    Type(panel, "\x03");
+    TypeKeys(panel, "12,5");
+    TypeKeys(panel, "\x03");
     EXPECT_EQ(GetClipboardText(), "12,5");
     struct {
         const char* Text;
@@ -313,15 +313,15 @@ TEST(KitCalculator, CopyAndPasteThroughTheClipboard)
     };
     for (const auto& p : pastes) {
         SetClipboardText(p.Text);
-        Type(panel, "\x16");
+        TypeKeys(panel, "\x16");
         EXPECT_EQ(panel.GetDisplayText(), p.Display) << p.Text;
     }
     // Pasting over an error gives a usable number.
-    Type(panel, "/0=");
+    TypeKeys(panel, "/0=");
     SetClipboardText("4");
     panel.Paste();
     EXPECT_EQ(panel.GetState(), csFirst);
-    Type(panel, "+1=");
+    TypeKeys(panel, "+1=");
     EXPECT_EQ(panel.GetDisplayText(), "5");
 }
 
@@ -457,11 +457,11 @@ TEST(KitCalculator, ResultsStayReadableOrShowError)
         panel.SetBeepOnError(false);
         panel.SetDisplay(c.Left);
         panel.SetState(csValid);
-        Type(panel, std::string(1, c.Key));
+        TypeKeys(panel, std::string(1, c.Key));
         if (c.Key != 'R') {
             panel.SetDisplay(c.Right);
             panel.SetState(csValid);
-            Type(panel, "=");
+            TypeKeys(panel, "=");
         }
         EXPECT_EQ(panel.GetDisplayText(), c.Display) << c.Name;
         // Whatever it shows, the display reads back.

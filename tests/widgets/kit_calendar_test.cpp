@@ -31,7 +31,7 @@ public:
     TLocCalendar* Loc;
 };
 
-std::string Ymd(TDateTime date)
+std::string CalendarYmd(TDateTime date)
 {
     int y = 0;
     int m = 0;
@@ -74,7 +74,7 @@ TEST(KitCalendar, CellsShowDayNamesDaysAndWeekends)
     TFakeClock clock(EncodeDate(2024, 3, 15));
     TKitCalendar calendar(nullptr);
     EXPECT_TRUE(calendar.GetUseCurrentDate());
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-15");
     EXPECT_EQ(calendar.CellText(0, 0), "Пн");
     EXPECT_EQ(calendar.CellText(6, 0), "Вс");
     // March 2024 starts on a Friday: four blanks, then 1 .. 31.
@@ -114,7 +114,7 @@ TEST(KitCalendar, NavigationKeepsTheDayCutToTheMonth)
     for (const TCase& c : cases) {
         calendar.SetCalendarDate(c.From);
         (calendar.*c.Step)();
-        EXPECT_EQ(Ymd(calendar.GetCalendarDate()), c.To) << c.Name;
+        EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), c.To) << c.Name;
         EXPECT_EQ(calendar.CellText(calendar.GetCol(), calendar.GetRow()), std::to_string(calendar.GetDay()))
             << c.Name;
     }
@@ -129,20 +129,20 @@ TEST(KitCalendar, SettingPartsOfTheDate)
     calendar.SetCalendarDate(EncodeDate(2024, 1, 31));
     EXPECT_EQ(changes, 1);
     calendar.SetMonth(4);
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-4-30");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-4-30");
     EXPECT_FALSE(calendar.GetUseCurrentDate());
     calendar.SetMonth(13);
     calendar.SetDay(31);
     calendar.SetDay(0);
     calendar.SetYear(0);
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-4-30");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-4-30");
     EXPECT_EQ(changes, 2);
     calendar.SetMonth(2);
     calendar.SetDay(29);
     EXPECT_THROW(calendar.SetYear(2023), EConvertError);
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-2-29");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-2-29");
     calendar.SetUseCurrentDate(true);
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-15");
 }
 
 TEST(KitCalendar, KeysStepDaysAcrossMonthEndsAndTGoesToToday)
@@ -166,12 +166,12 @@ TEST(KitCalendar, KeysStepDaysAcrossMonthEndsAndTGoesToToday)
         calendar.SetCalendarDate(c.From);
         WORD key = c.Key;
         calendar.KeyDown(key, 0);
-        EXPECT_EQ(Ymd(calendar.GetCalendarDate()), c.To) << c.Key;
+        EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), c.To) << c.Key;
     }
     char32_t t = U'T';
     calendar.KeyPress(t);
     EXPECT_EQ(t, 0u);
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-15");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-15");
 }
 
 TEST(KitCalendar, ClickPicksADayAndReadOnlyRefusesIt)
@@ -186,15 +186,15 @@ TEST(KitCalendar, ClickPicksADayAndReadOnlyRefusesIt)
     EXPECT_EQ(calendar.GetDefaultRowHeight(), (154 - 2 - 6) / 7);
     TRect cell = calendar.CellRect(0, 4); // Monday 18 March
     QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-18");
     // A blank cell is not taken.
     cell = calendar.CellRect(0, 1);
     QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-18");
     calendar.SetReadOnly(true);
     cell = calendar.CellRect(2, 4);
     QTest::mouseClick(WidgetOf(calendar), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
-    EXPECT_EQ(Ymd(calendar.GetCalendarDate()), "2024-3-18");
+    EXPECT_EQ(CalendarYmd(calendar.GetCalendarDate()), "2024-3-18");
     // Navigation still moves the selection of a read-only calendar.
     calendar.NextMonth();
     EXPECT_EQ(calendar.CellText(calendar.GetCol(), calendar.GetRow()), "18");
@@ -210,7 +210,7 @@ TEST(KitCalendar, PopupCalendarNeverTakesTheFocus)
     EXPECT_FALSE(loc.GetTabStop());
     TRect cell = loc.CellRect(1, 2);
     QTest::mouseClick(WidgetOf(loc), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 2, cell.Top + 2));
-    EXPECT_EQ(Ymd(loc.GetCalendarDate()), "2024-3-5");
+    EXPECT_EQ(CalendarYmd(loc.GetCalendarDate()), "2024-3-5");
     EXPECT_FALSE(loc.Focused());
     form.SetColor(clAqua);
     EXPECT_EQ(loc.GetFixedColor(), clAqua);

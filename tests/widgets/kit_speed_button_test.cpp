@@ -12,9 +12,9 @@
 
 namespace {
 
-class TButtonForm final : public TForm {
+class TSpeedButtonForm final : public TForm {
 public:
-    TButtonForm()
+    TSpeedButtonForm()
         : TForm(nullptr)
     {
         SetBounds(0, 0, 300, 200);
@@ -51,7 +51,7 @@ void Click(TKitSpeedButton& b, int x = 5, int y = 5)
 
 TEST(KitSpeedButton, LatchesOneButtonPerGroupAndParent)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* a = form.Add(form.left, 1);
     auto* b = form.Add(form.left, 1, 40);
     auto* other = form.Add(form.left, 2, 80);
@@ -108,7 +108,7 @@ TEST(KitSpeedButton, HitTestTakesTheBottomRowButNotTheRightColumn)
         { 12, -1, false },
     };
     for (const auto& c : cases) {
-        TButtonForm form;
+        TSpeedButtonForm form;
         auto* plain = form.Add(form.left, 0);
         auto* grouped = form.Add(form.left, 3, 40);
         Click(*plain, c.x, c.y);
@@ -122,7 +122,7 @@ TEST(KitSpeedButton, HitTestTakesTheBottomRowButNotTheRightColumn)
 
 TEST(KitSpeedButton, DraggingOutAndBackShowsThePress)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->MouseDown(mbLeft, 0, 5, 5);
     EXPECT_EQ(b->GetState(), rbsDown);
@@ -143,7 +143,7 @@ TEST(KitSpeedButton, DraggingOutAndBackShowsThePress)
 
 TEST(KitSpeedButton, RealMouseClickClicksOnceAndCopiesTheModalResult)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->SetModalResult(mrOk);
     form.Show();
@@ -154,7 +154,7 @@ TEST(KitSpeedButton, RealMouseClickClicksOnceAndCopiesTheModalResult)
 
 TEST(KitSpeedButton, RepeatsItsClickWhileHeld)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->SetAllowTimer(true);
     b->SetInitPause(20);
@@ -175,7 +175,7 @@ TEST(KitSpeedButton, RepeatsItsClickWhileHeld)
 TEST(KitSpeedButton, ZeroPauseOrIntervalRepeatsNothing)
 {
     for (auto [pause, interval] : { std::pair { 0, 100 }, std::pair { 500, 0 } }) {
-        TButtonForm form;
+        TSpeedButtonForm form;
         auto* b = form.Add(form.left, 0);
         b->SetAllowTimer(true);
         b->SetInitPause(pause);
@@ -188,7 +188,7 @@ TEST(KitSpeedButton, ZeroPauseOrIntervalRepeatsNothing)
 
 TEST(KitSpeedButton, FailingRepeatedClickStopsTheTimer)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->SetAllowTimer(true);
     form.Show();
@@ -202,7 +202,7 @@ TEST(KitSpeedButton, FailingRepeatedClickStopsTheTimer)
 
 TEST(KitSpeedButton, ButtonClickPressesVisiblyAndTogglesInAGroup)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* plain = form.Add(form.left, 0);
     auto* grouped = form.Add(form.left, 1, 40);
     plain->ButtonClick();
@@ -261,7 +261,7 @@ TEST(KitSpeedButton, PropertiesRefuseOrClampBadValues)
 
 TEST(KitSpeedButton, HotTrackingFiresEnterAndLeave)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->SetFlat(true);
     int entered = 0;
@@ -310,7 +310,7 @@ TEST(KitSpeedButtonPaint, FramesByStateAndFlatness)
     const TColor highlight = ColorToRGB(clBtnHighlight);
     const TColor frame = ColorToRGB(clWindowFrame);
     const TColor shadow = ColorToRGB(clBtnShadow);
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* up = form.Add(form.left, 0);
     auto* latched = form.Add(form.left, 1, 40);
     latched->SetDown(true);
@@ -453,7 +453,7 @@ TEST(KitSpeedButtonMenu, PressShowsTheMenuAtItsAnchorAndClicksNothing)
     };
     const TCase cases[] = { { dmpBottom, { -1, 25 } }, { dmpRight, { 30, -1 } } };
     for (const auto& c : cases) {
-        TButtonForm form;
+        TSpeedButtonForm form;
         auto* b = form.Add(form.left, 0);
         auto* menu = new TPopupMenu(&form);
         auto* item = new TMenuItem(&form);
@@ -488,7 +488,7 @@ TEST(KitSpeedButtonMenu, PressShowsTheMenuAtItsAnchorAndClicksNothing)
 
 TEST(KitSpeedButtonMenu, TheDropDownMarkFollowsTheGlyph)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* b = form.Add(form.left, 0);
     b->SetBounds(0, 0, 40, 30);
     auto glyph = Glyph16(clRed);
@@ -520,7 +520,7 @@ TEST(KitSpeedButtonMenu, TheDropDownMarkFollowsTheGlyph)
 
 TEST(KitSpeedButtonAction, FollowsItsActionsCaptionCheckAndPicture)
 {
-    TButtonForm form;
+    TSpeedButtonForm form;
     auto* images = new TImageList(&form);
     images->SetSize(8, 8);
     TBitmap picture(8, 8);

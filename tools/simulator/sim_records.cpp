@@ -2,7 +2,7 @@
 
 namespace {
 
-void PutWord(TSimBytes& out, uint16_t w)
+void PutRecordWord(TSimBytes& out, uint16_t w)
 {
     out.push_back(static_cast<uint8_t>(w & 0xFF));
     out.push_back(static_cast<uint8_t>(w >> 8));
@@ -62,7 +62,7 @@ void SimPut(TSimBytes& out, const TSimCell& cell)
     PutLong(out, cell.Number);
     out.insert(out.end(), cell.Activate.begin(), cell.Activate.end());
     out.insert(out.end(), cell.Deactivate.begin(), cell.Deactivate.end());
-    PutWord(out, cell.PIN);
+    PutRecordWord(out, cell.PIN);
     for (int8_t z : cell.TZRdr)
         out.push_back(static_cast<uint8_t>(z));
     out.push_back(cell.Limit);
@@ -86,7 +86,7 @@ void SimPut(TSimBytes& out, const TSimLink& l)
 
 void SimPut(TSimBytes& out, const TSimConfig& c)
 {
-    PutWord(out, c.FC);
+    PutRecordWord(out, c.FC);
     out.insert(out.end(), { c.PINDigits, c.Duress, c.ActiveReaders, c.Inputs, c.InputTypes, c.TryCount, c.FC1, c.FC2, c.CN1, c.CN2 });
 }
 

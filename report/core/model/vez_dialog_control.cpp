@@ -15,7 +15,7 @@
 
 namespace {
 
-int Whole(Extended value) { return static_cast<int>(std::lround(static_cast<double>(value))); }
+int WholeUnits(Extended value) { return static_cast<int>(std::lround(static_cast<double>(value))); }
 
 // The hidden form of controls without a dialog page. Besides holding them
 // it makes or gives up a control's window when asked by message, always
@@ -135,7 +135,7 @@ void TvezDialogControl::InitControl(std::unique_ptr<TControl> control)
     FControl->FreeNotification(this);
     ConnectEvents();
     SetParent(GetParent());
-    FControl->SetBounds(Whole(GetLeft()), Whole(GetTop()), Whole(GetWidth()), Whole(GetHeight()));
+    FControl->SetBounds(WholeUnits(GetLeft()), WholeUnits(GetTop()), WholeUnits(GetWidth()), WholeUnits(GetHeight()));
 }
 
 TWinControl* TvezDialogControl::PlatformParent() const
@@ -161,28 +161,28 @@ void TvezDialogControl::SetLeft(Extended value)
 {
     TvezReportComponent::SetLeft(value);
     if (FControl)
-        FControl->SetLeft(Whole(GetLeft()));
+        FControl->SetLeft(WholeUnits(GetLeft()));
 }
 
 void TvezDialogControl::SetTop(Extended value)
 {
     TvezReportComponent::SetTop(value);
     if (FControl)
-        FControl->SetTop(Whole(GetTop()));
+        FControl->SetTop(WholeUnits(GetTop()));
 }
 
 void TvezDialogControl::SetWidth(Extended value)
 {
     TvezReportComponent::SetWidth(value);
     if (FControl)
-        FControl->SetWidth(Whole(GetWidth()));
+        FControl->SetWidth(WholeUnits(GetWidth()));
 }
 
 void TvezDialogControl::SetHeight(Extended value)
 {
     TvezReportComponent::SetHeight(value);
     if (FControl)
-        FControl->SetHeight(Whole(GetHeight()));
+        FControl->SetHeight(WholeUnits(GetHeight()));
 }
 
 void TvezDialogControl::SetParentFont(bool value)
@@ -267,9 +267,9 @@ void TvezDialogControl::Draw(TCanvas& canvas, Extended scaleX, Extended scaleY, 
     if (!FControl)
         return;
     TBitmap picture;
-    FControl->SetBounds(FControl->GetLeft(), FControl->GetTop(), Whole(GetWidth()), Whole(GetHeight()));
+    FControl->SetBounds(FControl->GetLeft(), FControl->GetTop(), WholeUnits(GetWidth()), WholeUnits(GetHeight()));
     PaintControlTo(*FControl, picture);
-    canvas.Draw(Whole(GetAbsLeft()), Whole(GetAbsTop()), picture);
+    canvas.Draw(WholeUnits(GetAbsLeft()), WholeUnits(GetAbsTop()), picture);
 }
 
 void TvezDialogControl::ConnectEvents()

@@ -5,25 +5,25 @@
 
 namespace {
 
-using T = TvezDialogControl;
+using TDialogCtl = TvezDialogControl;
 
-const T* As(const TObject* o) { return vezPublish::As<T>(o); }
-T* As(TObject* o) { return vezPublish::As<T>(o); }
+const TDialogCtl* AsDialogControl(const TObject* o) { return vezPublish::As<TDialogCtl>(o); }
+TDialogCtl* AsDialogControl(TObject* o) { return vezPublish::As<TDialogCtl>(o); }
 using vezPublish::Prop;
 
 void PublishBase()
 {
-    const TClassRef owner = TClassRef::Of<T>();
+    const TClassRef owner = TClassRef::Of<TDialogCtl>();
     vezPublish::Bounds(owner);
     vezPublish::Font(owner);
     vezPublish::GroupIndex(owner);
     TPropInfo enabled = Prop(owner, "Enabled", BooleanTypeInfo());
-    enabled.GetOrd = [](const TObject* o) -> int64_t { return As(o)->GetEnabled(); };
-    enabled.SetOrd = [](TObject* o, int64_t v) { As(o)->SetEnabled(v != 0); };
+    enabled.GetOrd = [](const TObject* o) -> int64_t { return AsDialogControl(o)->GetEnabled(); };
+    enabled.SetOrd = [](TObject* o, int64_t v) { AsDialogControl(o)->SetEnabled(v != 0); };
     PublishProperty(std::move(enabled).WithDefault(1));
     TPropInfo hint = Prop(owner, "Hint", StringTypeInfo());
-    hint.GetStr = [](const TObject* o) { return As(o)->GetHint(); };
-    hint.SetStr = [](TObject* o, const std::string& v) { As(o)->SetHint(v); };
+    hint.GetStr = [](const TObject* o) { return AsDialogControl(o)->GetHint(); };
+    hint.SetStr = [](TObject* o, const std::string& v) { AsDialogControl(o)->SetHint(v); };
     PublishProperty(std::move(hint));
     vezPublish::Visible(owner);
 }
@@ -36,7 +36,7 @@ void vezRegisterDialogControlClasses()
     std::call_once(once, [] {
         vezRegisterComponentProperties();
         PublishBase();
-        RegisterClass(TClassRef::Of<T>());
+        RegisterClass(TClassRef::Of<TDialogCtl>());
     });
 }
 
@@ -45,24 +45,24 @@ namespace vezPublishControl {
 void Caption(const TClassRef& owner)
 {
     TPropInfo caption = Prop(owner, "Caption", StringTypeInfo());
-    caption.GetStr = [](const TObject* o) { return As(o)->GetCaption(); };
-    caption.SetStr = [](TObject* o, const std::string& v) { As(o)->SetCaption(v); };
+    caption.GetStr = [](const TObject* o) { return AsDialogControl(o)->GetCaption(); };
+    caption.SetStr = [](TObject* o, const std::string& v) { AsDialogControl(o)->SetCaption(v); };
     PublishProperty(std::move(caption));
 }
 
 void Color(const TClassRef& owner)
 {
     TPropInfo color = Prop(owner, "Color", ColorTypeInfo());
-    color.GetOrd = [](const TObject* o) -> int64_t { return As(o)->GetColor(); };
-    color.SetOrd = [](TObject* o, int64_t v) { As(o)->SetColor(static_cast<TColor>(v)); };
+    color.GetOrd = [](const TObject* o) -> int64_t { return AsDialogControl(o)->GetColor(); };
+    color.SetOrd = [](TObject* o, int64_t v) { AsDialogControl(o)->SetColor(static_cast<TColor>(v)); };
     PublishProperty(std::move(color).WithDefault(clBtnFace));
 }
 
 void TabStop(const TClassRef& owner)
 {
     TPropInfo tabStop = Prop(owner, "TabStop", BooleanTypeInfo());
-    tabStop.GetOrd = [](const TObject* o) -> int64_t { return As(o)->GetTabStop(); };
-    tabStop.SetOrd = [](TObject* o, int64_t v) { As(o)->SetTabStop(v != 0); };
+    tabStop.GetOrd = [](const TObject* o) -> int64_t { return AsDialogControl(o)->GetTabStop(); };
+    tabStop.SetOrd = [](TObject* o, int64_t v) { AsDialogControl(o)->SetTabStop(v != 0); };
     PublishProperty(std::move(tabStop).WithDefault(1));
 }
 
@@ -70,25 +70,25 @@ void Events(const TClassRef& owner)
 {
     struct TEvent {
         const char* Name;
-        std::string T::*Field;
+        std::string TDialogCtl::*Field;
     };
     static const TEvent events[] = {
-        { "OnClick", &T::OnClick },
-        { "OnDblClick", &T::OnDblClick },
-        { "OnEnter", &T::OnEnter },
-        { "OnExit", &T::OnExit },
-        { "OnKeyDown", &T::OnKeyDown },
-        { "OnKeyPress", &T::OnKeyPress },
-        { "OnKeyUp", &T::OnKeyUp },
-        { "OnMouseDown", &T::OnMouseDown },
-        { "OnMouseMove", &T::OnMouseMove },
-        { "OnMouseUp", &T::OnMouseUp },
+        { "OnClick", &TDialogCtl::OnClick },
+        { "OnDblClick", &TDialogCtl::OnDblClick },
+        { "OnEnter", &TDialogCtl::OnEnter },
+        { "OnExit", &TDialogCtl::OnExit },
+        { "OnKeyDown", &TDialogCtl::OnKeyDown },
+        { "OnKeyPress", &TDialogCtl::OnKeyPress },
+        { "OnKeyUp", &TDialogCtl::OnKeyUp },
+        { "OnMouseDown", &TDialogCtl::OnMouseDown },
+        { "OnMouseMove", &TDialogCtl::OnMouseMove },
+        { "OnMouseUp", &TDialogCtl::OnMouseUp },
     };
     for (const TEvent& event : events) {
         TPropInfo info = Prop(owner, event.Name, StringTypeInfo());
         auto field = event.Field;
-        info.GetStr = [field](const TObject* o) { return As(o)->*field; };
-        info.SetStr = [field](TObject* o, const std::string& v) { As(o)->*field = v; };
+        info.GetStr = [field](const TObject* o) { return AsDialogControl(o)->*field; };
+        info.SetStr = [field](TObject* o, const std::string& v) { AsDialogControl(o)->*field = v; };
         PublishProperty(std::move(info));
     }
 }

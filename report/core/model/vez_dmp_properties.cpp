@@ -30,7 +30,7 @@ void FontStyle(const TClassRef& owner)
         PublishProperty(std::move(info).StoredIf([](const TObject* o) { return !As<T>(o)->GetParentFont(); }));
 }
 
-void ParentFont(const TClassRef& owner)
+void DmpParentFont(const TClassRef& owner)
 {
     TPropInfo info = vezPublish::Prop(owner, "ParentFont", BooleanTypeInfo());
     info.GetOrd = [](const TObject* o) -> int64_t { return As<TvezComponent>(o)->GetParentFont(); };
@@ -55,7 +55,7 @@ void vezRegisterDMPClasses()
                                          "SuppressRepeated", "WordWrap", "VAlign" });
         const TClassRef line = TClassRef::Of<TvezDMPLineView>();
         FontStyle<TvezDMPLineView>(line);
-        ParentFont(line);
+        DmpParentFont(line);
         using C = TvezDMPCommand;
         PublishProperty(MakeProperty("Command", StringTypeInfo(), &C::GetCommand, &C::SetCommand));
         for (const TClassRef& c :

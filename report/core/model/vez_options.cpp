@@ -43,7 +43,7 @@ const TTypeInfo& PrintPagesTypeInfo()
 }
 
 template<typename T>
-void Flag(const std::string& name, bool (T::*get)() const, void (T::*set)(bool), bool byDefault)
+void OptionFlag(const std::string& name, bool (T::*get)() const, void (T::*set)(bool), bool byDefault)
 {
     PublishProperty(MakeProperty(name, BooleanTypeInfo(), get, set).WithDefault(byDefault ? 1 : 0));
 }
@@ -69,32 +69,32 @@ void Choice(const std::string& name, const TTypeInfo& type, E (T::*get)() const,
 void PublishEngineOptions()
 {
     using T = TvezEngineOptions;
-    Flag("ConvertNulls", &T::GetConvertNulls, &T::SetConvertNulls, true);
-    Flag("DoublePass", &T::GetDoublePass, &T::SetDoublePass, false);
+    OptionFlag("ConvertNulls", &T::GetConvertNulls, &T::SetConvertNulls, true);
+    OptionFlag("DoublePass", &T::GetDoublePass, &T::SetDoublePass, false);
     Number("MaxMemSize", &T::GetMaxMemSize, &T::SetMaxMemSize, 10);
-    Flag("PrintIfEmpty", &T::GetPrintIfEmpty, &T::SetPrintIfEmpty, true);
-    Flag("SilentMode", &T::GetSilentMode, &T::SetSilentMode, false);
+    OptionFlag("PrintIfEmpty", &T::GetPrintIfEmpty, &T::SetPrintIfEmpty, true);
+    OptionFlag("SilentMode", &T::GetSilentMode, &T::SetSilentMode, false);
     Choice("NewSilentMode", SilentModeTypeInfo(), &T::GetNewSilentMode, &T::SetNewSilentMode);
     Text("TempDir", &T::GetTempDir, &T::SetTempDir);
-    Flag("UseFileCache", &T::GetUseFileCache, &T::SetUseFileCache, false);
+    OptionFlag("UseFileCache", &T::GetUseFileCache, &T::SetUseFileCache, false);
 }
 
 void PublishPreviewOptions()
 {
     using T = TvezPreviewOptions;
-    Flag("AllowEdit", &T::GetAllowEdit, &T::SetAllowEdit, true);
+    OptionFlag("AllowEdit", &T::GetAllowEdit, &T::SetAllowEdit, true);
     PublishProperty(MakeProperty("Buttons", PreviewButtonsTypeInfo(), &T::GetButtons, &T::SetButtons)
                         .WithDefault(vezDefaultPreviewButtons));
-    Flag("DoubleBuffered", &T::GetDoubleBuffered, &T::SetDoubleBuffered, true);
-    Flag("Maximized", &T::GetMaximized, &T::SetMaximized, true);
-    Flag("MDIChild", &T::GetMDIChild, &T::SetMDIChild, false);
-    Flag("Modal", &T::GetModal, &T::SetModal, true);
-    Flag("OutlineExpand", &T::GetOutlineExpand, &T::SetOutlineExpand, true);
-    Flag("OutlineVisible", &T::GetOutlineVisible, &T::SetOutlineVisible, false);
+    OptionFlag("DoubleBuffered", &T::GetDoubleBuffered, &T::SetDoubleBuffered, true);
+    OptionFlag("Maximized", &T::GetMaximized, &T::SetMaximized, true);
+    OptionFlag("MDIChild", &T::GetMDIChild, &T::SetMDIChild, false);
+    OptionFlag("Modal", &T::GetModal, &T::SetModal, true);
+    OptionFlag("OutlineExpand", &T::GetOutlineExpand, &T::SetOutlineExpand, true);
+    OptionFlag("OutlineVisible", &T::GetOutlineVisible, &T::SetOutlineVisible, false);
     Number("OutlineWidth", &T::GetOutlineWidth, &T::SetOutlineWidth, 120);
     Number("PagesInCache", &T::GetPagesInCache, &T::SetPagesInCache, 50);
-    Flag("ShowCaptions", &T::GetShowCaptions, &T::SetShowCaptions, false);
-    Flag("ThumbnailVisible", &T::GetThumbnailVisible, &T::SetThumbnailVisible, false);
+    OptionFlag("ShowCaptions", &T::GetShowCaptions, &T::SetShowCaptions, false);
+    OptionFlag("ThumbnailVisible", &T::GetThumbnailVisible, &T::SetThumbnailVisible, false);
     PublishProperty(MakeProperty("Zoom", ExtendedTypeInfo(), &T::GetZoom, &T::SetZoom));
     Choice("ZoomMode", ZoomModeTypeInfo(), &T::GetZoomMode, &T::SetZoomMode);
 }
@@ -103,14 +103,14 @@ void PublishPrintOptions()
 {
     using T = TvezPrintOptions;
     Number("Copies", &T::GetCopies, &T::SetCopies, 1);
-    Flag("Collate", &T::GetCollate, &T::SetCollate, true);
+    OptionFlag("Collate", &T::GetCollate, &T::SetCollate, true);
     Text("PageNumbers", &T::GetPageNumbers, &T::SetPageNumbers);
     Text("Printer", &T::GetPrinter, &T::SetPrinter);
     Choice("PrintMode", PrintModeTypeInfo(), &T::GetPrintMode, &T::SetPrintMode);
     Number("PrintOnSheet", &T::GetPrintOnSheet, &T::SetPrintOnSheet, 0);
     Choice("PrintPages", PrintPagesTypeInfo(), &T::GetPrintPages, &T::SetPrintPages);
-    Flag("Reverse", &T::GetReverse, &T::SetReverse, false);
-    Flag("ShowDialog", &T::GetShowDialog, &T::SetShowDialog, true);
+    OptionFlag("Reverse", &T::GetReverse, &T::SetReverse, false);
+    OptionFlag("ShowDialog", &T::GetShowDialog, &T::SetShowDialog, true);
 }
 
 }

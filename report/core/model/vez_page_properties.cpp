@@ -36,7 +36,7 @@ void Margin(const std::string& name, Extended (TvezReportPage::*get)() const, vo
     PublishProperty(MakeProperty(name, ExtendedTypeInfo(), get, set));
 }
 
-void Flag(const std::string& name, bool (TvezReportPage::*get)() const, void (TvezReportPage::*set)(bool),
+void PageFlag(const std::string& name, bool (TvezReportPage::*get)() const, void (TvezReportPage::*set)(bool),
           bool byDefault = false)
 {
     PublishProperty(MakeProperty(name, BooleanTypeInfo(), get, set).WithDefault(byDefault ? 1 : 0));
@@ -55,7 +55,7 @@ void PublishReportPage()
     Margin("RightMargin", &P::GetRightMargin, &P::SetRightMargin);
     Margin("TopMargin", &P::GetTopMargin, &P::SetTopMargin);
     Margin("BottomMargin", &P::GetBottomMargin, &P::SetBottomMargin);
-    Flag("MirrorMargins", &P::GetMirrorMargins, &P::SetMirrorMargins);
+    PageFlag("MirrorMargins", &P::GetMirrorMargins, &P::SetMirrorMargins);
     PublishProperty(MakeProperty("Columns", IntegerTypeInfo(), &P::GetColumns, &P::SetColumns).WithDefault(0));
     Margin("ColumnWidth", &P::GetColumnWidth, &P::SetColumnWidth);
     PublishProperty(OwnedObject("ColumnPositions", page, &P::GetColumnPositions, &P::SetColumnPositions));
@@ -68,14 +68,14 @@ void PublishReportPage()
     PublishProperty(MakeProperty("DataSetName", StringTypeInfo(), &P::GetDataSetName, &P::SetDataSetName));
     PublishProperty(MakeProperty("Duplex", DuplexTypeInfo(), &P::GetDuplex, &P::SetDuplex).WithDefault(dmNone));
     PublishProperty(OwnedObject("Frame", page, &P::GetFrame, &P::SetFrame));
-    Flag("EndlessHeight", &P::GetEndlessHeight, &P::SetEndlessHeight);
-    Flag("EndlessWidth", &P::GetEndlessWidth, &P::SetEndlessWidth);
-    Flag("LargeDesignHeight", &P::GetLargeDesignHeight, &P::SetLargeDesignHeight);
+    PageFlag("EndlessHeight", &P::GetEndlessHeight, &P::SetEndlessHeight);
+    PageFlag("EndlessWidth", &P::GetEndlessWidth, &P::SetEndlessWidth);
+    PageFlag("LargeDesignHeight", &P::GetLargeDesignHeight, &P::SetLargeDesignHeight);
     PublishProperty(MakeProperty("OutlineText", StringTypeInfo(), &P::GetOutlineText, &P::SetOutlineText));
-    Flag("PrintIfEmpty", &P::GetPrintIfEmpty, &P::SetPrintIfEmpty, true);
-    Flag("PrintOnPreviousPage", &P::GetPrintOnPreviousPage, &P::SetPrintOnPreviousPage);
-    Flag("ResetPageNumbers", &P::GetResetPageNumbers, &P::SetResetPageNumbers);
-    Flag("TitleBeforeHeader", &P::GetTitleBeforeHeader, &P::SetTitleBeforeHeader, true);
+    PageFlag("PrintIfEmpty", &P::GetPrintIfEmpty, &P::SetPrintIfEmpty, true);
+    PageFlag("PrintOnPreviousPage", &P::GetPrintOnPreviousPage, &P::SetPrintOnPreviousPage);
+    PageFlag("ResetPageNumbers", &P::GetResetPageNumbers, &P::SetResetPageNumbers);
+    PageFlag("TitleBeforeHeader", &P::GetTitleBeforeHeader, &P::SetTitleBeforeHeader, true);
     PublishProperty(OwnedObject("HGuides", page, &P::GetHGuides, &P::SetHGuides));
     PublishProperty(OwnedObject("VGuides", page, &P::GetVGuides, &P::SetVGuides));
     vezPublish::Event(page, "OnAfterPrint", &P::OnAfterPrint);

@@ -14,14 +14,14 @@
 namespace {
 
 template<typename T>
-const T* As(const TObject* o)
+const T* AsOption(const TObject* o)
 {
     return dynamic_cast<const T*>(o);
 }
 
 using T = TvezReportOptions;
 
-void Text(const std::string& name, const std::string& (T::*get)() const, void (T::*set)(std::string))
+void OptionText(const std::string& name, const std::string& (T::*get)() const, void (T::*set)(std::string))
 {
     PublishProperty(MakeProperty(name, StringTypeInfo(), get, set));
 }
@@ -41,7 +41,7 @@ void Owned(const std::string& name, C& (T::*get)() const)
     info.Kind = TTypeKind::tkClass;
     info.Type = &ClassTypeInfo<C>();
     info.Owner = TClassRef::Of<T>();
-    info.GetObject = [get](const TObject* o) -> TObject* { return &(As<T>(o)->*get)(); };
+    info.GetObject = [get](const TObject* o) -> TObject* { return &(AsOption<T>(o)->*get)(); };
     PublishProperty(std::move(info));
 }
 
@@ -49,21 +49,21 @@ void PublishReportOptions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        Text("Author", &T::GetAuthor, &T::SetAuthor);
+        OptionText("Author", &T::GetAuthor, &T::SetAuthor);
         PublishProperty(MakeProperty("Compressed", BooleanTypeInfo(), &T::GetCompressed, &T::SetCompressed)
                             .WithDefault(0));
-        Text("ConnectionName", &T::GetConnectionName, &T::SetConnectionName);
+        OptionText("ConnectionName", &T::GetConnectionName, &T::SetConnectionName);
         Date("CreateDate", &T::GetCreateDate, &T::SetCreateDate);
         Owned<TStringList>("Description", &T::GetDescription);
-        Text("InitString", &T::GetInitString, &T::SetInitString);
-        Text("Name", &T::GetName, &T::SetName);
+        OptionText("InitString", &T::GetInitString, &T::SetInitString);
+        OptionText("Name", &T::GetName, &T::SetName);
         Date("LastChange", &T::GetLastChange, &T::SetLastChange);
-        Text("Password", &T::GetPassword, &T::SetPassword);
+        OptionText("Password", &T::GetPassword, &T::SetPassword);
         Owned<TPicture>("Picture", &T::GetPicture);
-        Text("VersionBuild", &T::GetVersionBuild, &T::SetVersionBuild);
-        Text("VersionMajor", &T::GetVersionMajor, &T::SetVersionMajor);
-        Text("VersionMinor", &T::GetVersionMinor, &T::SetVersionMinor);
-        Text("VersionRelease", &T::GetVersionRelease, &T::SetVersionRelease);
+        OptionText("VersionBuild", &T::GetVersionBuild, &T::SetVersionBuild);
+        OptionText("VersionMajor", &T::GetVersionMajor, &T::SetVersionMajor);
+        OptionText("VersionMinor", &T::GetVersionMinor, &T::SetVersionMinor);
+        OptionText("VersionRelease", &T::GetVersionRelease, &T::SetVersionRelease);
     });
 }
 

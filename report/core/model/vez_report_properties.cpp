@@ -11,7 +11,7 @@ namespace {
 using vezPublish::As;
 using vezPublish::OwnedObject;
 
-void Flag(const std::string& name, bool (TvezReport::*get)() const, void (TvezReport::*set)(bool), bool byDefault)
+void ReportFlag(const std::string& name, bool (TvezReport::*get)() const, void (TvezReport::*set)(bool), bool byDefault)
 {
     PublishProperty(MakeProperty(name, BooleanTypeInfo(), get, set).WithDefault(byDefault ? 1 : 0));
 }
@@ -24,10 +24,10 @@ void PublishReport()
     PublishProperty(MakeProperty("ParentReport", StringTypeInfo(), &R::GetParentReport, &R::SetParentReport));
     PublishProperty(MakeProperty("DataSet", ClassTypeInfo<TvezDataSet>(), &R::GetDataSet, &R::SetDataSet));
     PublishProperty(MakeProperty("DataSetName", StringTypeInfo(), &R::GetDataSetName, &R::SetDataSetName));
-    Flag("DotMatrixReport", &R::GetDotMatrixReport, &R::SetDotMatrixReport, false);
+    ReportFlag("DotMatrixReport", &R::GetDotMatrixReport, &R::SetDotMatrixReport, false);
     PublishProperty(OwnedObject("EngineOptions", report, &R::GetEngineOptionsObject, &R::SetEngineOptions));
     PublishProperty(MakeProperty("IniFile", StringTypeInfo(), &R::GetIniFileName, &R::SetIniFileName));
-    Flag("OldStyleProgress", &R::GetOldStyleProgress, &R::SetOldStyleProgress, false);
+    ReportFlag("OldStyleProgress", &R::GetOldStyleProgress, &R::SetOldStyleProgress, false);
     PublishProperty(MakeProperty("Preview", ClassTypeInfo<TvezCustomPreview>(), &R::GetPreview, &R::SetPreview));
     PublishProperty(OwnedObject("PreviewOptions", report, &R::GetPreviewOptions, &R::SetPreviewOptions));
     PublishProperty(OwnedObject("PrintOptions", report, &R::GetPrintOptions, &R::SetPrintOptions));
@@ -40,8 +40,8 @@ void PublishReport()
             As<R>(o)->SetScriptText(*lines);
     };
     PublishProperty(std::move(script));
-    Flag("ShowProgress", &R::GetShowProgress, &R::SetShowProgress, true);
-    Flag("StoreInDFM", &R::GetStoreInDFM, &R::SetStoreInDFM, true);
+    ReportFlag("ShowProgress", &R::GetShowProgress, &R::SetShowProgress, true);
+    ReportFlag("StoreInDFM", &R::GetStoreInDFM, &R::SetStoreInDFM, true);
     vezPublish::Event(report, "OnRunDialogs", &R::OnRunDialogs);
     vezPublish::Event(report, "OnStartReport", &R::OnStartReport);
     vezPublish::Event(report, "OnStopReport", &R::OnStopReport);

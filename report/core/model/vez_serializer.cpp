@@ -36,14 +36,14 @@ std::string Attribute(const std::string& prefix, const std::string& name, const 
 }
 
 // One final CR LF off a list's text.
-std::string WithoutFinalBreak(std::string text)
+std::string WithoutFinalLineBreak(std::string text)
 {
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         text.resize(text.size() - 2);
     return text;
 }
 
-std::u16string WithoutFinalBreak(std::u16string text)
+std::u16string WithoutFinalLineBreak(std::u16string text)
 {
     if (text.size() >= 2 && text[text.size() - 2] == u'\r' && text.back() == u'\n')
         text.resize(text.size() - 2);
@@ -307,9 +307,9 @@ std::string TvezXMLSerializer::ObjToXML(TObject* object, const std::string& pref
         result += PropToXML(object, *prop, prefix, propAncestor);
     }
     if (component && component->HasMemoText()) {
-        std::u16string text = WithoutFinalBreak(component->GetMemoText());
+        std::u16string text = WithoutFinalLineBreak(component->GetMemoText());
         auto* memoAncestor = ObjectCast<TvezComponent*>(ancestor);
-        if (!(memoAncestor && memoAncestor->HasMemoText() && WithoutFinalBreak(memoAncestor->GetMemoText()) == text))
+        if (!(memoAncestor && memoAncestor->HasMemoText() && WithoutFinalLineBreak(memoAncestor->GetMemoText()) == text))
             result += Attribute(prefix, "Text", vezTextToAttr(Utf16ToUtf8(text), TvezXMLCodePage::Utf8));
     }
     std::string data = DefinedProps(object);
@@ -416,8 +416,8 @@ std::string TvezXMLSerializer::PropToXML(TObject* object, const TPropInfo& prop,
             return {};
         TObject* subAncestor = ancestor ? prop.GetObject(ancestor) : nullptr;
         if (auto* list = ObjectCast<TStrings*>(value)) {
-            std::string text = WithoutFinalBreak(list->GetText());
-            if (auto* other = ObjectCast<TStrings*>(subAncestor); other && WithoutFinalBreak(other->GetText()) == text)
+            std::string text = WithoutFinalLineBreak(list->GetText());
+            if (auto* other = ObjectCast<TStrings*>(subAncestor); other && WithoutFinalLineBreak(other->GetText()) == text)
                 return {};
             return Attribute(prefix, prop.Name + ".Text", vezTextToAttr(text, TvezXMLCodePage::Cp1251));
         }

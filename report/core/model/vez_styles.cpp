@@ -18,7 +18,7 @@
 namespace {
 
 template<typename T>
-const T* As(const TObject* o)
+const T* AsStyled(const TObject* o)
 {
     return dynamic_cast<const T*>(o);
 }

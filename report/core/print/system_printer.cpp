@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int AutomaticBin = 7;
+constexpr int SystemAutomaticBin = 7;
 // Papers and bins without a Windows number get one from here up, in the
 // order the printer lists them.
 constexpr int FirstOwnNumber = 257;
@@ -85,7 +85,7 @@ void TvezPrinter::Init()
     nextNumber = FirstOwnNumber;
     FBinKeys.push_back({});
     for (const TPrintBin& bin : details.Bins) {
-        if (bin.WindowsId == AutomaticBin)
+        if (bin.WindowsId == SystemAutomaticBin)
             continue;
         int number = bin.WindowsId;
         if (number <= 0 || BinIndex(number) >= 0)
@@ -191,7 +191,7 @@ void TvezPrinter::SetPrintParams(int paperSize, double paperWidth, double paperH
     FJobOptions.Landscape = orientation == poLandscape;
     FJobOptions.Copies = copies > 0 ? copies : 1;
     int useBin = FSelectedBin != -1 ? FSelectedBin : bin;
-    FJobOptions.BinKey = useBin == AutomaticBin ? std::string() : BinKey(useBin);
+    FJobOptions.BinKey = useBin == SystemAutomaticBin ? std::string() : BinKey(useBin);
     TPrintSides sides = SidesOf(duplex);
     if (sides != TPrintSides::Unchanged)
         FJobOptions.Sides = sides;
@@ -310,7 +310,7 @@ void TvezPrinter::EndRAWDoc()
 bool TvezPrinter::PropertiesDlg()
 {
     Init();
-    int bin = FSelectedBin != -1 ? FSelectedBin : AutomaticBin;
+    int bin = FSelectedBin != -1 ? FSelectedBin : SystemAutomaticBin;
     TPrintSides sides = FJobOptions.Sides;
     if (!PrinterPropertiesDialog().Execute(*this, bin, sides))
         return false;

@@ -22,7 +22,7 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
         text.replace(at, what.size(), with);
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsExcelDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 }
 
@@ -34,7 +34,7 @@ int vezExcelDecimals(const std::string& formatStr)
     const std::string digits = formatStr.substr(dot + 1, formatStr.size() - 2 - dot);
     int count = 0;
     for (char ch : digits) {
-        if (!IsDigit(ch))
+        if (!IsExcelDigit(ch))
             return 0;
         // Counted without overflow: anything past the cap is the cap.
         count = std::min(vezExcelMaxDecimals + 1, count * 10 + (ch - '0'));
@@ -48,7 +48,7 @@ bool vezIsFileNumber(const std::string& text)
     bool digits = false;
     bool dot = false;
     for (; i < text.size(); ++i) {
-        if (IsDigit(text[i]))
+        if (IsExcelDigit(text[i]))
             digits = true;
         else if (text[i] == '.' && !dot)
             dot = true;

@@ -22,9 +22,9 @@ constexpr int ExtraRow = 22;
 constexpr int JPEGMinQuality = 1;
 constexpr int JPEGMaxQuality = 100;
 
-std::string Text(const char* key) { return vezResources().Get(key); }
+std::string ImageText(const char* key) { return vezResources().Get(key); }
 
-std::string WithoutDot(std::string extension)
+std::string ImageWithoutDot(std::string extension)
 {
     if (!extension.empty() && extension.front() == '.')
         extension.erase(0, 1);
@@ -59,19 +59,19 @@ TvezIMGExportDialog::TvezIMGExportDialog()
 
 void TvezIMGExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8600"));
-    GroupBox1->SetCaption(Text("8601"));
-    Label2->SetCaption(Text("8602"));
-    Label1->SetCaption(Text("8603"));
-    SeparateCB->SetCaption(Text("8604"));
-    CropPage->SetCaption(Text("8605"));
-    Mono->SetCaption(Text("8606"));
+    SetCaption(ImageText("8600"));
+    GroupBox1->SetCaption(ImageText("8601"));
+    Label2->SetCaption(ImageText("8602"));
+    Label1->SetCaption(ImageText("8603"));
+    SeparateCB->SetCaption(ImageText("8604"));
+    CropPage->SetCaption(ImageText("8605"));
+    Mono->SetCaption(ImageText("8606"));
 }
 
 void TvezIMGExportDialog::SetFilter(TvezCustomExportFilter& filter)
 {
     SaveDialog1->Filter = filter.GetFilterDesc();
-    SaveDialog1->DefaultExt = WithoutDot(filter.GetDefaultExt());
+    SaveDialog1->DefaultExt = ImageWithoutDot(filter.GetDefaultExt());
 }
 
 bool TvezIMGExportDialog::ReadNumber(TEdit* edit, int lo, int hi, const std::string& what, int& value)

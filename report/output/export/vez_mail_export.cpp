@@ -31,7 +31,7 @@ const char* const PropertiesSection = "EmailExport.Properties";
 const char* const AddressesSection = "EmailExport.RecentAddresses";
 const char* const SubjectsSection = "EmailExport.RecentSubjects";
 
-std::string NamePart(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+std::string MailNamePart(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
 // A default extension with its dot, however the filter stores it.
 std::string Extension(const std::string& defaultExt)
@@ -250,13 +250,13 @@ int TvezMailExport::ShowModal()
 std::string TvezMailExport::AttachmentName() const
 {
     if (FExportFilter && !FExportFilter->GetFileName().empty())
-        return NamePart(FExportFilter->GetFileName());
+        return MailNamePart(FExportFilter->GetFileName());
     auto* report = dynamic_cast<TvezReport*>(GetReport());
     if (!report)
         return {};
     if (!report->GetReportOptions().GetName().empty())
         return report->GetReportOptions().GetName();
-    return std::filesystem::path(NamePart(report->GetFileName())).replace_extension().string();
+    return std::filesystem::path(MailNamePart(report->GetFileName())).replace_extension().string();
 }
 
 bool TvezMailExport::Start()

@@ -13,23 +13,23 @@
 namespace {
 
 // The layout, in pixels of the form's client area.
-constexpr int FormWidth = 420;
-constexpr int Margin = 8;
+constexpr int MailFormWidth = 420;
+constexpr int MailMargin = 8;
 constexpr int PagesHeight = 352;
-constexpr int GroupWidth = FormWidth - 4 * Margin - 4;
-constexpr int Indent = 12;
-constexpr int LabelWidth = 84;
-constexpr int FieldLeft = Indent + LabelWidth;
-constexpr int FieldWidth = GroupWidth - FieldLeft - Indent;
-constexpr int RowHeight = 28;
-constexpr int FirstRow = 20;
-constexpr int ButtonWidth = 75;
-constexpr int ButtonHeight = 25;
+constexpr int MailGroupWidth = MailFormWidth - 4 * MailMargin - 4;
+constexpr int MailIndent = 12;
+constexpr int MailLabelWidth = 84;
+constexpr int FieldLeft = MailIndent + MailLabelWidth;
+constexpr int FieldWidth = MailGroupWidth - FieldLeft - MailIndent;
+constexpr int MailRowHeight = 28;
+constexpr int MailFirstRow = 20;
+constexpr int MailButtonWidth = 75;
+constexpr int MailButtonHeight = 25;
 
 // The highest port a TCP connection can name.
 constexpr int MaxPort = 65535;
 
-std::string Text(const char* key) { return vezResources().Get(key); }
+std::string MailText(const char* key) { return vezResources().Get(key); }
 
 // Digits alone may still make no port: too many of them, or zero.
 bool ValidPort(const std::string& text)
@@ -38,9 +38,9 @@ bool ValidPort(const std::string& text)
     return TryReadIntText(text, port) && port > 0 && port <= MaxPort;
 }
 
-TLabel* RowLabel(TForm* form, TWinControl* group, const std::string& name, int row, int left = Indent)
+TLabel* RowLabel(TForm* form, TWinControl* group, const std::string& name, int row, int left = MailIndent)
 {
-    auto* label = MakeControl<TLabel>(form, group, name, left, FirstRow + row * RowHeight + 4, LabelWidth - 4, 13);
+    auto* label = MakeControl<TLabel>(form, group, name, left, MailFirstRow + row * MailRowHeight + 4, MailLabelWidth - 4, 13);
     label->SetAutoSize(false);
     return label;
 }
@@ -49,7 +49,7 @@ template<typename T>
 T* RowField(TForm* form, TWinControl* group, const std::string& name, int row, int left = FieldLeft,
     int width = FieldWidth)
 {
-    return MakeControl<T>(form, group, name, left, FirstRow + row * RowHeight, width, 21);
+    return MakeControl<T>(form, group, name, left, MailFirstRow + row * MailRowHeight, width, 21);
 }
 
 }
@@ -65,7 +65,7 @@ TvezMailExportDialog::TvezMailExportDialog()
     GetFont().SetName("Tahoma");
     GetFont().SetHeight(-11);
 
-    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", Margin, Margin, FormWidth - 2 * Margin,
+    PageControl1 = MakeControl<TPageControl>(this, this, "PageControl1", MailMargin, MailMargin, MailFormWidth - 2 * MailMargin,
         PagesHeight);
     ExportSheet = new TTabSheet(this);
     ExportSheet->SetName("ExportSheet");
@@ -75,23 +75,23 @@ TvezMailExportDialog::TvezMailExportDialog()
     AccountSheet->SetPageControl(PageControl1);
 
     // The message and the attachment.
-    MessageGroup = MakeControl<TGroupBox>(this, ExportSheet, "MessageGroup", Margin, Margin, GroupWidth, 212);
+    MessageGroup = MakeControl<TGroupBox>(this, ExportSheet, "MessageGroup", MailMargin, MailMargin, MailGroupWidth, 212);
     AddressLB = RowLabel(this, MessageGroup, "AddressLB", 0);
     AddressE = RowField<TComboBox>(this, MessageGroup, "AddressE", 0);
     SubjectLB = RowLabel(this, MessageGroup, "SubjectLB", 1);
     SubjectE = RowField<TComboBox>(this, MessageGroup, "SubjectE", 1);
     MessageLB = RowLabel(this, MessageGroup, "MessageLB", 2);
-    MessageM = MakeControl<TMemo>(this, MessageGroup, "MessageM", FieldLeft, FirstRow + 2 * RowHeight, FieldWidth,
-        212 - FirstRow - 2 * RowHeight - Indent);
-    AttachGroup = MakeControl<TGroupBox>(this, ExportSheet, "AttachGroup", Margin, 228, GroupWidth, 84);
+    MessageM = MakeControl<TMemo>(this, MessageGroup, "MessageM", FieldLeft, MailFirstRow + 2 * MailRowHeight, FieldWidth,
+        212 - MailFirstRow - 2 * MailRowHeight - MailIndent);
+    AttachGroup = MakeControl<TGroupBox>(this, ExportSheet, "AttachGroup", MailMargin, 228, MailGroupWidth, 84);
     FormatLB = RowLabel(this, AttachGroup, "FormatLB", 0);
     ExportsCombo = RowField<TComboBox>(this, AttachGroup, "ExportsCombo", 0);
     ExportsCombo->SetStyle(csDropDownList);
-    SettingCB = MakeControl<TCheckBox>(this, AttachGroup, "SettingCB", Indent, FirstRow + RowHeight + 2,
-        GroupWidth - 2 * Indent, 17);
+    SettingCB = MakeControl<TCheckBox>(this, AttachGroup, "SettingCB", MailIndent, MailFirstRow + MailRowHeight + 2,
+        MailGroupWidth - 2 * MailIndent, 17);
 
     // The sender and the account.
-    MailGroup = MakeControl<TGroupBox>(this, AccountSheet, "MailGroup", Margin, Margin, GroupWidth, 196);
+    MailGroup = MakeControl<TGroupBox>(this, AccountSheet, "MailGroup", MailMargin, MailMargin, MailGroupWidth, 196);
     FromNameLB = RowLabel(this, MailGroup, "FromNameLB", 0);
     FromNameE = RowField<TEdit>(this, MailGroup, "FromNameE", 0);
     FromAddrLB = RowLabel(this, MailGroup, "FromAddrLB", 1);
@@ -99,16 +99,16 @@ TvezMailExportDialog::TvezMailExportDialog()
     OrgLB = RowLabel(this, MailGroup, "OrgLB", 2);
     OrgE = RowField<TEdit>(this, MailGroup, "OrgE", 2);
     SignatureLB = RowLabel(this, MailGroup, "SignatureLB", 3);
-    SignatureM = MakeControl<TMemo>(this, MailGroup, "SignatureM", FieldLeft, FirstRow + 3 * RowHeight,
-        FieldWidth - ButtonWidth - 6, 196 - FirstRow - 3 * RowHeight - Indent);
-    SignBuildBtn = MakeControl<TButton>(this, MailGroup, "SignBuildBtn", GroupWidth - Indent - ButtonWidth,
-        FirstRow + 3 * RowHeight, ButtonWidth, ButtonHeight);
-    AccountGroup = MakeControl<TGroupBox>(this, AccountSheet, "AccountGroup", Margin, 212, GroupWidth, 84);
+    SignatureM = MakeControl<TMemo>(this, MailGroup, "SignatureM", FieldLeft, MailFirstRow + 3 * MailRowHeight,
+        FieldWidth - MailButtonWidth - 6, 196 - MailFirstRow - 3 * MailRowHeight - MailIndent);
+    SignBuildBtn = MakeControl<TButton>(this, MailGroup, "SignBuildBtn", MailGroupWidth - MailIndent - MailButtonWidth,
+        MailFirstRow + 3 * MailRowHeight, MailButtonWidth, MailButtonHeight);
+    AccountGroup = MakeControl<TGroupBox>(this, AccountSheet, "AccountGroup", MailMargin, 212, MailGroupWidth, 84);
     HostLB = RowLabel(this, AccountGroup, "HostLB", 0);
     HostE = RowField<TEdit>(this, AccountGroup, "HostE", 0, FieldLeft, FieldWidth - 120);
-    PortLB = RowLabel(this, AccountGroup, "PortLB", 0, GroupWidth - Indent - 112);
+    PortLB = RowLabel(this, AccountGroup, "PortLB", 0, MailGroupWidth - MailIndent - 112);
     PortLB->SetWidth(50);
-    PortE = RowField<TEdit>(this, AccountGroup, "PortE", 0, GroupWidth - Indent - 56, 56);
+    PortE = RowField<TEdit>(this, AccountGroup, "PortE", 0, MailGroupWidth - MailIndent - 56, 56);
     LoginLB = RowLabel(this, AccountGroup, "LoginLB", 1);
     LoginE = RowField<TEdit>(this, AccountGroup, "LoginE", 1, FieldLeft, FieldWidth / 2 - 40);
     PasswordLB = RowLabel(this, AccountGroup, "PasswordLB", 1, FieldLeft + FieldWidth / 2 - 32);
@@ -116,23 +116,23 @@ TvezMailExportDialog::TvezMailExportDialog()
     PasswordE = RowField<TEdit>(this, AccountGroup, "PasswordE", 1, FieldLeft + FieldWidth / 2 + 40,
         FieldWidth / 2 - 40);
     PasswordE->SetPasswordChar(U'*');
-    RememberCB = MakeControl<TCheckBox>(this, AccountSheet, "RememberCB", Margin + Indent, 304,
-        GroupWidth - 2 * Indent, 17);
+    RememberCB = MakeControl<TCheckBox>(this, AccountSheet, "RememberCB", MailMargin + MailIndent, 304,
+        MailGroupWidth - 2 * MailIndent, 17);
 
-    int top = Margin + PagesHeight + 10;
-    ReqLB = MakeControl<TLabel>(this, this, "ReqLB", Margin, top + 6, FormWidth - 2 * ButtonWidth - 4 * Margin, 13);
+    int top = MailMargin + PagesHeight + 10;
+    ReqLB = MakeControl<TLabel>(this, this, "ReqLB", MailMargin, top + 6, MailFormWidth - 2 * MailButtonWidth - 4 * MailMargin, 13);
     ReqLB->SetAutoSize(false);
     ReqLB->GetFont().SetColor(clRed);
     ReqLB->SetVisible(false);
-    OkB = MakeControl<TButton>(this, this, "OkB", FormWidth - Margin - 2 * ButtonWidth - 8, top, ButtonWidth,
-        ButtonHeight);
+    OkB = MakeControl<TButton>(this, this, "OkB", MailFormWidth - MailMargin - 2 * MailButtonWidth - 8, top, MailButtonWidth,
+        MailButtonHeight);
     OkB->SetDefault(true);
     OkB->SetModalResult(mrOk);
-    CancelB = MakeControl<TButton>(this, this, "CancelB", FormWidth - Margin - ButtonWidth, top, ButtonWidth,
-        ButtonHeight);
+    CancelB = MakeControl<TButton>(this, this, "CancelB", MailFormWidth - MailMargin - MailButtonWidth, top, MailButtonWidth,
+        MailButtonHeight);
     CancelB->SetCancel(true);
     CancelB->SetModalResult(mrCancel);
-    SetBounds(0, 0, FormWidth, top + ButtonHeight + Margin);
+    SetBounds(0, 0, MailFormWidth, top + MailButtonHeight + MailMargin);
 
     SignBuildBtn->OnClick = [this](TObject* sender) { SignBuildBtnClick(sender); };
     OkB->OnClick = [this](TObject* sender) { OkBClick(sender); };
@@ -147,29 +147,29 @@ TvezMailExportDialog::~TvezMailExportDialog() = default;
 void TvezMailExportDialog::FormCreate(TObject* sender)
 {
     (void)sender;
-    SetCaption(Text("8900"));
-    ExportSheet->SetCaption(Text("8901"));
-    AccountSheet->SetCaption(Text("8902"));
-    AccountGroup->SetCaption(Text("8903"));
-    AddressLB->SetCaption(Text("8904"));
-    AttachGroup->SetCaption(Text("8905"));
-    FormatLB->SetCaption(Text("8906"));
-    FromAddrLB->SetCaption(Text("8907"));
-    FromNameLB->SetCaption(Text("8908"));
-    HostLB->SetCaption(Text("8909"));
-    LoginLB->SetCaption(Text("8910"));
-    MailGroup->SetCaption(Text("8911"));
-    MessageGroup->SetCaption(Text("8912"));
-    MessageLB->SetCaption(Text("8913"));
-    OrgLB->SetCaption(Text("8914"));
-    PasswordLB->SetCaption(Text("8915"));
-    PortLB->SetCaption(Text("8916"));
-    RememberCB->SetCaption(Text("8917"));
-    ReqLB->SetCaption(Text("8918"));
-    SettingCB->SetCaption(Text("8919"));
-    SignatureLB->SetCaption(Text("8920"));
-    SignBuildBtn->SetCaption(Text("8921"));
-    SubjectLB->SetCaption(Text("8922"));
+    SetCaption(MailText("8900"));
+    ExportSheet->SetCaption(MailText("8901"));
+    AccountSheet->SetCaption(MailText("8902"));
+    AccountGroup->SetCaption(MailText("8903"));
+    AddressLB->SetCaption(MailText("8904"));
+    AttachGroup->SetCaption(MailText("8905"));
+    FormatLB->SetCaption(MailText("8906"));
+    FromAddrLB->SetCaption(MailText("8907"));
+    FromNameLB->SetCaption(MailText("8908"));
+    HostLB->SetCaption(MailText("8909"));
+    LoginLB->SetCaption(MailText("8910"));
+    MailGroup->SetCaption(MailText("8911"));
+    MessageGroup->SetCaption(MailText("8912"));
+    MessageLB->SetCaption(MailText("8913"));
+    OrgLB->SetCaption(MailText("8914"));
+    PasswordLB->SetCaption(MailText("8915"));
+    PortLB->SetCaption(MailText("8916"));
+    RememberCB->SetCaption(MailText("8917"));
+    ReqLB->SetCaption(MailText("8918"));
+    SettingCB->SetCaption(MailText("8919"));
+    SignatureLB->SetCaption(MailText("8920"));
+    SignBuildBtn->SetCaption(MailText("8921"));
+    SubjectLB->SetCaption(MailText("8922"));
     OkB->SetCaption(vezGet(1));
     CancelB->SetCaption(vezGet(2));
 }
@@ -179,7 +179,7 @@ void TvezMailExportDialog::SignBuildBtnClick(TObject* sender)
     (void)sender;
     TStringList lines;
     lines.Add("--");
-    lines.Add(Text("8923") + ",");
+    lines.Add(MailText("8923") + ",");
     if (!FromNameE->GetText().empty())
         lines.Add("  " + FromNameE->GetText());
     if (!FromAddrE->GetText().empty())

@@ -48,7 +48,7 @@ constexpr int EmptyCellFontSize = 20;
 
 std::string Number(Extended value) { return std::to_string(vezRound(value)); }
 
-std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string RtfTwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // The memo's lines joined by CR LF, without the last line's CR LF.
 std::u16string MemoText(const TWideStrings& memo)
@@ -370,8 +370,8 @@ void TvezRTFExport::WriteHeader()
     const std::string title = report ? report->GetReportOptions().GetName() : std::string();
     const TDateTimeParts now = DecodeDateTime(Now());
     Line("{\\info{\\title " + vezRTFText(Utf8ToUtf16(title)) + "}{\\author " + vezRTFText(Utf8ToUtf16(FCreator))
-        + "}{\\creatim\\yr" + std::to_string(now.Year) + "\\mo" + TwoDigits(now.Month) + "\\dy" + TwoDigits(now.Day)
-        + "\\hr" + TwoDigits(now.Hour) + "\\min" + TwoDigits(now.Minute) + "}}");
+        + "}{\\creatim\\yr" + std::to_string(now.Year) + "\\mo" + RtfTwoDigits(now.Month) + "\\dy" + RtfTwoDigits(now.Day)
+        + "\\hr" + RtfTwoDigits(now.Hour) + "\\min" + RtfTwoDigits(now.Minute) + "}}");
     WriteSection(0);
 }
 

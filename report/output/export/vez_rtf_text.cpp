@@ -24,7 +24,7 @@ constexpr size_t BitmapFileHeaderSize = 14;
 constexpr Extended PictureUnitsPerPixel = 25.3;
 
 // The value's bytes, least significant first, as upper-case hexadecimal.
-std::string Hex(uint32_t value, int bytes)
+std::string RtfHex(uint32_t value, int bytes)
 {
     std::string out;
     for (int i = 0; i < bytes; ++i, value >>= 8) {
@@ -53,7 +53,7 @@ struct TControlWord {
 
 bool IsLetter(char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsRtfDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // The control word at text[at] (a backslash followed by a letter).
 TControlWord ReadControlWord(const std::string& text, size_t at)
@@ -68,7 +68,7 @@ TControlWord ReadControlWord(const std::string& text, size_t at)
     size_t end = digits;
     // A parameter longer than any RTF number is not one.
     constexpr size_t MaxDigits = 9;
-    while (end < text.size() && IsDigit(text[end]) && end - digits < MaxDigits)
+    while (end < text.size() && IsRtfDigit(text[end]) && end - digits < MaxDigits)
         ++end;
     if (end > digits) {
         word.HasNumber = true;
@@ -287,14 +287,14 @@ std::string vezRTFPicture(TBitmap& bitmap, Extended width, Extended height)
     const uint32_t words = fileSize / 2 + 7;
     const auto pixelsHigh = static_cast<uint32_t>(bitmap.GetHeight());
     const auto pixelsWide = static_cast<uint32_t>(bitmap.GetWidth());
-    out += "010009000003" + Hex(words + 36, 4) + "0000" + Hex(words, 4) + "0000050000000b0200000000050000000c02"
-        + Hex(pixelsHigh, 2) + Hex(pixelsWide, 2) + "05000000090200000000050000000102ffffff000400000007010300"
-        + Hex(words, 4) + "430f2000cc000000" + Hex(pixelsHigh, 2) + Hex(pixelsWide, 2) + "00000000"
-        + Hex(pixelsHigh, 2) + Hex(pixelsWide, 2) + "00000000\r\n";
+    out += "010009000003" + RtfHex(words + 36, 4) + "0000" + RtfHex(words, 4) + "0000050000000b0200000000050000000c02"
+        + RtfHex(pixelsHigh, 2) + RtfHex(pixelsWide, 2) + "05000000090200000000050000000102ffffff000400000007010300"
+        + RtfHex(words, 4) + "430f2000cc000000" + RtfHex(pixelsHigh, 2) + RtfHex(pixelsWide, 2) + "00000000"
+        + RtfHex(pixelsHigh, 2) + RtfHex(pixelsWide, 2) + "00000000\r\n";
     for (size_t at = BitmapFileHeaderSize; at < bmp.size(); at += PictureBytesPerLine) {
         const size_t end = std::min(bmp.size(), at + PictureBytesPerLine);
         for (size_t i = at; i < end; ++i)
-            out += Hex(static_cast<unsigned char>(bmp[i]), 1);
+            out += RtfHex(static_cast<unsigned char>(bmp[i]), 1);
         out += "\r\n";
     }
     out += "030000000000}\\cell}\r\n";

@@ -28,7 +28,7 @@ constexpr int FirstVisibleChar = 33;
 // A set value holds the members 0 to 31.
 constexpr int SetBits = 32;
 
-std::string Trimmed(const std::string& text)
+std::string TrimmedValue(const std::string& text)
 {
     size_t first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -108,7 +108,7 @@ void TvezFloatProperty::SetValue(const std::string& value)
             text += FormatSettings().DecimalSeparator;
         else
             text += c;
-    SetFloatValue(StrToFloat(Trimmed(text)));
+    SetFloatValue(StrToFloat(TrimmedValue(text)));
 }
 
 std::string TvezCharProperty::GetValue()

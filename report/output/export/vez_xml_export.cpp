@@ -39,13 +39,13 @@ constexpr char HTMLNamespace[] = "http://www.w3.org/TR/REC-html40";
 constexpr char SheetName[] = "Page 1";
 // Tall rows are cut into rows of at most this many pixels: the spreadsheet
 // refuses a row above 409 points.
-constexpr Extended RowHeightLimit = 562.784;
+constexpr Extended XmlRowHeightLimit = 562.784;
 // Pixels to points in row heights and column widths, and millimetres to
 // inches in page margins, as spreadsheets have always been given them.
-constexpr Extended PixelsPerPoint = 1.376;
+constexpr Extended XmlPixelsPerPoint = 1.376;
 constexpr Extended MillimetresPerMarginInch = 26.6;
 // The written document is handed to the file in pieces of about this size.
-constexpr size_t FlushSize = 1 << 20;
+constexpr size_t XmlFlushSize = 1 << 20;
 
 // "\r\n" after every line of the document.
 class TLineWriter final {
@@ -60,7 +60,7 @@ public:
     {
         FBuffer += text;
         FBuffer += "\r\n";
-        if (FBuffer.size() >= FlushSize)
+        if (FBuffer.size() >= XmlFlushSize)
             Flush();
     }
     void Flush()
@@ -263,7 +263,7 @@ bool TvezXMLExport::Start()
     FFirstPage = true;
     TvezIEMatrixOptions options;
     options.MergeDistance = FWysiwyg ? 0.5 : 10.0;
-    options.RowHeightLimit = RowHeightLimit;
+    options.RowHeightLimit = XmlRowHeightLimit;
     options.KeepEmptyRows = FEmptyLines;
     options.RecogniseRichText = true;
     options.RichAsPlainText = true;
@@ -441,7 +441,7 @@ bool TvezXMLExport::WriteDocument(TStream& output)
         + Quoted(std::to_string(m.GetHeight())) + " x:FullColumns=\"1\" x:FullRows=\"1\">");
     for (int k = 1; k < m.GetWidth(); ++k)
         w.Line("<Column ss:AutoFitWidth=\"0\" ss:Width="
-            + Quoted(vezFloat2Str((m.GetXPosById(k) - m.GetXPosById(k - 1)) / PixelsPerPoint, 2)) + "/>");
+            + Quoted(vezFloat2Str((m.GetXPosById(k) - m.GetXPosById(k - 1)) / XmlPixelsPerPoint, 2)) + "/>");
 
     std::vector<int> breakRows;
     int page = 0;
@@ -450,7 +450,7 @@ bool TvezXMLExport::WriteDocument(TStream& output)
         // what it wrote.
         if (progress.GetTerminated())
             return false;
-        w.Line("<Row ss:Height=" + Quoted(vezFloat2Str((m.GetYPosById(i + 1) - m.GetYPosById(i)) / PixelsPerPoint, 2))
+        w.Line("<Row ss:Height=" + Quoted(vezFloat2Str((m.GetYPosById(i + 1) - m.GetYPosById(i)) / XmlPixelsPerPoint, 2))
             + ">");
         if (page < m.GetPagesCount() && m.GetYPosById(i) >= m.GetPageBreak(page)) {
             ++page;

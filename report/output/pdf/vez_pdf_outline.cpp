@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double PointsPerPixel = 0.75;
+constexpr double OutlinePointsPerPixel = 0.75;
 
 }
 
@@ -139,7 +139,7 @@ void TvezPDFOutline::SaveToStream(TStream& stream)
         if (entry.Next >= 0)
             WriteLn("/Next " + std::to_string(ObjectOf(entry.Next)) + " 0 R");
         const double height = static_cast<double>(pages[static_cast<size_t>(entry.PdfPage)]->GetHeight());
-        const int y = vezRound(height - entry.Top * PointsPerPixel);
+        const int y = vezRound(height - entry.Top * OutlinePointsPerPixel);
         WriteLn("/Dest [" + std::to_string(firstPage + 2 * entry.PdfPage) + " 0 R /XYZ 0 " + std::to_string(y)
                 + " 0]");
         WriteLn(">>");

@@ -26,7 +26,7 @@
 namespace {
 
 // Screen pixels (96 per inch) to points (72 per inch).
-constexpr Extended PointsPerPixel = 0.75;
+constexpr Extended PagePointsPerPixel = 0.75;
 
 // JPEG quality of sharp-edged drawings (bar codes, figures) and of the rest.
 constexpr int SharpQuality = 85;
@@ -134,9 +134,9 @@ TvezPDFPage::TvezPDFPage(TvezPDFFile& file, Extended width, Extended height, Ext
 {
 }
 
-Extended TvezPDFPage::X(Extended v) const { return v * PointsPerPixel + FMarginLeft; }
+Extended TvezPDFPage::X(Extended v) const { return v * PagePointsPerPixel + FMarginLeft; }
 
-Extended TvezPDFPage::Y(Extended v) const { return FHeight - (v * PointsPerPixel + FMarginTop); }
+Extended TvezPDFPage::Y(Extended v) const { return FHeight - (v * PagePointsPerPixel + FMarginTop); }
 
 void TvezPDFPage::SetStrokeColor(TColor color)
 {
@@ -263,7 +263,7 @@ void TvezPDFPage::AddLine(TvezCustomLineView& line)
     }
     if (frame.GetWidth() > 0) {
         SetStrokeColor(frame.GetColor());
-        SetLineWidth(frame.GetWidth() * PointsPerPixel);
+        SetLineWidth(frame.GetWidth() * PagePointsPerPixel);
         Op(x, y, "m");
         Op(x2, y2, "l");
         WriteLn("S");
@@ -283,9 +283,9 @@ void TvezPDFPage::AddArrow(Extended fromX, Extended fromY, Extended tipX, Extend
     // Along the line towards the tip, and across it.
     const Extended ux = (tipX - fromX) / length;
     const Extended uy = (tipY - fromY) / length;
-    const Extended baseX = tipX - ux * line.GetArrowLength() * PointsPerPixel;
-    const Extended baseY = tipY - uy * line.GetArrowLength() * PointsPerPixel;
-    const Extended half = line.GetArrowWidth() * PointsPerPixel;
+    const Extended baseX = tipX - ux * line.GetArrowLength() * PagePointsPerPixel;
+    const Extended baseY = tipY - uy * line.GetArrowLength() * PagePointsPerPixel;
+    const Extended half = line.GetArrowWidth() * PagePointsPerPixel;
     const std::string wing1 = Pair(baseX - uy * half, baseY + ux * half);
     const std::string wing2 = Pair(baseX + uy * half, baseY - ux * half);
     if (line.GetArrowSolid()) {
@@ -297,7 +297,7 @@ void TvezPDFPage::AddArrow(Extended fromX, Extended fromY, Extended tipX, Extend
         return;
     }
     SetStrokeColor(line.GetFrame().GetColor());
-    SetLineWidth(line.GetFrame().GetWidth() * PointsPerPixel);
+    SetLineWidth(line.GetFrame().GetWidth() * PagePointsPerPixel);
     WriteLn(wing1 + " m");
     Op(tipX, tipY, "l");
     WriteLn(wing2 + " l");
@@ -316,7 +316,7 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
     const bool stroked = frame.GetColor() != clTransparent;
     if (stroked) {
         SetStrokeColor(frame.GetColor());
-        SetLineWidth(frame.GetWidth() * PointsPerPixel);
+        SetLineWidth(frame.GetWidth() * PagePointsPerPixel);
     }
     switch (shape.GetShape()) {
     case TvezShapeKind::skRectangle: {
@@ -326,7 +326,7 @@ void TvezPDFPage::AddShape(TvezShapeView& shape)
             return;
         if (filled)
             SetFillColor(shape.GetColor());
-        WriteLn(Pair(x, y2) + " " + Pair(shape.GetWidth() * PointsPerPixel, shape.GetHeight() * PointsPerPixel)
+        WriteLn(Pair(x, y2) + " " + Pair(shape.GetWidth() * PagePointsPerPixel, shape.GetHeight() * PagePointsPerPixel)
                 + " re");
         WriteLn(filled && stroked ? "B" : filled ? "f" : "S");
         return;
@@ -409,8 +409,8 @@ void TvezPDFPage::AddPicture(TvezView& view)
     }
 
     Save();
-    WriteLn((dx != 0 ? Num(dx * PointsPerPixel) : std::string("1")) + " 0 0 "
-            + (dy != 0 ? Num(dy * PointsPerPixel) : std::string("1")) + " " + Pair(X(left - offX), Y(top - offY + dy))
+    WriteLn((dx != 0 ? Num(dx * PagePointsPerPixel) : std::string("1")) + " 0 0 "
+            + (dy != 0 ? Num(dy * PagePointsPerPixel) : std::string("1")) + " " + Pair(X(left - offX), Y(top - offY + dy))
             + " cm");
     WriteLn("BI");
     WriteLn("/W " + std::to_string(pixelsX));
@@ -437,7 +437,7 @@ void TvezPDFPage::AddFrame(const TvezView& view, Extended x, Extended y, Extende
     if (typ == 0 || frame.GetColor() == clTransparent || !(frame.GetWidth() > 0))
         return;
     SetStrokeColor(frame.GetColor());
-    SetLineWidth(frame.GetWidth() * PointsPerPixel);
+    SetLineWidth(frame.GetWidth() * PagePointsPerPixel);
     if (typ == (ftLeft | ftRight | ftTop | ftBottom)) {
         Op(x, y2, x2 - x, y - y2, "re");
         WriteLn("S");
@@ -473,17 +473,17 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
     // and the shadow lie within that rectangle anyway, so only the text
     // is drawn clipped, and the state they set holds for the objects that
     // follow.
-    const Extended clip[4] = { X(left - fw), Y(top + height + fw), (2 * fw + width) * PointsPerPixel,
-                               (2 * fw + height) * PointsPerPixel };
+    const Extended clip[4] = { X(left - fw), Y(top + height + fw), (2 * fw + width) * PagePointsPerPixel,
+                               (2 * fw + height) * PagePointsPerPixel };
     if (frame.GetDropShadow()) {
         const Extended shadow = frame.GetShadowWidth();
         width -= shadow;
         height -= shadow;
         SetFillColor(frame.GetShadowColor());
         SetStrokeColor(frame.GetShadowColor());
-        Op(X(left + width), Y(top + height + shadow), shadow * PointsPerPixel, height * PointsPerPixel, "re");
+        Op(X(left + width), Y(top + height + shadow), shadow * PagePointsPerPixel, height * PagePointsPerPixel, "re");
         WriteLn("B");
-        Op(X(left + shadow), Y(top + height + shadow), width * PointsPerPixel, shadow * PointsPerPixel, "re");
+        Op(X(left + shadow), Y(top + height + shadow), width * PagePointsPerPixel, shadow * PagePointsPerPixel, "re");
         WriteLn("B");
     }
     const Extended x = X(left);
@@ -499,9 +499,9 @@ void TvezPDFPage::AddMemo(TvezCustomMemoView& memo)
             && frame.GetColor() != clTransparent && fw > 0;
         if (outlined) {
             SetStrokeColor(frame.GetColor());
-            SetLineWidth(fw * PointsPerPixel);
+            SetLineWidth(fw * PagePointsPerPixel);
         }
-        Op(x, y2, width * PointsPerPixel, height * PointsPerPixel, "re");
+        Op(x, y2, width * PagePointsPerPixel, height * PagePointsPerPixel, "re");
         WriteLn(outlined ? "B" : "f");
         if (!outlined)
             AddFrame(memo, x, y, x2, y2);
@@ -522,7 +522,7 @@ void TvezPDFPage::AddUnderlines(const TvezCustomMemoView& memo, Extended height,
     const auto count = static_cast<int>(std::min(std::trunc(height / lineHeight), std::trunc(height)));
     const TvezFrame& frame = memo.GetFrame();
     SetStrokeColor(frame.GetColor());
-    SetLineWidth(frame.GetWidth() * PointsPerPixel);
+    SetLineWidth(frame.GetWidth() * PagePointsPerPixel);
     for (int i = 0; i <= count; ++i) {
         const Extended yu = Y(kit.GetVTextPos(memo.GetAbsTop() + memo.GetGapY() + 1, height - 2 * memo.GetGapY(),
                                               memo.GetVAlign(), i, count));
@@ -566,7 +566,7 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
     if (any) {
         SetFont(index, size);
         SetFillColor(fontColor);
-        SetCharSpacing(spacing * PointsPerPixel);
+        SetCharSpacing(spacing * PagePointsPerPixel);
     }
     kit.SetMemo(memo);
     Save();
@@ -587,7 +587,7 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
         Extended xt = X(kit.GetHTextPos(memo.GetAbsLeft() + gapX + gap, width - 2 * gapX - gap, spacing, raw,
                                         memo.GetHAlign()));
         if (memo.GetHAlign() == haRight)
-            xt += spacing * PointsPerPixel;
+            xt += spacing * PagePointsPerPixel;
         const Extended yt
             = Y(kit.GetVTextPos(memo.GetAbsTop() + gapY - 1, height - 2 * gapY, memo.GetVAlign(), i, count));
         WriteLn("BT");
@@ -600,7 +600,7 @@ void TvezPDFPage::AddTextLines(TvezCustomMemoView& memo, Extended width, Extende
             SetStrokeColor(fontColor);
             SetLineWidth(size * UnderlineThickness);
             Op(xt, yl, "m");
-            Op(kit.GetLineWidth(raw, spacing) * PointsPerPixel + xt, yl, "l");
+            Op(kit.GetLineWidth(raw, spacing) * PagePointsPerPixel + xt, yl, "l");
             WriteLn("S");
         }
     }

@@ -21,7 +21,7 @@ namespace {
 constexpr int FoundMargin = 1;
 constexpr int FoundScrollMargin = 20;
 
-int Clamped(int64_t value)
+int WorkspaceClamped(int64_t value)
 {
     return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
         std::numeric_limits<int>::max()));
@@ -29,8 +29,8 @@ int Clamped(int64_t value)
 
 TRect Moved(const TRect& r, int dx, int dy)
 {
-    return Rect(Clamped(int64_t { r.Left } + dx), Clamped(int64_t { r.Top } + dy),
-        Clamped(int64_t { r.Right } + dx), Clamped(int64_t { r.Bottom } + dy));
+    return Rect(WorkspaceClamped(int64_t { r.Left } + dx), WorkspaceClamped(int64_t { r.Top } + dy),
+        WorkspaceClamped(int64_t { r.Right } + dx), WorkspaceClamped(int64_t { r.Bottom } + dy));
 }
 
 bool Matches(const std::string& line, const TvezFindState& state)
@@ -228,9 +228,9 @@ bool TvezPreviewWorkspace::FindText(const std::function<bool(int page, int count
     const int64_t left = int64_t { page.Left } + vezRound(state.FoundRect.Left * FZoom);
     const int64_t right = int64_t { page.Left } + vezRound(state.FoundRect.Right * FZoom);
     if (top < GetVertPosition() || bottom > int64_t { GetVertPosition() } + GetClientHeight())
-        SetVertPosition(Clamped(bottom - GetClientHeight() + FoundScrollMargin));
+        SetVertPosition(WorkspaceClamped(bottom - GetClientHeight() + FoundScrollMargin));
     if (left < GetHorzPosition() || right > int64_t { GetHorzPosition() } + GetClientWidth())
-        SetHorzPosition(Clamped(right - GetClientWidth() + FoundScrollMargin));
+        SetHorzPosition(WorkspaceClamped(right - GetClientWidth() + FoundScrollMargin));
     Invalidate();
     return true;
 }
@@ -260,7 +260,7 @@ void TvezPreviewWorkspace::SetToPageNo(int pageNo)
 {
     if (FPageChangeFromHere || pageNo < 1)
         return;
-    ScrollToPage(Clamped(int64_t { GetPageBounds(pageNo - 1).Top } - TvezPageList::Gap));
+    ScrollToPage(WorkspaceClamped(int64_t { GetPageBounds(pageNo - 1).Top } - TvezPageList::Gap));
 }
 
 void TvezPreviewWorkspace::SetPosition(int pageNo, int top)
@@ -274,7 +274,7 @@ void TvezPreviewWorkspace::SetPosition(int pageNo, int top)
             topMargin = page->GetTopMargin();
         y += vezRound((topMargin * vez01cm + top) * FZoom);
     }
-    ScrollToPage(Clamped(y));
+    ScrollToPage(WorkspaceClamped(y));
 }
 
 void TvezPreviewWorkspace::ScrollToPage(int position)
@@ -289,8 +289,8 @@ void TvezPreviewWorkspace::ScrollToPage(int position)
 void TvezPreviewWorkspace::UpdateScrollBars()
 {
     const TPoint max = FPageList.GetMaxBounds();
-    SetHorzRange(Clamped(int64_t { max.X } + TvezPageList::Gap));
-    SetVertRange(Clamped(int64_t { max.Y } + TvezPageList::Gap));
+    SetHorzRange(WorkspaceClamped(int64_t { max.X } + TvezPageList::Gap));
+    SetVertRange(WorkspaceClamped(int64_t { max.Y } + TvezPageList::Gap));
     SetHorzPage(GetClientWidth());
     SetVertPage(GetClientHeight());
 }
@@ -327,8 +327,8 @@ TvezPagePlace TvezPreviewWorkspace::PlaceOnPage(int index) const
 void TvezPreviewWorkspace::ScrollToPlace(int index, const TvezPagePlace& place)
 {
     const TRect page = GetPageBounds(index);
-    SetHorzPosition(Clamped(int64_t { page.Left } + vezRound(place.X * FZoom)));
-    ScrollToPage(Clamped(int64_t { page.Top } + vezRound(place.Y * FZoom)));
+    SetHorzPosition(WorkspaceClamped(int64_t { page.Left } + vezRound(place.X * FZoom)));
+    ScrollToPage(WorkspaceClamped(int64_t { page.Top } + vezRound(place.Y * FZoom)));
 }
 
 void TvezPreviewWorkspace::ClampScrollPositions()
@@ -339,8 +339,8 @@ void TvezPreviewWorkspace::ClampScrollPositions()
 
 int TvezPreviewWorkspace::PageAt(int x, int y) const
 {
-    return FPageList.FindPage(Clamped(int64_t { y } + GetVertPosition()),
-        Clamped(int64_t { x } + GetHorzPosition()));
+    return FPageList.FindPage(WorkspaceClamped(int64_t { y } + GetVertPosition()),
+        WorkspaceClamped(int64_t { x } + GetHorzPosition()));
 }
 
 void TvezPreviewWorkspace::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -362,8 +362,8 @@ void TvezPreviewWorkspace::MouseMove(TShiftState shift, int x, int y)
         return;
     if (FDragging) {
         // Grab and drag: the pages follow the mouse.
-        SetHorzPosition(Clamped(int64_t { GetHorzPosition() } - (x - FLastX)));
-        SetVertPosition(Clamped(int64_t { GetVertPosition() } - (y - FLastY)));
+        SetHorzPosition(WorkspaceClamped(int64_t { GetHorzPosition() } - (x - FLastX)));
+        SetVertPosition(WorkspaceClamped(int64_t { GetVertPosition() } - (y - FLastY)));
         FLastX = x;
         FLastY = y;
         return;

@@ -85,7 +85,7 @@ void AddConstants(TvsScript& script)
     script.AddEnum("TCloseAction", "caNone, caHide, caFree, caMinimize");
 }
 
-TvsEventClass Notify() { return BridgeEventClass<TvsNotifyEvent, TNotifyEvent>(); }
+TvsEventClass NotifyClass() { return BridgeEventClass<TvsNotifyEvent, TNotifyEvent>(); }
 
 // The list boxes scripts know as TCustomListBox: the kit's list window and
 // the plain list box, two classes of the platform.
@@ -125,20 +125,20 @@ void AddControls(TvsScript& script)
                          return NoResult();
                      });
     control->AddEvent("OnCanResize", BridgeEventClass<TvsCanResizeEvent, TCanResizeEvent>());
-    control->AddEvent("OnClick", Notify());
-    control->AddEvent("OnDblClick", Notify());
+    control->AddEvent("OnClick", NotifyClass());
+    control->AddEvent("OnDblClick", NotifyClass());
     control->AddEvent("OnMouseDown", BridgeEventClass<TvsMouseEvent, TMouseEvent>());
     control->AddEvent("OnMouseMove", BridgeEventClass<TvsMouseMoveEvent, TMouseMoveEvent>());
     control->AddEvent("OnMouseUp", BridgeEventClass<TvsMouseEvent, TMouseEvent>());
-    control->AddEvent("OnResize", Notify());
+    control->AddEvent("OnResize", NotifyClass());
 
     TvsClassVariable* winControl = script.AddClass(TClassRef::Of<TWinControl>(), "TControl");
     Method<TWinControl>(*winControl, "procedure SetFocus", [](TWinControl& self, TvsMethodHelper&) {
         self.SetFocus();
         return NoResult();
     });
-    winControl->AddEvent("OnEnter", Notify());
-    winControl->AddEvent("OnExit", Notify());
+    winControl->AddEvent("OnEnter", NotifyClass());
+    winControl->AddEvent("OnExit", NotifyClass());
     winControl->AddEvent("OnKeyDown", BridgeEventClass<TvsKeyEvent, TKeyEvent>());
     winControl->AddEvent("OnKeyPress", BridgeEventClass<TvsKeyPressEvent, TKeyPressEvent>());
     winControl->AddEvent("OnKeyUp", BridgeEventClass<TvsKeyEvent, TKeyEvent>());
@@ -159,9 +159,9 @@ void AddControls(TvsScript& script)
     Property<TComboBox>(
         *customCombo, "ItemIndex", "Integer", [](TComboBox& self) { return int32_t { self.GetItemIndex() }; },
         [](TComboBox& self, const TVariant& v) { self.SetItemIndex(IntValue(v)); });
-    customCombo->AddEvent("OnChange", Notify());
-    customCombo->AddEvent("OnDropDown", Notify());
-    customCombo->AddEvent("OnCloseUp", Notify());
+    customCombo->AddEvent("OnChange", NotifyClass());
+    customCombo->AddEvent("OnDropDown", NotifyClass());
+    customCombo->AddEvent("OnCloseUp", NotifyClass());
     script.AddClass(TClassRef::Of<TComboBox>(), "TCustomComboBox");
 
     script.AddClass(TClassRef::Of<TButton>(), "TWinControl");
@@ -253,15 +253,15 @@ void AddControls(TvsScript& script)
     // The form's canvas draws on its window while OnPaint runs.
     ReadProperty<TForm>(*form, "Canvas", "TCanvas",
                         [](TForm& self) { return Obj(&InputHookOf(self).GetCanvas()); });
-    form->AddEvent("OnActivate", Notify());
+    form->AddEvent("OnActivate", NotifyClass());
     form->AddEvent("OnClose", BridgeEventClass<TvsCloseEvent, TCloseEvent>());
     form->AddEvent("OnCloseQuery", BridgeEventClass<TvsCloseQueryEvent, TCloseQueryEvent>());
-    form->AddEvent("OnCreate", Notify());
-    form->AddEvent("OnDestroy", Notify());
-    form->AddEvent("OnDeactivate", Notify());
-    form->AddEvent("OnHide", Notify());
-    form->AddEvent("OnPaint", Notify());
-    form->AddEvent("OnShow", Notify());
+    form->AddEvent("OnCreate", NotifyClass());
+    form->AddEvent("OnDestroy", NotifyClass());
+    form->AddEvent("OnDeactivate", NotifyClass());
+    form->AddEvent("OnHide", NotifyClass());
+    form->AddEvent("OnPaint", NotifyClass());
+    form->AddEvent("OnShow", NotifyClass());
     script.AddClass(TClassRef::Of<TForm>(), "TCustomForm");
 
     script.AddClass(TClassRef::Of<TDataModule>(), "TComponent");

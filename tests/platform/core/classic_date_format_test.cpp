@@ -8,7 +8,7 @@
 
 namespace {
 
-TFormatSettings DotSettings()
+TFormatSettings ClassicDotSettings()
 {
     TFormatSettings s;
     s.DecimalSeparator = ".";
@@ -53,7 +53,7 @@ TEST(ClassicDateFormat, PatternsUnderBothSettingsTables)
         for (auto& row : table)
             EXPECT_EQ(FormatDateTimeClassic(row.Format, row.Value), row.Russian) << row.Format;
     }
-    TFormatSettingsGuard other { DotSettings() };
+    TFormatSettingsGuard other { ClassicDotSettings() };
     for (auto& row : table)
         EXPECT_EQ(FormatDateTimeClassic(row.Format, row.Value), row.Other) << row.Format;
 }
@@ -94,14 +94,14 @@ TEST(FormatSettings, ListenersHearEveryReplacementUntilRemoved)
         separatorSeen = FormatSettings().DecimalSeparator;
     });
     {
-        TFormatSettingsGuard dot { DotSettings() };
+        TFormatSettingsGuard dot { ClassicDotSettings() };
         EXPECT_EQ(heard, 1);
         EXPECT_EQ(separatorSeen, ".");
     }
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(separatorSeen, ",");
     RemoveFormatSettingsListener(id);
-    TFormatSettingsGuard again { DotSettings() };
+    TFormatSettingsGuard again { ClassicDotSettings() };
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(FormatSettings().ListSeparator, ";");
     EXPECT_EQ(FormatSettings().CurrencyDecimals, 2);

@@ -9,7 +9,7 @@
 
 namespace {
 
-TFormatSettings DotSettings()
+TFormatSettings FloatDotSettings()
 {
     TFormatSettings s;
     s.DecimalSeparator = ".";
@@ -54,7 +54,7 @@ TEST(FormatFloat, PicturesUnderBothSettingsTables)
     TFormatSettingsGuard russian { TFormatSettings {} };
     for (auto& row : table)
         EXPECT_EQ(FormatFloat(row.Format, row.Value), row.Russian) << row.Format << " " << row.Value;
-    TFormatSettingsGuard dot { DotSettings() };
+    TFormatSettingsGuard dot { FloatDotSettings() };
     for (auto& row : table)
         EXPECT_EQ(FormatFloat(row.Format, row.Value), row.Dot) << row.Format << " " << row.Value;
 }
@@ -119,6 +119,6 @@ TEST(StrToNumber, ReadsOrRaisesNamingTheText)
             EXPECT_EQ(e.Message(), "'" + std::string(text) + "' не является целым числом");
         }
     }
-    TFormatSettingsGuard dot { DotSettings() };
+    TFormatSettingsGuard dot { FloatDotSettings() };
     EXPECT_EQ(StrToFloat("1.5"), 1.5);
 }

@@ -13,7 +13,7 @@
 namespace {
 
 // Where pictures for a person to look at go.
-std::string GrabFile(const std::string& name)
+std::string GrabCanvasFile(const std::string& name)
 {
     const char* dir = std::getenv("VESK_GRAB_DIR");
     return std::string(dir ? dir : testing::TempDir().c_str()) + "/" + name;
@@ -164,7 +164,7 @@ TEST(CanvasText, TurnedTextLiesOnItsSideOfThePoint)
         TCanvas& canvas = b.GetCanvas();
         UseReportFont(canvas, 30, c.Degrees * 10);
         canvas.ExtTextOut(cx, cy, 0, nullptr, u"Отчёт Report");
-        b.SaveToFile(GrabFile("turned_text_" + std::to_string(c.Degrees) + ".png"));
+        b.SaveToFile(GrabCanvasFile("turned_text_" + std::to_string(c.Degrees) + ".png"));
         TRect ink = InkBox(b);
         SCOPED_TRACE(c.Degrees);
         ASSERT_GT(ink.Width(), 0);
@@ -187,7 +187,7 @@ TEST(CanvasText, ObliqueTextClimbsAtItsAngle)
     TCanvas& c = b.GetCanvas();
     UseReportFont(c, 30, 450);
     c.ExtTextOut(50, 250, 0, nullptr, u"IIIIIIIIIIIIIIII");
-    b.SaveToFile(GrabFile("turned_text_45.png"));
+    b.SaveToFile(GrabCanvasFile("turned_text_45.png"));
     TRect ink = InkBox(b);
     ASSERT_GT(ink.Width(), 0);
     // Along a 45-degree line the box is about square; the first character
@@ -211,7 +211,7 @@ TEST(CanvasText, UnderlineAndStrikeOutAreDrawnUnderTheirAdvances)
     c.GetFont().SetStyle(fsUnderline | fsStrikeOut);
     const int advances[] = { 100, 100 };
     c.ExtTextOut(10, 5, 0, nullptr, u"..", advances);
-    b.SaveToFile(GrabFile("underlined_text.png"));
+    b.SaveToFile(GrabCanvasFile("underlined_text.png"));
     // Both lines run from the start of the first cell to the end of the
     // last, across the gap between the dots: the strike-out above the base
     // line (36 pixels down), the underline below it.

@@ -10,8 +10,8 @@
 
 namespace {
 
-const std::string LiberationFolder = "/usr/share/fonts/truetype/liberation2/";
-const std::string LiberationSans = LiberationFolder + "LiberationSans-Regular.ttf";
+const std::string LiberationFontFolder = "/usr/share/fonts/truetype/liberation2/";
+const std::string LiberationSans = LiberationFontFolder + "LiberationSans-Regular.ttf";
 const std::string MicroHei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 bool EndsWith(const std::string& s, const std::string& tail)
@@ -107,7 +107,7 @@ TEST(FontService, MetricsAtAThousandUnitEm)
     };
     for (const TMetricsCase& c : cases) {
         SCOPED_TRACE(c.File);
-        TFontFile file(LiberationFolder + c.File, 0);
+        TFontFile file(LiberationFontFolder + c.File, 0);
         EXPECT_EQ(file.GetFamilyName(), c.Family);
         EXPECT_EQ(file.GetPostScriptName(), c.PostScriptName);
         const TFontMetrics& m = file.GetMetrics();
@@ -171,7 +171,7 @@ TEST(FontService, WidthsOfTheRussianCharsetFollowWindows1251)
     EXPECT_EQ(ansi.Widths[0xE6], 889); // æ
     EXPECT_THROW(sans.CharWidths(3), EConvertError);
 
-    TFontFile mono(LiberationFolder + "LiberationMono-Regular.ttf", 0);
+    TFontFile mono(LiberationFontFolder + "LiberationMono-Regular.ttf", 0);
     TCharWidths m = mono.CharWidths(204);
     for (int code = 0x20; code <= 0xFF; ++code)
         if (code != 0x7F && code != 0x98) {

@@ -71,8 +71,9 @@ std::string WithPngSize(std::string png, uint32_t width, uint32_t height)
 // Rows of an 8-bit run-length picture of 4 x 2: two runs, a literal row.
 std::string RunLengthBitmap()
 {
-    std::string rle = std::string("\x02\x01\x02\x02\x00\x00", 6) // bottom row: 1 1 2 2, end of row
-        + std::string("\x00\x04\x02\x01\x01\x02\x00\x00\x00\x01", 10); // top row: literal 2 1 1 2, end
+    const std::string rle("\x02\x01\x02\x02\x00\x00" // bottom row: 1 1 2 2, end of row
+                          "\x00\x04\x02\x01\x01\x02\x00\x00\x00\x01", // top row: literal 2 1 1 2, end
+        16);
     return BitmapFile(InfoHeader(4, 2, 8, 1, 3), Colours({ White, Red, Green }), rle);
 }
 

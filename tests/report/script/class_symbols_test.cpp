@@ -6,6 +6,7 @@
 #include "platform/rtti/published.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_object.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,6 @@ public:
 };
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 void PublishWidget()
 {

@@ -4,6 +4,7 @@
 #include "script_program.h"
 
 #include "platform/variant/variant_array.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,6 @@ using namespace script_program;
 using enum TvsVarType;
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 class ScriptDesignator : public ::testing::Test {
 protected:

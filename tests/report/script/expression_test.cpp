@@ -5,6 +5,7 @@
 
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_object.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@ using namespace script_program;
 using enum TvsVarType;
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 class ScriptExpression : public ::testing::Test {
 protected:

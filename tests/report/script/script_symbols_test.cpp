@@ -5,6 +5,7 @@
 
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,6 @@ using namespace script_program;
 using enum TvsVarType;
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 class ScriptSymbols : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "report/script/runtime/statements.h"
 #include "report/script/runtime/script.h"
 #include "script_program.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@ using namespace script_program;
 using enum TvsVarType;
 
 namespace {
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 class ScriptStatements : public ::testing::Test {
 protected:

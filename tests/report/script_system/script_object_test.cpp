@@ -9,6 +9,7 @@
 #include "platform/core/stream.h"
 #include "platform/variant/variant_array.h"
 #include "tests/support/allocation_cap.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,6 @@ protected:
 
     TvsScript script { nullptr };
 };
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/rtti/class_ref.h"
 #include "platform/variant/variant_array.h"
 #include "platform/variant/variant_object.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,6 @@ TComponent* Child(TComponent* owner, const std::string& name)
     child->SetName(name);
     return child;
 }
-
-TVariant I(int32_t v) { return TVariant(v); }
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/variant/variant_array.h"
+#include "tests/support/script_values.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@ using namespace script_program;
 
 namespace {
 
-TVariant I(int32_t v) { return TVariant(v); }
 TVariant F(double v) { return TVariant(v); }
 TVariant S(const char* v) { return TVariant(std::string(v)); }
 

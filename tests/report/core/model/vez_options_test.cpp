@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Attributes(TObject* object)
+std::string OptionAttributes(TObject* object)
 {
     TvezXMLSerializer serializer(nullptr);
     return serializer.ObjToXML(object);
@@ -34,7 +34,7 @@ TEST(EngineOptions, SilentModeIsAViewOfNewSilentMode)
 
     // In a template the older flag comes first, so the newer one decides.
     options.SetNewSilentMode(TvezSilentMode::simSilent);
-    EXPECT_EQ(Attributes(&options), " SilentMode=\"True\" NewSilentMode=\"simSilent\"");
+    EXPECT_EQ(OptionAttributes(&options), " SilentMode=\"True\" NewSilentMode=\"simSilent\"");
     TvezEngineOptions read;
     Apply(" SilentMode=\"True\" NewSilentMode=\"simReThrow\"", &read);
     EXPECT_EQ(read.GetNewSilentMode(), TvezSilentMode::simReThrow);
@@ -55,7 +55,7 @@ TEST(EngineOptions, AssignAndClearLeaveWhatTheyDoNotCopy)
     TvezEngineOptions target;
     target.SetReloadAfterPrepare(true);
     target.Assign(&source);
-    EXPECT_EQ(Attributes(&target), Attributes(&source));
+    EXPECT_EQ(OptionAttributes(&target), OptionAttributes(&source));
     EXPECT_FALSE(target.GetThreadSafeLoading());
     EXPECT_TRUE(target.GetReloadAfterPrepare());
 
@@ -72,8 +72,8 @@ TEST(Options, TemplateAttributesAreWhatDiffersFromTheDefaults)
     TvezPreviewOptions preview;
     TvezPrintOptions print;
     // Floats and non-empty strings are always written.
-    EXPECT_EQ(Attributes(&engine), "");
-    EXPECT_EQ(Attributes(&preview), " Zoom=\"1\"");
+    EXPECT_EQ(OptionAttributes(&engine), "");
+    EXPECT_EQ(OptionAttributes(&preview), " Zoom=\"1\"");
     EXPECT_EQ(print.GetPrinter(), vezResources().Get("prDefault"));
 
     engine.SetMaxMemSize(5);
@@ -86,19 +86,19 @@ TEST(Options, TemplateAttributesAreWhatDiffersFromTheDefaults)
     print.SetPrinter("Office");
     print.SetPrintPages(TvezPrintPages::ppEven);
     print.SetPagesOnSheet(4);
-    EXPECT_EQ(Attributes(&engine), " MaxMemSize=\"5\" TempDir=\"C:\\Temp\"");
-    EXPECT_EQ(Attributes(&preview), " Buttons=\"16385\" Modal=\"False\" Zoom=\"1.5\" ZoomMode=\"zmPageWidth\"");
-    EXPECT_EQ(Attributes(&print), " Copies=\"3\" Printer=\"Office\" PrintPages=\"ppEven\"");
+    EXPECT_EQ(OptionAttributes(&engine), " MaxMemSize=\"5\" TempDir=\"C:\\Temp\"");
+    EXPECT_EQ(OptionAttributes(&preview), " Buttons=\"16385\" Modal=\"False\" Zoom=\"1.5\" ZoomMode=\"zmPageWidth\"");
+    EXPECT_EQ(OptionAttributes(&print), " Copies=\"3\" Printer=\"Office\" PrintPages=\"ppEven\"");
 
     TvezEngineOptions engineCopy;
     TvezPreviewOptions previewCopy;
     TvezPrintOptions printCopy;
-    Apply(Attributes(&engine), &engineCopy);
-    Apply(Attributes(&preview), &previewCopy);
-    Apply(Attributes(&print), &printCopy);
-    EXPECT_EQ(Attributes(&engineCopy), Attributes(&engine));
-    EXPECT_EQ(Attributes(&previewCopy), Attributes(&preview));
-    EXPECT_EQ(Attributes(&printCopy), Attributes(&print));
+    Apply(OptionAttributes(&engine), &engineCopy);
+    Apply(OptionAttributes(&preview), &previewCopy);
+    Apply(OptionAttributes(&print), &printCopy);
+    EXPECT_EQ(OptionAttributes(&engineCopy), OptionAttributes(&engine));
+    EXPECT_EQ(OptionAttributes(&previewCopy), OptionAttributes(&preview));
+    EXPECT_EQ(OptionAttributes(&printCopy), OptionAttributes(&print));
     EXPECT_EQ(printCopy.GetPagesOnSheet(), 0);
 }
 
@@ -114,9 +114,9 @@ TEST(Options, PreviewClearResetsOnlyOutlineThumbnailsAndCache)
     options.SetZoom(2);
     TvezPreviewOptions copy;
     copy.Assign(&options);
-    EXPECT_EQ(Attributes(&copy), Attributes(&options));
+    EXPECT_EQ(OptionAttributes(&copy), OptionAttributes(&options));
     options.Clear();
-    EXPECT_EQ(Attributes(&options), " Modal=\"False\" Zoom=\"2\"");
+    EXPECT_EQ(OptionAttributes(&options), " Modal=\"False\" Zoom=\"2\"");
 }
 
 TEST(Options, PrintClearAndAssign)
@@ -133,11 +133,11 @@ TEST(Options, PrintClearAndAssign)
     options.SetPagesOnSheet(2);
     TvezPrintOptions copy;
     copy.Assign(&options);
-    EXPECT_EQ(Attributes(&copy), Attributes(&options));
+    EXPECT_EQ(OptionAttributes(&copy), OptionAttributes(&options));
     EXPECT_EQ(copy.GetPagesOnSheet(), 0);
     options.Clear();
     TvezPrintOptions fresh;
-    EXPECT_EQ(Attributes(&options), Attributes(&fresh));
+    EXPECT_EQ(OptionAttributes(&options), OptionAttributes(&fresh));
 }
 
 }

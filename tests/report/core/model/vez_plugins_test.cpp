@@ -63,7 +63,7 @@ public:
 };
 
 // Records the bands it is asked to show.
-class TShowingEngine final : public TvezCustomEngine {
+class TPluginShowingEngine final : public TvezCustomEngine {
 public:
     using TvezCustomEngine::TvezCustomEngine;
     void ShowBand(TvezBand* band) override { Shown.push_back(band); }
@@ -423,7 +423,7 @@ TEST(PluginInterfaces, ShowBandByNameShowsOnlyABand)
     band->SetName("MasterData1");
     auto* view = new TTestView(band);
     view->SetName("Memo1");
-    TShowingEngine engine(&report);
+    TPluginShowingEngine engine(&report);
     const struct {
         const char* Name;
         std::vector<TvezBand*> Shown;
@@ -439,7 +439,7 @@ TEST(PluginInterfaces, ShowBandByNameShowsOnlyABand)
         engine.ShowBandByName(row.Name);
         EXPECT_EQ(engine.Shown, row.Shown) << row.Name;
     }
-    TShowingEngine reportless(nullptr);
+    TPluginShowingEngine reportless(nullptr);
     reportless.ShowBandByName("MasterData1");
     EXPECT_TRUE(reportless.Shown.empty());
 }

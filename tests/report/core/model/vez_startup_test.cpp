@@ -65,7 +65,7 @@ const char* const PartClasses[] = { "TvezFrame", "TvezHighlight", "TvezStyleItem
 const char* const CursorNames[] = { "vezHAND", "vezZOOM", "vezFORMAT" };
 const int CursorNumbers[] = { crHand, crZoom, crFormat };
 
-std::vector<std::string> Lines(const TStrings& list)
+std::vector<std::string> StartupLines(const TStrings& list)
 {
     std::vector<std::string> lines;
     for (int i = 0; i < list.Count(); ++i)
@@ -116,7 +116,7 @@ TEST_F(StartUp, EveryRegisteredClassReadsWhereItMayStandAndThePartsGiveOneErrorE
         std::string place = c.Place;
         place.replace(place.find('%'), 1, std::string("<") + c.Name + " Name=\"Obj\" Left=\"10\" Width=\"50\"/>");
         Load(report, "<TTestReport>" + place + "</TTestReport>");
-        EXPECT_EQ(Lines(report.GetErrors()), std::vector<std::string> {});
+        EXPECT_EQ(StartupLines(report.GetErrors()), std::vector<std::string> {});
         TvezComponent* object = report.FindObject("Obj");
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(ClassNameOf(object), c.Name);
@@ -131,7 +131,7 @@ TEST_F(StartUp, EveryRegisteredClassReadsWhereItMayStandAndThePartsGiveOneErrorE
         TTestReport report;
         Load(report, std::string("<TTestReport><TTestReportPage Name=\"P\"><") + name
                 + " Name=\"X\"/></TTestReportPage></TTestReport>");
-        EXPECT_EQ(Lines(report.GetErrors()), std::vector<std::string> { std::string(name) + " is no report object" });
+        EXPECT_EQ(StartupLines(report.GetErrors()), std::vector<std::string> { std::string(name) + " is no report object" });
         EXPECT_EQ(report.FindObject("X"), nullptr);
         EXPECT_NE(report.FindObject("P"), nullptr) << "the rest loads";
     }

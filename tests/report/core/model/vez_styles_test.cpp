@@ -36,14 +36,14 @@ public:
     TColor Color { clWhite };
 };
 
-std::string Saved(const TvezStyles& styles)
+std::string SavedStyles(const TvezStyles& styles)
 {
     TMemoryStream stream;
     styles.SaveToStream(stream);
     return stream.Bytes();
 }
 
-std::string Saved(const TvezStyleSheet& sheet)
+std::string SavedStyles(const TvezStyleSheet& sheet)
 {
     TMemoryStream stream;
     sheet.SaveToStream(stream);
@@ -51,7 +51,7 @@ std::string Saved(const TvezStyleSheet& sheet)
 }
 
 template<typename T>
-void LoadText(T& target, const std::string& text)
+void LoadStylesText(T& target, const std::string& text)
 {
     TMemoryStream stream;
     stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -59,7 +59,7 @@ void LoadText(T& target, const std::string& text)
     target.LoadFromStream(stream);
 }
 
-std::string Lines(const TStrings& list)
+std::string StyleLines(const TStrings& list)
 {
     std::string text;
     for (int i = 0; i < list.Count(); ++i)
@@ -108,7 +108,7 @@ TEST(Styles, NamesAreUniqueInTheirSetLetterCaseAside)
     TStringList names;
     names.Add("stale");
     styles.GetList(names);
-    EXPECT_EQ(Lines(names), "[HEADER][Заголовок][Style1][style3][Style2][Style4]");
+    EXPECT_EQ(StyleLines(names), "[HEADER][Заголовок][Style1][style3][Style2][Style4]");
 }
 
 TEST(Styles, ANewStyleAndItsCopy)
@@ -139,7 +139,7 @@ TEST(Styles, SetFileRoundTripAndAWrongRootLoadsNothing)
     TvezStyleItem* title = AddStyle(styles, "Title", clYellow, 16);
     title->GetFrame().SetTyp(ftTop);
     AddStyle(styles, "Body", clTransparent, 10);
-    const std::string text = Saved(styles);
+    const std::string text = SavedStyles(styles);
     EXPECT_EQ(text.find("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<style Name=\"Office\">\r\n  <item Name=\"Title\""),
               0u)
         << text;
@@ -156,16 +156,16 @@ TEST(Styles, SetFileRoundTripAndAWrongRootLoadsNothing)
     EXPECT_EQ(copy.GetItems(0)->GetColor(), clYellow);
     EXPECT_EQ(copy.GetItems(0)->GetFont().GetSize(), 16);
     EXPECT_EQ(copy.GetItems(0)->GetFrame().GetTyp(), ftTop);
-    EXPECT_EQ(Saved(copy), text);
+    EXPECT_EQ(SavedStyles(copy), text);
 
     // The last one parses: its name is refused only when it is read, after
     // the set would have been emptied.
     for (const char* bad : { "", "<style Name=\"x\"><item", "<?xml version=\"1.0\"?><style></item>",
                              "<?xml version=\"1.0\"?><style Name=\"a&#&&x;b\"><item Name=\"x\"/></style>" }) {
-        EXPECT_THROW(LoadText(copy, bad), TvezInvalidXMLException) << bad;
-        EXPECT_EQ(Saved(copy), text) << bad;
+        EXPECT_THROW(LoadStylesText(copy, bad), TvezInvalidXMLException) << bad;
+        EXPECT_EQ(SavedStyles(copy), text) << bad;
     }
-    LoadText(copy, "<?xml version=\"1.0\"?><stylesheet><style Name=\"x\"/></stylesheet>");
+    LoadStylesText(copy, "<?xml version=\"1.0\"?><stylesheet><style Name=\"x\"/></stylesheet>");
     EXPECT_EQ(copy.GetCount(), 0);
 }
 
@@ -186,7 +186,7 @@ TEST(Styles, ApplyAfterLoadingASetWithoutAStyleForgetsIt)
     EXPECT_EQ(body->GetFont().GetSize(), 9);
 
     // The body style changes and "Title" is gone.
-    LoadText(styles, "<?xml version=\"1.0\"?><style Name=\"New\"><item Name=\"BODY\" Color=\"255\"/></style>");
+    LoadStylesText(styles, "<?xml version=\"1.0\"?><style Name=\"New\"><item Name=\"BODY\" Color=\"255\"/></style>");
     EXPECT_EQ(styles.GetName(), "New");
     EXPECT_EQ(title->Style, "");
     EXPECT_EQ(title->Color, clYellow) << "the look stays";
@@ -213,7 +213,7 @@ TEST(StyleSheet, SetsByNameAndTheFileRoundTrip)
     EXPECT_EQ(office->GetReport(), nullptr);
     TStringList names;
     sheet.GetList(names);
-    EXPECT_EQ(Lines(names), "[Office][Простой]");
+    EXPECT_EQ(StyleLines(names), "[Office][Простой]");
 
     TTempFolder folder("veskcfg-styles");
     const std::string file = folder.File("sheet.xml");
@@ -228,7 +228,7 @@ TEST(StyleSheet, SetsByNameAndTheFileRoundTrip)
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy.GetItems(1)->GetName(), "Простой");
     EXPECT_EQ(copy.GetItems(1)->GetItems(0)->GetName(), "Текст");
-    EXPECT_EQ(Saved(copy), text);
+    EXPECT_EQ(SavedStyles(copy), text);
 
     copy.Delete(0);
     EXPECT_EQ(copy.Count(), 1);
@@ -236,11 +236,11 @@ TEST(StyleSheet, SetsByNameAndTheFileRoundTrip)
     EXPECT_THROW(copy.GetItems(-1), Exception);
     for (const char* bad : { "<stylesheet",
                              "<?xml version=\"1.0\"?><stylesheet><style Name=\"a\"/><style Name=\"a&#&&x;b\"/></stylesheet>" }) {
-        EXPECT_THROW(LoadText(copy, bad), TvezInvalidXMLException) << bad;
+        EXPECT_THROW(LoadStylesText(copy, bad), TvezInvalidXMLException) << bad;
         ASSERT_EQ(copy.Count(), 1) << bad;
         EXPECT_EQ(copy.GetItems(0)->GetName(), "Простой") << bad;
     }
-    LoadText(copy, "<?xml version=\"1.0\"?><style Name=\"Office\"><item Name=\"Title\"/></style>");
+    LoadStylesText(copy, "<?xml version=\"1.0\"?><style Name=\"Office\"><item Name=\"Title\"/></style>");
     EXPECT_EQ(copy.Count(), 0);
     copy.Add();
     copy.Clear();

@@ -51,7 +51,7 @@ std::string Joined(const std::vector<TEntry>& entries)
     return text;
 }
 
-std::string Lines(const TStrings& list)
+std::string VariableLines(const TStrings& list)
 {
     std::string text;
     for (int i = 0; i < list.Count(); ++i)
@@ -59,14 +59,14 @@ std::string Lines(const TStrings& list)
     return text;
 }
 
-std::string Saved(const TvezVariables& variables)
+std::string SavedVariables(const TvezVariables& variables)
 {
     TMemoryStream stream;
     variables.SaveToStream(stream);
     return stream.Bytes();
 }
 
-void LoadText(TvezVariables& variables, const std::string& text)
+void LoadVariablesText(TvezVariables& variables, const std::string& text)
 {
     TMemoryStream stream;
     stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -161,14 +161,14 @@ TEST(Variables, ValuesAndListsByCategory)
         TStringList list;
         list.Add("stale");
         variables.GetVariablesList(c.Category, list);
-        EXPECT_EQ(Lines(list), c.Expected) << c.Name;
+        EXPECT_EQ(VariableLines(list), c.Expected) << c.Name;
     }
 
     Fill(variables, { { " A", "" }, { "a1", "" }, { " " + longName, "" }, { " Б", "" } });
     TStringList categories;
     categories.Add("kept");
     variables.GetCategoriesList(categories, false);
-    EXPECT_EQ(Lines(categories), "[kept][A][" + std::string(255, 'c') + "][Б]");
+    EXPECT_EQ(VariableLines(categories), "[kept][A][" + std::string(255, 'c') + "][Б]");
     Fill(variables, { { "x", "1" }, { "y", "2" } });
     variables.GetCategoriesList(categories);
     EXPECT_EQ(categories.Count(), 0);
@@ -178,7 +178,7 @@ TEST(Variables, FileHoldsOneItemPerVariableAndReadsBack)
 {
     TvezVariables variables;
     Fill(variables, { { " Totals", "" }, { "Sum", "[Price] * 2" }, { "Empty", "" }, { "Note", "a<b & \"c\"" } });
-    const std::string text = Saved(variables);
+    const std::string text = SavedVariables(variables);
     EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
                     "<variables>\r\n"
                     "  <item Name=\" Totals\"/>\r\n"
@@ -200,7 +200,7 @@ TEST(Variables, FileHoldsOneItemPerVariableAndReadsBack)
     // Values come back as text.
     Fill(variables, {});
     variables.SetVariable("Count", TVariant(int32_t { 12 }));
-    LoadText(copy, Saved(variables));
+    LoadVariablesText(copy, SavedVariables(variables));
     EXPECT_EQ(copy.GetVariable("Count").GetVarType(), varString);
     EXPECT_EQ(VarToStr(copy.GetVariable("Count")), "12");
 }
@@ -209,12 +209,12 @@ TEST(Variables, CyrillicValuesAreWindows1251Bytes)
 {
     TvezVariables variables;
     variables.SetVariable("Заголовок", TVariant("Отчёт за месяц"));
-    const std::string text = Saved(variables);
+    const std::string text = SavedVariables(variables);
     EXPECT_NE(text.find("Name=\"" + Utf8ToCp1251("Заголовок") + "\" Value=\"" + Utf8ToCp1251("Отчёт за месяц") + "\""),
               std::string::npos)
         << text;
     TvezVariables copy;
-    LoadText(copy, text);
+    LoadVariablesText(copy, text);
     EXPECT_EQ(VarToStr(copy.GetVariable("заголовок")), "Отчёт за месяц");
 }
 
@@ -223,12 +223,12 @@ TEST(Variables, MalformedDocumentKeepsTheListAndAnotherRootLoadsNothing)
     TvezVariables variables;
     Fill(variables, kSample);
     for (const char* bad : { "", "<variables><item Name=\"x\"", "<variables></item>", "\xFF\xFE<v/>" }) {
-        EXPECT_THROW(LoadText(variables, bad), TvezInvalidXMLException) << bad;
+        EXPECT_THROW(LoadVariablesText(variables, bad), TvezInvalidXMLException) << bad;
         EXPECT_EQ(Joined(Entries(variables)), Joined(kSample)) << bad;
     }
-    LoadText(variables, "<?xml version=\"1.0\"?><stylesheet><item Name=\"x\"/></stylesheet>");
+    LoadVariablesText(variables, "<?xml version=\"1.0\"?><stylesheet><item Name=\"x\"/></stylesheet>");
     EXPECT_EQ(variables.GetCount(), 0);
-    LoadText(variables, "<?xml version=\"1.0\"?><VARIABLES><Item Name=\"x\" Value=\"1\"/><other Name=\"y\"/>"
+    LoadVariablesText(variables, "<?xml version=\"1.0\"?><VARIABLES><Item Name=\"x\" Value=\"1\"/><other Name=\"y\"/>"
                         "</VARIABLES>");
     EXPECT_EQ(Joined(Entries(variables)), "[x=1]");
 }
@@ -241,7 +241,7 @@ TEST(Variables, SavingOverAFileReplacesItWhole)
     TvezVariables variables;
     Fill(variables, { { "a", "1" } });
     variables.SaveToFile(file);
-    EXPECT_EQ(ReadFileBytes(file, 1 << 20), Saved(variables));
+    EXPECT_EQ(ReadFileBytes(file, 1 << 20), SavedVariables(variables));
     size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         ++files;

@@ -32,7 +32,7 @@ TFont Arial(int size, TFontStyles style = 0, TColor color = clBlack)
     return font;
 }
 
-TWideStrings Lines(std::initializer_list<std::u16string> lines)
+TWideStrings WideLines(std::initializer_list<std::u16string> lines)
 {
     TWideStrings list;
     for (const auto& line : lines)
@@ -90,7 +90,7 @@ TEST(TextMeasure, WidthsAreTheFacesAdvancesAt600Dpi)
     for (const TCase& c : cases) {
         TvezDrawText layout;
         Prepare(layout, TLayoutSetup {}, 10000, 100);
-        layout.SetText(Lines({ c.Text }));
+        layout.SetText(WideLines({ c.Text }));
         EXPECT_DOUBLE_EQ(static_cast<double>(layout.CalcWidth()), c.Units / 6.25) << std::string(c.Text.begin(), c.Text.end());
     }
     TvezDrawText layout;
@@ -98,7 +98,7 @@ TEST(TextMeasure, WidthsAreTheFacesAdvancesAt600Dpi)
     spaced.CharSpacing = 2;
     spaced.ParagraphGap = 4;
     Prepare(layout, spaced, 10000, 100);
-    layout.SetText(Lines({ u"aaaa" }));
+    layout.SetText(WideLines({ u"aaaa" }));
     EXPECT_DOUBLE_EQ(static_cast<double>(layout.CalcWidth()), (4 * A10 + 50 + 25) / 6.25)
         << "four spacings of 12.5 and the indent of 25 measuring pixels";
     EXPECT_DOUBLE_EQ(static_cast<double>(layout.TextHeight()), 83 / 6.25);
@@ -109,16 +109,16 @@ TEST(TextMeasure, ATaggedRunIsMeasuredInItsStyle)
 {
     TvezDrawText plain;
     Prepare(plain, TLayoutSetup {}, 10000, 100);
-    plain.SetText(Lines({ u"tttt" }));
+    plain.SetText(WideLines({ u"tttt" }));
     TvezDrawText tagged;
     TLayoutSetup tags;
     tags.Tags = true;
     Prepare(tagged, tags, 10000, 100);
-    tagged.SetText(Lines({ u"<b>tttt</b>" }));
+    tagged.SetText(WideLines({ u"<b>tttt</b>" }));
     // A t advances 569 units, a bold one 682: 23 and 28 measuring pixels.
     EXPECT_DOUBLE_EQ(static_cast<double>(plain.CalcWidth()), 4 * 23 / 6.25);
     EXPECT_DOUBLE_EQ(static_cast<double>(tagged.CalcWidth()), 4 * 28 / 6.25);
-    tagged.SetText(Lines({ u"<sub>aaa</sub>" }));
+    tagged.SetText(WideLines({ u"<sub>aaa</sub>" }));
     // Each reduced advance counts two thirds: round(46 / 1.5) = 31.
     EXPECT_DOUBLE_EQ(static_cast<double>(tagged.CalcWidth()), 3 * 31 / 6.25);
 }
@@ -168,24 +168,24 @@ TEST_P(Wrapping, CutsTheLinesWhereTheyOverflow)
 // (125) hold two a's (92) but not three (138).
 INSTANTIATE_TEST_SUITE_P(Table, Wrapping,
     testing::Values(
-        TWrapCase { "emptyLineIsOneBlank", Lines({ u"", u"a" }), 48, false, { u" ", u"a" } },
-        TWrapCase { "cutAtTheLastBlank", Lines({ u"aaa aaa aaa" }), 48, false, { u"aaa aaa", u"aaa" } },
-        TWrapCase { "longWordCutWhereItOverflows", Lines({ u"aaaaaaaaaa" }), 20, false,
+        TWrapCase { "emptyLineIsOneBlank", WideLines({ u"", u"a" }), 48, false, { u" ", u"a" } },
+        TWrapCase { "cutAtTheLastBlank", WideLines({ u"aaa aaa aaa" }), 48, false, { u"aaa aaa", u"aaa" } },
+        TWrapCase { "longWordCutWhereItOverflows", WideLines({ u"aaaaaaaaaa" }), 20, false,
             { u"aa", u"aa", u"aa", u"aa", u"aa" } },
-        TWrapCase { "aCharacterWiderThanTheLineStandsAlone", Lines({ u"WWW" }), 5, false, { u"W", u"W", u"W" } },
+        TWrapCase { "aCharacterWiderThanTheLineStandsAlone", WideLines({ u"WWW" }), 5, false, { u"W", u"W", u"W" } },
         // After a cut inside a word the last blank lies before the piece:
         // the next long word is cut again, never into empty pieces.
-        TWrapCase { "twoLongWordsAfterACut", Lines({ u"aaaa aaaaaaaaaa aaaaaaaaaa" }), 20, false,
+        TWrapCase { "twoLongWordsAfterACut", WideLines({ u"aaaa aaaaaaaaaa aaaaaaaaaa" }), 20, false,
             { u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa", u"aa" } },
-        TWrapCase { "hyphenatedWhenTheNinthLetterOverflows", Lines({ u"ПРОГРАММА" }),
+        TWrapCase { "hyphenatedWhenTheNinthLetterOverflows", WideLines({ u"ПРОГРАММА" }),
             0, true, { u"ПРОГРАМ-", u"МА" }, u"ПРОГРАММА", 8 },
-        TWrapCase { "hyphenatedWhenTheSeventhLetterOverflows", Lines({ u"ПРОГРАММА" }),
+        TWrapCase { "hyphenatedWhenTheSeventhLetterOverflows", WideLines({ u"ПРОГРАММА" }),
             0, true, { u"ПРОГ-", u"РАММА" }, u"ПРОГРАММА", 6 },
-        TWrapCase { "nextWordHyphenatedAfterABlank", Lines({ u"ОК ПРОГРАММА" }),
+        TWrapCase { "nextWordHyphenatedAfterABlank", WideLines({ u"ОК ПРОГРАММА" }),
             0, true, { u"ОК ПРОГ-", u"РАММА" }, u"ОК ПРОГРАММА", 9 },
-        TWrapCase { "withoutWordBreakTheWordMoves", Lines({ u"ОК ПРОГРАММА" }), 0,
+        TWrapCase { "withoutWordBreakTheWordMoves", WideLines({ u"ОК ПРОГРАММА" }), 0,
             false, { u"ОК", u"ПРОГРАММА" }, u"ПРОГРАММА", 9 },
-        TWrapCase { "threeLettersAreNeverHyphenated", Lines({ u"ДОМ" }), 0, true, { u"ДО", u"М" },
+        TWrapCase { "threeLettersAreNeverHyphenated", WideLines({ u"ДОМ" }), 0, true, { u"ДО", u"М" },
             u"ДОМ", 2 }));
 
 TEST(Wrapping, WithoutWordWrapALineStaysWhole)
@@ -194,7 +194,7 @@ TEST(Wrapping, WithoutWordWrapALineStaysWhole)
     TLayoutSetup s;
     s.WordWrap = false;
     Prepare(layout, s, 10, 100);
-    layout.SetText(Lines({ u"aaa aaa aaa", u"b" }));
+    layout.SetText(WideLines({ u"aaa aaa aaa", u"b" }));
     EXPECT_EQ(Wrapped(layout), (std::vector<std::u16string> { u"aaa aaa aaa", u"b" }));
 }
 
@@ -202,7 +202,7 @@ TEST(Wrapping, LinesCarryTheirParagraphFlags)
 {
     TvezDrawText layout;
     Prepare(layout, TLayoutSetup {}, 48, 1000);
-    layout.SetText(Lines({ u"aaa aaa aaa aaa aaa", u"b" }));
+    layout.SetText(WideLines({ u"aaa aaa aaa aaa aaa", u"b" }));
     const TWideStrings& lines = layout.GetWrappedLines();
     ASSERT_EQ(lines.Count(), 4);
     EXPECT_EQ(lines.GetObject(0), vezFirstParaLine);
@@ -222,7 +222,7 @@ TEST(Wrapping, AHundredThousandCharacterLineLaysOut)
     line.resize(100000);
     TvezDrawText layout;
     Prepare(layout, TLayoutSetup {}, 600, 100000);
-    layout.SetText(Lines({ line }));
+    layout.SetText(WideLines({ line }));
     int lines = layout.GetWrappedLines().Count();
     EXPECT_GT(lines, 100000 / 120);
     std::u16string joined;
@@ -287,7 +287,7 @@ TEST(OutOfBounds, TheLinesThatDoNotFitMoveOn)
         s.LineSpacing = c.LineSpacing;
         Prepare(layout, s, 1000, 0);
         layout.SetDimensions(1, 1, 1, Rect(0, 0, 1000, c.Bottom), TRect {});
-        layout.SetText(Lines({ u"a", u"b", u"c", u"d", u"e", u"f" }));
+        layout.SetText(WideLines({ u"a", u"b", u"c", u"d", u"e", u"f" }));
         EXPECT_NEAR(static_cast<double>(layout.UnusedSpace()), static_cast<double>(c.Unused), 1e-9);
         bool paraBreak = true;
         std::u16string rest = layout.GetOutBoundsText(paraBreak);
@@ -305,7 +305,7 @@ TEST(OutOfBounds, TaggedTextGoesOnInTheStyleItWasCutIn)
     s.Tags = true;
     Prepare(layout, s, 48, 1);
     layout.SetDimensions(1, 1, 1, Rect(0, 0, 48, 15), TRect {});
-    layout.SetText(Lines({ u"x<b><font color=red>aaa aaa aaa</font></b>", u"next" }));
+    layout.SetText(WideLines({ u"x<b><font color=red>aaa aaa aaa</font></b>", u"next" }));
     ASSERT_EQ(Wrapped(layout), (std::vector<std::u16string> { u"xaaa", u"aaa aaa", u"next" }));
     bool paraBreak = false;
     std::u16string rest = layout.GetOutBoundsText(paraBreak);
@@ -359,7 +359,7 @@ TLaidOut LayOut(TvezDrawText& layout, const std::u16string& text, int width)
     s.Tags = true;
     s.WordBreak = true;
     Prepare(layout, s, width, 1000, 1, Rect(0, 0, 160, 120));
-    layout.SetText(Lines({ text, u"<i>b</i>" }));
+    layout.SetText(WideLines({ text, u"<i>b</i>" }));
     TLaidOut out;
     out.Lines = Wrapped(layout);
     TvezHTMLTagsList& tags = layout.GetTags();

@@ -22,7 +22,7 @@ constexpr uint32_t White = 0xFFFFFF;
 // leaves alone is known.
 void Paper(TBitmap& b) { Fill(b, clYellow); }
 
-bool IsGrey(TColor c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
+bool IsGreyOrWhite(TColor c) { return GetRValue(c) == GetGValue(c) && GetGValue(c) == GetBValue(c); }
 
 TEST(DrawGraphic, StretchesABitmapOntoTheRectangleAndNothingBeyond)
 {
@@ -70,7 +70,7 @@ TEST(DrawGraphic, SmoothShrinkingAveragesWhatPlainShrinkingLeavesOut)
         TColor kept = plain.GetPixel(x, 1);
         EXPECT_TRUE(kept == clBlack || kept == clWhite) << x << ": " << kept;
         TColor averaged = smooth.GetPixel(x, 1);
-        EXPECT_TRUE(IsGrey(averaged)) << x << ": " << averaged;
+        EXPECT_TRUE(IsGreyOrWhite(averaged)) << x << ": " << averaged;
         EXPECT_NEAR(GetRValue(averaged), 128, 2) << x;
     }
     EXPECT_EQ(smooth.GetPixel(0, 1), clYellow);

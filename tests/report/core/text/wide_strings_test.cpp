@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::u16string> Lines(const TWideStrings& list)
+std::vector<std::u16string> ListLines(const TWideStrings& list)
 {
     std::vector<std::u16string> lines;
     for (int i = 0; i < list.Count(); ++i)
@@ -40,7 +40,7 @@ TEST(WideStrings, SetTextStrSplitsAtEachKindOfLineBreak)
     TWideStrings list;
     for (const auto& c : cases) {
         list.SetTextStr(c.Text);
-        EXPECT_EQ(Lines(list), c.Lines);
+        EXPECT_EQ(ListLines(list), c.Lines);
     }
 }
 
@@ -60,7 +60,7 @@ TEST(WideStrings, PutAndInsertAppendAtCountAndRaiseBeyond)
     list.Insert(1, u"y");
     list.Put(0, u"X");
     list.Insert(1, u"Y"); // replaces, as Put does
-    EXPECT_EQ(Lines(list), (std::vector<std::u16string> { u"X", u"Y" }));
+    EXPECT_EQ(ListLines(list), (std::vector<std::u16string> { u"X", u"Y" }));
     for (int index : { 3, -1 }) {
         try {
             list.Put(index, u"z");
@@ -93,7 +93,7 @@ TEST(WideStrings, AssignCopiesLinesAndObjectsBothWays)
     TWideStrings copy;
     copy.Add(u"old");
     copy.Assign(&source);
-    EXPECT_EQ(Lines(copy), Lines(source));
+    EXPECT_EQ(ListLines(copy), ListLines(source));
     EXPECT_EQ(copy.GetObject(1), 2);
 
     TStringList narrow;
@@ -101,7 +101,7 @@ TEST(WideStrings, AssignCopiesLinesAndObjectsBothWays)
     EXPECT_EQ(narrow.GetText(), "Ёж\r\n€\r\n");
     TWideStrings back;
     back.Assign(narrow);
-    EXPECT_EQ(Lines(back), Lines(source));
+    EXPECT_EQ(ListLines(back), ListLines(source));
     EXPECT_EQ(back.GetObject(0), 1);
 
     TPersistent other;
@@ -120,16 +120,16 @@ TEST(WideStrings, StreamsWithoutMarkAreEightBitText)
     stream.SetPosition(0);
     TWideStrings read;
     read.LoadFromStream(stream);
-    EXPECT_NE(Lines(read), Lines(list));
+    EXPECT_NE(ListLines(read), ListLines(list));
     stream.SetPosition(0);
     read.LoadFromWStream(stream);
-    EXPECT_EQ(Lines(read), Lines(list));
+    EXPECT_EQ(ListLines(read), ListLines(list));
 
     TMemoryStream marked;
     marked.WriteBuffer("\xFF\xFE\x01\x04", 4);
     marked.SetPosition(0);
     read.LoadFromStream(marked);
-    EXPECT_EQ(Lines(read), std::vector<std::u16string> { u"Ё" });
+    EXPECT_EQ(ListLines(read), std::vector<std::u16string> { u"Ё" });
 }
 
 TEST(WideStrings, OneOrTwoBytesAreEightBitTextFromTheStart)
@@ -155,7 +155,7 @@ TEST(WideStrings, FilesRoundTripThroughTheWideReader)
     stream.LoadFromFile(folder.File("memo.txt"));
     TWideStrings read;
     read.LoadFromWStream(stream);
-    EXPECT_EQ(Lines(read), Lines(list));
+    EXPECT_EQ(ListLines(read), ListLines(list));
     EXPECT_THROW(read.LoadFromFile(folder.File("missing.txt")), Exception);
 }
 
@@ -210,7 +210,7 @@ TEST(WideStrings, StoredAsUtf8LinesAndReadBack)
     TWideStrings read;
     read.Add(u"replaced");
     ReadStored(bytes, read);
-    EXPECT_EQ(Lines(read), Lines(list));
+    EXPECT_EQ(ListLines(read), ListLines(list));
 }
 
 TEST(WideStrings, AnEmptyListStoresNothing)
@@ -233,7 +233,7 @@ TEST(WideStrings, TheOlderStringsFormIsRead)
     }
     TWideStrings list;
     ReadStored(stream.Bytes(), list);
-    EXPECT_EQ(Lines(list), (std::vector<std::u16string> { u"При", u"é€" }));
+    EXPECT_EQ(ListLines(list), (std::vector<std::u16string> { u"При", u"é€" }));
     // Written again, it takes the form of today.
     EXPECT_EQ(Stored(list).substr(0, 5), "\x04UTF8");
 }

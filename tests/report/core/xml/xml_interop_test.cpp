@@ -13,7 +13,7 @@ namespace {
 
 // What the documents hold: ASCII and UTF-8 attributes, every character the
 // escaping handles, unloadable pages, with and without indentation.
-void Fill(TvezXMLDocument& document, const std::string& value)
+void FillWith(TvezXMLDocument& document, const std::string& value)
 {
     TvezXMLItem* root = document.GetRoot();
     root->SetName("preparedreport");
@@ -49,7 +49,7 @@ TEST(XmlInterop, WrittenDocumentsAreWellFormedForOtherParsers)
             TvezXMLDocument document;
             document.SetSwapFolder(folder.Path());
             document.SetIndentOutput(indent);
-            Fill(document, value);
+            FillWith(document, value);
             document.UnloadItem(document.GetRoot()->GetItems(2));
             const std::string path = folder.File("doc" + std::to_string(n++) + ".xml");
             document.SaveToFile(path);

@@ -53,7 +53,7 @@ for name in sys.argv[2:]:
 sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )";
 
-struct TText {
+struct TXlsText {
     std::u16string Text;
     Extended Left, Top, Width, Height;
     std::function<void(TvezMemoView&)> Tweak {};
@@ -92,7 +92,7 @@ protected:
                 v.GetDisplayFormat().SetDecimalSeparator(",");
                 v.GetDisplayFormat().SetFormatStr("%2.2n");
             };
-            std::vector<TText> texts = {
+            std::vector<TXlsText> texts = {
                 { u"Журнал <\"событий\"> & ко", 0, 0, 300, 30, caption },
                 { u"Время", 0, 30, 100, 30 },
                 { u"Событие", 100, 30, 100, 30 },
@@ -106,7 +106,7 @@ protected:
                 texts.push_back({ u"tall", 0, 120, 100, 1200 });
             std::vector<std::unique_ptr<TvezView>> views;
             filter.StartPage(&page, p);
-            for (const TText& t : texts) {
+            for (const TXlsText& t : texts) {
                 auto view = std::make_unique<TvezMemoView>(nullptr);
                 view->SetBounds(t.Left, t.Top, t.Width, t.Height);
                 view->SetText(t.Text);

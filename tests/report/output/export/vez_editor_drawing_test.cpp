@@ -51,7 +51,7 @@ constexpr int RowHeight = 18;
 constexpr int ListWidth = 160;
 
 template<typename E>
-std::unique_ptr<E> EditorOf(TPainted& object, const char* property)
+std::unique_ptr<E> DrawnEditorOf(TPainted& object, const char* property)
 {
     auto editor = std::make_unique<E>(nullptr);
     editor->AddInstance(&object, GetPropInfo(&object, property));
@@ -119,7 +119,7 @@ void ExpectTextAt(TBitmap& b, int from, int x, TColor background, const std::str
 TEST(EditorDrawing, ColourEntriesShowASquareOfTheirColourBeforeTheirName)
 {
     TPainted object;
-    auto editor = EditorOf<TvezColorProperty>(object, "Color");
+    auto editor = DrawnEditorOf<TvezColorProperty>(object, "Color");
     TDropDown dropDown(*editor);
     TColor window = ColorToRGB(dropDown.List->GetColor());
     // The square spans (2, 2) to (side - 2, side - 2), its right and
@@ -181,7 +181,7 @@ TEST(EditorDrawing, AColourValueShowsItsSquareBeforeItsText)
     for (const TCase& c : cases) {
         TPainted object;
         object.Color = c.Value;
-        auto editor = EditorOf<TvezColorProperty>(object, "Color");
+        auto editor = DrawnEditorOf<TvezColorProperty>(object, "Color");
         TBitmap row(ListWidth, RowHeight);
         Fill(row, clWhite);
         row.GetCanvas().GetBrush().SetColor(clWhite);
@@ -202,7 +202,7 @@ TEST(EditorDrawing, OtherEditorsDrawTheirTextAloneAndLeaveAGreyPen)
 {
     TPainted object;
     object.Width = 42;
-    auto editor = EditorOf<TvezIntegerProperty>(object, "Width");
+    auto editor = DrawnEditorOf<TvezIntegerProperty>(object, "Width");
 
     TBitmap row(ListWidth, RowHeight);
     Fill(row, clWhite);
@@ -213,7 +213,7 @@ TEST(EditorDrawing, OtherEditorsDrawTheirTextAloneAndLeaveAGreyPen)
     EXPECT_EQ(row.GetCanvas().GetPen().GetColor(), clGray);
 
     // The base's list entries: the text alone, one row height and 4 in.
-    auto modal = EditorOf<TvezModalResultProperty>(object, "Width");
+    auto modal = DrawnEditorOf<TvezModalResultProperty>(object, "Width");
     TDropDown dropDown(*modal);
     TColor window = ColorToRGB(dropDown.List->GetColor());
     auto entry = dropDown.Entry("mrYesToAll");

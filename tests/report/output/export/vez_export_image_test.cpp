@@ -44,14 +44,14 @@ struct TTestPage {
     std::vector<TvezView*> Objects;
 };
 
-struct TKind {
+struct TImageKind {
     std::string Name;
     std::function<std::unique_ptr<TvezCustomImageExport>()> Make;
     std::string Extension;
     std::string Format;
 };
 
-std::vector<TKind> Kinds()
+std::vector<TImageKind> ImageKinds()
 {
     return {
         { "BMP", [] { return std::make_unique<TvezBMPExport>(); }, ".bmp", "BMP" },
@@ -152,7 +152,7 @@ protected:
 
     // What the file holds against what was drawn: exact but for JPEG,
     // and GIF cut to its palette as the writer cuts it.
-    static void ExpectShows(const TKind& kind, const std::string& path, const std::unique_ptr<TBitmap>& drawn)
+    static void ExpectShows(const TImageKind& kind, const std::string& path, const std::unique_ptr<TBitmap>& drawn)
     {
         SCOPED_TRACE(path);
         const TRgbPicture read = DecodedByPil(path);
@@ -176,7 +176,7 @@ TEST_F(ImageExport, SeparateFilesCarryThePageNumberAndOnePictureHoldsEveryPage)
 {
     std::vector<TTestPage> pages { AddPage(60, 40, clRed), AddPage(60, 40, clLime), AddPage(60, 40, clBlue) };
     TCountedPages::Count = 3;
-    for (const TKind& kind : Kinds()) {
+    for (const TImageKind& kind : ImageKinds()) {
         SCOPED_TRACE(kind.Name);
         TTempFolder folder;
         auto filter = kind.Make();
@@ -215,7 +215,7 @@ TEST_F(ImageExport, AFilterWorkingForTheMailExportWritesOnePicture)
     filter.SetFileName(folder.File("mailed.gif"));
     ASSERT_TRUE(Drive(filter, pages));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
-    ExpectShows(Kinds()[3], folder.File("mailed.gif"), Drawn(pages, 1));
+    ExpectShows(ImageKinds()[3], folder.File("mailed.gif"), Drawn(pages, 1));
 }
 
 TEST_F(ImageExport, WithoutAFileOrStreamNothingStartsAndANameWithoutFolderGoesToTheDefaultPath)
@@ -391,7 +391,7 @@ TEST_F(ImageExport, MonochromePicturesHoldOnlyBlackAndWhite)
 {
     TTestPage page = AddPage(60, 40, clYellow);
     page.Objects.push_back(Memo(page, u"", 100, 80, 60, 40, clNavy));
-    for (const TKind& kind : Kinds()) {
+    for (const TImageKind& kind : ImageKinds()) {
         if (kind.Format == "GIF")
             continue;
         SCOPED_TRACE(kind.Name);
@@ -417,7 +417,7 @@ TEST_F(ImageExport, WriteErrorsFollowTheSilentModeAndBmpErrorsReachTheCaller)
 {
     TTestPage page = AddPage(20, 20, clRed);
     const std::string missing = "/nonexistent-folder/picture";
-    for (const TKind& kind : Kinds()) {
+    for (const TImageKind& kind : ImageKinds()) {
         SCOPED_TRACE(kind.Name);
         auto filter = kind.Make();
         filter->SetReport(Report.get());
@@ -498,7 +498,7 @@ TEST_F(ImageExport, EveryPictureReplacesItsFileWholeAndAFailedOneLeavesWhatWasTh
     TTestPage page = AddPage(20, 20, clRed);
     Report->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
     std::vector<std::string> expected;
-    for (const TKind& kind : Kinds()) {
+    for (const TImageKind& kind : ImageKinds()) {
         SCOPED_TRACE(kind.Name);
         const std::string target = folder.File("pic.1" + kind.Extension);
         WriteFileAtomic(target, "old");

@@ -319,9 +319,9 @@ TEST_F(XMLExport, PropertiesAreEscapedAndCreatedIsInUTC)
 namespace {
 
 // A progress window whose cancel button is pressed after so many looks.
-class TCancellingProgress final : public TvezCustomProgress {
+class TXmlCancellingProgress final : public TvezCustomProgress {
 public:
-    explicit TCancellingProgress(int looks)
+    explicit TXmlCancellingProgress(int looks)
         : FLooks(looks)
     {
     }
@@ -339,7 +339,7 @@ private:
 TEST_F(XMLExport, ACancelledPassIsAbandonedAndAFileStaysAsItWas)
 {
     TvezReport report(nullptr);
-    vezSetProgressFactory([](TvezReport&) { return std::make_unique<TCancellingProgress>(1); });
+    vezSetProgressFactory([](TvezReport&) { return std::make_unique<TXmlCancellingProgress>(1); });
     TScopeExit restored([] { vezSetProgressFactory(nullptr); });
     const TPageOf page { { { u"A", 0, 0, 100, 30 }, { u"B", 0, 30, 100, 30 } } };
     TTempFolder folder;

@@ -33,7 +33,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // Where pictures for a person to look at go.
-std::string GrabFile(const std::string& name)
+std::string GrabScriptFile(const std::string& name)
 {
     const char* dir = std::getenv("VESK_GRAB_DIR");
     return std::string(dir ? dir : testing::TempDir().c_str()) + "/" + name;
@@ -347,7 +347,7 @@ TEST_F(ReportScripts, ADiagonalSetByTheScriptIsDrawnAsTheDiagonal)
     const TPoint size = Pages().GetPageSize(0);
     TBitmap picture(size.X, size.Y / 2);
     Pages().DrawPage(0, picture.GetCanvas(), 1, 1, 0, 0);
-    picture.SaveToFile(GrabFile("report_script_diagonal.png"));
+    picture.SaveToFile(GrabScriptFile("report_script_diagonal.png"));
     TvezShapeView expected(nullptr);
     expected.SetShape(TvezShapeKind::skDiagonal1);
     expected.SetBounds(0, 0, 18, 18);
@@ -530,7 +530,7 @@ TEST_F(ReportScripts, AMetafileRecordedByTheScriptShowsScaledInAPictureObject)
     const TPoint size = Pages().GetPageSize(0);
     TBitmap drawn(size.X, 100);
     Pages().DrawPage(0, drawn.GetCanvas(), 1, 1, 0, 0);
-    drawn.SaveToFile(GrabFile("report_script_metafile.png"));
+    drawn.SaveToFile(GrabScriptFile("report_script_metafile.png"));
     // The line: y 30 of the frame is y 60 of the object, across its width.
     for (int x : { 101, 200, 298 })
         EXPECT_EQ(drawn.GetPixel(x, 60), clRed) << x;

@@ -33,7 +33,7 @@ std::pair<std::string, std::string> Unpack(const std::string& container)
     return { dest.Bytes(), name };
 }
 
-std::string ReadFile(const std::string& path)
+std::string ReadGzipFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
@@ -124,7 +124,7 @@ TEST(GZipContainer, ReadsAFileGZipMadeAndRaisesOnItsWrongCrcOrLength)
     const std::string path = folder.File("events.csv");
     WriteFileAtomic(path, data);
     ASSERT_EQ(RunShell("gzip -N -9 '" + path + "'"), 0);
-    const std::string made = ReadFile(path + ".gz");
+    const std::string made = ReadGzipFile(path + ".gz");
     ASSERT_GT(made.size(), 18u);
     EXPECT_EQ(Unpack(made), std::make_pair(data, std::string("events.csv")));
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-const TZCompressionLevel AllLevels[] = { TZCompressionLevel::zcNone, TZCompressionLevel::zcFastest,
+const TZCompressionLevel AllZLevels[] = { TZCompressionLevel::zcNone, TZCompressionLevel::zcFastest,
                                          TZCompressionLevel::zcDefault, TZCompressionLevel::zcMax };
 const size_t RoundTripSizes[] = { 0, 1, 65535, 65536, 1 << 20 };
 
@@ -28,7 +28,7 @@ TEST(ZLib, BuffersRoundTripAtEverySizeAndLevel)
 {
     for (size_t size : RoundTripSizes) {
         const std::string data = SampleBytes(size);
-        for (TZCompressionLevel level : AllLevels) {
+        for (TZCompressionLevel level : AllZLevels) {
             const std::string packed = ZCompress(data, level);
             EXPECT_EQ(Uncompress(packed, size), data) << size;
             EXPECT_EQ(ZDecompress(packed), data) << size;
