@@ -87,7 +87,7 @@ bool TvezIMGExportDialog::ReadNumber(TEdit* edit, int lo, int hi, const std::str
         value = number;
         return true;
     }
-    vezErrorMsg(FormatChecked(Text("ExpNumberOutOfRange"), "%s: нужно целое число от %d до %d, а не \"%s\"",
+    vezErrorMsg(FormatChecked(ImageText("ExpNumberOutOfRange"), "%s: нужно целое число от %d до %d, а не \"%s\"",
         { what, int64_t { lo }, int64_t { hi }, edit->GetText() }));
     if (edit->CanFocus())
         edit->SetFocus();
@@ -100,9 +100,9 @@ void TvezIMGExportDialog::FormCloseQuery(TObject* sender, bool& canClose)
     if (GetModalResult() != mrOk)
         return;
     int value = 0;
-    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, Text("ExpJpegQuality"), value))
+    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, ImageText("ExpJpegQuality"), value))
         canClose = false;
-    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, Text("ExpResolution"), value))
+    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, ImageText("ExpResolution"), value))
         canClose = false;
 }
 

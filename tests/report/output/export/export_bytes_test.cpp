@@ -172,24 +172,24 @@ struct TBytesCase {
 
 [[maybe_unused]] void PrintTo(const TBytesCase& c, std::ostream* out) { *out << c.Name; }
 
-template <class T> std::function<std::unique_ptr<TvezCustomExportFilter>()> Make()
+template <class T> std::function<std::unique_ptr<TvezCustomExportFilter>()> MakeBytesFilter()
 {
     return [] { return std::make_unique<T>(); };
 }
 
 const TBytesCase BytesCases[] = {
-    { "Csv", Make<TvezCSVExport>(), { { "events.csv", "275db5f44db9206f" } } },
-    { "Text", Make<TvezSimpleTextExport>(), { { "events.txt", "645276ec7574060d" } } },
-    { "Rtf", Make<TvezRTFExport>(), { { "events.rtf", "b6654dfab0190ca3" } } },
-    { "Html", Make<TvezHTMLExport>(), { { "events.html", "71b6086ef202d183" } } },
-    { "ExcelXml", Make<TvezXMLExport>(), { { "events.xls", "78f1a42205ed6f3b" } } },
-    { "Workbook", Make<TvezXLSExport>(),
+    { "Csv", MakeBytesFilter<TvezCSVExport>(), { { "events.csv", "275db5f44db9206f" } } },
+    { "Text", MakeBytesFilter<TvezSimpleTextExport>(), { { "events.txt", "645276ec7574060d" } } },
+    { "Rtf", MakeBytesFilter<TvezRTFExport>(), { { "events.rtf", "b6654dfab0190ca3" } } },
+    { "Html", MakeBytesFilter<TvezHTMLExport>(), { { "events.html", "71b6086ef202d183" } } },
+    { "ExcelXml", MakeBytesFilter<TvezXMLExport>(), { { "events.xls", "78f1a42205ed6f3b" } } },
+    { "Workbook", MakeBytesFilter<TvezXLSExport>(),
         { { "events.xlsx:xl/_rels/workbook.xml.rels", "717cdb3c79e94d9c" },
             { "events.xlsx:xl/styles.xml", "c3d3a56bfa24099f" },
             { "events.xlsx:xl/theme/theme1.xml", "064abaf0c2df06b1" },
             { "events.xlsx:xl/workbook.xml", "6918401d55d78adf" },
             { "events.xlsx:xl/worksheets/sheet1.xml", "5bf70c1fe33c9d78" } } },
-    { "Pdf", Make<TvezPDFExport>(), { { "events.pdf", "994af2afea87ad11" } } },
+    { "Pdf", MakeBytesFilter<TvezPDFExport>(), { { "events.pdf", "994af2afea87ad11" } } },
 };
 
 // Two pages of a report whose rows carry what the grid takes apart: a text
@@ -268,8 +268,8 @@ TEST_P(ExportBytes, EveryFileKeepsItsBytes)
     EXPECT_EQ(hashes, c.Expected) << "written now: " << listed;
 }
 
-std::string CaseName(const testing::TestParamInfo<TBytesCase>& info) { return info.param.Name; }
+std::string BytesCaseName(const testing::TestParamInfo<TBytesCase>& info) { return info.param.Name; }
 
-INSTANTIATE_TEST_SUITE_P(EveryFileFilter, ExportBytes, testing::ValuesIn(BytesCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(EveryFileFilter, ExportBytes, testing::ValuesIn(BytesCases), BytesCaseName);
 
 } // namespace
