@@ -12,6 +12,7 @@
 #include "tests/app/events_fixture.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/fake_services.h"
+#include "tests/support/number_in.h"
 #include "tests/support/private_cups.h"
 #include "tests/support/shell_command.h"
 
@@ -66,7 +67,7 @@ TEST(EventsReportPrint, ThePagesComeOutOfThePdfQueueInLandscapeWithTheNames)
         std::smatch size;
         ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+))"))) << info;
         // The queue may write the turned sheet upright; either way it is A4.
-        const double w = std::stod(size[1]), h = std::stod(size[2]);
+        const double w = NumberIn(size[1]), h = NumberIn(size[2]);
         EXPECT_NEAR(std::max(w, h), 842, 2);
         EXPECT_NEAR(std::min(w, h), 595, 2);
         // The queue writes its text as drawn glyphs: the first sheet is

@@ -8,6 +8,7 @@
 #include "report/output/pages/vez_preview_pages.h"
 #include "tests/app/events_download.h"
 #include "tests/report/output/excel_validators/run_program.h"
+#include "tests/support/number_in.h"
 #include "tests/support/shell_command.h"
 
 #include <QImage>
@@ -189,7 +190,7 @@ TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEv
     std::smatch margins;
     ASSERT_TRUE(std::regex_search(setup, margins, std::regex(R"(margins ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+))"))) << setup;
     for (int i = 1; i <= 4; ++i)
-        EXPECT_NEAR(std::stod(margins[i]), 10.0, 1.0) << "the report's 10 mm margins: " << setup;
+        EXPECT_NEAR(NumberIn(margins[i]), 10.0, 1.0) << "the report's 10 mm margins: " << setup;
 
     const std::string pdf = LaidOut(book);
     const int reportPages = Form->vezReport->GetPreviewPages()->GetCount();
@@ -198,7 +199,7 @@ TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEv
     const std::string info = Output("pdfinfo " + Quoted(pdf));
     std::smatch size;
     ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\))"))) << info;
-    EXPECT_GT(std::stod(size[1]), std::stod(size[2])) << "landscape: " << info;
+    EXPECT_GT(NumberIn(size[1]), NumberIn(size[2])) << "landscape: " << info;
     for (int page = 2; page <= pages; ++page) {
         const std::string n = std::to_string(page);
         const std::string text = Output("pdftotext -layout -enc UTF-8 -f " + n + " -l " + n + " " + Quoted(pdf) + " -");

@@ -16,8 +16,9 @@
 #include "report/core/xml/xml_item.h"
 #include "report/script/runtime/script.h"
 #include "tests/app/events_fixture.h"
-#include "tests/support/allocation_cap.h"
 #include "tests/report/output/pages/pages_support.h"
+#include "tests/support/allocation_cap.h"
+#include "tests/support/number_in.h"
 
 #include <gtest/gtest.h>
 
@@ -274,8 +275,8 @@ TEST_F(ReportScripts, ShowBandFreeSpaceAndStopReportAnswerTheScript)
     // extra band.
     const Strings free = TextsOn(0, "Note");
     ASSERT_EQ(free.size(), 2u) << "the build stops after the second row";
-    EXPECT_LT(std::stod(free[0]), 80 * vez01cm - 40 + 0.01);
-    EXPECT_NEAR(std::stod(free[0]) - std::stod(free[1]), 20, 0.01);
+    EXPECT_LT(NumberIn(free[0]), 80 * vez01cm - 40 + 0.01);
+    EXPECT_NEAR(NumberIn(free[0]) - NumberIn(free[1]), 20, 0.01);
 }
 
 TEST_F(ReportScripts, AnAnchorAddedOnOnePageIsFoundFromAnother)

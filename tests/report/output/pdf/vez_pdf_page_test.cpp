@@ -10,6 +10,7 @@
 #include "report/core/model/vez_shape.h"
 #include "report/output/pdf/vez_pdf_toolkit.h"
 #include "tests/report/output/pdf/pdf_support.h"
+#include "tests/support/number_in.h"
 #include "tests/support/report_tree.h"
 #include "tests/support/temp_folder.h"
 
@@ -115,8 +116,8 @@ std::vector<TWordBox> WordBoxes(const std::string& path)
     static const std::regex word(
         R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
     for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it)
-        boxes.push_back({ (*it)[5], std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]),
-                          std::stod((*it)[4]) });
+        boxes.push_back({ (*it)[5], NumberIn((*it)[1]), NumberIn((*it)[2]), NumberIn((*it)[3]),
+                          NumberIn((*it)[4]) });
     return boxes;
 }
 
