@@ -332,14 +332,7 @@ void TvezHTMLExport::Finish()
     // Stopped or failed before the last page: no document is made of part
     // of the report, and what the pages wrote beside it is taken back.
     if (GetAbandoned()) {
-        FStaged.Discard();
-        if (FFolderMade) {
-            // Made by this export for its pictures: gone again unless it
-            // holds something (removing a folder leaves a full one alone).
-            std::error_code ignored;
-            std::filesystem::remove(PicturesFolder(), ignored);
-            FFolderMade = false;
-        }
+        DiscardWritten();
         FMatrix.reset();
         FProgress.reset();
         FBackgroundBitmap.reset();
@@ -373,7 +366,7 @@ void TvezHTMLExport::Finish()
     // the document last.
     if (cancelled) {
         // Nothing written; the driver takes back what went into a stream.
-        FStaged.Discard();
+        DiscardWritten();
         SetAbandoned(true);
     } else {
         try {
@@ -387,6 +380,18 @@ void TvezHTMLExport::Finish()
     FBackgroundBitmap.reset();
     if (!cancelled && FOpenAfterExport && !GetStream() && !GetOutputFailed())
         ShellOpen(FMultipage && !FNavigator ? PicturesFolder() + "1.html" : GetFileName());
+}
+
+void TvezHTMLExport::DiscardWritten()
+{
+    FStaged.Discard();
+    if (FFolderMade) {
+        // Made by this export for its pictures: gone again unless it
+        // holds something (removing a folder leaves a full one alone).
+        std::error_code ignored;
+        std::filesystem::remove(PicturesFolder(), ignored);
+        FFolderMade = false;
+    }
 }
 
 bool TvezHTMLExport::Cancelled() const { return FProgress && FProgress->GetTerminated(); }

@@ -119,6 +119,8 @@ private:
     // and makes the export fail.
     bool WriteFile(const std::string& fileName, const std::string& bytes);
     void ReportError(const std::string& text);
+    // Drops what the export has written and the pictures' folder it made.
+    void DiscardWritten();
     bool Cancelled() const;
 
     bool FOpenAfterExport { false };

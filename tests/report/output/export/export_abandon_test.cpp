@@ -489,3 +489,55 @@ TEST_P(ExportAbandon, AFolderThatIsAFileIsSaidInRussianWithTheSystemsReason)
     }
     EXPECT_EQ(Snapshot(folder.Path()).at("blocker"), "the user's own blocker\n");
 }
+
+namespace {
+
+// The user's Cancel as the document's writing sees it, pressed once the
+// export has made the folder for its pictures.
+class TCancelOnceMade final : public TvezCustomProgress {
+public:
+    explicit TCancelOnceMade(std::string path)
+        : FPath(std::move(path))
+    {
+    }
+    void SetMessage(const std::string&) override { }
+    bool GetTerminated() const override { return std::filesystem::exists(FPath); }
+
+private:
+    std::string FPath;
+};
+
+class HtmlCancelledInItsDocument : public TTenPagesExport<int> {
+protected:
+    ~HtmlCancelledInItsDocument() override { vezSetProgressFactory(vezMakeReportProgress); }
+};
+
+}
+
+// A Cancel while the document was written after the pages dropped the
+// pictures, but the folder made for them stayed behind, where a stopped
+// export removed it.
+TEST_F(HtmlCancelledInItsDocument, LeavesNoFolderOfItsPicturesBehind)
+{
+    TTempFolder folder("vez-abandon");
+    WriteUsersFiles(folder, { "events.html" });
+    const auto before = Snapshot(folder.Path());
+    TvezHTMLExport html;
+    html.SetShowDialog(false);
+    html.SetBackground(true);
+    html.SetFileName(folder.File("events.html"));
+    const std::string pictures = folder.File("events.files");
+    vezSetProgressFactory(
+        [pictures](TvezReport&) { return std::unique_ptr<TvezCustomProgress>(new TCancelOnceMade(pictures)); });
+    Report.GetErrors().Clear();
+
+    EXPECT_FALSE(Report.Export(&html));
+    EXPECT_EQ(Snapshot(folder.Path()), before) << "no file changed, none left behind";
+    EXPECT_EQ(Report.GetErrors().Count(), 0) << Report.GetErrors().GetText();
+
+    // Let run, the same export writes the document and its pictures.
+    vezSetProgressFactory(vezMakeReportProgress);
+    EXPECT_TRUE(Report.Export(&html)) << Report.GetErrors().GetText();
+    EXPECT_NE(Snapshot(folder.Path()).at("events.html"), before.at("events.html"));
+    EXPECT_TRUE(std::filesystem::is_directory(pictures));
+}
