@@ -73,46 +73,13 @@ void TVskReader::Fail(TLocalText what) const
     throw EVskFormatError(std::move(text));
 }
 
-void TVskReader::Need(size_t n) const
+void TVskReader::FailNeed(size_t n) const
 {
-    if (n <= FLimit - FPos)
-        return;
     if (FBlockDepth > 0)
         Fail({ "RecordCrossesBlock", "запись по смещению %d выходит за конец своего блока на смещении %d",
             { VskOffset(FPos), VskOffset(FLimit) } });
     Fail({ "FileCutShort", "файл обрывается: по смещению %d нужно байт: %d, а файл кончается на смещении %d",
         { VskOffset(FPos), VskOffset(n), VskOffset(FBytes.size()) } });
-}
-
-uint8_t TVskReader::GetByte()
-{
-    Need(1);
-    return static_cast<uint8_t>(FBytes[FPos++]);
-}
-
-uint16_t TVskReader::GetWord()
-{
-    Need(2);
-    uint16_t w = static_cast<uint16_t>(static_cast<uint8_t>(FBytes[FPos]) | static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
-    FPos += 2;
-    return w;
-}
-
-uint32_t TVskReader::GetLong()
-{
-    Need(4);
-    auto byte = [this](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(FBytes[FPos + i])); };
-    uint32_t l = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-    FPos += 4;
-    return l;
-}
-
-TDateTime TVskReader::GetDate()
-{
-    int32_t days = static_cast<int32_t>(GetLong());
-    if (days < VskMinDay || days > VskMaxDay)
-        return NullDate;
-    return days;
 }
 
 std::string TVskReader::GetString()

@@ -70,11 +70,35 @@ class TVskReader final {
 public:
     explicit TVskReader(std::string_view bytes);
 
-    uint8_t GetByte();
-    uint16_t GetWord();
-    uint32_t GetLong();
+    // The fixed-size reads are inline: a card table is some hundred
+    // thousand of them.
+    uint8_t GetByte()
+    {
+        Need(1);
+        return static_cast<uint8_t>(FBytes[FPos++]);
+    }
+    uint16_t GetWord()
+    {
+        Need(2);
+        uint16_t w = static_cast<uint16_t>(Byte(0) | Byte(1) << 8);
+        FPos += 2;
+        return w;
+    }
+    uint32_t GetLong()
+    {
+        Need(4);
+        uint32_t l = Byte(0) | Byte(1) << 8 | Byte(2) << 16 | Byte(3) << 24;
+        FPos += 4;
+        return l;
+    }
     // Day counts the date routines cannot represent read as "no date".
-    TDateTime GetDate();
+    TDateTime GetDate()
+    {
+        int32_t days = static_cast<int32_t>(GetLong());
+        if (days < VskMinDay || days > VskMaxDay)
+            return NullDate;
+        return days;
+    }
     std::string GetString();
 
     size_t Position() const { return FPos; }
@@ -104,7 +128,13 @@ public:
     [[noreturn]] void Fail(TLocalText what) const;
 
 private:
-    void Need(size_t n) const;
+    void Need(size_t n) const
+    {
+        if (n > FLimit - FPos)
+            [[unlikely]] FailNeed(n);
+    }
+    [[noreturn]] void FailNeed(size_t n) const;
+    uint32_t Byte(size_t i) const { return static_cast<uint8_t>(FBytes[FPos + i]); }
 
     std::string_view FBytes;
     size_t FPos { 0 };
