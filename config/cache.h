@@ -85,16 +85,34 @@ public:
     // its first record. Every version reads: those above the newest have
     // its layout.
     //
-    // The nodes of the items replaced carry the records read, so that a
-    // collection read again takes no new memory for them.
+    // Records whose ids are those the collection holds, in the same order
+    // (a file saved over the same ranges), overwrite its items where they
+    // stand: the tree is not rebuilt. From the first record that is not,
+    // the nodes of the items not yet overwritten carry the records read, so
+    // that a collection read again takes no new memory for them either.
     void Load(TVskReader* stream) override
     {
         if (!stream)
             return;
-        TItems spare(&FPool);
-        spare.swap(FItems);
         FCursor = FItems.end();
-        ReadRecords(*stream, [&](T&& item) { Put(std::move(item), spare); });
+        auto next = FItems.begin();
+        bool inPlace = true;
+        TItems spare(&FPool);
+        ReadRecords(*stream, [&](T&& item) {
+            if (inPlace && next != FItems.end() && next->first == item.FId) {
+                next->second = std::move(item);
+                ++next;
+                return;
+            }
+            if (inPlace) {
+                while (next != FItems.end())
+                    spare.insert(spare.end(), FItems.extract(next++));
+                inPlace = false;
+            }
+            Put(std::move(item), spare);
+        });
+        if (inPlace)
+            FItems.erase(next, FItems.end());
     }
 
     // Reads the block as Load does, with every check and failure of Load,
