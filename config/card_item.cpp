@@ -17,6 +17,15 @@ TCardsCacheItem::TCardsCacheItem(uint32_t id)
 {
 }
 
+bool TCardsCacheItem::IsNew() const
+{
+    const TCardsCacheItem blank(FId);
+    return FModified == blank.FModified && FFlags == blank.FFlags && FNumber == blank.FNumber
+        && FActivation == blank.FActivation && FDeactivation == blank.FDeactivation && FPIN == blank.FPIN
+        && std::equal(std::begin(FTZRdr), std::end(FTZRdr), std::begin(blank.FTZRdr)) && FLimit == blank.FLimit
+        && FName.empty();
+}
+
 void TCardsCacheItem::GetCellData(TVeskCellData& cell) const
 {
     cell.Flags = FFlags;

@@ -26,6 +26,10 @@ public:
     bool GetStolen() const { return GetBit(FFlags, 3); }
     void SetStolen(bool value) { SetBit(FFlags, 3, value); }
 
+    // As a new configuration has the card of its id: nothing set, no name,
+    // not modified.
+    bool IsNew() const;
+
     void GetCellData(TVeskCellData& cell) const;
     TVeskCellData GetCellData() const;
     // Takes the cell's fields; the id, the name and the modified flag stay.

@@ -16,13 +16,16 @@
 //
 // A file is read whole into copies of the objects and the copies replace
 // the configuration only when everything was read, so a refused file leaves
-// the configuration as it was. The cards, ten thousand of them, are only
-// checked with the rest; once the whole file passed, their block is read
-// again into the configuration's own collection, whose items' memory then
-// carries the file's cards: a first open in a new process takes no fresh
-// memory for them. Whatever their versions, the blocks must tile
-// the file exactly: each block's records, read in the layout of its version,
-// end where the block ends, and the file ends where its last block does.
+// the configuration as it was. The cards, ten thousand of them, have no
+// copy: their items' memory carries the file's cards. Over cards that are
+// all as a new configuration has them (the first open of a run) the file's
+// cards are read straight in, where they stand, and a refused file has
+// them made new again: nothing needs keeping and the cards are read once.
+// Over any other cards they are only checked with the rest, and once the
+// whole file passed their block is read again into the collection.
+// Whatever their versions, the blocks must tile the file exactly: each
+// block's records, read in the layout of its version, end where the block
+// ends, and the file ends where its last block does.
 
 namespace {
 
@@ -55,6 +58,36 @@ template <typename T>
 struct TCheckOnly {
     const TCache<T>& Collection;
     void Load(TVskReader* reader) const { Collection.Check(reader); }
+};
+
+// A new configuration's cards read over where they stand; InPlace false
+// when a record's id was not the next card's, so that the block must be
+// read the other way.
+struct TReadOverNew {
+    TCache<TCardsCacheItem>& Collection;
+    bool InPlace { true };
+    void Load(TVskReader* reader) { InPlace = Collection.LoadOver(reader); }
+};
+
+// Makes every card new again when it goes, unless the cards were kept
+// (Cards null): a new configuration's cards, some of them read over, after
+// a refused file.
+struct TRenewCards {
+    explicit TRenewCards(TCache<TCardsCacheItem>* cards)
+        : Cards(cards)
+    {
+    }
+    TRenewCards(const TRenewCards&) = delete;
+    TRenewCards& operator=(const TRenewCards&) = delete;
+    TCache<TCardsCacheItem>* Cards;
+
+    void Renew()
+    {
+        if (Cards)
+            Cards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
+        Cards = nullptr;
+    }
+    ~TRenewCards() { Renew(); }
 };
 
 // The fixed start of every message of a file that was not loaded.
@@ -172,6 +205,8 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
     size_t cardsAt = 0;
+    bool over = FCards->AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
+    TRenewCards renew { over ? FCards.get() : nullptr };
     try {
         TVskReader reader(bytes);
         reader.SetExactBlocks(true);
@@ -192,8 +227,19 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
             }
         };
         cardsAt = reader.Position();
-        TCheckOnly<TCardsCacheItem> cards { *FCards };
-        load(cards, btCards, "BlockCards", "блок карточек");
+        if (over) {
+            TReadOverNew cards { *FCards };
+            load(cards, btCards, "BlockCards", "блок карточек");
+            if (!cards.InPlace) {
+                renew.Renew();
+                over = false;
+                reader.Seek(cardsAt);
+            }
+        }
+        if (!over) {
+            TCheckOnly<TCardsCacheItem> cards { *FCards };
+            load(cards, btCards, "BlockCards", "блок карточек");
+        }
         load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
         load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
         load(*loaded.Holidays, btHolidays, "BlockHolidays", "блок праздников");
@@ -222,13 +268,16 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     if (loaded.Operators)
         BringToRange(*loaded.Operators, 0, OperatorCount - 1);
 
-    // The same bytes and the same reading that passed above: this cannot
-    // fail.
-    TVskReader cards(bytes);
-    cards.SetExactBlocks(true);
-    cards.Seek(cardsAt);
-    cards.SetContext({ "BlockCards", "блок карточек", {} });
-    FCards->Load(&cards);
+    if (!over) {
+        // The same bytes and the same reading that passed above: this
+        // cannot fail.
+        TVskReader cards(bytes);
+        cards.SetExactBlocks(true);
+        cards.Seek(cardsAt);
+        cards.SetContext({ "BlockCards", "блок карточек", {} });
+        FCards->Load(&cards);
+    }
+    renew.Cards = nullptr;
     BringToRange(*FCards, 1, CardCount);
     FReaders = std::move(loaded.Readers);
     FTimeZones = std::move(loaded.TimeZones);
