@@ -740,3 +740,64 @@ TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
         EXPECT_EQ(data.FCards->Count(), 10000);
     }
 }
+
+// Cards that are all as a new configuration has them take the file's cards
+// where they stand: whatever the file holds, the result is the one a
+// configuration with other cards gets, and a refused file leaves the same
+// items, new again, with the cursor where it was.
+TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
+{
+    auto file = [](std::initializer_list<uint32_t> ids, int cut = 0) {
+        TVskFixture f(1);
+        f.Block(btCards, 3, static_cast<uint32_t>(ids.size()), [&](TVskWriter& w) {
+            for (uint32_t id : ids) {
+                TCardsCacheItem card(id);
+                card.SetUsed(true);
+                card.FNumber = 7000 + id;
+                card.FName = "Держатель карты номер " + std::to_string(id);
+                card.Write(w);
+            }
+        });
+        f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles()).Empty(btOperators);
+        return f.Bytes().substr(0, f.Bytes().size() - static_cast<size_t>(cut));
+    };
+    const std::string fresh = TFileData(nullptr).SaveToBytes();
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        { "the first cards in order", file({ 1, 2, 3 }) },
+        { "a gap", file({ 1, 2, 5 }) },
+        { "out of order", file({ 2, 1, 3 }) },
+        { "a repeated id", file({ 1, 2, 2, 3 }) },
+        { "ids outside the range", file({ 0, 1, 10001 }) },
+        { "cut in the operators block", file({ 1, 2, 3 }, 1) },
+        { "cut in the third card", file({ 1, 2, 3 }, 130) },
+        { "out of order, cut at the end", file({ 2, 1, 3 }, 1) },
+        { "a trailing byte", file({ 1, 2, 3 }) + "\x01" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFileData other(nullptr);
+        Edit(other);
+        const std::string edited = other.SaveToBytes();
+        const bool opens = other.LoadFromBytes(c.Bytes, "f.vsk");
+
+        TFileData data(nullptr);
+        TCardsCacheItem* first = data.FCards->First();
+        TCardsCacheItem* second = data.FCards->Next();
+        ASSERT_EQ(data.LoadFromBytes(c.Bytes, "f.vsk"), opens) << data.GetLoadError();
+        EXPECT_EQ(data.GetLoadError(), other.GetLoadError());
+        EXPECT_EQ(data.FCards->Count(), 10000);
+        if (opens) {
+            EXPECT_EQ(data.SaveToBytes(), other.SaveToBytes());
+            continue;
+        }
+        EXPECT_EQ(other.SaveToBytes(), edited);
+        EXPECT_EQ(data.SaveToBytes(), fresh);
+        EXPECT_EQ(data.FCards->Find(1), first) << "the items stay where they are";
+        EXPECT_TRUE(data.FCards->Find(2)->IsNew());
+        EXPECT_EQ(data.FCards->Next(), data.FCards->Find(3)) << "the cursor stayed on card 2";
+        EXPECT_EQ(second, data.FCards->Find(2));
+    }
+}
