@@ -90,6 +90,44 @@ struct TRenewCards {
     ~TRenewCards() { Renew(); }
 };
 
+bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
+{
+    return cards.AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
+}
+
+// A file that could not be read while it was read in pieces (errno).
+struct TVskReadFailed {
+    int Error;
+};
+
+// A file read in pieces that must be read whole.
+struct TNeedWholeBytes { };
+
+// A file read a piece at a time into one small buffer.
+class TVskFileSource final : public TVskSource {
+public:
+    size_t Size() const override { return File.Size(); }
+    size_t SizeNow() const override { return File.SizeNow(); }
+    // A buffer's worth: need, at most a record's length, always fits.
+    std::string_view Fetch(size_t offset, size_t) override
+    {
+        if (!FBuffer)
+            FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+        ssize_t n = File.ReadAt(offset, FBuffer.get(), BufferSize);
+        if (n < 0)
+            throw TVskReadFailed { errno };
+        return { FBuffer.get(), static_cast<size_t>(n) };
+    }
+
+    TFilePieceReader File;
+
+private:
+    // Far longer than any record (a name is at most 255 bytes), and few
+    // pages of memory.
+    static constexpr size_t BufferSize = 16384;
+    std::unique_ptr<char[]> FBuffer;
+};
+
 // The fixed start of every message of a file that was not loaded.
 constexpr const char* LoadErrorPrefix = "Error load file. ";
 
@@ -149,30 +187,69 @@ bool TFileData::LoadFromFile(const std::string& FileName)
     case TFileKind::Regular:
         break;
     }
+    // Over a new configuration's cards the file is read where the reading
+    // stands, a piece at a time, into no buffer of its own: its cards go
+    // straight into the collection. Otherwise, or when its cards cannot be
+    // read so, the file is read whole first.
+    if (CardsAreNew(*FCards)) {
+        TVskFileSource source;
+        bool opened = source.File.Open(FileName, VskMaxFileSize);
+        try {
+            if (opened) {
+                TVskReader reader(source);
+                return Load(reader, FileName, true);
+            }
+        } catch (const TVskReadFailed& e) {
+            errno = e.Error;
+            opened = false;
+        } catch (const TNeedWholeBytes&) {
+        }
+        if (!opened) {
+            SetFileLoadError(FileName, errno);
+            return false;
+        }
+    }
     std::string bytes;
     if (!ReadWholeFile(FileName, bytes, VskMaxFileSize)) {
-        // The program's own words, the system's reason after them.
-        int error = errno;
-        FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
-        if (error == EFBIG)
-            SetLoadError({ PlainText(LoadErrorPrefix), { "LoadTooLarge",
-                "Файл %s больше %d байт: это не файл конфигурации.", { FileName, int64_t { VskMaxFileSize } } } });
-        else
-            SetLoadError({ PlainText(LoadErrorPrefix),
-                { "LoadUnreadable", "Не удалось прочитать файл %s: %s", { FileName, std::string(std::strerror(error)) } } });
+        SetFileLoadError(FileName, errno);
         return false;
     }
     return LoadFromBytes(bytes, FileName);
 }
 
+void TFileData::SetFileLoadError(const std::string& FileName, int error)
+{
+    // The program's own words, the system's reason after them.
+    FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
+    if (error == EFBIG)
+        SetLoadError({ PlainText(LoadErrorPrefix), { "LoadTooLarge",
+            "Файл %s больше %d байт: это не файл конфигурации.", { FileName, int64_t { VskMaxFileSize } } } });
+    else
+        SetLoadError({ PlainText(LoadErrorPrefix),
+            { "LoadUnreadable", "Не удалось прочитать файл %s: %s", { FileName, std::string(std::strerror(error)) } } });
+}
+
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
+{
+    TVskReader reader(bytes);
+    return Load(reader, FileName, CardsAreNew(*FCards));
+}
+
+bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
 {
     SetLoadError({});
     FLoadFailure = {};
     // The magic is read as text up to its first zero byte, from a zeroed
     // header when the file is shorter.
     char header[VskHeaderSize] {};
-    std::memcpy(header, bytes.data(), std::min(bytes.size(), VskHeaderSize));
+    try {
+        for (size_t i = 0; i < std::min(reader.Size(), VskHeaderSize); ++i)
+            header[i] = static_cast<char>(reader.GetByte());
+    } catch (const EVskFormatError& e) {
+        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
+        SetLoadError(DamagedFile(FileName, e.Text()));
+        return false;
+    }
     if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
         FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
         SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
@@ -185,10 +262,10 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         return false;
     }
 
-    if (bytes.size() < VskHeaderSize) {
+    if (reader.Size() < VskHeaderSize) {
         FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
         SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
-            { VskOffset(VskHeaderSize), VskOffset(bytes.size()) } } }));
+            { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }));
         return false;
     }
 
@@ -205,12 +282,9 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
     size_t cardsAt = 0;
-    bool over = FCards->AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
     TRenewCards renew { over ? FCards.get() : nullptr };
     try {
-        TVskReader reader(bytes);
         reader.SetExactBlocks(true);
-        reader.Seek(VskHeaderSize);
         auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
             size_t at = reader.Position();
             bool read = false;
@@ -232,6 +306,10 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
             load(cards, btCards, "BlockCards", "блок карточек");
             if (!cards.InPlace) {
                 renew.Renew();
+                // Read twice, a file must be the same both times: only
+                // bytes held whole are.
+                if (!reader.Whole())
+                    throw TNeedWholeBytes {};
                 over = false;
                 reader.Seek(cardsAt);
             }
@@ -248,11 +326,13 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         load(*loaded.ReaderModes, btReaderModes, "BlockReaderModes", "блок режимов считывателей");
         if (loaded.Operators)
             load(*loaded.Operators, btOperators, "BlockOperators", "блок операторов");
-        if (reader.Position() != bytes.size()) {
+        // A file read in pieces may have grown since it was opened.
+        size_t end = std::max(reader.Size(), reader.SizeNow());
+        if (reader.Position() != end) {
             FLoadFailure = { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() };
             throw EVskFormatError({ { "TrailingBytes",
                 "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",
-                { VskOffset(bytes.size() - reader.Position()), VskOffset(reader.Position()) } } });
+                { VskOffset(end - reader.Position()), VskOffset(reader.Position()) } } });
         }
     } catch (const EVskFormatError& e) {
         if (FLoadFailure.Kind == TVskLoadFailureKind::None)
@@ -271,7 +351,7 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     if (!over) {
         // The same bytes and the same reading that passed above: this
         // cannot fail.
-        TVskReader cards(bytes);
+        TVskReader cards(*reader.Whole());
         cards.SetExactBlocks(true);
         cards.Seek(cardsAt);
         cards.SetContext({ "BlockCards", "блок карточек", {} });

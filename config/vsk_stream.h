@@ -63,19 +63,36 @@ private:
     std::string FBytes;
 };
 
+// Bytes a reader takes piece by piece (a file read where it is needed)
+// rather than holding them all.
+class TVskSource {
+public:
+    virtual ~TVskSource() = default;
+    // The size of the bytes as the reader is to know it.
+    virtual size_t Size() const = 0;
+    // The bytes from offset on, at least need of them unless the bytes end
+    // first, valid until the next call. A source that cannot read throws.
+    virtual std::string_view Fetch(size_t offset, size_t need) = 0;
+    // The size now, when the bytes may change while they are read.
+    virtual size_t SizeNow() const { return Size(); }
+};
+
 // Reads within a limit: the end of the file, or while a block is read, the
 // end the block declares. A read past the limit throws EVskFormatError
 // saying which and where; nothing is ever read outside the bytes.
 class TVskReader final {
 public:
+    // Over bytes held whole, or over a source: then positions are the
+    // source's offsets, and the reader holds one piece of it at a time.
     explicit TVskReader(std::string_view bytes);
+    explicit TVskReader(TVskSource& source);
 
     // The fixed-size reads are inline: a card table is some hundred
     // thousand of them.
     uint8_t GetByte()
     {
         Need(1);
-        return static_cast<uint8_t>(FBytes[FPos++]);
+        return static_cast<uint8_t>(FBytes[FPos++ - FBase]);
     }
     uint16_t GetWord()
     {
@@ -102,7 +119,10 @@ public:
     std::string GetString();
 
     size_t Position() const { return FPos; }
-    size_t Size() const { return FBytes.size(); }
+    size_t Size() const { return FSize; }
+    size_t SizeNow() const { return FSource ? FSource->SizeNow() : FSize; }
+    // The bytes when the reader holds them whole, else null.
+    const std::string_view* Whole() const { return FSource ? nullptr : &FBytes; }
     size_t Remaining() const { return FLimit - FPos; }
     void Seek(size_t position);
     // Limits reads to end (not beyond the current limit) and returns the
@@ -128,15 +148,24 @@ public:
     [[noreturn]] void Fail(TLocalText what) const;
 
 private:
-    void Need(size_t n) const
+    // n bytes from the position on lie within the limit and in the piece
+    // held.
+    void Need(size_t n)
     {
         if (n > FLimit - FPos)
             [[unlikely]] FailNeed(n);
+        if (FPos - FBase + n > FBytes.size())
+            [[unlikely]] Fetch(n);
     }
     [[noreturn]] void FailNeed(size_t n) const;
-    uint32_t Byte(size_t i) const { return static_cast<uint8_t>(FBytes[FPos + i]); }
+    void Fetch(size_t n);
+    uint32_t Byte(size_t i) const { return static_cast<uint8_t>(FBytes[FPos - FBase + i]); }
 
+    // The bytes held, from offset FBase on.
     std::string_view FBytes;
+    size_t FBase { 0 };
+    size_t FSize;
+    TVskSource* FSource { nullptr };
     size_t FPos { 0 };
     size_t FLimit;
     int FBlockDepth { 0 }; // limits set by LimitTo and not yet restored
