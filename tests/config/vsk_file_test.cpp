@@ -742,9 +742,10 @@ TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
 }
 
 // Cards that are all as a new configuration has them take the file's cards
-// where they stand: whatever the file holds, the result is the one a
-// configuration with other cards gets, and a refused file leaves the same
-// items, new again, with the cursor where it was.
+// where they stand, from bytes in memory or read from the file a piece at a
+// time: whatever the file holds, the result is the one a configuration with
+// other cards gets, and a refused file leaves the same items, new again,
+// with the cursor where it was.
 TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
 {
     auto file = [](std::initializer_list<uint32_t> ids, int cut = 0) {
@@ -761,6 +762,10 @@ TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
         f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles()).Empty(btOperators);
         return f.Bytes().substr(0, f.Bytes().size() - static_cast<size_t>(cut));
     };
+    // Every card named: records cross the pieces a file is read in.
+    TFileData named(nullptr);
+    named.FCards->ForEach([](TCardsCacheItem& card) { card.FName = "Карта " + std::to_string(card.FId * 7919); });
+    const std::string full = named.SaveToBytes();
     const std::string fresh = TFileData(nullptr).SaveToBytes();
     struct Case {
         const char* Name;
@@ -775,29 +780,39 @@ TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
         { "cut in the third card", file({ 1, 2, 3 }, 130) },
         { "out of order, cut at the end", file({ 2, 1, 3 }, 1) },
         { "a trailing byte", file({ 1, 2, 3 }) + "\x01" },
+        { "every card named", full },
+        { "every card named, cut among the cards", full.substr(0, 200000) },
+        { "every card named, a trailing byte", full + "\x01" },
     };
+    const std::string path = Folder.File("over.vsk");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TFileData other(nullptr);
         Edit(other);
         const std::string edited = other.SaveToBytes();
-        const bool opens = other.LoadFromBytes(c.Bytes, "f.vsk");
+        const bool opens = other.LoadFromBytes(c.Bytes, "over.vsk");
+        WriteFileAtomic(path, c.Bytes);
 
-        TFileData data(nullptr);
-        TCardsCacheItem* first = data.FCards->First();
-        TCardsCacheItem* second = data.FCards->Next();
-        ASSERT_EQ(data.LoadFromBytes(c.Bytes, "f.vsk"), opens) << data.GetLoadError();
-        EXPECT_EQ(data.GetLoadError(), other.GetLoadError());
-        EXPECT_EQ(data.FCards->Count(), 10000);
-        if (opens) {
-            EXPECT_EQ(data.SaveToBytes(), other.SaveToBytes());
-            continue;
+        for (bool fromFile : { false, true }) {
+            SCOPED_TRACE(fromFile ? "from the file" : "from the bytes");
+            TFileData data(nullptr);
+            TCardsCacheItem* first = data.FCards->First();
+            TCardsCacheItem* second = data.FCards->Next();
+            ASSERT_EQ(fromFile ? data.LoadFromFile(path) : data.LoadFromBytes(c.Bytes, path), opens) << data.GetLoadError();
+            EXPECT_EQ(data.GetLoadFailure().Kind, other.GetLoadFailure().Kind);
+            EXPECT_EQ(data.GetLoadFailure().Offset, other.GetLoadFailure().Offset);
+            EXPECT_EQ(data.FCards->Count(), 10000);
+            if (opens) {
+                EXPECT_EQ(data.SaveToBytes(), other.SaveToBytes());
+                continue;
+            }
+            EXPECT_EQ(data.GetLoadError(), "Error load file. Файл " + path + other.GetLoadError().substr(std::string("Error load file. Файл over.vsk").size()));
+            EXPECT_EQ(other.SaveToBytes(), edited);
+            EXPECT_EQ(data.SaveToBytes(), fresh);
+            EXPECT_EQ(data.FCards->Find(1), first) << "the items stay where they are";
+            EXPECT_TRUE(data.FCards->Find(2)->IsNew());
+            EXPECT_EQ(data.FCards->Next(), data.FCards->Find(3)) << "the cursor stayed on card 2";
+            EXPECT_EQ(second, data.FCards->Find(2));
         }
-        EXPECT_EQ(other.SaveToBytes(), edited);
-        EXPECT_EQ(data.SaveToBytes(), fresh);
-        EXPECT_EQ(data.FCards->Find(1), first) << "the items stay where they are";
-        EXPECT_TRUE(data.FCards->Find(2)->IsNew());
-        EXPECT_EQ(data.FCards->Next(), data.FCards->Find(3)) << "the cursor stayed on card 2";
-        EXPECT_EQ(second, data.FCards->Find(2));
     }
 }
