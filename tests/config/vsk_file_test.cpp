@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -815,4 +816,47 @@ TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
             EXPECT_EQ(second, data.FCards->Find(2));
         }
     }
+}
+
+// Random damage to a small file, read from disk in pieces over a new
+// configuration, ends as the same bytes read whole over other cards.
+TEST_F(VskFile, RandomDamageReadInPiecesOverANewConfigurationEndsAsOverAnyOther)
+{
+    TFileData data(nullptr);
+    Edit(data);
+    TVskFixture f(1);
+    f.Block(btCards, 3, 3, [&](TVskWriter& w) {
+        for (uint32_t id : { 1u, 2u, 10000u })
+            data.FCards->Find(id)->Write(w);
+    });
+    f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles());
+    f.Block(btOperators, 3, 1, [&](TVskWriter& w) { data.FOperators->Find(31)->Write(w); });
+    const std::string file = f.Bytes();
+    const std::string path = Folder.File("damaged.vsk");
+    std::mt19937 random(4321);
+    TFileData other(nullptr);
+    TFileData fresh(nullptr);
+    // Loading a new configuration's file makes the cards new again.
+    const std::string renew = fresh.SaveToBytes();
+    int refused = 0, accepted = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::string damaged = file;
+        int changes = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < changes; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        const bool opens = other.LoadFromBytes(damaged, path);
+        ASSERT_EQ(fresh.LoadFromFile(path), opens) << "round " << round << ": " << fresh.GetLoadError();
+        ASSERT_EQ(fresh.GetLoadError(), other.GetLoadError()) << "round " << round;
+        if (opens) {
+            ++accepted;
+            ASSERT_EQ(fresh.SaveToBytes(), other.SaveToBytes()) << "round " << round;
+            ASSERT_TRUE(fresh.LoadFromBytes(renew, "new.vsk"));
+        } else {
+            ++refused;
+            ASSERT_TRUE(fresh.FCards->AllOf([](const TCardsCacheItem& card) { return card.IsNew(); })) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(accepted, 0);
 }
