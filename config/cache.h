@@ -144,6 +144,12 @@ public:
             visit(entry.second);
     }
     template <typename TVisit>
+    void ForEach(TVisit visit) const
+    {
+        for (const auto& entry : FItems)
+            visit(entry.second);
+    }
+    template <typename TVisit>
     bool AllOf(TVisit test) const
     {
         for (const auto& entry : FItems)

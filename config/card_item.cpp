@@ -104,3 +104,8 @@ uint32_t TCardsCacheItem::Size(uint8_t version) const
     uint32_t name = static_cast<uint32_t>(FName.empty() ? 0 : VskEncodeString(FName).size());
     return (version == 1 ? 23 : 25) + name;
 }
+
+uint32_t TCardsCacheItem::SizeBound() const
+{
+    return 25 + static_cast<uint32_t>(std::min(FName.size(), VskMaxString));
+}

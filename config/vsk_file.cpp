@@ -143,18 +143,27 @@ TLocalMessage DamagedFile(const std::string& FileName, TLocalMessage detail)
 
 std::string TFileData::SaveToBytes() const
 {
+    // The file's bytes are taken at once rather than grown, which would copy
+    // them several times, each time into fresh memory: the blocks after the
+    // cards are made first (a few kilobytes), and the cards' block is given
+    // the room its records can take at most.
+    TVskWriter rest;
+    FReaders->Save(&rest);
+    FTimeZones->Save(&rest);
+    FHolidays->Save(&rest);
+    FLinks->Save(&rest);
+    FController->Save(&rest);
+    FReaderModes->Save(&rest);
+    FOperators->Save(&rest);
+    size_t cards = VskBlockHeaderSize;
+    FCards->ForEach([&](const TCardsCacheItem& card) { cards += card.SizeBound(); });
     TVskWriter writer;
+    writer.Reserve(VskHeaderSize + cards + rest.Position());
     for (size_t i = 0; i < VskMagicSize; ++i)
         writer.PutByte(static_cast<uint8_t>(VskMagic[i]));
     writer.PutByte(VskFileVersion);
     FCards->Save(&writer);
-    FReaders->Save(&writer);
-    FTimeZones->Save(&writer);
-    FHolidays->Save(&writer);
-    FLinks->Save(&writer);
-    FController->Save(&writer);
-    FReaderModes->Save(&writer);
-    FOperators->Save(&writer);
+    writer.PutBytes(rest.Bytes());
     return writer.TakeBytes();
 }
 

@@ -46,6 +46,8 @@ std::string VskEncodeString(const std::string& text);
 
 class TVskWriter final {
 public:
+    // Room for n bytes in all, taken at once.
+    void Reserve(size_t n) { FBytes.reserve(n); }
     void PutByte(uint8_t b) { FBytes.push_back(static_cast<char>(b)); }
     void PutWord(uint16_t w);
     void PutLong(uint32_t l);
@@ -53,6 +55,7 @@ public:
     // the years 1 to 9999 is written as "no date".
     void PutDate(TDateTime date);
     void PutString(const std::string& text);
+    void PutBytes(std::string_view bytes) { FBytes += bytes; }
     void PatchLong(size_t offset, uint32_t l);
 
     size_t Position() const { return FBytes.size(); }
