@@ -6,14 +6,17 @@
 //
 // Why the two opens differ: a load repeated in one process finds the memory
 // the previous one freed, while the first open of a process takes every
-// page it writes fresh from the system (the file's bytes, the names, and
-// before the cards were read into the configuration's own collection, the
-// cards). A fresh page costs a fault, a fraction of a microsecond on bare
-// hardware but tens of microseconds in a virtual machine that maps guest
-// memory on demand, and more when the host is busy. Both opens therefore
-// report the pages they faulted in and the processor time of the opening
-// thread beside their wall time: the instructions are the same, the pages
-// are the difference.
+// page it writes fresh from the system (now the names; before the file was
+// read in pieces over a new configuration's cards, also the file's bytes,
+// and before the cards were read into the configuration's own collection,
+// the cards). A fresh page costs a fault, a fraction of a microsecond on
+// bare hardware but tens of microseconds in a virtual machine that maps
+// guest memory on demand, and more when the host is busy. Both opens
+// therefore report the pages they faulted in and the processor time of the
+// opening thread beside their wall time. The instructions differ too: the
+// first open is over a new configuration, whose cards take the file's in
+// one reading, while a repeated load is over loaded cards, which are kept
+// until the whole file was checked and then read again.
 #include "config/file_data.h"
 #include "platform/core/file_io.h"
 

@@ -85,16 +85,77 @@ public:
     // its first record. Every version reads: those above the newest have
     // its layout.
     //
-    // The nodes of the items replaced carry the records read, so that a
-    // collection read again takes no new memory for them.
+    // Records whose ids are those the collection holds, in the same order
+    // (a file saved over the same ranges), overwrite its items where they
+    // stand: the tree is not rebuilt. From the first record that is not,
+    // the nodes of the items not yet overwritten carry the records read, so
+    // that a collection read again takes no new memory for them either.
     void Load(TVskReader* stream) override
     {
         if (!stream)
             return;
-        TItems spare(&FPool);
-        spare.swap(FItems);
         FCursor = FItems.end();
-        ReadRecords(*stream, [&](T&& item) { Put(std::move(item), spare); });
+        auto next = FItems.begin();
+        bool inPlace = true;
+        TItems spare(&FPool);
+        ReadRecords(*stream, [&](T&& item) {
+            if (inPlace && next != FItems.end() && next->first == item.FId) {
+                next->second = std::move(item);
+                ++next;
+                return true;
+            }
+            if (inPlace) {
+                while (next != FItems.end())
+                    spare.insert(spare.end(), FItems.extract(next++));
+                inPlace = false;
+            }
+            Put(std::move(item), spare);
+            return true;
+        });
+        if (inPlace)
+            FItems.erase(next, FItems.end());
+    }
+
+    // Reads the block over the items where they stand, as long as each
+    // record's id is the next item's in id order; the items after the last
+    // record keep what they hold, and no item moves. True when every record
+    // was read so; false at the first that was not, with the items before
+    // it overwritten and the reader back in the enclosing limit. The cursor
+    // stays where it was. Throws as Load does.
+    bool LoadOver(TVskReader* stream)
+    {
+        if (!stream)
+            return true;
+        auto next = FItems.begin();
+        return ReadRecords(*stream, [&](T&& item) {
+            if (next == FItems.end() || next->first != item.FId)
+                return false;
+            next->second = std::move(item);
+            ++next;
+            return true;
+        });
+    }
+
+    // Every item in id order; the cursor does not move.
+    template <typename TVisit>
+    void ForEach(TVisit visit)
+    {
+        for (auto& entry : FItems)
+            visit(entry.second);
+    }
+    template <typename TVisit>
+    void ForEach(TVisit visit) const
+    {
+        for (const auto& entry : FItems)
+            visit(entry.second);
+    }
+    template <typename TVisit>
+    bool AllOf(TVisit test) const
+    {
+        for (const auto& entry : FItems)
+            if (!test(entry.second))
+                return false;
+        return true;
     }
 
     // Reads the block as Load does, with every check and failure of Load,
@@ -106,7 +167,7 @@ public:
             return;
         stream->SetSkipTexts(true);
         try {
-            ReadRecords(*stream, [](T&&) {});
+            ReadRecords(*stream, [](T&&) { return true; });
         } catch (...) {
             stream->SetSkipTexts(false);
             throw;
@@ -146,22 +207,28 @@ private:
             FItems.insert(std::move(node));
     }
 
-    // The block's header, each record handed to put, the block's end.
+    // The block's header, each record handed to put, the block's end. A
+    // put that returns false stops the reading there: the reader is then
+    // back in the enclosing limit, and false returned.
     template <typename TPut>
-    void ReadRecords(TVskReader& stream, TPut put) const
+    bool ReadRecords(TVskReader& stream, TPut put) const
     {
         TVskBlockHeader header;
         if (!ReadBlockHeader(stream, GetTypeId(), header))
-            return;
+            return true;
         size_t outer = stream.LimitTo(stream.Position() + header.Size);
         // Each record takes at least one byte, so the count cannot make this
         // loop outrun the bytes: a record past the end throws.
         for (uint32_t i = 0; i < header.Count; ++i) {
             T item;
             item.Read(header.Version, stream);
-            put(std::move(item));
+            if (!put(std::move(item))) {
+                stream.RestoreLimit(outer);
+                return false;
+            }
         }
         EndBlock(stream, header, outer);
+        return true;
     }
 
     T* Current() { return FCursor == FItems.end() ? nullptr : &FCursor->second; }

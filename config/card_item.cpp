@@ -17,6 +17,15 @@ TCardsCacheItem::TCardsCacheItem(uint32_t id)
 {
 }
 
+bool TCardsCacheItem::IsNew() const
+{
+    const TCardsCacheItem blank(FId);
+    return FModified == blank.FModified && FFlags == blank.FFlags && FNumber == blank.FNumber
+        && FActivation == blank.FActivation && FDeactivation == blank.FDeactivation && FPIN == blank.FPIN
+        && std::equal(std::begin(FTZRdr), std::end(FTZRdr), std::begin(blank.FTZRdr)) && FLimit == blank.FLimit
+        && FName.empty();
+}
+
 void TCardsCacheItem::GetCellData(TVeskCellData& cell) const
 {
     cell.Flags = FFlags;
@@ -94,4 +103,9 @@ uint32_t TCardsCacheItem::Size(uint8_t version) const
         return 22;
     uint32_t name = static_cast<uint32_t>(FName.empty() ? 0 : VskEncodeString(FName).size());
     return (version == 1 ? 23 : 25) + name;
+}
+
+uint32_t TCardsCacheItem::SizeBound() const
+{
+    return 25 + static_cast<uint32_t>(std::min(FName.size(), VskMaxString));
 }

@@ -26,6 +26,10 @@ public:
     bool GetStolen() const { return GetBit(FFlags, 3); }
     void SetStolen(bool value) { SetBit(FFlags, 3, value); }
 
+    // As a new configuration has the card of its id: nothing set, no name,
+    // not modified.
+    bool IsNew() const;
+
     void GetCellData(TVeskCellData& cell) const;
     TVeskCellData GetCellData() const;
     // Takes the cell's fields; the id, the name and the modified flag stay.
@@ -36,6 +40,9 @@ public:
     void Write(TVskWriter& stream) const override;
     void Read(uint8_t version, TVskReader& stream) override;
     uint32_t Size(uint8_t version) const override;
+    // Size of the newest layout at most, without encoding the name: its
+    // stored bytes are never more than its UTF-8 ones.
+    uint32_t SizeBound() const;
 
     uint8_t FFlags { 0 };        // bit 0 used, 1 active, 2 anti-passback, 3 stolen (else lost); 4-7 carried
     uint32_t FNumber { 0 };

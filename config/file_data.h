@@ -114,6 +114,10 @@ public:
 
 private:
     void SetLoadError(TLocalMessage text);
+    void SetFileLoadError(const std::string& FileName, int error);
+    // The file from the reader: over cards that are all new (over) they are
+    // read straight in.
+    bool Load(TVskReader& reader, const std::string& FileName, bool over);
 
     std::string FLoadError;
     TLocalMessage FLoadMessage;

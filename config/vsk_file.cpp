@@ -16,13 +16,16 @@
 //
 // A file is read whole into copies of the objects and the copies replace
 // the configuration only when everything was read, so a refused file leaves
-// the configuration as it was. The cards, ten thousand of them, are only
-// checked with the rest; once the whole file passed, their block is read
-// again into the configuration's own collection, whose items' memory then
-// carries the file's cards: a first open in a new process takes no fresh
-// memory for them. Whatever their versions, the blocks must tile
-// the file exactly: each block's records, read in the layout of its version,
-// end where the block ends, and the file ends where its last block does.
+// the configuration as it was. The cards, ten thousand of them, have no
+// copy: their items' memory carries the file's cards. Over cards that are
+// all as a new configuration has them (the first open of a run) the file's
+// cards are read straight in, where they stand, and a refused file has
+// them made new again: nothing needs keeping and the cards are read once.
+// Over any other cards they are only checked with the rest, and once the
+// whole file passed their block is read again into the collection.
+// Whatever their versions, the blocks must tile the file exactly: each
+// block's records, read in the layout of its version, end where the block
+// ends, and the file ends where its last block does.
 
 namespace {
 
@@ -57,6 +60,74 @@ struct TCheckOnly {
     void Load(TVskReader* reader) const { Collection.Check(reader); }
 };
 
+// A new configuration's cards read over where they stand; InPlace false
+// when a record's id was not the next card's, so that the block must be
+// read the other way.
+struct TReadOverNew {
+    TCache<TCardsCacheItem>& Collection;
+    bool InPlace { true };
+    void Load(TVskReader* reader) { InPlace = Collection.LoadOver(reader); }
+};
+
+// Makes every card new again when it goes, unless the cards were kept
+// (Cards null): a new configuration's cards, some of them read over, after
+// a refused file.
+struct TRenewCards {
+    explicit TRenewCards(TCache<TCardsCacheItem>* cards)
+        : Cards(cards)
+    {
+    }
+    TRenewCards(const TRenewCards&) = delete;
+    TRenewCards& operator=(const TRenewCards&) = delete;
+    TCache<TCardsCacheItem>* Cards;
+
+    void Renew()
+    {
+        if (Cards)
+            Cards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
+        Cards = nullptr;
+    }
+    ~TRenewCards() { Renew(); }
+};
+
+bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
+{
+    return cards.AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
+}
+
+// A file that could not be read while it was read in pieces (errno).
+struct TVskReadFailed {
+    int Error;
+};
+
+// A file read in pieces that must be read whole.
+struct TNeedWholeBytes { };
+
+// A file read a piece at a time into one small buffer.
+class TVskFileSource final : public TVskSource {
+public:
+    size_t Size() const override { return File.Size(); }
+    size_t SizeNow() const override { return File.SizeNow(); }
+    // A buffer's worth: need, at most a record's length, always fits.
+    std::string_view Fetch(size_t offset, size_t) override
+    {
+        if (!FBuffer)
+            FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
+        ssize_t n = File.ReadAt(offset, FBuffer.get(), BufferSize);
+        if (n < 0)
+            throw TVskReadFailed { errno };
+        return { FBuffer.get(), static_cast<size_t>(n) };
+    }
+
+    TFilePieceReader File;
+
+private:
+    // Far longer than any record (a name is at most 255 bytes), and few
+    // pages of memory.
+    static constexpr size_t BufferSize = 16384;
+    std::unique_ptr<char[]> FBuffer;
+};
+
 // The fixed start of every message of a file that was not loaded.
 constexpr const char* LoadErrorPrefix = "Error load file. ";
 
@@ -72,18 +143,27 @@ TLocalMessage DamagedFile(const std::string& FileName, TLocalMessage detail)
 
 std::string TFileData::SaveToBytes() const
 {
+    // The file's bytes are taken at once rather than grown, which would copy
+    // them several times, each time into fresh memory: the blocks after the
+    // cards are made first (a few kilobytes), and the cards' block is given
+    // the room its records can take at most.
+    TVskWriter rest;
+    FReaders->Save(&rest);
+    FTimeZones->Save(&rest);
+    FHolidays->Save(&rest);
+    FLinks->Save(&rest);
+    FController->Save(&rest);
+    FReaderModes->Save(&rest);
+    FOperators->Save(&rest);
+    size_t cards = VskBlockHeaderSize;
+    FCards->ForEach([&](const TCardsCacheItem& card) { cards += card.SizeBound(); });
     TVskWriter writer;
+    writer.Reserve(VskHeaderSize + cards + rest.Position());
     for (size_t i = 0; i < VskMagicSize; ++i)
         writer.PutByte(static_cast<uint8_t>(VskMagic[i]));
     writer.PutByte(VskFileVersion);
     FCards->Save(&writer);
-    FReaders->Save(&writer);
-    FTimeZones->Save(&writer);
-    FHolidays->Save(&writer);
-    FLinks->Save(&writer);
-    FController->Save(&writer);
-    FReaderModes->Save(&writer);
-    FOperators->Save(&writer);
+    writer.PutBytes(rest.Bytes());
     return writer.TakeBytes();
 }
 
@@ -116,30 +196,69 @@ bool TFileData::LoadFromFile(const std::string& FileName)
     case TFileKind::Regular:
         break;
     }
+    // Over a new configuration's cards the file is read where the reading
+    // stands, a piece at a time, into no buffer of its own: its cards go
+    // straight into the collection. Otherwise, or when its cards cannot be
+    // read so, the file is read whole first.
+    if (CardsAreNew(*FCards)) {
+        TVskFileSource source;
+        bool opened = source.File.Open(FileName, VskMaxFileSize);
+        try {
+            if (opened) {
+                TVskReader reader(source);
+                return Load(reader, FileName, true);
+            }
+        } catch (const TVskReadFailed& e) {
+            errno = e.Error;
+            opened = false;
+        } catch (const TNeedWholeBytes&) {
+        }
+        if (!opened) {
+            SetFileLoadError(FileName, errno);
+            return false;
+        }
+    }
     std::string bytes;
     if (!ReadWholeFile(FileName, bytes, VskMaxFileSize)) {
-        // The program's own words, the system's reason after them.
-        int error = errno;
-        FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
-        if (error == EFBIG)
-            SetLoadError({ PlainText(LoadErrorPrefix), { "LoadTooLarge",
-                "Файл %s больше %d байт: это не файл конфигурации.", { FileName, int64_t { VskMaxFileSize } } } });
-        else
-            SetLoadError({ PlainText(LoadErrorPrefix),
-                { "LoadUnreadable", "Не удалось прочитать файл %s: %s", { FileName, std::string(std::strerror(error)) } } });
+        SetFileLoadError(FileName, errno);
         return false;
     }
     return LoadFromBytes(bytes, FileName);
 }
 
+void TFileData::SetFileLoadError(const std::string& FileName, int error)
+{
+    // The program's own words, the system's reason after them.
+    FLoadFailure.Kind = TVskLoadFailureKind::Unreadable;
+    if (error == EFBIG)
+        SetLoadError({ PlainText(LoadErrorPrefix), { "LoadTooLarge",
+            "Файл %s больше %d байт: это не файл конфигурации.", { FileName, int64_t { VskMaxFileSize } } } });
+    else
+        SetLoadError({ PlainText(LoadErrorPrefix),
+            { "LoadUnreadable", "Не удалось прочитать файл %s: %s", { FileName, std::string(std::strerror(error)) } } });
+}
+
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
+{
+    TVskReader reader(bytes);
+    return Load(reader, FileName, CardsAreNew(*FCards));
+}
+
+bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
 {
     SetLoadError({});
     FLoadFailure = {};
     // The magic is read as text up to its first zero byte, from a zeroed
     // header when the file is shorter.
     char header[VskHeaderSize] {};
-    std::memcpy(header, bytes.data(), std::min(bytes.size(), VskHeaderSize));
+    try {
+        for (size_t i = 0; i < std::min(reader.Size(), VskHeaderSize); ++i)
+            header[i] = static_cast<char>(reader.GetByte());
+    } catch (const EVskFormatError& e) {
+        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
+        SetLoadError(DamagedFile(FileName, e.Text()));
+        return false;
+    }
     if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
         FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
         SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
@@ -152,10 +271,10 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         return false;
     }
 
-    if (bytes.size() < VskHeaderSize) {
+    if (reader.Size() < VskHeaderSize) {
         FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
         SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
-            { VskOffset(VskHeaderSize), VskOffset(bytes.size()) } } }));
+            { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }));
         return false;
     }
 
@@ -172,10 +291,9 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
     size_t cardsAt = 0;
+    TRenewCards renew { over ? FCards.get() : nullptr };
     try {
-        TVskReader reader(bytes);
         reader.SetExactBlocks(true);
-        reader.Seek(VskHeaderSize);
         auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
             size_t at = reader.Position();
             bool read = false;
@@ -192,8 +310,23 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
             }
         };
         cardsAt = reader.Position();
-        TCheckOnly<TCardsCacheItem> cards { *FCards };
-        load(cards, btCards, "BlockCards", "блок карточек");
+        if (over) {
+            TReadOverNew cards { *FCards };
+            load(cards, btCards, "BlockCards", "блок карточек");
+            if (!cards.InPlace) {
+                renew.Renew();
+                // Read twice, a file must be the same both times: only
+                // bytes held whole are.
+                if (!reader.Whole())
+                    throw TNeedWholeBytes {};
+                over = false;
+                reader.Seek(cardsAt);
+            }
+        }
+        if (!over) {
+            TCheckOnly<TCardsCacheItem> cards { *FCards };
+            load(cards, btCards, "BlockCards", "блок карточек");
+        }
         load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
         load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
         load(*loaded.Holidays, btHolidays, "BlockHolidays", "блок праздников");
@@ -202,11 +335,13 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
         load(*loaded.ReaderModes, btReaderModes, "BlockReaderModes", "блок режимов считывателей");
         if (loaded.Operators)
             load(*loaded.Operators, btOperators, "BlockOperators", "блок операторов");
-        if (reader.Position() != bytes.size()) {
+        // A file read in pieces may have grown since it was opened.
+        size_t end = std::max(reader.Size(), reader.SizeNow());
+        if (reader.Position() != end) {
             FLoadFailure = { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() };
             throw EVskFormatError({ { "TrailingBytes",
                 "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",
-                { VskOffset(bytes.size() - reader.Position()), VskOffset(reader.Position()) } } });
+                { VskOffset(end - reader.Position()), VskOffset(reader.Position()) } } });
         }
     } catch (const EVskFormatError& e) {
         if (FLoadFailure.Kind == TVskLoadFailureKind::None)
@@ -222,13 +357,16 @@ bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileN
     if (loaded.Operators)
         BringToRange(*loaded.Operators, 0, OperatorCount - 1);
 
-    // The same bytes and the same reading that passed above: this cannot
-    // fail.
-    TVskReader cards(bytes);
-    cards.SetExactBlocks(true);
-    cards.Seek(cardsAt);
-    cards.SetContext({ "BlockCards", "блок карточек", {} });
-    FCards->Load(&cards);
+    if (!over) {
+        // The same bytes and the same reading that passed above: this
+        // cannot fail.
+        TVskReader cards(*reader.Whole());
+        cards.SetExactBlocks(true);
+        cards.Seek(cardsAt);
+        cards.SetContext({ "BlockCards", "блок карточек", {} });
+        FCards->Load(&cards);
+    }
+    renew.Cards = nullptr;
     BringToRange(*FCards, 1, CardCount);
     FReaders = std::move(loaded.Readers);
     FTimeZones = std::move(loaded.TimeZones);

@@ -58,8 +58,29 @@ void TVskWriter::PatchLong(size_t offset, uint32_t l)
 
 TVskReader::TVskReader(std::string_view bytes)
     : FBytes(bytes)
+    , FSize(bytes.size())
     , FLimit(bytes.size())
 {
+}
+
+TVskReader::TVskReader(TVskSource& source)
+    : FSize(source.Size())
+    , FSource(&source)
+    , FLimit(source.Size())
+{
+}
+
+void TVskReader::Fetch(size_t n)
+{
+    // A position outside the piece held: only a source reads there (the
+    // limit keeps a reader of whole bytes within them).
+    FBase = FPos;
+    FBytes = FSource ? FSource->Fetch(FPos, n) : std::string_view();
+    if (FBytes.size() < n)
+        // The source ended before the size it told: a file cut short while
+        // it was read.
+        Fail({ "FileCutShort", "файл обрывается: по смещению %d нужно байт: %d, а файл кончается на смещении %d",
+            { VskOffset(FPos), VskOffset(n), VskOffset(FPos + FBytes.size()) } });
 }
 
 void TVskReader::Fail(TLocalText what) const
@@ -73,53 +94,20 @@ void TVskReader::Fail(TLocalText what) const
     throw EVskFormatError(std::move(text));
 }
 
-void TVskReader::Need(size_t n) const
+void TVskReader::FailNeed(size_t n) const
 {
-    if (n <= FLimit - FPos)
-        return;
     if (FBlockDepth > 0)
         Fail({ "RecordCrossesBlock", "запись по смещению %d выходит за конец своего блока на смещении %d",
             { VskOffset(FPos), VskOffset(FLimit) } });
     Fail({ "FileCutShort", "файл обрывается: по смещению %d нужно байт: %d, а файл кончается на смещении %d",
-        { VskOffset(FPos), VskOffset(n), VskOffset(FBytes.size()) } });
-}
-
-uint8_t TVskReader::GetByte()
-{
-    Need(1);
-    return static_cast<uint8_t>(FBytes[FPos++]);
-}
-
-uint16_t TVskReader::GetWord()
-{
-    Need(2);
-    uint16_t w = static_cast<uint16_t>(static_cast<uint8_t>(FBytes[FPos]) | static_cast<uint8_t>(FBytes[FPos + 1]) << 8);
-    FPos += 2;
-    return w;
-}
-
-uint32_t TVskReader::GetLong()
-{
-    Need(4);
-    auto byte = [this](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(FBytes[FPos + i])); };
-    uint32_t l = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
-    FPos += 4;
-    return l;
-}
-
-TDateTime TVskReader::GetDate()
-{
-    int32_t days = static_cast<int32_t>(GetLong());
-    if (days < VskMinDay || days > VskMaxDay)
-        return NullDate;
-    return days;
+        { VskOffset(FPos), VskOffset(n), VskOffset(FSize) } });
 }
 
 std::string TVskReader::GetString()
 {
     size_t n = GetByte();
     Need(n);
-    std::string_view bytes = FBytes.substr(FPos, n);
+    std::string_view bytes = FBytes.substr(FPos - FBase, n);
     FPos += n;
     if (FSkipTexts)
         return {};
@@ -132,6 +120,11 @@ void TVskReader::Seek(size_t position)
         Fail({ "OffsetBeyondEnd", "смещение %d лежит за концом на смещении %d",
             { VskOffset(position), VskOffset(FLimit) } });
     FPos = position;
+    // Before the piece held: the next read fetches a new one.
+    if (FPos < FBase) {
+        FBase = FPos;
+        FBytes = {};
+    }
 }
 
 size_t TVskReader::LimitTo(size_t end)

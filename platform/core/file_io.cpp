@@ -227,29 +227,27 @@ bool RemoveFile(const std::string& path)
 
 namespace {
 
-// Reads a regular file of at most maxSize bytes; on failure returns false
-// with errno saying why (EFBIG for a file over the limit, EISDIR for
-// anything but a regular file). The type is checked before the file is
-// opened, and the open never blocks, so a FIFO or a device put where a file
-// is expected is never opened or waited on. The size known from the check
-// sizes the buffer once; the loop then reads what is there in as few calls
-// as the system allows.
-bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
+// Opens a regular file of at most maxSize bytes for reading and tells its
+// size; on failure returns -1 with errno saying why (EFBIG for a file over
+// the limit, EISDIR for anything but a regular file). The type is checked
+// before the file is opened, and the open never blocks, so a FIFO or a
+// device put where a file is expected is never opened or waited on.
+int OpenRegular(const std::string& path, size_t maxSize, size_t& size)
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return false;
+        return -1;
     if (!S_ISREG(st.st_mode)) {
         errno = EISDIR;
-        return false;
+        return -1;
     }
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return -1;
     auto fail = [fd](int error) {
         close(fd);
         errno = error;
-        return false;
+        return -1;
     };
     // The name may have been replaced between the check and the open.
     if (fstat(fd, &st) != 0)
@@ -258,9 +256,27 @@ bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
         return fail(EISDIR);
     if (static_cast<unsigned long long>(st.st_size) > maxSize)
         return fail(EFBIG);
+    size = static_cast<size_t>(st.st_size);
+    return fd;
+}
+
+// Reads a regular file as OpenRegular opens it. The size known from the
+// check sizes the buffer once; the loop then reads what is there in as few
+// calls as the system allows.
+bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
+{
+    size_t size = 0;
+    int fd = OpenRegular(path, maxSize, size);
+    if (fd < 0)
+        return false;
+    auto fail = [fd](int error) {
+        close(fd);
+        errno = error;
+        return false;
+    };
     // One byte more than the size, so that a file that grew is noticed
     // without a second buffer.
-    size_t capacity = std::min(static_cast<size_t>(st.st_size), maxSize) + 1;
+    size_t capacity = std::min(size, maxSize) + 1;
     bytes.resize(capacity);
     size_t used = 0;
     for (;;) {
@@ -302,6 +318,48 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize)
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
 {
     return ReadLimited(path, maxSize, bytes);
+}
+
+TFilePieceReader::~TFilePieceReader()
+{
+    Close();
+}
+
+bool TFilePieceReader::Open(const std::string& path, size_t maxSize)
+{
+    Close();
+    FSize = 0;
+    FHandle = OpenRegular(path, maxSize, FSize);
+    return FHandle >= 0;
+}
+
+void TFilePieceReader::Close()
+{
+    if (FHandle >= 0)
+        close(FHandle);
+    FHandle = -1;
+}
+
+ssize_t TFilePieceReader::ReadAt(size_t offset, char* buffer, size_t size) const
+{
+    size_t used = 0;
+    while (used < size) {
+        ssize_t n = pread(FHandle, buffer + used, size - used, static_cast<off_t>(offset + used));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        used += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(used);
+}
+
+size_t TFilePieceReader::SizeNow() const
+{
+    struct stat st;
+    return fstat(FHandle, &st) == 0 ? static_cast<size_t>(st.st_size) : FSize;
 }
 
 TAtomicFileWriter::TAtomicFileWriter(const std::string& path)

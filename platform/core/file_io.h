@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // Whole-file reads and writes. A file the program writes over is never lost:
 // the bytes go to a temporary file in the same folder, which is flushed to
@@ -51,6 +52,32 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize);
 // The same for callers to whom a missing or unreadable file is no error:
 // false then, with errno saying why (ENOENT for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = size_t(1) << 30);
+
+// A regular file read piece by piece where the caller asks, for a reader
+// that need not hold the whole file at once. Open checks and opens the file
+// as ReadWholeFile does: false, with errno saying why, for a missing,
+// unreadable or non-regular file, or one larger than maxSize bytes.
+class TFilePieceReader final {
+public:
+    TFilePieceReader() = default;
+    ~TFilePieceReader();
+    TFilePieceReader(const TFilePieceReader&) = delete;
+    TFilePieceReader& operator=(const TFilePieceReader&) = delete;
+
+    bool Open(const std::string& path, size_t maxSize);
+    void Close();
+    // The size when it was opened, and as it is now (a file may grow or
+    // shrink while it is read).
+    size_t Size() const { return FSize; }
+    size_t SizeNow() const;
+    // Up to size bytes from offset on: fewer only where the file ends; -1
+    // with errno on a read error.
+    ssize_t ReadAt(size_t offset, char* buffer, size_t size) const;
+
+private:
+    int FHandle { -1 };
+    size_t FSize { 0 };
+};
 
 // A file written piece by piece and put in place at once, for writers that
 // cannot hold the whole file (a copy with progress). Commit flushes the

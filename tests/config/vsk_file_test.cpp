@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -739,4 +740,123 @@ TEST_F(VskFile, EveryOlderLayoutOfTheSeedsOpens)
         EXPECT_EQ(data.FReaders->Find(0)->FName, c.ReaderName);
         EXPECT_EQ(data.FCards->Count(), 10000);
     }
+}
+
+// Cards that are all as a new configuration has them take the file's cards
+// where they stand, from bytes in memory or read from the file a piece at a
+// time: whatever the file holds, the result is the one a configuration with
+// other cards gets, and a refused file leaves the same items, new again,
+// with the cursor where it was.
+TEST_F(VskFile, OpeningOverANewConfigurationEndsAsOverAnyOther)
+{
+    auto file = [](std::initializer_list<uint32_t> ids, int cut = 0) {
+        TVskFixture f(1);
+        f.Block(btCards, 3, static_cast<uint32_t>(ids.size()), [&](TVskWriter& w) {
+            for (uint32_t id : ids) {
+                TCardsCacheItem card(id);
+                card.SetUsed(true);
+                card.FNumber = 7000 + id;
+                card.FName = "Держатель карты номер " + std::to_string(id);
+                card.Write(w);
+            }
+        });
+        f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles()).Empty(btOperators);
+        return f.Bytes().substr(0, f.Bytes().size() - static_cast<size_t>(cut));
+    };
+    // Every card named: records cross the pieces a file is read in.
+    TFileData named(nullptr);
+    named.FCards->ForEach([](TCardsCacheItem& card) { card.FName = "Карта " + std::to_string(card.FId * 7919); });
+    const std::string full = named.SaveToBytes();
+    const std::string fresh = TFileData(nullptr).SaveToBytes();
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        { "the first cards in order", file({ 1, 2, 3 }) },
+        { "a gap", file({ 1, 2, 5 }) },
+        { "out of order", file({ 2, 1, 3 }) },
+        { "a repeated id", file({ 1, 2, 2, 3 }) },
+        { "ids outside the range", file({ 0, 1, 10001 }) },
+        { "cut in the operators block", file({ 1, 2, 3 }, 1) },
+        { "cut in the third card", file({ 1, 2, 3 }, 130) },
+        { "out of order, cut at the end", file({ 2, 1, 3 }, 1) },
+        { "a trailing byte", file({ 1, 2, 3 }) + "\x01" },
+        { "every card named", full },
+        { "every card named, cut among the cards", full.substr(0, 200000) },
+        { "every card named, a trailing byte", full + "\x01" },
+    };
+    const std::string path = Folder.File("over.vsk");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFileData other(nullptr);
+        Edit(other);
+        const std::string edited = other.SaveToBytes();
+        const bool opens = other.LoadFromBytes(c.Bytes, "over.vsk");
+        WriteFileAtomic(path, c.Bytes);
+
+        for (bool fromFile : { false, true }) {
+            SCOPED_TRACE(fromFile ? "from the file" : "from the bytes");
+            TFileData data(nullptr);
+            TCardsCacheItem* first = data.FCards->First();
+            TCardsCacheItem* second = data.FCards->Next();
+            ASSERT_EQ(fromFile ? data.LoadFromFile(path) : data.LoadFromBytes(c.Bytes, path), opens) << data.GetLoadError();
+            EXPECT_EQ(data.GetLoadFailure().Kind, other.GetLoadFailure().Kind);
+            EXPECT_EQ(data.GetLoadFailure().Offset, other.GetLoadFailure().Offset);
+            EXPECT_EQ(data.FCards->Count(), 10000);
+            if (opens) {
+                EXPECT_EQ(data.SaveToBytes(), other.SaveToBytes());
+                continue;
+            }
+            EXPECT_EQ(data.GetLoadError(), "Error load file. Файл " + path + other.GetLoadError().substr(std::string("Error load file. Файл over.vsk").size()));
+            EXPECT_EQ(other.SaveToBytes(), edited);
+            EXPECT_EQ(data.SaveToBytes(), fresh);
+            EXPECT_EQ(data.FCards->Find(1), first) << "the items stay where they are";
+            EXPECT_TRUE(data.FCards->Find(2)->IsNew());
+            EXPECT_EQ(data.FCards->Next(), data.FCards->Find(3)) << "the cursor stayed on card 2";
+            EXPECT_EQ(second, data.FCards->Find(2));
+        }
+    }
+}
+
+// Random damage to a small file, read from disk in pieces over a new
+// configuration, ends as the same bytes read whole over other cards.
+TEST_F(VskFile, RandomDamageReadInPiecesOverANewConfigurationEndsAsOverAnyOther)
+{
+    TFileData data(nullptr);
+    Edit(data);
+    TVskFixture f(1);
+    f.Block(btCards, 3, 3, [&](TVskWriter& w) {
+        for (uint32_t id : { 1u, 2u, 10000u })
+            data.FCards->Find(id)->Write(w);
+    });
+    f.Empty(btReaders).Empty(btTimeZones).Empty(btHolidays).Empty(btLinks).Raw(Singles());
+    f.Block(btOperators, 3, 1, [&](TVskWriter& w) { data.FOperators->Find(31)->Write(w); });
+    const std::string file = f.Bytes();
+    const std::string path = Folder.File("damaged.vsk");
+    std::mt19937 random(4321);
+    TFileData other(nullptr);
+    TFileData fresh(nullptr);
+    // Loading a new configuration's file makes the cards new again.
+    const std::string renew = fresh.SaveToBytes();
+    int refused = 0, accepted = 0;
+    for (int round = 0; round < 50; ++round) {
+        std::string damaged = file;
+        int changes = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < changes; ++i)
+            damaged[random() % damaged.size()] = static_cast<char>(random() % 256);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+        const bool opens = other.LoadFromBytes(damaged, path);
+        ASSERT_EQ(fresh.LoadFromFile(path), opens) << "round " << round << ": " << fresh.GetLoadError();
+        ASSERT_EQ(fresh.GetLoadError(), other.GetLoadError()) << "round " << round;
+        if (opens) {
+            ++accepted;
+            ASSERT_EQ(fresh.SaveToBytes(), other.SaveToBytes()) << "round " << round;
+            ASSERT_TRUE(fresh.LoadFromBytes(renew, "new.vsk"));
+        } else {
+            ++refused;
+            ASSERT_TRUE(fresh.FCards->AllOf([](const TCardsCacheItem& card) { return card.IsNew(); })) << "round " << round;
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(accepted, 0);
 }

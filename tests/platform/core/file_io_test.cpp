@@ -175,6 +175,52 @@ TEST_F(FileIo, ReadsAFileWholeWhateverItsSize)
     }
 }
 
+// A file read in pieces is checked and refused as a whole read is, and each
+// piece holds the bytes at its offset, fewer only where the file ends; a
+// file grown since the open tells its new size.
+TEST_F(FileIo, AFileIsReadInPiecesWhereAsked)
+{
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 251);
+    std::string path = Folder.File("pieces");
+    WriteFileAtomic(path, bytes);
+    std::string fifo = Folder.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Refusal {
+        std::string Path;
+        size_t MaxSize;
+        int Error;
+    } refusals[] = {
+        { Folder.File("none"), 1000000, ENOENT },
+        { Folder.Path(), 1000000, EISDIR },
+        { fifo, 1000000, EISDIR },
+        { path, bytes.size() - 1, EFBIG },
+    };
+    for (const Refusal& r : refusals) {
+        TFilePieceReader file;
+        errno = 0;
+        EXPECT_FALSE(file.Open(r.Path, r.MaxSize)) << r.Path;
+        EXPECT_EQ(errno, r.Error) << r.Path;
+    }
+
+    TFilePieceReader file;
+    ASSERT_TRUE(file.Open(path, bytes.size()));
+    EXPECT_EQ(file.Size(), bytes.size());
+    struct Piece {
+        size_t Offset, Size, Expected;
+    } pieces[] = { { 0, 16384, 16384 }, { 16380, 8, 8 }, { 99990, 100, 10 }, { 100000, 10, 0 }, { 200000, 10, 0 } };
+    std::string buffer(16384, '\0');
+    for (const Piece& p : pieces) {
+        ssize_t n = file.ReadAt(p.Offset, buffer.data(), p.Size);
+        ASSERT_EQ(n, static_cast<ssize_t>(p.Expected)) << p.Offset;
+        EXPECT_EQ(buffer.substr(0, p.Expected), bytes.substr(std::min(p.Offset, bytes.size()), p.Expected)) << p.Offset;
+    }
+    std::ofstream(path, std::ios::app) << "more";
+    EXPECT_EQ(file.Size(), bytes.size());
+    EXPECT_EQ(file.SizeNow(), bytes.size() + 4);
+}
+
 TEST_F(FileIo, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
 {
     // Both kinds of writer: the whole-file write and the piece-by-piece one.
