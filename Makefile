@@ -29,7 +29,11 @@ SAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppression
 else
 BUILD_DIR := build
 TEST_TIMEOUT := 120
-CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TEST_SHARDS=0
+# Each binary runs as four whole shards too: a process per case cost about
+# 0.1 s of start-up each, over 4,900 cases, more than most cases take, and
+# the cases must pass run together anyway. The office validators are still
+# one process per case, started first.
+CONFIG := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_TEST_SHARDS=4
 SAN_ENV :=
 endif
 

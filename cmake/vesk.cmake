@@ -119,10 +119,11 @@ function(vesk_library name)
   vesk_pch_use(${name} vesk_pch_product)
 endfunction()
 
-# Under the sanitizers a test process costs a second or more before its first
-# check (the shadow memory, the toolkit, the leak check at its end), which
-# made most of that run's time when each test case ran in a process of its
-# own. With VESK_TEST_SHARDS=N each binary is registered as N CTest entries
+# A test process costs about a tenth of a second before its first check (the
+# binary, the toolkit), and under the sanitizers a second or more (the shadow
+# memory, the leak check at its end): more than most cases take, when each
+# ran in a process of its own. With VESK_TEST_SHARDS=N each binary is
+# registered as N CTest entries
 # instead, each running a GoogleTest shard of its cases whole in one process:
 # the same cases run, in far fewer processes, still in parallel.
 set(VESK_TEST_SHARDS 0 CACHE STRING "Run each test binary as this many whole shards (0: one process per case)")
@@ -146,8 +147,9 @@ function(vesk_test_shards name labels)
 endfunction()
 
 # vesk_test(<name> [RU_LOCALE] [LABELS <labels>...] [DEPS <targets>...])
-# One GoogleTest binary made of every *_test.cpp in the calling folder; each
-# test case becomes a CTest entry so that ctest -j runs them in parallel.
+# One GoogleTest binary made of every *_test.cpp in the calling folder; its
+# shards, or with no shards each of its cases, are CTest entries that ctest -j
+# runs in parallel. One case alone: the binary with --gtest_filter.
 # RU_LOCALE: the cases run a second time under the Russian system locale
 # (a decimal comma), named "ru_RU:<case>" and labelled ru_RU.
 set(VESK_PARSE_TESTS "" CACHE INTERNAL "")
