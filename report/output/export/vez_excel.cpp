@@ -6,6 +6,7 @@
 #include "report/core/text/engine_resources.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -148,6 +149,28 @@ void TvezExcel::SetFitToPages(int wide, int tall)
             setup.FitToPagesWide = wide;
             setup.FitToPagesTall = tall;
         });
+}
+
+void TvezExcel::SetPrintScale(int percent)
+{
+    if (FOpened)
+        Swallow([&] { FExcelApp->ActiveSheet().PageSetup().Scale = percent; });
+}
+
+double TvezExcel::PrintedColumnWidth(double width)
+{
+    // The programs measure widths in the default font's digits, 7 pixels
+    // wide, and add 5 pixels of padding; a column narrower than a digit
+    // takes 12 pixels a character. Pixels are 96 to the inch.
+    constexpr double DigitPixels = 7;
+    constexpr double PaddingPixels = 5;
+    constexpr double NarrowPixels = 12;
+    constexpr double DefaultPixels = 64;
+    constexpr double PointsPerPixel = 0.75;
+    double pixels = DefaultPixels;
+    if (width > 0 && width < MaxColumnWidth)
+        pixels = width < 1 ? std::floor(width * NarrowPixels + 0.5) : std::floor(width * DigitPixels + 0.5) + PaddingPixels;
+    return pixels * PointsPerPixel;
 }
 
 void TvezExcel::ApplyStyle(const std::string& address, int n)
