@@ -65,9 +65,9 @@ public:
     // PageSetup.Scale: the sheet printed at that percentage, not fitted to
     // pages.
     void SetPrintScale(int percent);
-    // The width in points a spreadsheet program prints a column of that
-    // many characters at (as SetColSize takes them); a width SetColSize
-    // refuses leaves the sheet's default.
+    // The width in points spreadsheet programs print a column of that many
+    // characters at (as SetColSize takes them), the widest of them; a width
+    // SetColSize refuses leaves the sheet's default.
     static double PrintedColumnWidth(double width);
     void ApplyStyle(const std::string& address, int n);
     void ApplyFrame(const std::string& address, TvezFrameTypes sides);

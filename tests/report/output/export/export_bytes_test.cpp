@@ -128,7 +128,7 @@ const TBytesCase BytesCases[] = {
             { "events.xlsx:xl/styles.xml", "c3d3a56bfa24099f" },
             { "events.xlsx:xl/theme/theme1.xml", "064abaf0c2df06b1" },
             { "events.xlsx:xl/workbook.xml", "6918401d55d78adf" },
-            { "events.xlsx:xl/worksheets/sheet1.xml", "1ea551cf6089beb9" } } },
+            { "events.xlsx:xl/worksheets/sheet1.xml", "23713267cb805c06" } } },
     { "Pdf", MakeBytesFilter<TvezPDFExport>(), { { "events.pdf", "994af2afea87ad11" } } },
 };
 

@@ -157,22 +157,29 @@ TEST_P(XLSPageSetup, BreaksPrintAtAScaleOtherwiseTheSheetFitsThePapersWidth)
     EXPECT_EQ(fit, "") << "fitting to pages would drop the breaks: " << xml.substr(0, 300);
     EXPECT_EQ(Attribute(setup, "scale"), c.Scale == 100 ? "" : std::to_string(c.Scale)) << setup;
 
-    // The columns as a spreadsheet program prints the widths the file holds
-    // (in 7-pixel digits, padding included, 96 pixels an inch) at that
-    // scale fit the paper less the margins, and would not at one more.
+    // The columns as spreadsheet programs print the widths the file holds
+    // (in digits, padding included) at that scale fit the paper less the
+    // margins: in Excel's 7-pixel digits (96 pixels an inch) and in
+    // LibreOffice's wider ones (the 11-point font's unrounded digit, 5.575
+    // points); in LibreOffice's they would not at one more.
+    double excel = 0;
     double columns = 0;
     const std::string cols = xml.substr(xml.find("<cols>"), xml.find("</cols>") - xml.find("<cols>"));
     const std::regex col("<col [^>]*>");
-    for (auto it = std::sregex_iterator(cols.begin(), cols.end(), col); it != std::sregex_iterator(); ++it)
-        columns += std::round(NumberIn(Attribute(it->str(), "width")) * 7) * 0.75;
+    for (auto it = std::sregex_iterator(cols.begin(), cols.end(), col); it != std::sregex_iterator(); ++it) {
+        excel += std::round(NumberIn(Attribute(it->str(), "width")) * 7) * 0.75;
+        columns += NumberIn(Attribute(it->str(), "width")) * 5.575;
+    }
     const std::string margins = Element(xml, "pageMargins");
     const double room = 297 / 25.4 * 72 - (NumberIn(Attribute(margins, "left")) + NumberIn(Attribute(margins, "right"))) * 72;
     // Too wide to fit even at the least scale the format holds, it prints
     // at that.
     if (c.Scale == ExcelMinPrintScale)
         EXPECT_GT(columns * c.Scale / 100, room) << cols;
-    else
+    else {
         EXPECT_LE(columns * c.Scale / 100, room + 0.01) << cols;
+        EXPECT_LE(excel * c.Scale / 100, room + 0.01) << cols;
+    }
     if (c.Scale > ExcelMinPrintScale && c.Scale < 100) {
         EXPECT_GT(columns * (c.Scale + 1) / 100, room) << cols;
     }
@@ -180,7 +187,7 @@ TEST_P(XLSPageSetup, BreaksPrintAtAScaleOtherwiseTheSheetFitsThePapersWidth)
 
 INSTANTIATE_TEST_SUITE_P(Workbook, XLSPageSetup,
     testing::Values(TPageSetupCase { "BreaksNarrowColumns", true, 2, 900, true, 100 },
-        TPageSetupCase { "BreaksWideColumns", true, 2, 1600, true, 74 },
+        TPageSetupCase { "BreaksWideColumns", true, 2, 1600, true, 70 },
         TPageSetupCase { "BreaksFarTooWide", true, 2, 20000, true, 10 },
         TPageSetupCase { "BreaksOnOnePage", true, 1, 1600, false, 0 },
         TPageSetupCase { "NoBreaks", false, 2, 1600, false, 0 }),
