@@ -44,6 +44,9 @@ constexpr int ExcelMaxColumns = 16384;
 constexpr double ExcelMaxRowHeight = 409;
 // Column widths in characters.
 constexpr double ExcelMaxColumnWidth = 255;
+// The print scales, in percent, the format holds.
+constexpr int ExcelMinPrintScale = 10;
+constexpr int ExcelMaxPrintScale = 400;
 
 // A rectangle of cells, rows and columns from 1, last ones included.
 struct TExcelArea {
@@ -108,7 +111,10 @@ private:
 // printer's default for 0). PrintTitleRows names the rows printed at the top
 // of every page ("$3:$4"), none when empty. FitToPagesWide, when above 0,
 // scales the sheet to that many pages across, FitToPagesTall to that many
-// down (0: as many as it takes, the manual breaks kept).
+// down (0: as many as it takes). Spreadsheet programs set to fit to pages
+// pay no heed to the sheet's manual page breaks: a sheet that has them
+// prints at a Scale instead, a percentage from 10 to 400 (0: none), which
+// takes the place of fitting to pages.
 struct TExcelPageSetup {
     double LeftMargin { 54 };
     double RightMargin { 54 };
@@ -119,6 +125,7 @@ struct TExcelPageSetup {
     std::string PrintTitleRows;
     int FitToPagesWide { 0 };
     int FitToPagesTall { 0 };
+    int Scale { 0 };
 };
 
 // A pasted picture: its PNG bytes, the cell it was pasted on, and where it

@@ -342,7 +342,10 @@ void WriteSheet(lxw_workbook* book, TExcelWorksheet& sheet, const TExcelStyles& 
         worksheet_set_landscape(ws);
     if (setup.PaperSize > 0 && setup.PaperSize <= UINT8_MAX)
         worksheet_set_paper(ws, static_cast<uint8_t>(setup.PaperSize));
-    if (setup.FitToPagesWide > 0 && setup.FitToPagesWide <= UINT16_MAX && setup.FitToPagesTall >= 0
+    // The file holds one of the two: a scale, when there is one, rules.
+    if (setup.Scale >= ExcelMinPrintScale && setup.Scale <= ExcelMaxPrintScale)
+        worksheet_set_print_scale(ws, static_cast<uint16_t>(setup.Scale));
+    else if (setup.FitToPagesWide > 0 && setup.FitToPagesWide <= UINT16_MAX && setup.FitToPagesTall >= 0
         && setup.FitToPagesTall <= UINT16_MAX)
         worksheet_fit_to_pages(ws, static_cast<uint16_t>(setup.FitToPagesWide),
             static_cast<uint16_t>(setup.FitToPagesTall));

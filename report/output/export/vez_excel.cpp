@@ -6,6 +6,7 @@
 #include "report/core/text/engine_resources.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -148,6 +149,31 @@ void TvezExcel::SetFitToPages(int wide, int tall)
             setup.FitToPagesWide = wide;
             setup.FitToPagesTall = tall;
         });
+}
+
+void TvezExcel::SetPrintScale(int percent)
+{
+    if (FOpened)
+        Swallow([&] { FExcelApp->ActiveSheet().PageSetup().Scale = percent; });
+}
+
+double TvezExcel::PrintedColumnWidth(double width)
+{
+    // The file holds a width in the default font's digits with 5 pixels of
+    // padding, the digit taken as 7 pixels (12 pixels a character below one
+    // character; 64 pixels for a column left at the default). Programs
+    // print that many digits of their own: Excel's 7 pixels (5.25 points),
+    // LibreOffice's unrounded digit of the 11-point font, about 5.575
+    // points. The wider one is taken, so the columns fit in either.
+    constexpr double DigitPixels = 7;
+    constexpr double PaddingPixels = 5;
+    constexpr double NarrowPixels = 12;
+    constexpr double DefaultPixels = 64;
+    constexpr double WidestDigitPoints = 5.575;
+    double pixels = DefaultPixels;
+    if (width > 0 && width < MaxColumnWidth)
+        pixels = width < 1 ? std::floor(width * NarrowPixels + 0.5) : std::floor(width * DigitPixels + 0.5) + PaddingPixels;
+    return pixels / DigitPixels * WidestDigitPoints;
 }
 
 void TvezExcel::ApplyStyle(const std::string& address, int n)

@@ -62,6 +62,13 @@ public:
     void SetPrintTitleRows(int first, int last);
     // PageSetup.FitToPagesWide and FitToPagesTall (0: as many as it takes).
     void SetFitToPages(int wide, int tall);
+    // PageSetup.Scale: the sheet printed at that percentage, not fitted to
+    // pages.
+    void SetPrintScale(int percent);
+    // The width in points spreadsheet programs print a column of that many
+    // characters at (as SetColSize takes them), the widest of them; a width
+    // SetColSize refuses leaves the sheet's default.
+    static double PrintedColumnWidth(double width);
     void ApplyStyle(const std::string& address, int n);
     void ApplyFrame(const std::string& address, TvezFrameTypes sides);
     void ApplyFormat(const std::string& address, const std::string& format);

@@ -41,6 +41,8 @@ constexpr Extended RowHeightLimit = 537.835;
 constexpr Extended PixelsPerPoint = 1.315;
 constexpr Extended PixelsPerCharacter = 8;
 constexpr Extended PointsPerMillimetre = 2.6;
+// The paper's true millimetres to points, for the room the columns have.
+constexpr double PaperPointsPerMillimetre = 72 / 25.4;
 // A pasted picture's pixels to points.
 constexpr double PicturePixelsPerPoint = 1.38;
 // The fast way hands the grid to the sheet this many rows at a time.
@@ -269,6 +271,7 @@ void TvezXLSExport::StartPage(TvezReportPage* page, int index)
     FBottomMargin = page->GetBottomMargin() * PointsPerMillimetre;
     FOrientation = page->GetOrientation();
     FPaperSize = ExcelPaperOf(*page);
+    FPaperWidth = page->GetPaperWidth();
     FFirstPage = false;
 }
 
@@ -574,9 +577,14 @@ void TvezXLSExport::PageSetup()
     TvezExcel& x = *FExcel;
     x.SetPageMargin(FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FOrientation);
     x.SetPaperSize(FPaperSize);
-    // As wide as the paper whatever the spreadsheet program makes of the
-    // columns' widths, as many pages down as the breaks make.
-    x.SetFitToPages(1, 0);
+    // A spreadsheet program set to fit the sheet to pages pays no heed to
+    // manual page breaks: a sheet that has them prints at the scale that
+    // lets its columns fit the paper's width. One without them is fitted
+    // to the paper's width, as many pages down as it takes.
+    if (FPageBreaks && FMatrix->GetPagesCount() > 1)
+        x.SetPrintScale(PrintScale());
+    else
+        x.SetFitToPages(1, 0);
     if (!FRepeatTitles || FCaptionNames.empty())
         return;
     // The grid's rows that hold the captions' cells, as the grid stands
@@ -595,6 +603,22 @@ void TvezXLSExport::PageSetup()
         }
     if (first >= 0)
         x.SetPrintTitleRows(first + 1, last + 1);
+}
+
+int TvezXLSExport::PrintScale() const
+{
+    // The columns as Columns() writes them, the sheet's last one at most.
+    const TvezIEMatrix& m = *FMatrix;
+    const int last = std::min(m.GetWidth() - 1, TvezExcel::LastColumn + 1);
+    double columns = 0;
+    for (int c = 1; c <= last; ++c)
+        columns += TvezExcel::PrintedColumnWidth((m.GetXPosById(c) - m.GetXPosById(c - 1)) / PixelsPerCharacter);
+    const double room = FPaperWidth * PaperPointsPerMillimetre - FLeftMargin - FRightMargin;
+    if (columns <= 0 || room >= columns)
+        return 100;
+    // A hair over the exact figure still rounds down to it.
+    const int percent = static_cast<int>(std::floor(100 * room / columns + 1e-9));
+    return std::clamp(percent, ExcelMinPrintScale, 100);
 }
 
 void TvezXLSExport::Finish()

@@ -78,6 +78,9 @@ private:
     void Paste(int col, int row, int colSpan, int rowSpan, TBitmap& image, bool fast);
     // Sets the sheet's print layout from the first page and the captions.
     void PageSetup();
+    // The largest whole percentage, at most 100, at which the sheet's
+    // columns print within the paper's width less the margins.
+    int PrintScale() const;
 
     bool FExportStyles { true };
     bool FExportPictures { true };
@@ -101,6 +104,8 @@ private:
     // The application's paper number of the first page's paper, 0 for one
     // it has no number for.
     int FPaperSize { 0 };
+    // Millimetres across the paper as the report's first page lies.
+    Extended FPaperWidth { 0 };
     // The page being exported (from 0).
     int FPageIndex { 0 };
     // The report has a page header: the bands at the top of every page are

@@ -162,10 +162,11 @@ TEST_F(EventsReportOffice, RtfLaysOutInLibreOfficeAsTheReportsPagesOfRows)
 // The workbook carried no paper or orientation, so a spreadsheet program
 // printed it on Letter, portrait, with its columns cut, on far more pages
 // than the report. It carries the report's paper, orientation and margins,
-// fits the columns to the paper's width, and, the report having a page
-// header, repeats the column captions on every printed page: LibreOffice
-// lays it out on as many pages as the report has (within 5 %), each
-// beginning with the captions.
+// prints its columns within the paper's width, and, the report having a
+// page header, repeats the column captions on every printed page. Its page
+// breaks are the report's, and it is not set to fit to pages, which would
+// override them: LibreOffice lays it out on as many pages as the report
+// has, each beginning with the captions.
 TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEveryPage)
 {
     const std::string book = Export(Form->vezXLSExport1);
@@ -176,8 +177,10 @@ TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEv
                                "print('paper', p.paperSize)\n"
                                "print('orientation', p.orientation)\n"
                                "print('margins', ' '.join('%.1f' % (x * 25.4) for x in (m.left, m.right, m.top, m.bottom)))\n"
-                               // One page wide is the format's default, not written.
-                               "print('fit', s.sheet_properties.pageSetUpPr.fitToPage, p.fitToWidth or 1, p.fitToHeight)\n"
+                               "fit = s.sheet_properties.pageSetUpPr\n"
+                               // A scale of 100 is the format's default, not written.
+                               "print('fit', bool(fit and fit.fitToPage), 'scale', p.scale or 100)\n"
+                               "print('breaks', len(s.row_breaks.brk))\n"
                                "print('titles', s.print_title_rows)\n"
                                "r = int(s.print_title_rows.split(':')[0].strip('$'))\n"
                                "print('captions', '|'.join(str(c.value) for c in s[r] if c.value is not None))\n";
@@ -185,17 +188,22 @@ TEST_F(EventsReportOffice, TheWorkbookPrintsOnTheReportsPaperWithTheCaptionsOnEv
     const std::string setup = Output("/usr/bin/python3 " + Quoted(Folder.Path() + "/setup.py") + " " + Quoted(book));
     EXPECT_NE(setup.find("paper 9\n"), std::string::npos) << setup;
     EXPECT_NE(setup.find("orientation landscape\n"), std::string::npos) << setup;
-    EXPECT_NE(setup.find("fit True 1 0\n"), std::string::npos) << setup;
+    // The report's pages end in manual breaks, which a program set to fit
+    // the sheet to pages would not heed: the columns fit the paper at full
+    // size instead.
+    EXPECT_NE(setup.find("fit False scale 100\n"), std::string::npos) << setup;
+    const int reportPages = Form->vezReport->GetPreviewPages()->GetCount();
+    EXPECT_NE(setup.find("breaks " + std::to_string(reportPages - 1) + "\n"), std::string::npos) << setup;
     EXPECT_NE(setup.find("captions Дата и Время|Сообщение|Карточка|Абонент|Объект\n"), std::string::npos) << setup;
     std::smatch margins;
     ASSERT_TRUE(std::regex_search(setup, margins, std::regex(R"(margins ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+))"))) << setup;
     for (int i = 1; i <= 4; ++i)
         EXPECT_NEAR(NumberIn(margins[i]), 10.0, 1.0) << "the report's 10 mm margins: " << setup;
 
+    // Each report page, cut where the report cut it, fits a printed page.
     const std::string pdf = LaidOut(book);
-    const int reportPages = Form->vezReport->GetPreviewPages()->GetCount();
     const int pages = PdfPages(pdf);
-    EXPECT_NEAR(pages, reportPages, std::max(1.0, reportPages * 0.05)) << pdf;
+    EXPECT_EQ(pages, reportPages) << pdf;
     const std::string info = Output("pdfinfo " + Quoted(pdf));
     std::smatch size;
     ASSERT_TRUE(std::regex_search(info, size, std::regex(R"(Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\))"))) << info;

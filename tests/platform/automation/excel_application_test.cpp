@@ -3,9 +3,12 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_io.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/workbook_parts.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
 #include <vector>
 
 TEST(ExcelApplication, ValuesKeepWhatWasPassed)
@@ -131,3 +134,55 @@ TEST(ExcelApplication, AWorkbookThatCannotBeSavedSaysWhyAndLeavesTheFolderAlone)
     ASSERT_TRUE(ReadWholeFile(folder.File("book.xlsx"), bytes));
     EXPECT_EQ(bytes.substr(0, 2), "PK");
 }
+
+// The print scale and fitting to pages as the saved sheet holds them: a
+// scale in the format's range takes the place of fitting (programs set to
+// fit pay no heed to manual page breaks); one outside it is left out.
+struct TScaleCase {
+    int Scale;
+    int FitWide;
+    bool ScaleWritten;
+    bool FitWritten;
+};
+
+[[maybe_unused]] void PrintTo(const TScaleCase& c, std::ostream* out)
+{
+    *out << "scale " << c.Scale << ", fit " << c.FitWide << " wide";
+}
+
+class ExcelPrintScale : public testing::TestWithParam<TScaleCase> { };
+
+TEST_P(ExcelPrintScale, TheSheetHoldsOneOfScaleAndFit)
+{
+    const TScaleCase& c = GetParam();
+    TTempFolder folder;
+    TExcelApplication app;
+    TExcelWorkbook& book = app.Workbooks().Add();
+    TExcelWorksheet& sheet = book.Worksheets(1);
+    TExcelArray values(1, 1);
+    values.At(0, 0) = "x";
+    sheet.Range("A1").SetValue(values);
+    sheet.Rows(3).SetPageBreak(xl::PageBreakManual);
+    sheet.PageSetup().Scale = c.Scale;
+    sheet.PageSetup().FitToPagesWide = c.FitWide;
+    sheet.PageSetup().FitToPagesTall = 0;
+    book.SaveAs(folder.File("book.xlsx"));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(folder.File("book.xlsx"), bytes));
+    const std::string xml = WorkbookParts(bytes)["xl/worksheets/sheet1.xml"];
+    std::smatch setup;
+    const bool hasSetup = std::regex_search(xml, setup, std::regex("<pageSetup [^>]*>"));
+    const std::string attributes = hasSetup ? setup.str() : "";
+    // 100 is the format's default and goes unwritten.
+    const std::string scale = " scale=\"" + std::to_string(c.Scale) + "\"";
+    EXPECT_EQ(attributes.find(scale) != std::string::npos, c.ScaleWritten && c.Scale != 100) << attributes;
+    EXPECT_EQ(attributes.find(" scale=") != std::string::npos, c.ScaleWritten && c.Scale != 100) << attributes;
+    EXPECT_EQ(xml.find("fitToPage=\"1\"") != std::string::npos, c.FitWritten) << xml.substr(0, 400);
+    EXPECT_EQ(attributes.find("fitToHeight=\"0\"") != std::string::npos, c.FitWritten) << attributes;
+    EXPECT_NE(xml.find("<rowBreaks count=\"1\""), std::string::npos) << "the break is kept either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(ScaleOrFit, ExcelPrintScale,
+    testing::Values(TScaleCase { 75, 1, true, false }, TScaleCase { 10, 1, true, false },
+        TScaleCase { 400, 0, true, false }, TScaleCase { 100, 1, true, false }, TScaleCase { 0, 1, false, true },
+        TScaleCase { 9, 1, false, true }, TScaleCase { 401, 1, false, true }, TScaleCase { 0, 0, false, false }));

@@ -19,10 +19,9 @@
 #include "tests/support/fake_services.h"
 #include "tests/support/fake_shell.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/workbook_parts.h"
 
 #include <gtest/gtest.h>
-
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -54,65 +53,6 @@ std::string Hex(uint64_t value)
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
-}
-
-uint32_t Le32(const std::string& bytes, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at]))
-        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8
-        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 16
-        | static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3])) << 24;
-}
-
-uint16_t Le16(const std::string& bytes, size_t at)
-{
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])
-        | static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-// The entries of a zip archive below "xl/" (the workbook itself: the
-// archive's own dates and the document properties carry the moment it was
-// written), each unpacked, by name.
-std::map<std::string, std::string> WorkbookParts(const std::string& zip)
-{
-    std::map<std::string, std::string> parts;
-    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
-    if (end == std::string::npos || end + 22 > zip.size()) {
-        ADD_FAILURE() << "no end of the archive's directory";
-        return parts;
-    }
-    const uint16_t entries = Le16(zip, end + 10);
-    size_t at = Le32(zip, end + 16);
-    for (int i = 0; i < entries && at + 46 <= zip.size(); ++i) {
-        const uint16_t method = Le16(zip, at + 10);
-        const uint32_t packed = Le32(zip, at + 20);
-        const uint32_t size = Le32(zip, at + 24);
-        const uint16_t nameLength = Le16(zip, at + 28);
-        const uint16_t extraLength = Le16(zip, at + 30);
-        const uint16_t commentLength = Le16(zip, at + 32);
-        const uint32_t local = Le32(zip, at + 42);
-        const std::string name = zip.substr(at + 46, nameLength);
-        at += 46 + nameLength + extraLength + commentLength;
-        if (name.rfind("xl/", 0) != 0)
-            continue;
-        const size_t data = local + 30 + Le16(zip, local + 26) + Le16(zip, local + 28);
-        const std::string stored = zip.substr(data, packed);
-        if (method == 0) {
-            parts[name] = stored;
-            continue;
-        }
-        std::string unpacked(size, '\0');
-        z_stream z {};
-        EXPECT_EQ(inflateInit2(&z, -MAX_WBITS), Z_OK);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stored.data()));
-        z.avail_in = static_cast<uInt>(stored.size());
-        z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
-        z.avail_out = static_cast<uInt>(unpacked.size());
-        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << name;
-        inflateEnd(&z);
-        parts[name] = unpacked;
-    }
-    return parts;
 }
 
 // Every file below the folder by its path from the folder, with its bytes; a
@@ -188,7 +128,7 @@ const TBytesCase BytesCases[] = {
             { "events.xlsx:xl/styles.xml", "c3d3a56bfa24099f" },
             { "events.xlsx:xl/theme/theme1.xml", "064abaf0c2df06b1" },
             { "events.xlsx:xl/workbook.xml", "6918401d55d78adf" },
-            { "events.xlsx:xl/worksheets/sheet1.xml", "5bf70c1fe33c9d78" } } },
+            { "events.xlsx:xl/worksheets/sheet1.xml", "23713267cb805c06" } } },
     { "Pdf", MakeBytesFilter<TvezPDFExport>(), { { "events.pdf", "994af2afea87ad11" } } },
 };
 
