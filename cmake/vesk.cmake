@@ -6,9 +6,12 @@
 # that they read the same in every worktree and clone: the compiler cache
 # then finds them whatever folder the tree is in. Helpers at file scope must
 # therefore have names unique within their target (tests/support holds the
-# shared ones). VESK_UNITY=OFF compiles each file alone.
+# shared ones). VESK_UNITY=OFF compiles each file alone. Sixteen files to a
+# group: each group pays again for the precompiled header's loading and for
+# the project's and the toolkit's headers that it parses (about a third of
+# an eight-file test group).
 option(VESK_UNITY "Compile each target's source files in groups" ON)
-set(VESK_UNITY_BATCH 8 CACHE STRING "Source files per unity group")
+set(VESK_UNITY_BATCH 16 CACHE STRING "Source files per unity group")
 # vesk_unity(<target>): groups the target's .cpp files below the calling folder.
 function(vesk_unity target)
   if(NOT VESK_UNITY)

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const Holders[] = { "Иванов Иван", "Петрова Мария", "О'Коннор Шон" };
+const char* const DownloadHolders[] = { "Иванов Иван", "Петрова Мария", "О'Коннор Шон" };
 
 struct TGlobals {
     TGlobals(TFileData* data, TfrmExchange* exchange)
@@ -44,7 +44,7 @@ TEST(EventsDownload, YesDownloadsTheControllersEventsAndTheViewerFiltersThemByAH
     for (int i = 0; i < 3; ++i) {
         TCardsCacheItem* cell = rig.Data.FCards->Find(static_cast<uint32_t>(i + 1));
         cell->FNumber = static_cast<uint32_t>(5000 + i);
-        cell->FName = Holders[i];
+        cell->FName = DownloadHolders[i];
     }
     {
         auto lock = rig.Sim.Lock();
@@ -77,7 +77,7 @@ TEST(EventsDownload, YesDownloadsTheControllersEventsAndTheViewerFiltersThemByAH
         }
         TDataSet* t = FileData->cdsEvents;
         seen->Rows = t->GetRecordCount();
-        frmEvents->ceUser->SetText(Holders[2]);
+        frmEvents->ceUser->SetText(DownloadHolders[2]);
         frmEvents->bExecuteClick(nullptr);
         seen->Filter = t->GetFilter();
         seen->Filtered = t->GetRecordCount();

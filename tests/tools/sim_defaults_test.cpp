@@ -3,6 +3,7 @@
 // answers the commands that have no error reply before a login, stays up
 // when it runs out of file descriptors and lets idle connections go, and
 // the vesksim program takes a card presented by hand.
+#include "tests/support/built_program.h"
 #include "tests/support/sim_program.h"
 #include "tests/support/vesk_frames.h"
 #include "tests/tools/sim_clients.h"
@@ -216,7 +217,7 @@ TBytes AskDefaults(int port, const TBytes& request)
 
 TEST(SimDefaults, TheProgramTakesACardPresentedByHand)
 {
-    TSimProgram program(VESKSIM_PATH, { "--udp", "127.0.0.1:0" });
+    TSimProgram program(VesksimPath(), { "--udp", "127.0.0.1:0" });
     ASSERT_TRUE(program.Started());
     std::string port = program.ValueAfter("UDP: 127.0.0.1:");
     ASSERT_FALSE(port.empty()) << program.Output();

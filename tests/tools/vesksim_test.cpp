@@ -1,5 +1,6 @@
 // The vesksim program as a user runs it: started with a memory file,
 // answering on loopback, saving its memory when interrupted.
+#include "tests/support/built_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/vesk_frames.h"
 #include "tests/tools/sim_clients.h"
@@ -28,12 +29,12 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_adddup2(&actions, out[1], 2);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), VESKSIM_PATH);
+        args.insert(args.begin(), VesksimPath());
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&FPid, VESKSIM_PATH, &actions, nullptr, argv.data(), environ) != 0)
+        if (posix_spawn(&FPid, args.front().c_str(), &actions, nullptr, argv.data(), environ) != 0)
             FPid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);

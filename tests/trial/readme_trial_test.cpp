@@ -26,6 +26,7 @@
 #include "platform/net/udp.h"
 #include "platform/registry/registry_store.h"
 #include "platform/serial/serial_port_map.h"
+#include "tests/support/built_program.h"
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
@@ -142,7 +143,7 @@ void Trial(TKind kind)
 {
     TTempFolder folder("vesk-trial");
     std::string memory = folder.File("controller.txt");
-    TSimProgram sim(VESKSIM_PATH, ReadmeOptions(kind == TKind::Http, memory));
+    TSimProgram sim(VesksimPath(), ReadmeOptions(kind == TKind::Http, memory));
     ASSERT_TRUE(sim.Started());
     std::string out = sim.ReadUntil("Stop with Ctrl+C.");
     ASSERT_NE(out.find("UDP: 127.0.0.5:2048\n"), std::string::npos) << out;
@@ -327,7 +328,7 @@ TEST(ReadmeTrial, TheTrialSectionInItsOrder)
         TTempFolder folder("vesk-trial");
         std::string memory = folder.File("controller.txt");
         // Step 1.
-        TSimProgram sim(VESKSIM_PATH, ReadmeOptions(true, memory));
+        TSimProgram sim(VesksimPath(), ReadmeOptions(true, memory));
         ASSERT_TRUE(sim.Started());
         std::string out = sim.ReadUntil("Stop with Ctrl+C.");
         ASSERT_NE(out.find("UDP: 127.0.0.5:2048\n"), std::string::npos) << out;
@@ -497,7 +498,7 @@ size_t Count(const std::string& text, const std::string& what, size_t from)
 TEST(ReadmeTrial, ACardTypedAtTheSimulatorIsEnrolled)
 {
     InPrivateNet(true, [] {
-        TSimProgram sim(VESKSIM_PATH, { "--udp", "127.0.0.5", "--verbose" });
+        TSimProgram sim(VesksimPath(), { "--udp", "127.0.0.5", "--verbose" });
         ASSERT_TRUE(sim.Started());
         ASSERT_NE(sim.ReadUntil("Stop with Ctrl+C.").find("UDP: 127.0.0.5:2048\n"), std::string::npos) << sim.Output();
         StoreTrialSettings(TKind::Udp);

@@ -7,18 +7,20 @@
 #include <string>
 #include <vector>
 
+// Font files store their numbers big-endian (the picture files' helpers of
+// tests/support write little-endian ones).
 namespace {
 
-void PutU16(std::string& s, uint16_t v)
+void PutBE16(std::string& s, uint16_t v)
 {
     s += static_cast<char>(v >> 8);
     s += static_cast<char>(v);
 }
 
-void PutU32(std::string& s, uint32_t v)
+void PutBE32(std::string& s, uint32_t v)
 {
-    PutU16(s, static_cast<uint16_t>(v >> 16));
-    PutU16(s, static_cast<uint16_t>(v));
+    PutBE16(s, static_cast<uint16_t>(v >> 16));
+    PutBE16(s, static_cast<uint16_t>(v));
 }
 
 struct TRecord {
@@ -31,16 +33,16 @@ struct TRecord {
 std::string Directory(uint32_t version, const std::vector<TRecord>& records)
 {
     std::string s;
-    PutU32(s, version);
-    PutU16(s, static_cast<uint16_t>(records.size()));
-    PutU16(s, 0);
-    PutU16(s, 0);
-    PutU16(s, 0);
+    PutBE32(s, version);
+    PutBE16(s, static_cast<uint16_t>(records.size()));
+    PutBE16(s, 0);
+    PutBE16(s, 0);
+    PutBE16(s, 0);
     for (const TRecord& r : records) {
         s.append(r.Tag, 4);
-        PutU32(s, 0);
-        PutU32(s, r.Offset);
-        PutU32(s, r.Length);
+        PutBE32(s, 0);
+        PutBE32(s, r.Offset);
+        PutBE32(s, r.Length);
     }
     return s;
 }
@@ -69,10 +71,10 @@ std::string TwoFaceCollection()
     }
     std::string out;
     out += "ttcf";
-    PutU32(out, 0x00010000);
-    PutU32(out, 2);
-    PutU32(out, static_cast<uint32_t>(header));
-    PutU32(out, static_cast<uint32_t>(header + directory));
+    PutBE32(out, 0x00010000);
+    PutBE32(out, 2);
+    PutBE32(out, static_cast<uint32_t>(header));
+    PutBE32(out, static_cast<uint32_t>(header + directory));
     for (int face = 0; face < 2; ++face) {
         std::vector<TRecord> records;
         uint32_t nameAt = at + static_cast<uint32_t>(data.size() + (face == 1 ? names[0].size() : 0));
@@ -123,7 +125,7 @@ TEST(FontTables, ChecksumPadsTheLastWord)
 std::string WithU32(std::string s, size_t at, uint32_t v)
 {
     std::string word;
-    PutU32(word, v);
+    PutBE32(word, v);
     return s.replace(at, 4, word);
 }
 
@@ -149,9 +151,9 @@ TEST(FontTables, ForgedDirectoriesAreRefused)
         ttcTables.push_back({ tag, 0, 100 });
     std::string bigFace;
     bigFace += "ttcf";
-    PutU32(bigFace, 0x00010000);
-    PutU32(bigFace, 1);
-    PutU32(bigFace, 16);
+    PutBE32(bigFace, 0x00010000);
+    PutBE32(bigFace, 1);
+    PutBE32(bigFace, 16);
     bigFace += Directory(0x00010000, ttcTables);
     bigFace.resize(bigFace.size() + 40, '\0');
     std::string twiceInCollection = bigFace;
