@@ -759,6 +759,9 @@ void TDateTimePicker::WidgetDateTimeEdited()
     TDateTime value = FKind == dtkDate ? DayAtTime(shown, FDateTime) : DayAtTime(FDateTime, shown);
     if (value == FDateTime)
         return;
+    // The box changed the value itself (an arrow key, the calendar): what
+    // was typed before no longer stands for it.
+    EndTyping();
     FDateTime = value;
     if (OnChange)
         OnChange(this);
@@ -824,6 +827,7 @@ void TDateTimePicker::EndTyping()
     FTypedDigits = 0;
     FTypedValue = 0;
     FTypedDay = 0;
+    FTypedDateKept = false;
 }
 
 bool TDateTimePicker::WidgetKeyTyped(char32_t key)
@@ -840,7 +844,7 @@ bool TDateTimePicker::WidgetKeyTyped(char32_t key)
         int msec = 0;
         DecodeTime(FDateTime, parts[tpHour], parts[tpMinute], parts[tpSecond], msec);
     } else {
-        DecodeDate(FDateTime, parts[tpYear], parts[tpMonth], parts[tpDay]);
+        DecodeDate(FTypedDateKept ? FTypedDate : FDateTime, parts[tpYear], parts[tpMonth], parts[tpDay]);
     }
     auto current = std::find_if(fields.begin(), fields.end(),
         [&](const TTypedField& f) { return f.Section == editor->currentSection(); });
@@ -852,6 +856,8 @@ bool TDateTimePicker::WidgetKeyTyped(char32_t key)
         EndTyping();
         if (FKind == dtkTime)
             parts[tpHour] = parts[tpMinute] = parts[tpSecond] = 0;
+        else
+            DecodeDate(FDateTime, parts[tpYear], parts[tpMonth], parts[tpDay]);
     } else if (static_cast<int>(at) != FTypedField) {
         FTypedDigits = 0;
         FTypedValue = 0;
@@ -895,7 +901,9 @@ bool TDateTimePicker::WidgetKeyTyped(char32_t key)
         int year = std::clamp(parts[tpYear], 1, 9999);
         int month = std::clamp(parts[tpMonth], 1, 12);
         int day = std::clamp(FTypedDay > 0 ? FTypedDay : parts[tpDay], 1, DaysInMonth(year, month));
-        value = Limited(DayAtTime(EncodeDate(year, month, day), FDateTime));
+        FTypedDate = DayAtTime(EncodeDate(year, month, day), FDateTime);
+        FTypedDateKept = true;
+        value = Limited(FTypedDate);
     }
     bool changed = value != FDateTime;
     FDateTime = value;

@@ -246,6 +246,11 @@ private:
     // The day typed, kept while the month and year are typed after it: 31
     // shows as the 30th of a 30-day month until a longer month comes.
     int FTypedDay { 0 };
+    // The date as typed so far, before the earliest and latest dates limit
+    // it: a year typed digit by digit passes through years out of range,
+    // and the day and month must not be taken from the limit meanwhile.
+    TDateTime FTypedDate { 0 };
+    bool FTypedDateKept { false };
 
     TDateTimeKind FKind { dtkDate };
     TDateTime FDateTime { 0 };

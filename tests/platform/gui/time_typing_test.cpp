@@ -138,3 +138,71 @@ INSTANTIATE_TEST_SUITE_P(Keys, DateTyping,
     [](const testing::TestParamInfo<DateTypingCase>& info) { return info.param.Name; });
 
 }
+
+namespace {
+
+struct LimitedYearCase {
+    const char* Name;
+    TDateTime MinDate;
+    TDateTime MaxDate;
+    const char* Keys;
+    const char* Shown;
+};
+
+// A year typed into a box with an earliest or latest date passes through
+// years outside the range ("2", "20", "202"); the day and month were then
+// taken from the limit and lost: "2024" typed into 14.11.2026 gave
+// 01.01.2024.
+class LimitedYearTyping : public testing::TestWithParam<LimitedYearCase> {};
+
+TEST_P(LimitedYearTyping, TheDayAndMonthStay)
+{
+    const LimitedYearCase& c = GetParam();
+    TFormatSettingsGuard russian(TFormatSettings {});
+    TForm form(nullptr);
+    auto* date = new TDateTimePicker(&form);
+    date->SetParent(&form);
+    date->SetMinDate(c.MinDate);
+    date->SetMaxDate(c.MaxDate);
+    date->SetDate(EncodeDate(2009, 11, 14));
+    form.Show();
+    QDateTimeEdit* editor = date->Editor();
+    editor->setFocus();
+    editor->setCurrentSection(QDateTimeEdit::YearSection);
+    editor->findChild<QLineEdit*>()->deselect();
+    QTest::keyClicks(editor, c.Keys);
+    EXPECT_EQ(editor->text().toStdString(), c.Shown);
+    EXPECT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), c.Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LimitedYearTyping,
+    testing::Values(LimitedYearCase { "AfterTheEarliest", EncodeDate(2000, 1, 1), 0, "2008", "14.11.2008" },
+        LimitedYearCase { "BeforeTheLatest", 0, EncodeDate(2010, 6, 30), "2008", "14.11.2008" },
+        // A year outside the range still ends at the limit.
+        LimitedYearCase { "PastTheLatest", 0, EncodeDate(2010, 6, 30), "2024", "30.06.2010" }),
+    [](const testing::TestParamInfo<LimitedYearCase>& info) { return info.param.Name; });
+
+}
+
+// A date typed, then stepped with an arrow key: a separator typed after
+// must not bring back the date as it was typed before the step.
+TEST(DateTyping, AStepAfterTypingStands)
+{
+    TFormatSettingsGuard russian(TFormatSettings {});
+    TForm form(nullptr);
+    auto* date = new TDateTimePicker(&form);
+    date->SetParent(&form);
+    date->SetDate(EncodeDate(2026, 11, 14));
+    form.Show();
+    QDateTimeEdit* editor = date->Editor();
+    editor->setFocus();
+    editor->setCurrentSection(QDateTimeEdit::YearSection);
+    editor->findChild<QLineEdit*>()->deselect();
+    QTest::keyClicks(editor, "2008");
+    ASSERT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), "14.11.2008");
+    QTest::keyClick(editor, Qt::Key_Up);
+    ASSERT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), "14.11.2009");
+    QTest::keyClicks(editor, ".");
+    EXPECT_EQ(editor->text().toStdString(), "14.11.2009");
+    EXPECT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), "14.11.2009");
+}
