@@ -513,5 +513,7 @@ int TvsParser::GetPlainPosition(int column, int line) const
         return -1;
     int first = FLines[static_cast<size_t>(line - 1)] + 1;
     int last = line < static_cast<int>(FLines.size()) ? FLines[static_cast<size_t>(line)] : FSize + 1;
-    return std::clamp(first - 1 + column, first, last);
+    // A column from intermediate code a host handed back can be any int:
+    // the sum is taken wide, so that a huge one ends the line, not wraps.
+    return static_cast<int>(std::clamp<int64_t>(int64_t { first } - 1 + column, first, last));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,8 @@ TEST(Lexer, PlainPositionInvertsAndClamps)
     EXPECT_EQ(p.GetPlainPosition(99, 1), 4);  // the LF ending line 1
     EXPECT_EQ(p.GetPlainPosition(99, 3), 12); // the end of the text
     EXPECT_EQ(p.GetPlainPosition(0, 2), 5);
+    EXPECT_EQ(p.GetPlainPosition(std::numeric_limits<int>::max(), 2), 10); // the LF ending line 2
+    EXPECT_EQ(p.GetPlainPosition(std::numeric_limits<int>::min(), 2), 5);
     EXPECT_EQ(p.GetPlainPosition(1, 4), -1);
     EXPECT_EQ(p.GetPlainPosition(1, 0), -1);
 }
