@@ -315,11 +315,35 @@ TEST(HttpTransport, APeerThatStopsReadingCostsTheConnectionAfterDelay)
     f.Connect();
     FillTheConnection(f);
     ASSERT_GT(f.Http->GetOutBytes(), 0);
-    f.Seconds(f.Http->GetDelay() - 1);
-    f.Http->TimerTick();
-    EXPECT_TRUE(f.Http->GetConnected());
-    f.Seconds(1);
-    f.Http->TimerTick();
+    // The system may still take bytes after the connection first held some
+    // back (its buffers grow, acknowledgements arrive late on a busy
+    // machine), and each time it does the transport starts its count again;
+    // it may even take all that waited, so the test queues more then. A
+    // second a tick: the connection must stand while less than a delay has
+    // passed since the last bytes went out, and go when a whole delay has.
+    const int delay = f.Http->GetDelay();
+    auto pending = f.Http->GetOutBytes();
+    int quiet = 0;
+    for (int second = 0; second < 20 * delay && f.Http->GetConnected(); ++second) {
+        f.Seconds(1);
+        f.Http->TimerTick();
+        if (!f.Http->GetConnected()) {
+            EXPECT_EQ(quiet + 1, delay) << "seconds without progress when the connection went";
+            break;
+        }
+        bool moved = f.Http->GetOutBytes() != pending;
+        if (f.Http->GetOutBytes() == 0) {
+            FillTheConnection(f);
+            moved = true;
+        }
+        if (moved) {
+            pending = f.Http->GetOutBytes();
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+        ASSERT_LT(quiet, delay) << "still connected a whole delay after the last bytes went out";
+    }
     EXPECT_FALSE(f.Http->GetConnected());
     EXPECT_EQ(f.Http->GetOutBytes(), 0);
     EXPECT_EQ(f.Connects, (std::vector<bool> { true, false }));
