@@ -325,3 +325,4 @@ TvezResources& vezResources()
 }
 
 std::string vezGet(int key) { return vezResources().Get(std::to_string(key)); }
+std::string vezText(const char* key) { return vezResources().Get(key); }

@@ -127,3 +127,5 @@ private:
 TvezResources& vezResources();
 // The text of a numbered key.
 std::string vezGet(int key);
+// The text of a key.
+std::string vezText(const char* key);

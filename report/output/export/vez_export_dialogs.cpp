@@ -9,6 +9,7 @@
 #include "report/core/model/vez_plugins.h"
 #include "report/core/model/vez_report.h"
 #include "report/core/text/engine_resources.h"
+#include "report/output/export/vez_file_utils.h"
 
 #include <filesystem>
 
@@ -26,17 +27,6 @@ constexpr int ButtonWidth = 75;
 constexpr int ButtonHeight = 25;
 constexpr int PageRangeHeight = 128;
 constexpr int FirstRow = 22;
-
-std::string Text(const char* key) { return vezResources().Get(key); }
-
-// The save dialog's default extension without its dot, as the dialog
-// takes it.
-std::string WithoutDot(std::string extension)
-{
-    if (!extension.empty() && extension.front() == '.')
-        extension.erase(0, 1);
-    return extension;
-}
 
 // The name part of the report's file with the output's extension: what the
 // save dialog offers when the filter has no file yet. Either slash parts
@@ -150,8 +140,8 @@ void TvezExportDialog::FormCreate(TObject* sender)
 
 void TvezExportDialog::SetSaveDialogTexts(const char* filterKey, const char* extensionKey)
 {
-    SaveDialog1->Filter = Text(filterKey);
-    SaveDialog1->DefaultExt = WithoutDot(Text(extensionKey));
+    SaveDialog1->Filter = vezText(filterKey);
+    SaveDialog1->DefaultExt = vezFileUtils::ExtensionWithoutDot(vezText(extensionKey));
 }
 
 void TvezExportDialog::PageNumbersEChange(TObject* sender)
@@ -235,11 +225,11 @@ TvezCSVExportDialog::TvezCSVExportDialog()
 
 void TvezCSVExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8850"));
-    GroupQuality->SetCaption(Text("8302"));
-    OEMCB->SetCaption(Text("8304"));
-    SeparatorLB->SetCaption(Text("8853"));
-    OpenCB->SetCaption(Text("8706"));
+    SetCaption(vezText("8850"));
+    GroupQuality->SetCaption(vezText("8302"));
+    OEMCB->SetCaption(vezText("8304"));
+    SeparatorLB->SetCaption(vezText("8853"));
+    OpenCB->SetCaption(vezText("8706"));
     SetSaveDialogTexts("8851", "8852");
 }
 
@@ -275,13 +265,13 @@ TvezSimpleTextExportDialog::TvezSimpleTextExportDialog()
 
 void TvezSimpleTextExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8800"));
-    GroupQuality->SetCaption(Text("8302"));
+    SetCaption(vezText("8800"));
+    GroupQuality->SetCaption(vezText("8302"));
     PageBreaksCB->SetCaption(vezGet(6));
-    FramesCB->SetCaption(Text("8312"));
-    EmptyLinesCB->SetCaption(Text("8305"));
-    OEMCB->SetCaption(Text("8304"));
-    OpenCB->SetCaption(Text("8706"));
+    FramesCB->SetCaption(vezText("8312"));
+    EmptyLinesCB->SetCaption(vezText("8305"));
+    OEMCB->SetCaption(vezText("8304"));
+    OpenCB->SetCaption(vezText("8706"));
     SetSaveDialogTexts("8801", "8802");
 }
 
@@ -323,17 +313,17 @@ TvezRTFExportDialog::TvezRTFExportDialog()
 
 void TvezRTFExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8500"));
+    SetCaption(vezText("8500"));
     GroupQuality->SetCaption(vezGet(8));
-    ContinuousCB->SetCaption(Text("8950"));
-    PicturesCB->SetCaption(Text("8501"));
+    ContinuousCB->SetCaption(vezText("8950"));
+    PicturesCB->SetCaption(vezText("8501"));
     PageBreaksCB->SetCaption(vezGet(6));
-    WCB->SetCaption(Text("8502"));
-    OpenCB->SetCaption(Text("8503"));
-    HeadFootL->SetCaption(Text("8951"));
+    WCB->SetCaption(vezText("8502"));
+    OpenCB->SetCaption(vezText("8503"));
+    HeadFootL->SetCaption(vezText("8951"));
     PColontitulCB->Clear();
     for (const char* key : { "8952", "8953", "8954" })
-        PColontitulCB->GetItems().Add(Text(key));
+        PColontitulCB->GetItems().Add(vezText(key));
     SetSaveDialogTexts("8504", "8505");
 }
 
@@ -380,17 +370,17 @@ TvezXLSExportDialog::TvezXLSExportDialog()
 
 void TvezXLSExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8000"));
+    SetCaption(vezText("8000"));
     GroupQuality->SetCaption(vezGet(8));
-    ContinuousCB->SetCaption(Text("8950"));
-    PicturesCB->SetCaption(Text("8002"));
-    MergeCB->SetCaption(Text("8003"));
+    ContinuousCB->SetCaption(vezText("8950"));
+    PicturesCB->SetCaption(vezText("8002"));
+    MergeCB->SetCaption(vezText("8003"));
     PageBreaksCB->SetCaption(vezGet(6));
-    FastExpCB->SetCaption(Text("8004"));
-    WCB->SetCaption(Text("8005"));
-    AsTextCB->SetCaption(Text("8006"));
-    BackgrCB->SetCaption(Text("8007"));
-    OpenExcelCB->SetCaption(Text("8008"));
+    FastExpCB->SetCaption(vezText("8004"));
+    WCB->SetCaption(vezText("8005"));
+    AsTextCB->SetCaption(vezText("8006"));
+    BackgrCB->SetCaption(vezText("8007"));
+    OpenExcelCB->SetCaption(vezText("8008"));
     SetSaveDialogTexts("8009", "8010");
 }
 
@@ -441,18 +431,18 @@ TvezHTMLExportDialog::TvezHTMLExportDialog()
 
 void TvezHTMLExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8200"));
+    SetCaption(vezText("8200"));
     GroupQuality->SetCaption(vezGet(8));
-    OpenAfterCB->SetCaption(Text("8201"));
-    StylesCB->SetCaption(Text("8202"));
-    PicturesL->SetCaption(Text("8203"));
-    PicsSameCB->SetCaption(Text("8204"));
-    FixWidthCB->SetCaption(Text("8205"));
-    NavigatorCB->SetCaption(Text("8206"));
-    MultipageCB->SetCaption(Text("8207"));
-    BackgrCB->SetCaption(Text("8209"));
+    OpenAfterCB->SetCaption(vezText("8201"));
+    StylesCB->SetCaption(vezText("8202"));
+    PicturesL->SetCaption(vezText("8203"));
+    PicsSameCB->SetCaption(vezText("8204"));
+    FixWidthCB->SetCaption(vezText("8205"));
+    NavigatorCB->SetCaption(vezText("8206"));
+    MultipageCB->SetCaption(vezText("8207"));
+    BackgrCB->SetCaption(vezText("8209"));
     PFormatCB->Clear();
-    for (const std::string& item : { Text("8313"), std::string("JPEG"), std::string("BMP"), std::string("GIF") })
+    for (const std::string& item : { vezText("8313"), std::string("JPEG"), std::string("BMP"), std::string("GIF") })
         PFormatCB->GetItems().Add(item);
     SetSaveDialogTexts("8210", "8211");
 }
@@ -517,13 +507,13 @@ TvezXMLExportDialog::TvezXMLExportDialog()
 
 void TvezXMLExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8100"));
+    SetCaption(vezText("8100"));
     GroupQuality->SetCaption(vezGet(8));
-    ContinuousCB->SetCaption(Text("8950"));
+    ContinuousCB->SetCaption(vezText("8950"));
     PageBreaksCB->SetCaption(vezGet(6));
-    WCB->SetCaption(Text("8102"));
-    BackgrCB->SetCaption(Text("8103"));
-    OpenExcelCB->SetCaption(Text("8104"));
+    WCB->SetCaption(vezText("8102"));
+    BackgrCB->SetCaption(vezText("8103"));
+    OpenExcelCB->SetCaption(vezText("8104"));
     SetSaveDialogTexts("8105", "8106");
 }
 

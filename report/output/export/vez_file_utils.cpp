@@ -71,6 +71,13 @@ std::string BrowseDialog(const std::string& path, const std::string& title)
     return result;
 }
 
+std::string ExtensionWithoutDot(std::string extension)
+{
+    if (!extension.empty() && extension.front() == '.')
+        extension.erase(0, 1);
+    return extension;
+}
+
 void DeleteFolder(const std::string& path)
 {
     if (!DirectoryExists(path))

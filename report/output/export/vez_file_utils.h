@@ -31,6 +31,9 @@ std::string BrowseDialog(const std::string& path, const std::string& title);
 // allows. Links are removed themselves, never followed, so nothing outside
 // Path is touched; a path that is no folder is left alone.
 void DeleteFolder(const std::string& path);
+// A file name extension without its leading dot, as a save dialog's default
+// extension takes it.
+std::string ExtensionWithoutDot(std::string extension);
 
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gui/radio_button.h"
 #include "platform/gui/std_controls.h"
 #include "report/core/text/engine_resources.h"
+#include "report/output/export/vez_file_utils.h"
 #include "report/core/text/vez_utils.h"
 #include "report/output/export/vez_export_image.h"
 
@@ -21,15 +22,6 @@ constexpr int SeparateTop = 124;
 constexpr int ExtraRow = 22;
 constexpr int JPEGMinQuality = 1;
 constexpr int JPEGMaxQuality = 100;
-
-std::string ImageText(const char* key) { return vezResources().Get(key); }
-
-std::string ImageWithoutDot(std::string extension)
-{
-    if (!extension.empty() && extension.front() == '.')
-        extension.erase(0, 1);
-    return extension;
-}
 
 }
 
@@ -59,19 +51,19 @@ TvezIMGExportDialog::TvezIMGExportDialog()
 
 void TvezIMGExportDialog::SetOwnTexts()
 {
-    SetCaption(ImageText("8600"));
-    GroupBox1->SetCaption(ImageText("8601"));
-    Label2->SetCaption(ImageText("8602"));
-    Label1->SetCaption(ImageText("8603"));
-    SeparateCB->SetCaption(ImageText("8604"));
-    CropPage->SetCaption(ImageText("8605"));
-    Mono->SetCaption(ImageText("8606"));
+    SetCaption(vezText("8600"));
+    GroupBox1->SetCaption(vezText("8601"));
+    Label2->SetCaption(vezText("8602"));
+    Label1->SetCaption(vezText("8603"));
+    SeparateCB->SetCaption(vezText("8604"));
+    CropPage->SetCaption(vezText("8605"));
+    Mono->SetCaption(vezText("8606"));
 }
 
 void TvezIMGExportDialog::SetFilter(TvezCustomExportFilter& filter)
 {
     SaveDialog1->Filter = filter.GetFilterDesc();
-    SaveDialog1->DefaultExt = ImageWithoutDot(filter.GetDefaultExt());
+    SaveDialog1->DefaultExt = vezFileUtils::ExtensionWithoutDot(filter.GetDefaultExt());
 }
 
 bool TvezIMGExportDialog::ReadNumber(TEdit* edit, int lo, int hi, const std::string& what, int& value)
@@ -87,7 +79,7 @@ bool TvezIMGExportDialog::ReadNumber(TEdit* edit, int lo, int hi, const std::str
         value = number;
         return true;
     }
-    vezErrorMsg(FormatChecked(ImageText("ExpNumberOutOfRange"), "%s: нужно целое число от %d до %d, а не \"%s\"",
+    vezErrorMsg(FormatChecked(vezText("ExpNumberOutOfRange"), "%s: нужно целое число от %d до %d, а не \"%s\"",
         { what, int64_t { lo }, int64_t { hi }, edit->GetText() }));
     if (edit->CanFocus())
         edit->SetFocus();
@@ -100,9 +92,9 @@ void TvezIMGExportDialog::FormCloseQuery(TObject* sender, bool& canClose)
     if (GetModalResult() != mrOk)
         return;
     int value = 0;
-    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, ImageText("ExpJpegQuality"), value))
+    if (Quality->GetEnabled() && !ReadNumber(Quality, JPEGMinQuality, JPEGMaxQuality, vezText("ExpJpegQuality"), value))
         canClose = false;
-    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, ImageText("ExpResolution"), value))
+    else if (!ReadNumber(Resolution, vezImageMinResolution, vezImageMaxResolution, vezText("ExpResolution"), value))
         canClose = false;
 }
 

@@ -29,8 +29,6 @@ constexpr int MailButtonHeight = 25;
 // The highest port a TCP connection can name.
 constexpr int MaxPort = 65535;
 
-std::string MailText(const char* key) { return vezResources().Get(key); }
-
 // Digits alone may still make no port: too many of them, or zero.
 bool ValidPort(const std::string& text)
 {
@@ -147,29 +145,29 @@ TvezMailExportDialog::~TvezMailExportDialog() = default;
 void TvezMailExportDialog::FormCreate(TObject* sender)
 {
     (void)sender;
-    SetCaption(MailText("8900"));
-    ExportSheet->SetCaption(MailText("8901"));
-    AccountSheet->SetCaption(MailText("8902"));
-    AccountGroup->SetCaption(MailText("8903"));
-    AddressLB->SetCaption(MailText("8904"));
-    AttachGroup->SetCaption(MailText("8905"));
-    FormatLB->SetCaption(MailText("8906"));
-    FromAddrLB->SetCaption(MailText("8907"));
-    FromNameLB->SetCaption(MailText("8908"));
-    HostLB->SetCaption(MailText("8909"));
-    LoginLB->SetCaption(MailText("8910"));
-    MailGroup->SetCaption(MailText("8911"));
-    MessageGroup->SetCaption(MailText("8912"));
-    MessageLB->SetCaption(MailText("8913"));
-    OrgLB->SetCaption(MailText("8914"));
-    PasswordLB->SetCaption(MailText("8915"));
-    PortLB->SetCaption(MailText("8916"));
-    RememberCB->SetCaption(MailText("8917"));
-    ReqLB->SetCaption(MailText("8918"));
-    SettingCB->SetCaption(MailText("8919"));
-    SignatureLB->SetCaption(MailText("8920"));
-    SignBuildBtn->SetCaption(MailText("8921"));
-    SubjectLB->SetCaption(MailText("8922"));
+    SetCaption(vezText("8900"));
+    ExportSheet->SetCaption(vezText("8901"));
+    AccountSheet->SetCaption(vezText("8902"));
+    AccountGroup->SetCaption(vezText("8903"));
+    AddressLB->SetCaption(vezText("8904"));
+    AttachGroup->SetCaption(vezText("8905"));
+    FormatLB->SetCaption(vezText("8906"));
+    FromAddrLB->SetCaption(vezText("8907"));
+    FromNameLB->SetCaption(vezText("8908"));
+    HostLB->SetCaption(vezText("8909"));
+    LoginLB->SetCaption(vezText("8910"));
+    MailGroup->SetCaption(vezText("8911"));
+    MessageGroup->SetCaption(vezText("8912"));
+    MessageLB->SetCaption(vezText("8913"));
+    OrgLB->SetCaption(vezText("8914"));
+    PasswordLB->SetCaption(vezText("8915"));
+    PortLB->SetCaption(vezText("8916"));
+    RememberCB->SetCaption(vezText("8917"));
+    ReqLB->SetCaption(vezText("8918"));
+    SettingCB->SetCaption(vezText("8919"));
+    SignatureLB->SetCaption(vezText("8920"));
+    SignBuildBtn->SetCaption(vezText("8921"));
+    SubjectLB->SetCaption(vezText("8922"));
     OkB->SetCaption(vezGet(1));
     CancelB->SetCaption(vezGet(2));
 }
@@ -179,7 +177,7 @@ void TvezMailExportDialog::SignBuildBtnClick(TObject* sender)
     (void)sender;
     TStringList lines;
     lines.Add("--");
-    lines.Add(MailText("8923") + ",");
+    lines.Add(vezText("8923") + ",");
     if (!FromNameE->GetText().empty())
         lines.Add("  " + FromNameE->GetText());
     if (!FromAddrE->GetText().empty())

@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string Text(const char* key) { return vezResources().Get(key); }
-
 // More prepared pages than this keep their content in a scratch file
 // rather than in memory while the document is made.
 constexpr int MemoryCachePages = 200;
@@ -40,7 +38,6 @@ TvezCustomPreviewPages* PreparedPagesOf(const TvezCustomExportFilter& filter)
     TvezReport* report = ReportOf(filter);
     return report ? report->GetPreviewPages() : nullptr;
 }
-
 
 }
 
@@ -60,14 +57,14 @@ TvezPDFExportDialog::TvezPDFExportDialog()
 
 void TvezPDFExportDialog::SetOwnTexts()
 {
-    SetCaption(Text("8700"));
+    SetCaption(vezText("8700"));
     GroupQuality->SetCaption(vezGet(8));
-    CompressedCB->SetCaption(Text("8701"));
-    EmbeddedCB->SetCaption(Text("8702"));
-    PrintOptCB->SetCaption(Text("8703"));
-    OutlineCB->SetCaption(Text("8704"));
-    BackgrCB->SetCaption(Text("8705"));
-    OpenCB->SetCaption(Text("8706"));
+    CompressedCB->SetCaption(vezText("8701"));
+    EmbeddedCB->SetCaption(vezText("8702"));
+    PrintOptCB->SetCaption(vezText("8703"));
+    OutlineCB->SetCaption(vezText("8704"));
+    BackgrCB->SetCaption(vezText("8705"));
+    OpenCB->SetCaption(vezText("8706"));
     SetSaveDialogTexts("8707", "8708");
 }
 
@@ -117,11 +114,11 @@ void TvezPDFExport::Initialize()
     FAuthor = u"ZazoZavodo";
     FSubject = u"ZazoZavodo PDF export";
     FCreator = u"ZazoZavodo";
-    SetFilterDesc(Text("8707"));
-    SetDefaultExt(Text("8708"));
+    SetFilterDesc(vezText("8707"));
+    SetDefaultExt(vezText("8708"));
 }
 
-std::string TvezPDFExport::GetDescription() const { return Text("PDFexport"); }
+std::string TvezPDFExport::GetDescription() const { return vezText("PDFexport"); }
 
 int TvezPDFExport::ShowModal()
 {
@@ -177,7 +174,7 @@ bool TvezPDFExport::Start()
         FFile = std::make_unique<TvezPDFFile>(GetUseFileCache() && total > MemoryCachePages, tempDir);
     } catch (const Exception& e) {
         ReportError(FormatChecked(
-            Text("ExpPdfCannotStart"), "Экспорт в PDF не удалось начать: %s", { std::string(e.what()) }));
+            vezText("ExpPdfCannotStart"), "Экспорт в PDF не удалось начать: %s", { std::string(e.what()) }));
         return false;
     }
     FFile->SetCompressed(FCompressed);
@@ -215,7 +212,7 @@ void TvezPDFExport::ExportObject(TvezComponent* object)
     } catch (const Exception& e) {
         // One object that cannot be drawn costs that object, not the
         // document.
-        FFile->AddError(FormatChecked(Text("ExpPdfObjectLeftOut"), "Объект %s не включен в файл PDF: %s",
+        FFile->AddError(FormatChecked(vezText("ExpPdfObjectLeftOut"), "Объект %s не включен в файл PDF: %s",
             { view->GetName(), std::string(e.what()) }));
     }
 }

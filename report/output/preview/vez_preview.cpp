@@ -61,12 +61,10 @@ std::string WithExtension(const std::string& name, const std::string& extension)
     return name + extension;
 }
 
-std::string Text(const char* key) { return vezResources().Get(key); }
-
 void CannotOpen(const std::string& fileName, const std::string& why)
 {
     vezErrorMsg(FormatChecked(
-        Text("clCannotOpenPrepared"), "Не удалось открыть построенный отчет \"%s\": %s", { fileName, why }));
+        vezText("clCannotOpenPrepared"), "Не удалось открыть построенный отчет \"%s\": %s", { fileName, why }));
 }
 
 }
@@ -128,7 +126,7 @@ TvezPreview::TvezPreview(TComponent* AOwner)
     auto addItem = [this](const char* name, const char* text, int image, std::function<void()> action) {
         auto* item = new TMenuItem(this);
         item->SetName(name);
-        item->SetCaption(Text(text));
+        item->SetCaption(vezText(text));
         item->SetImageIndex(image);
         item->OnClick = [action](TObject*) { action(); };
         FOutlinePopup->GetItems()->Add(item);
@@ -175,7 +173,7 @@ TvezPreview::TvezPreview(TComponent* AOwner)
     FMessageLabel->SetAutoSize(false);
     FMessageLabel->SetAlignment(taCenter);
     FCancelB = MakeControl<TButton>(this, FMessagePanel, "CancelB", 92, 44, 75, 25);
-    FCancelB->SetCaption(Text("clCancel"));
+    FCancelB->SetCaption(vezText("clCancel"));
     FCancelB->SetVisible(false);
     FCancelB->OnClick = [this](TObject*) { Cancel(); };
 
@@ -218,7 +216,7 @@ bool TvezPreview::ConfirmStoppedReport() const
 {
     if (!FStoppedEarly)
         return true;
-    return vezConfirmMsg(Text("clIncompleteGoOn"), MB_YESNO | MB_DEFBUTTON2) == IDYES;
+    return vezConfirmMsg(vezText("clIncompleteGoOn"), MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
 
 int TvezPreview::GetPageCount() const { return GetPreviewPages() ? GetPreviewPages()->GetCount() : 0; }
@@ -813,7 +811,7 @@ void TvezPreview::SaveToFile()
     if (!CanRunCommand())
         return;
     TSaveDialog dialog(nullptr);
-    dialog.Filter = Text("clVP3files") + " (*.vp3)|*.vp3";
+    dialog.Filter = vezText("clVP3files") + " (*.vp3)|*.vp3";
     dialog.DefaultExt = "vp3";
     if (dialog.Execute())
         SaveToFile(WithExtension(dialog.FileName, ".vp3"));
@@ -829,7 +827,7 @@ void TvezPreview::SaveToFile(const std::string& fileName)
         Unlock();
     });
     Lock();
-    ShowMessage(Text("clSaving"));
+    ShowMessage(vezText("clSaving"));
     GetPreviewPages()->SaveToFile(fileName);
 }
 
@@ -838,7 +836,7 @@ void TvezPreview::LoadFromFile()
     if (!CanRunCommand())
         return;
     TOpenDialog dialog(nullptr);
-    dialog.Filter = Text("clVP3files") + " (*.vp3)|*.vp3";
+    dialog.Filter = vezText("clVP3files") + " (*.vp3)|*.vp3";
     dialog.Options |= ofHideReadOnly;
     if (dialog.Execute())
         LoadFromFile(dialog.FileName);
@@ -851,10 +849,10 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
     TvezCustomPreviewPages* pages = GetPreviewPages();
     switch (FileKindOf(fileName)) {
     case TFileKind::Missing:
-        CannotOpen(fileName, Text("clFileMissing"));
+        CannotOpen(fileName, vezText("clFileMissing"));
         return;
     case TFileKind::Other:
-        CannotOpen(fileName, Text("clNotRegularFile"));
+        CannotOpen(fileName, vezText("clNotRegularFile"));
         return;
     case TFileKind::Regular:
         break;
@@ -869,7 +867,7 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
             First();
         });
         Lock();
-        ShowMessage(Text("clLoading"));
+        ShowMessage(vezText("clLoading"));
         // A file that does not load leaves the pages empty: the pages shown
         // are kept aside and put back.
         TMemoryStream shown;
@@ -920,7 +918,7 @@ bool TvezPreview::SearchPages()
     TScopeExit done([this] { SetBusy(false); });
     TvezPacedProgress progress(GetReportObject(), true, SearchProgressAfterMs);
     return FWorkspace->FindText([&](int page, int count) {
-        progress.SetMessage(FormatChecked(Text("prSearching"), "Поиск текста: страница %d из %d", { page + 1, count }));
+        progress.SetMessage(FormatChecked(vezText("prSearching"), "Поиск текста: страница %d из %d", { page + 1, count }));
         return progress.GetTerminated();
     });
 }

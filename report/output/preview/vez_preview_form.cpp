@@ -28,8 +28,6 @@
 
 namespace {
 
-std::string FormText(const char* key) { return vezResources().Get(key); }
-
 // The size the window opens with when it is not maximised.
 constexpr int DefaultWidth = 800;
 constexpr int DefaultHeight = 600;
@@ -81,9 +79,9 @@ TToolButton* TvezPreviewForm::MakeButton(const char* name, int image, const char
     auto* button = MakeControl<TToolButton>(this, ToolBar, name);
     button->SetImageIndex(image);
     if (caption)
-        button->SetCaption(FormText(caption));
+        button->SetCaption(vezText(caption));
     if (hint) {
-        button->SetHint(FormText(hint));
+        button->SetHint(vezText(hint));
         button->SetShowHint(true);
     }
     if (click)
@@ -100,14 +98,14 @@ TToolButton* TvezPreviewForm::MakeSeparator(const char* name)
 
 void TvezPreviewForm::FormCreate()
 {
-    SetCaption(FormText("100"));
+    SetCaption(vezText("100"));
     ExportPopup = new TPopupMenu(this);
     ExportPopup->SetName("ExportPopup");
     HiddenMenu = new TPopupMenu(this);
     HiddenMenu->SetName("HiddenMenu");
     Showtemplate1 = new TMenuItem(this);
     Showtemplate1->SetName("Showtemplate1");
-    Showtemplate1->SetCaption(FormText("132"));
+    Showtemplate1->SetCaption(vezText("132"));
     Showtemplate1->OnClick = [this](TObject*) { Run(&TvezPreviewForm::Showtemplate1Click); };
     HiddenMenu->GetItems()->Add(Showtemplate1);
     RightMenu = new TPopupMenu(this);
@@ -166,12 +164,12 @@ void TvezPreviewForm::MakeToolBar()
     ZoomCB = MakeControl<TvezComboBox>(this, Sep3, "ZoomCB", 2, (ButtonSize - BoxHeight) / 2, ZoomBoxWidth, BoxHeight);
     for (const char* zoom : { "25%", "50%", "75%", "100%", "150%", "200%" })
         ZoomCB->GetItems().Add(zoom);
-    ZoomCB->GetItems().Add(FormText("zmPageWidth"));
-    ZoomCB->GetItems().Add(FormText("zmWholePage"));
+    ZoomCB->GetItems().Add(vezText("zmPageWidth"));
+    ZoomCB->GetItems().Add(vezText("zmWholePage"));
     ZoomCB->SetDropDownCount(ZoomCB->GetItems().GetCount());
     ZoomCB->SetListWidth(2 * ZoomBoxWidth);
     ZoomCB->SetText("100%");
-    ZoomCB->SetHint(FormText("119"));
+    ZoomCB->SetHint(vezText("119"));
     ZoomCB->SetShowHint(true);
     ZoomCB->OnClick = [this](TObject*) { Run(&TvezPreviewForm::ZoomCBClick); };
 
@@ -193,7 +191,7 @@ void TvezPreviewForm::MakeToolBar()
     Sep4 = MakeControl<TPanel>(this, ToolBar, "Sep4", 0, 0, PageBoxWidth + 4, ButtonSize);
     Sep4->SetBevelOuter(bvNone);
     PageE = MakeControl<TEdit>(this, Sep4, "PageE", 2, (ButtonSize - BoxHeight) / 2, PageBoxWidth, BoxHeight);
-    PageE->SetHint(FormText("142"));
+    PageE->SetHint(vezText("142"));
     PageE->SetShowHint(true);
     // Page numbers only.
     PageE->OnKeyPress = [](TObject*, char32_t& key) {
@@ -207,7 +205,7 @@ void TvezPreviewForm::MakeToolBar()
     vezTBPanel1 = MakeControl<TPanel>(this, ToolBar, "vezTBPanel1", 0, 0, CloseWidth + 8, ButtonSize);
     vezTBPanel1->SetBevelOuter(bvNone);
     CancelB = MakeControl<TButton>(this, vezTBPanel1, "CancelB", 4, 0, CloseWidth, ButtonSize);
-    CancelB->SetCaption(FormText("clClose"));
+    CancelB->SetCaption(vezText("clClose"));
     CancelB->OnClick = [this](TObject*) { CancelBClick(); };
 }
 
@@ -313,13 +311,13 @@ void TvezPreviewForm::FillRightMenu()
     root->Clear();
     CollapseMI = new TMenuItem(this);
     CollapseMI->SetName("CollapseMI");
-    CollapseMI->SetCaption(FormText("601"));
+    CollapseMI->SetCaption(vezText("601"));
     CollapseMI->SetImageIndex(13);
     CollapseMI->OnClick = [this](TObject*) { Run(&TvezPreviewForm::CollapseAllClick); };
     root->Add(CollapseMI);
     ExpandMI = new TMenuItem(this);
     ExpandMI->SetName("ExpandMI");
-    ExpandMI->SetCaption(FormText("600"));
+    ExpandMI->SetCaption(vezText("600"));
     ExpandMI->SetImageIndex(14);
     ExpandMI->OnClick = [this](TObject*) { Run(&TvezPreviewForm::ExpandAllClick); };
     root->Add(ExpandMI);
@@ -368,7 +366,7 @@ void TvezPreviewForm::ShowReportName()
 {
     TvezReport* report = GetReport();
     const std::string name = report ? report->GetReportOptions().GetName() : std::string();
-    SetCaption(name.empty() ? FormText("100") : name);
+    SetCaption(name.empty() ? vezText("100") : name);
 }
 
 // --- state shown
@@ -407,7 +405,7 @@ void TvezPreviewForm::SetMessageText(const std::string& text)
 {
     // With no message of the moment the panel says that the report was
     // stopped before its end, for as long as its pages are shown.
-    StatusBar->GetPanel(1).SetText(text.empty() && FPreview->GetStoppedEarly() ? FormText("clStoppedEarly") : text);
+    StatusBar->GetPanel(1).SetText(text.empty() && FPreview->GetStoppedEarly() ? vezText("clStoppedEarly") : text);
     if (Application)
         Application->ProcessMessages();
 }
@@ -417,20 +415,20 @@ void TvezPreviewForm::OnPageChanged(int pageNo)
     TvezReport* report = GetReport();
     const int count = FPreview->GetPageCount();
     if (FPreview->GetRunning() && report && !report->GetEngine().GetFinalPass())
-        StatusBar->GetPanel(0).SetText(FormText("clFirstPass") + " " + std::to_string(count));
+        StatusBar->GetPanel(0).SetText(vezText("clFirstPass") + " " + std::to_string(count));
     else
         StatusBar->GetPanel(0).SetText(
-            FormatChecked(FormText("clPageOf"), "Страница %d из %d", { pageNo, count }));
+            FormatChecked(vezText("clPageOf"), "Страница %d из %d", { pageNo, count }));
     PageE->SetText(std::to_string(pageNo));
 }
 
 void TvezPreviewForm::OnRunningChange()
 {
     if (FPreview->GetRunning()) {
-        CancelB->SetCaption(FormText("clCancel"));
+        CancelB->SetCaption(vezText("clCancel"));
     } else {
-        CancelB->SetCaption(FormText("clClose"));
-        StatusBar->GetPanel(1).SetText(FPreview->GetStoppedEarly() ? FormText("clStoppedEarly") : std::string());
+        CancelB->SetCaption(vezText("clClose"));
+        StatusBar->GetPanel(1).SetText(FPreview->GetStoppedEarly() ? vezText("clStoppedEarly") : std::string());
         // A close asked of a modal window while the report built was
         // refused: it does not come back once the build has ended. (A build
         // that was cancelled closes the window itself after this.)

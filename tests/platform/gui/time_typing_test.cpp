@@ -141,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(Keys, DateTyping,
 
 namespace {
 
+// Shows the form and puts the date box's cursor into its year, nothing
+// selected, as a click there does.
+QDateTimeEdit* ShownAtTheYear(TForm& form, TDateTimePicker* date)
+{
+    form.Show();
+    QDateTimeEdit* editor = date->Editor();
+    editor->setFocus();
+    editor->setCurrentSection(QDateTimeEdit::YearSection);
+    editor->findChild<QLineEdit*>()->deselect();
+    return editor;
+}
+
 struct LimitedYearCase {
     const char* Name;
     TDateTime MinDate;
@@ -151,8 +163,8 @@ struct LimitedYearCase {
 
 // A year typed into a box with an earliest or latest date passes through
 // years outside the range ("2", "20", "202"); the day and month were then
-// taken from the limit and lost: "2024" typed into 14.11.2026 gave
-// 01.01.2024.
+// taken from the limit and lost: "2008" typed into 14.11.2009 with an
+// earliest date of 01.01.2000 gave 01.01.2008.
 class LimitedYearTyping : public testing::TestWithParam<LimitedYearCase> {};
 
 TEST_P(LimitedYearTyping, TheDayAndMonthStay)
@@ -165,11 +177,7 @@ TEST_P(LimitedYearTyping, TheDayAndMonthStay)
     date->SetMinDate(c.MinDate);
     date->SetMaxDate(c.MaxDate);
     date->SetDate(EncodeDate(2009, 11, 14));
-    form.Show();
-    QDateTimeEdit* editor = date->Editor();
-    editor->setFocus();
-    editor->setCurrentSection(QDateTimeEdit::YearSection);
-    editor->findChild<QLineEdit*>()->deselect();
+    QDateTimeEdit* editor = ShownAtTheYear(form, date);
     QTest::keyClicks(editor, c.Keys);
     EXPECT_EQ(editor->text().toStdString(), c.Shown);
     EXPECT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), c.Shown);
@@ -193,11 +201,7 @@ TEST(DateTyping, AStepAfterTypingStands)
     auto* date = new TDateTimePicker(&form);
     date->SetParent(&form);
     date->SetDate(EncodeDate(2026, 11, 14));
-    form.Show();
-    QDateTimeEdit* editor = date->Editor();
-    editor->setFocus();
-    editor->setCurrentSection(QDateTimeEdit::YearSection);
-    editor->findChild<QLineEdit*>()->deselect();
+    QDateTimeEdit* editor = ShownAtTheYear(form, date);
     QTest::keyClicks(editor, "2008");
     ASSERT_EQ(FormatDateTime("dd.MM.yyyy", date->GetDate()), "14.11.2008");
     QTest::keyClick(editor, Qt::Key_Up);
