@@ -13,6 +13,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -29,6 +30,15 @@ constexpr int kMaxWalkDepth = kMaxXMLDepth - 16;
 constexpr size_t kMaxUnitFileSize = 16u << 20;
 
 const char* const kNestingTooDeep = "Nesting too deep";
+const char* const kTooComplex = "Text too complex to parse";
+
+// How many grammar elements a text may walk. Alternatives that fail are
+// walked again from the same place, and some texts (brackets left open
+// inside indexes) made the walk grow exponentially with their length: a few
+// hundred bytes took minutes. The scripts of the tests walk at most 35 per
+// byte.
+constexpr int64_t kWalksBase = 100000;
+constexpr int64_t kWalksPerByte = 1000;
 const char* const kStatementExpected = "Statement expected";
 
 struct TDepthGuard {
@@ -353,6 +363,10 @@ bool TvsILParser::Walk(int index)
 {
     if (FHardError)
         return false;
+    if (++FWalks > FWalkLimit) {
+        ReportHardError(kTooComplex, FLexer.GetPosition());
+        return false;
+    }
     TDepthGuard depth(FDepth);
     if (depth.Depth > kMaxWalkDepth) {
         ReportHardError(kNestingTooDeep, FLexer.GetPosition());
@@ -654,6 +668,8 @@ bool TvsILParser::MakeILScript(const std::string& text)
     FWithdrawable = false;
     FHardError = false;
     FDepth = FDepthBase;
+    FWalks = 0;
+    FWalkLimit = kWalksBase + kWalksPerByte * static_cast<int64_t>(lines.size());
     // Each compile of a main text includes its units anew; a unit's parser
     // gets the includer's list instead.
     if (FUnitName.empty()) {

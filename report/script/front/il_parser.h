@@ -99,6 +99,9 @@ private:
     bool FWithdrawable { false };
     bool FHardError { false };
     int FDepth { 0 };
+    // Grammar elements walked so far, and how many the text may take.
+    int64_t FWalks { 0 };
+    int64_t FWalkLimit { 0 };
     // Depth of the walk that included this parser's unit: units nest inside
     // the walk of their includer and share its limit.
     int FDepthBase { 0 };

@@ -372,6 +372,37 @@ TEST(ILParser, DeepNestingIsASyntaxErrorNotACrash)
     EXPECT_TRUE(r.Ok) << r.Message;
 }
 
+// Indexes left open, each holding another: every failed alternative was
+// walked again from the same place; ten of these took half a minute and
+// twelve, the case below, many minutes.
+TEST(ILParser, AnExponentialWalkEndsInAnError)
+{
+    std::string open;
+    for (int i = 0; i < 12; ++i)
+        open += "rv[rv[5][q[1,0][q[ ";
+    TResult r = Compile("C++Script", "{ " + open);
+    // The walk stops; the error is the first one it met.
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Message, "Expression expected");
+    EXPECT_FALSE(r.Position.empty());
+    // The same indexes closed compile.
+    std::string closed = "var rv, q;\r\n{ rv[0] = ";
+    for (int i = 0; i < 12; ++i)
+        closed += "rv[rv[5][q[1,0]]] + ";
+    TResult ok = Compile("C++Script", closed + "1; }");
+    EXPECT_TRUE(ok.Ok) << ok.Message;
+    // Texts a fuzzer found walking for minutes: the first byte picks the
+    // language, as the fuzzer read them.
+    static const char* const kLanguages[] = { "PascalScript", "C++Script", "BasicScript", "JScript" };
+    for (const char* name : { "open-indexes-125f39e3", "open-indexes-1509aef0", "open-indexes-d16d5d6e" }) {
+        const std::string bytes = DataFile(std::string("open_indexes/") + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        TResult found = Compile(kLanguages[static_cast<unsigned char>(bytes[0]) % 4], bytes.substr(1));
+        EXPECT_FALSE(found.Ok) << name;
+        EXPECT_FALSE(found.Message.empty()) << name;
+    }
+}
+
 TEST(ILParser, ExtendedCharsetTakesNationalIdentifiers)
 {
     TvsScript script(nullptr);
