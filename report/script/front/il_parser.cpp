@@ -30,6 +30,7 @@ constexpr int kMaxWalkDepth = kMaxXMLDepth - 16;
 constexpr size_t kMaxUnitFileSize = 16u << 20;
 
 const char* const kNestingTooDeep = "Nesting too deep";
+const char* const kStatementExpected = "Statement expected";
 const char* const kTooComplex = "Text too complex to parse";
 
 // How many grammar elements a text may walk. Alternatives that fail are
@@ -39,7 +40,6 @@ const char* const kTooComplex = "Text too complex to parse";
 // byte.
 constexpr int64_t kWalksBase = 100000;
 constexpr int64_t kWalksPerByte = 1000;
-const char* const kStatementExpected = "Statement expected";
 
 struct TDepthGuard {
     explicit TDepthGuard(int& depth)
