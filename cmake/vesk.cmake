@@ -67,7 +67,18 @@ endfunction()
 # in the folder whose options their users have. The headers list only what
 # comes from outside the project and is included as it stands: every file
 # still includes what it uses, and VESK_PCH=OFF builds without them.
-option(VESK_PCH "Precompile the standard library's and the test frameworks' headers" ON)
+# They pay only with Clang, which reads from its header just the declarations
+# a unit uses: the sanitizer build takes a fifth less processor time with
+# them. GCC maps its whole header, 110-130 MB, into every unit and writes to
+# it page by page: a unit paid a second and a half of system time to load it,
+# more than parsing the same headers costs, and the cold build took a quarter
+# more processor time with them than without.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(pch_default ON)
+else()
+  set(pch_default OFF)
+endif()
+option(VESK_PCH "Precompile the standard library's and the test frameworks' headers" ${pch_default})
 set(VESK_PCH_STD
   <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
   <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set>
