@@ -74,5 +74,20 @@ bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benches
 	@for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# A longer session of one fuzz target under the sanitizers, in several
+# processes sharing one corpus (kept in build-san/tests/fuzz/fuzz-campaign/),
+# each with its own seed: make fuzz FUZZ=fuzz_vsk [PROCS=4] [RUNS=10000000].
+# Stopped early with Ctrl-C, it still counts what ran.
+FUZZ ?=
+PROCS ?= $(JOBS)
+RUNS ?= 10000000
+fuzz:
+	@if [ -z "$(FUZZ)" ]; then \
+	  echo "usage: make fuzz FUZZ=<target> [PROCS=n] [RUNS=total], the targets:"; \
+	  ls tests/fuzz/fuzz_*.cpp | sed 's|.*/||; s|\.cpp$$||' | tr '\n' ' '; echo; exit 2; fi
+	@$(MAKE) --no-print-directory configure SAN=1
+	@cmake --build build-san -j $(JOBS) --target $(FUZZ)
+	@bash tests/fuzz/campaign.sh build-san/tests/fuzz/$(FUZZ) $(PROCS) $(RUNS)
+
 clean:
 	@rm -rf build build-san build-tsan
