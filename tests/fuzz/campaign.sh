@@ -15,6 +15,9 @@
 # then the sum, and lists what the run found; it exits 1 on any finding.
 set -u
 
+# What a sanitizer, libFuzzer or UBSan prints when a run finds a fault.
+fault='==[0-9]+==ERROR|ERROR: libFuzzer|deadly signal|runtime error:'
+
 tally() {
   local dir=$1 total=0 findings=0 log runs rate rss
   for log in "$dir"/fuzz-*.log; do
@@ -27,15 +30,14 @@ tally() {
       # line is the most it can be credited with.
       runs=$(grep -aoE '^#[0-9]+' "$log" | tail -1 | tr -d '#')
       runs=${runs:-0}
-      rate="?" rss="?"
       echo "$(basename "$log"): $runs executions (no final figures: killed?)"
     else
       echo "$(basename "$log"): $runs executions, $rate exec/s, peak $rss MB"
     fi
     total=$((total + runs))
-    if grep -aqE '==[0-9]+==ERROR|ERROR: libFuzzer|deadly signal|runtime error:' "$log"; then
+    if grep -aqE "$fault" "$log"; then
       echo "  finding:"
-      grep -aE '==[0-9]+==ERROR|ERROR: libFuzzer|deadly signal|runtime error:|^SUMMARY: ' "$log" | sed 's/^/    /'
+      grep -aE "$fault|^SUMMARY: " "$log" | sed 's/^/    /'
       findings=$((findings + 1))
     fi
   done
@@ -103,8 +105,9 @@ stop() {
 }
 trap stop INT TERM
 for i in $(seq 1 "$procs"); do
-  # The options of the build's own short sessions, with the leak check on
-  # and the process's own seed.
+  # The short session's input size; the process's own seed; libFuzzer's
+  # plain mutation schedule, as the recorded campaigns ran; a minute per
+  # input before it counts as a hang; the leak check on.
   (cd "$run_dir" && \
    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} \
    LSAN_OPTIONS=suppressions=$suppressions \
