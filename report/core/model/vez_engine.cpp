@@ -632,8 +632,8 @@ void TvezEngine::NewPage()
     AddPage();
     if (kept) {
         FAggregates->EndKeep();
-        pages.PasteObjects(0, GetCurY());
-        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor);
+        const Extended moved = pages.PasteObjects(0, GetCurY());
+        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor, moved);
         SetCurY(pages.GetLastY());
         // What was pasted belongs to this page now.
         FFreshColumn = false;
@@ -642,12 +642,14 @@ void TvezEngine::NewPage()
     AddPageOutline();
 }
 
-void TvezEngine::ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor)
+void TvezEngine::ShiftOutlineAndAnchors(const TvezOutlinePosition& outline, int anchor, Extended moved)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
+    // Every entry moves as far as the output it points at, whichever of
+    // the block's bands it was made for.
     if (TvezCustomOutline* entries = pages.GetOutline())
-        entries->ShiftItems(outline, WholePixels(GetCurY()));
-    pages.ShiftAnchors(anchor, WholePixels(GetCurY()));
+        entries->ShiftItems(outline, WholePixels(moved));
+    pages.ShiftAnchors(anchor, WholePixels(moved));
 }
 
 void TvezEngine::NewColumn()
@@ -849,20 +851,26 @@ Extended TvezEngine::ColumnBottom() const
     return bottom;
 }
 
-void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, 0, 0, TvezKeepFrom::Now); }
+void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, BlockFromHere(), TvezKeepFrom::Now); }
 
-void TvezEngine::StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from)
+TvezEngine::TKeptBlock TvezEngine::BlockFromHere()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    TKeptBlock block;
+    block.Position = pages.GetCurPosition();
+    block.Top = ColumnBottom();
+    if (TvezCustomOutline* outline = pages.GetOutline())
+        block.Outline = outline->GetCurPosition();
+    block.Anchor = pages.GetAnchorCurPosition();
+    return block;
+}
+
+void TvezEngine::StartKeep(TvezBand* band, const TKeptBlock& block, TvezKeepFrom from)
 {
     if (FKeep || FKeepSuppressed)
         return;
-    TvezCustomPreviewPages& pages = *GetPreviewPages();
-    TKeptBlock block;
-    block.Band = band;
-    block.Position = position != 0 ? position : pages.GetCurPosition();
-    block.Top = position != 0 ? top : ColumnBottom();
-    block.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
-    block.Anchor = pages.GetAnchorCurPosition();
     FKeep = block;
+    FKeep->Band = band;
     FAggregates->StartKeep(from);
 }
 
