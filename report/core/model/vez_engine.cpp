@@ -454,6 +454,9 @@ void TvezEngine::AddPage()
         }
     FColumnTop = 0;
     const Extended savedX = GetCurX();
+    // A title is content: a band that does not fit below it goes to the
+    // next page, where only repeated headers stand above it.
+    bool titled = false;
     for (size_t i = 0; i < FHeaderList.size(); ++i) {
         THeaderItem item = FHeaderList[i];
         SetCurX(item.Left);
@@ -489,10 +492,13 @@ void TvezEngine::AddPage()
             SetCurLine(line);
             SetCurLineThrough(lineThrough);
         });
+        const int before = pages.GetCurPosition();
         ShowBand(band);
+        if (vezBandKind(*band) == TvezBandKind::ReportTitle && pages.GetCurPosition() != before)
+            titled = true;
     }
     SetCurX(savedX);
-    FFreshColumn = true;
+    FFreshColumn = !titled;
 }
 
 void TvezEngine::EndPage()
