@@ -185,6 +185,15 @@ public:
                 }
         return result;
     }
+    // "N@left,top" for a record of the band "Master" (N its object N's
+    // text), "Name@left,top" for any other band.
+    static std::string Placement(const TRecordedBand& band)
+    {
+        std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
+        while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
+            label.pop_back();
+        return label + "@" + Number(band.Left) + "," + Number(band.Top);
+    }
     static std::string Number(Extended value)
     {
         // With a point whatever the system's locale.
@@ -437,10 +446,7 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
                 const int page = static_cast<int>(i);
                 Strings placed;
                 for (const TRecordedBand& band : Pages->Pages[i].Bands) {
-                    std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
-                    while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
-                        label.pop_back();
-                    placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                    placed.push_back(Placement(band));
                     // Nothing but the page footer reaches below the room
                     // the footers leave, and nothing below the page.
                     Extended room = kPageHeight - c.PageFooter;
@@ -531,10 +537,7 @@ TEST_F(EngineTest, ARecordThatDoesNotFitBelowATallTitleGoesToTheNextPage)
             SCOPED_TRACE("page " + std::to_string(i));
             Strings placed;
             for (const TRecordedBand& band : Pages->Pages[i].Bands) {
-                std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
-                while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
-                    label.pop_back();
-                placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                placed.push_back(Placement(band));
                 // No record reaches into the page footer.
                 if (band.Name == "Master") {
                     EXPECT_LE(band.Top + band.Height, kPageHeight - 20 + 1e-6) << placed.back();
@@ -721,10 +724,7 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
             const int page = static_cast<int>(i);
             Strings placed;
             for (const TRecordedBand& band : Pages->Pages[i].Bands) {
-                std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
-                while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
-                    label.pop_back();
-                placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                placed.push_back(Placement(band));
                 // Everything lies on the page, and nothing but the footers
                 // below the room they leave.
                 EXPECT_GE(band.Top, 0) << placed.back();
