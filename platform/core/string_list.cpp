@@ -273,7 +273,7 @@ int TStrings::CompareStrings(std::string_view a, std::string_view b) const
 void TStrings::CheckIndex(int index, int limit) const
 {
     if (index < 0 || index > limit)
-        throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw EStringListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
 // ---- TStringList ----------------------------------------------------------
@@ -340,7 +340,7 @@ int TStringList::AddObject(const std::string& text, TObject* object)
         if (FDuplicates == TDuplicates::dupIgnore)
             return index;
         if (FDuplicates == TDuplicates::dupError)
-            throw EListError("String list does not allow duplicates (\"" + text + "\")");
+            throw EStringListError("String list does not allow duplicates (\"" + text + "\")");
     }
     FItems.insert(FItems.begin() + index, TItem { text, object });
     return index;
@@ -402,5 +402,5 @@ void TStringList::SetCaseRule(TCaseRule rule)
 void TStringList::CheckUnsorted(const char* operation) const
 {
     if (FSorted)
-        throw EListError(std::string("Cannot ") + operation + " a sorted list");
+        throw EStringListError(std::string("Cannot ") + operation + " a sorted list");
 }

@@ -7,8 +7,16 @@
 #include <string_view>
 #include <vector>
 
-// What a sorted list does when a line equal to one it holds is added.
 class TStream;
+
+// A string list's index, order or duplicates rule broken by a caller; the
+// message says which.
+class EStringListError : public EListError {
+public:
+    using EListError::EListError;
+};
+
+// What a sorted list does when a line equal to one it holds is added.
 
 enum class TDuplicates { dupIgnore, dupAccept, dupError };
 
@@ -24,7 +32,7 @@ public:
     ~TStrings() override = default;
 
     virtual int Count() const = 0;
-    // Throws EListError when the index is outside 0..Count()-1.
+    // Throws EStringListError when the index is outside 0..Count()-1.
     virtual std::string Get(int index) const = 0;
     virtual void Put(int index, const std::string& text);
     virtual TObject* GetObject(int index) const = 0;
@@ -89,7 +97,7 @@ private:
 
 // The string list: kept in order when Sorted, where Add puts each line at its
 // place and Find searches by halves; Insert, Put and Exchange would break
-// the order and raise EListError on a sorted list.
+// the order and raise EStringListError on a sorted list.
 class TStringList : public TStrings {
 public:
     TStringList() = default;
@@ -105,8 +113,8 @@ public:
     void Delete(int index) override;
     void InsertObject(int index, const std::string& text, TObject* object) override;
     // On a sorted list: dupIgnore gives the index of the line already there,
-    // dupError raises EListError, dupAccept puts the new line in front of the
-    // equal ones.
+    // dupError raises EStringListError, dupAccept puts the new line in front
+    // of the equal ones.
     int AddObject(const std::string& text, TObject* object) override;
     void Exchange(int index1, int index2) override;
     int IndexOf(const std::string& text) const override;

@@ -5,9 +5,15 @@
 #include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture_decoders.h"
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -34,6 +40,55 @@ std::string WindowsMetafileFormat(std::string_view bytes)
     case TPictureKind::EnhMetafile: return "расширенный метафайл Windows (EMF)";
     default: return {};
     }
+}
+
+// A text run drawn again through the painter, in its face at its size and
+// place. An outline face is drawn at whatever scale the drawing is played;
+// a bitmap face has its glyphs at one size only, so the run is drawn at that
+// size and the picture of it stretched and turned with the drawing.
+void PlayText(QPainter& painter, const TDrawCommand& c)
+{
+    // The toolkit takes whole pixel sizes; the fraction scales the run.
+    const int pixels = std::max(1, static_cast<int>(std::lround(c.PixelSize)));
+    QFont font(c.Family);
+    font.setPixelSize(pixels);
+    font.setWeight(static_cast<QFont::Weight>(c.Weight));
+    font.setItalic(c.Italic);
+    QTransform run = c.Matrix;
+    run.scale(c.PixelSize / pixels, c.PixelSize / pixels);
+    const QTransform placed = run * painter.transform();
+    const Qt::LayoutDirection direction = c.RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+    painter.save();
+    painter.setTransform(placed);
+    painter.setFont(font);
+    painter.setPen(c.Color);
+    painter.setLayoutDirection(direction);
+    const QFontInfo drawn(font);
+    QRect cell;
+    if (placed.type() > QTransform::TxTranslate
+        && !QFontDatabase::isSmoothlyScalable(drawn.family(), drawn.styleName())) {
+        const QFontMetrics metrics(font);
+        cell = metrics.boundingRect(c.Text).united(
+            QRect(0, -metrics.ascent(), metrics.horizontalAdvance(c.Text), metrics.height()));
+    }
+    // A cell beyond any frame is drawn as it comes rather than made a
+    // picture of.
+    if (cell.isEmpty() || cell.width() > MaxDrawingSide || cell.height() > MaxDrawingSide) {
+        painter.drawText(QPointF(0, 0), c.Text);
+        painter.restore();
+        return;
+    }
+    QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter own(&picture);
+        own.setFont(font);
+        own.setPen(c.Color);
+        own.setLayoutDirection(direction);
+        own.drawText(QPointF(-cell.left(), -cell.top()), c.Text);
+    }
+    painter.drawImage(cell.topLeft(), picture);
+    painter.restore();
 }
 
 }
@@ -82,6 +137,7 @@ void PlayDrawing(QPainter& painter, const TDrawing& drawing, const QRectF& dest)
             break;
         }
         case TDrawOp::Mode: painter.setCompositionMode(CompositionOf(c.Mode)); break;
+        case TDrawOp::Text: PlayText(painter, c); break;
         }
     }
     painter.restore();

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QRectF>
+#include <QString>
+#include <QTransform>
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +30,18 @@ constexpr int MaxDrawingSide = 32767;
 // anyone made: the stored form refuses them.
 constexpr float MaxDrawingCoordinate = 1.0e6f;
 
-enum class TDrawOp : uint8_t { Fill = 1, Stroke = 2, Image = 3, Clip = 4, Mode = 5 };
+enum class TDrawOp : uint8_t { Fill = 1, Stroke = 2, Image = 3, Clip = 4, Mode = 5, Text = 6 };
+
+// The heaviest face weight a text run may name (the toolkit's scale, 400
+// regular, 700 bold, runs from 1 to this).
+constexpr uint16_t MaxTextWeight = 1000;
+// A face's name is under 32 characters where the forms' faces come from;
+// 255 bytes of UTF-8 hold any name a face has. A longer one is not kept
+// (the run is drawn in the default face).
+constexpr int MaxFamilyBytes = 255;
+// A text run's flags in the stored form.
+constexpr uint8_t FlagTextItalic = 1;
+constexpr uint8_t FlagTextRightToLeft = 2;
 
 struct TDrawCommand {
     TDrawOp Op { TDrawOp::Fill };
@@ -51,6 +64,18 @@ struct TDrawCommand {
     bool ClipOn { false };
     // Mode: 0 draw over, 1 invert, 2 xor, 3 not-xor (the pen modes).
     uint8_t Mode { 0 };
+    // Text: a run of characters in Color, drawn again through the painter
+    // in its face at its size, whatever the face (a bitmap face has no
+    // outlines to keep). Matrix takes the run's own coordinates, its base
+    // line starting at (0, 0), to the drawing's: where the run starts and
+    // how it is turned or scaled.
+    QString Text;
+    QString Family;
+    float PixelSize { 0 };
+    uint16_t Weight { 400 };
+    bool Italic { false };
+    bool RightToLeft { false };
+    QTransform Matrix;
 };
 
 struct TDrawing {

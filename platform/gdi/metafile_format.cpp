@@ -22,6 +22,13 @@
 //               pixels:u32 (ARGB, premultiplied), row by row
 //     4 clip    on:u8, then when on x y w h:f32
 //     5 mode    mode:u8 (0 over, 1 invert, 2 xor, 3 not-xor)
+//     6 text    colour:u32 flags:u8 (1 italic, 2 right to left)
+//               weight:u16 (1..1000) size:f32 (pixels, above 0 and at
+//               most MaxDrawingSide) m11 m12 m21 m22 dx dy:f32 (the run's
+//               base line starts at (dx, dy), turned and scaled by the
+//               rest) family:u16 count and that many bytes of UTF-8 (at
+//               most MaxFamilyBytes; none: the default face) text:u32
+//               count and that many bytes of UTF-8
 //   path     count:u32, then count × (type:u8 x:f32 y:f32): 0 move to,
 //            1 line to, 2 a curve's first control point, always followed
 //            by its second control point and its end point as type 3.
@@ -50,6 +57,11 @@ public:
     }
     size_t Left() const { return FBytes.Size() - FAt; }
     uint8_t U8() { return FBytes.U8(Step(1)); }
+    uint16_t U16()
+    {
+        const uint8_t low = U8();
+        return static_cast<uint16_t>(low | U8() << 8);
+    }
     uint32_t U32() { return FBytes.U32(Step(4)); }
     float F32(float low, float high, const char* what)
     {
@@ -122,9 +134,39 @@ QPainterPath ReadPath(TMetafileReader& r)
     return path;
 }
 
+void ReadText(TMetafileReader& r, TDrawCommand& c)
+{
+    c.Color = r.Color();
+    const uint8_t flags = r.U8();
+    if (flags & ~(FlagTextItalic | FlagTextRightToLeft))
+        r.Fail("metafile text has unknown flags (" + std::to_string(flags) + ")");
+    c.Italic = flags & FlagTextItalic;
+    c.RightToLeft = flags & FlagTextRightToLeft;
+    c.Weight = r.U16();
+    if (c.Weight < 1 || c.Weight > MaxTextWeight)
+        r.Fail("metafile text has a weight out of range (" + std::to_string(c.Weight) + ")");
+    c.PixelSize = r.F32(0, MaxDrawingSide, "text size");
+    if (!(c.PixelSize > 0))
+        r.Fail("metafile text has a text size out of range");
+    qreal m[6];
+    for (qreal& v : m)
+        v = r.Coordinate();
+    c.Matrix = QTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    const uint16_t familyBytes = r.U16();
+    if (familyBytes > MaxFamilyBytes)
+        r.Fail("metafile text names a face of " + std::to_string(familyBytes) + " bytes");
+    const std::string_view family = r.Slice(familyBytes);
+    c.Family = QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size()));
+    const uint32_t textBytes = r.U32();
+    if (textBytes > r.Left())
+        r.Fail("truncated metafile");
+    const std::string_view text = r.Slice(textBytes);
+    c.Text = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 void ReadCommand(TMetafileReader& r, TDrawCommand& c)
 {
-    c.Op = static_cast<TDrawOp>(r.Enum(1, 5, "command"));
+    c.Op = static_cast<TDrawOp>(r.Enum(1, 6, "command"));
     switch (c.Op) {
     case TDrawOp::Fill: {
         c.Color = r.Color();
@@ -181,6 +223,7 @@ void ReadCommand(TMetafileReader& r, TDrawCommand& c)
         }
         break;
     case TDrawOp::Mode: c.Mode = r.Enum(0, 3, "drawing mode"); break;
+    case TDrawOp::Text: ReadText(r, c); break;
     }
 }
 

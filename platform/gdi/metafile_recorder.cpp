@@ -1,6 +1,7 @@
 #include "platform/gdi/metafile_drawing.h"
 
 #include <QPaintDevice>
+#include <QFont>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPixmap>
@@ -19,6 +20,11 @@ constexpr int DrawingDpi = 96;
 class TDrawingWriter final {
 public:
     void U8(uint8_t v) { FOut.push_back(static_cast<char>(v)); }
+    void U16(uint16_t v)
+    {
+        U8(static_cast<uint8_t>(v));
+        U8(static_cast<uint8_t>(v >> 8));
+    }
     void U32(uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -47,6 +53,17 @@ public:
             F32(e.y);
             Extend(e.x, e.y);
         }
+    }
+    // count:u16 or u32, then the text's UTF-8 bytes.
+    void Text16(const QByteArray& bytes)
+    {
+        U16(static_cast<uint16_t>(bytes.size()));
+        FOut.append(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    void Text32(const QByteArray& bytes)
+    {
+        U32(static_cast<uint32_t>(bytes.size()));
+        FOut.append(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
     void Begin(TDrawOp op)
     {
@@ -208,6 +225,42 @@ public:
             for (int x = 0; x < part.width(); ++x)
                 FOut.U32(line[x]);
         }
+    }
+
+    // A run of text as its characters in its face, not as the outlines of
+    // its glyphs: a bitmap face has none, and a reader of the drawing finds
+    // the text in it.
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        const QString text = item.text();
+        const QFont font = item.font();
+        const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * DrawingDpi / 72.0;
+        if (text.isEmpty() || !(pixels > 0)) {
+            // Glyphs drawn without their characters (a glyph run) keep their
+            // outlines, as far as the face has them.
+            QPaintEngine::drawTextItem(p, item);
+            return;
+        }
+        QByteArray family = font.family().toUtf8();
+        if (family.size() > MaxFamilyBytes)
+            family.clear();
+        const QPointF origin = FTransform.map(p);
+        FOut.Begin(TDrawOp::Text);
+        FOut.U32(FPen.color().rgba());
+        FOut.U8((font.italic() ? FlagTextItalic : 0)
+            | (item.renderFlags() & QTextItem::RightToLeft ? FlagTextRightToLeft : 0));
+        const int weight = std::clamp(static_cast<int>(font.weight()), 1, int { MaxTextWeight });
+        FOut.U16(static_cast<uint16_t>(weight));
+        FOut.F32(std::min(pixels, double { MaxDrawingSide }));
+        for (double v : { FTransform.m11(), FTransform.m12(), FTransform.m21(), FTransform.m22(), origin.x(),
+                 origin.y() })
+            FOut.F32(v);
+        FOut.Text16(family);
+        FOut.Text32(text.toUtf8());
+        // The run's cell, as far as the frame is to come from the drawing.
+        const QRectF cell(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent());
+        const QRectF box = FTransform.mapRect(cell);
+        FOut.Extend(box.right(), box.bottom());
     }
 
 private:

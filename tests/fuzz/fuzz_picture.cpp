@@ -3,7 +3,7 @@
 // windows' image loader. The seeds (seeds/fuzz_picture) are small files of
 // each kind: bitmaps of every depth, run-length and masked bitmaps, a JPEG,
 // icons, a PNG, portable pixel maps, both Windows metafiles and a metafile
-// of the program's own.
+// of the program's own, with and without a run of text.
 #include "platform/gdi/image_bytes.h"
 #include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture.h"

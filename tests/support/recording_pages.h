@@ -93,23 +93,14 @@ public:
         page = std::stoi(item->GetProp("page", TvezXMLCodePage::Utf8));
         top = std::stoi(item->GetProp("top", TvezXMLCodePage::Utf8));
     }
-    void ShiftItems(TvezXMLItem* from, int newTop) override
+    void ShiftItems(const TvezOutlinePosition& from, int offset) override
     {
-        if (!from || !from->GetParent())
+        if (!from.Parent)
             return;
-        TvezXMLItem* parent = from->GetParent();
-        const int index = parent->IndexOf(from);
-        if (index + 1 >= parent->GetCount())
-            return;
-        TvezXMLItem* sibling = parent->GetItems(index + 1);
-        const long long d = static_cast<long long>(newTop) - std::stoll(sibling->GetProp("top", TvezXMLCodePage::Utf8));
-        Shift(sibling, d);
+        for (int i = std::max(from.Count, 0); i < from.Parent->GetCount(); ++i)
+            Shift(from.Parent->GetItems(i), GetPreviewPages()->GetCurrentPage(), offset);
     }
-    TvezXMLItem* GetCurPosition() override
-    {
-        TvezXMLItem* current = Current();
-        return current->GetCount() > 0 ? current->GetItems(current->GetCount() - 1) : nullptr;
-    }
+    TvezOutlinePosition GetCurPosition() override { return { Current(), Current()->GetCount() }; }
 
     struct TEntry {
         std::string Text;
@@ -137,15 +128,14 @@ private:
             SetCurItem(&FRoot);
         return GetCurItem();
     }
-    static void Shift(TvezXMLItem* item, long long d)
+    static void Shift(TvezXMLItem* item, int page, long long d)
     {
-        item->SetProp("page", std::to_string(std::stoll(item->GetProp("page", TvezXMLCodePage::Utf8)) + 1),
-                      TvezXMLCodePage::Utf8);
+        item->SetProp("page", std::to_string(page), TvezXMLCodePage::Utf8);
         const long long top = std::clamp<long long>(std::stoll(item->GetProp("top", TvezXMLCodePage::Utf8)) + d,
                                                     std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
         item->SetProp("top", std::to_string(top), TvezXMLCodePage::Utf8);
         for (int i = 0; i < item->GetCount(); ++i)
-            Shift(item->GetItems(i), d);
+            Shift(item->GetItems(i), page, d);
     }
     static void Collect(const TvezXMLItem* item, int level, std::vector<TEntry>& result)
     {
@@ -252,10 +242,10 @@ public:
         FCut.insert(FCut.end(), bands.begin() + from, bands.end());
         bands.erase(bands.begin() + from, bands.end());
     }
-    void PasteObjects(Extended x, Extended y) override
+    Extended PasteObjects(Extended x, Extended y) override
     {
         if (FCut.empty() || GetCurrentPage() < 0 || GetCurrentPage() >= GetCount())
-            return;
+            return 0;
         const Extended l = FCut.front().Left;
         const Extended t = FCut.front().Top;
         for (TRecordedBand& band : FCut) {
@@ -264,6 +254,7 @@ public:
             Current().Bands.push_back(band);
         }
         FCut.clear();
+        return y - t;
     }
     bool BandExists(TvezBand* band) override
     {
@@ -332,14 +323,12 @@ public:
         return 1;
     }
     int GetAnchorCurPosition() override { return static_cast<int>(FAnchors.size()) - 1; }
-    void ShiftAnchors(int from, int newTop) override
+    void ShiftAnchors(int from, int offset) override
     {
-        if (from + 1 < 0 || from + 1 >= static_cast<int>(FAnchors.size()))
-            return;
-        const long long d = static_cast<long long>(newTop) - FAnchors[static_cast<size_t>(from + 1)].Top;
-        for (size_t i = static_cast<size_t>(from + 1); i < FAnchors.size(); ++i) {
-            ++FAnchors[i].Page;
-            FAnchors[i].Top = static_cast<int>(std::clamp<long long>(FAnchors[i].Top + d, std::numeric_limits<int>::min(),
+        for (size_t i = static_cast<size_t>(std::max(from + 1, 0)); i < FAnchors.size(); ++i) {
+            FAnchors[i].Page = GetCurrentPage();
+            FAnchors[i].Top = static_cast<int>(std::clamp<long long>(static_cast<long long>(FAnchors[i].Top) + offset,
+                                                                     std::numeric_limits<int>::min(),
                                                                      std::numeric_limits<int>::max()));
         }
     }

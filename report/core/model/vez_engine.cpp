@@ -454,6 +454,9 @@ void TvezEngine::AddPage()
         }
     FColumnTop = 0;
     const Extended savedX = GetCurX();
+    // A title is content: a band that does not fit below it goes to the
+    // next page, where only repeated headers stand above it.
+    bool titled = false;
     for (size_t i = 0; i < FHeaderList.size(); ++i) {
         THeaderItem item = FHeaderList[i];
         SetCurX(item.Left);
@@ -489,10 +492,13 @@ void TvezEngine::AddPage()
             SetCurLine(line);
             SetCurLineThrough(lineThrough);
         });
+        const int before = pages.GetCurPosition();
         ShowBand(band);
+        if (vezBandKind(*band) == TvezBandKind::ReportTitle && pages.GetCurPosition() != before)
+            titled = true;
     }
     SetCurX(savedX);
-    FFreshColumn = true;
+    FFreshColumn = !titled;
 }
 
 void TvezEngine::EndPage()
@@ -632,8 +638,8 @@ void TvezEngine::NewPage()
     AddPage();
     if (kept) {
         FAggregates->EndKeep();
-        pages.PasteObjects(0, GetCurY());
-        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor);
+        const Extended moved = pages.PasteObjects(0, GetCurY());
+        ShiftOutlineAndAnchors(kept->Outline, kept->Anchor, moved);
         SetCurY(pages.GetLastY());
         // What was pasted belongs to this page now.
         FFreshColumn = false;
@@ -642,12 +648,14 @@ void TvezEngine::NewPage()
     AddPageOutline();
 }
 
-void TvezEngine::ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor)
+void TvezEngine::ShiftOutlineAndAnchors(const TvezOutlinePosition& outline, int anchor, Extended moved)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
+    // Every entry moves as far as the output it points at, whichever of
+    // the block's bands it was made for.
     if (TvezCustomOutline* entries = pages.GetOutline())
-        entries->ShiftItems(outline, WholePixels(GetCurY()));
-    pages.ShiftAnchors(anchor, WholePixels(GetCurY()));
+        entries->ShiftItems(outline, WholePixels(moved));
+    pages.ShiftAnchors(anchor, WholePixels(moved));
 }
 
 void TvezEngine::NewColumn()
@@ -849,20 +857,26 @@ Extended TvezEngine::ColumnBottom() const
     return bottom;
 }
 
-void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, 0, 0, TvezKeepFrom::Now); }
+void TvezEngine::StartKeep(TvezBand* band) { StartKeep(band, BlockFromHere(), TvezKeepFrom::Now); }
 
-void TvezEngine::StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from)
+TvezEngine::TKeptBlock TvezEngine::BlockFromHere()
+{
+    TvezCustomPreviewPages& pages = *GetPreviewPages();
+    TKeptBlock block;
+    block.Position = pages.GetCurPosition();
+    block.Top = ColumnBottom();
+    if (TvezCustomOutline* outline = pages.GetOutline())
+        block.Outline = outline->GetCurPosition();
+    block.Anchor = pages.GetAnchorCurPosition();
+    return block;
+}
+
+void TvezEngine::StartKeep(TvezBand* band, const TKeptBlock& block, TvezKeepFrom from)
 {
     if (FKeep || FKeepSuppressed)
         return;
-    TvezCustomPreviewPages& pages = *GetPreviewPages();
-    TKeptBlock block;
-    block.Band = band;
-    block.Position = position != 0 ? position : pages.GetCurPosition();
-    block.Top = position != 0 ? top : ColumnBottom();
-    block.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
-    block.Anchor = pages.GetAnchorCurPosition();
     FKeep = block;
+    FKeep->Band = band;
     FAggregates->StartKeep(from);
 }
 

@@ -66,7 +66,7 @@ private:
     struct TColumnRow {
         int Position { 0 };
         int Page { -1 };
-        TvezXMLItem* Outline { nullptr };
+        TvezOutlinePosition Outline;
         int Anchor { 0 };
         bool Fresh { false };
     };
@@ -81,7 +81,7 @@ private:
         // when the block moves to the next page.
         Extended Top { 0 };
         // The outline entries and anchors made from there on move with it.
-        TvezXMLItem* Outline { nullptr };
+        TvezOutlinePosition Outline;
         int Anchor { 0 };
     };
 
@@ -147,18 +147,19 @@ private:
     void RemoveFromVHeaderList(TvezBand* band);
     // Keeps what is output from now on together.
     void StartKeep(TvezBand* band);
-    // Keeps what is output from position on together, the output there
-    // having begun at top in the current column (position 0: from now);
-    // the page and column footers' totals of the kept rows move with them
-    // from the aggregates' mark when from says so.
-    void StartKeep(TvezBand* band, int position, Extended top, TvezKeepFrom from);
+    // Where a block kept together from now on would begin (its band unset).
+    TKeptBlock BlockFromHere();
+    // Keeps what is output from where block begins together; the page and
+    // column footers' totals of the kept rows move with them from the
+    // aggregates' mark when from says so.
+    void StartKeep(TvezBand* band, const TKeptBlock& block, TvezKeepFrom from);
     void EndKeep(TvezBand* band);
     // The lowest Y that the output of the current column has reached.
     Extended ColumnBottom() const;
-    // Points the outline entries and anchors made since these positions,
-    // moved with what was output after them, at the current Y of the new
-    // page.
-    void ShiftOutlineAndAnchors(TvezXMLItem* outline, int anchor);
+    // Moves the outline entries and anchors made since these positions to
+    // the current page with what was output after them, which went down by
+    // moved pixels (up when negative).
+    void ShiftOutlineAndAnchors(const TvezOutlinePosition& outline, int anchor, Extended moved);
     // An outline entry for the band just output, at its top: top when
     // given, else the current Y less the band's height.
     void AddBandOutline(TvezBand* band, std::optional<Extended> top = std::nullopt);
@@ -205,10 +206,10 @@ private:
         std::vector<TvezBand*> Group;
         bool First { true };
         bool InRows { false };
-        int FooterKeepPosition { 0 };
+        // Where the last record began: a footer kept with it takes it along.
+        TKeptBlock FooterKeep;
         int FooterKeepPage { -1 };
         int FooterKeepColumn { 0 };
-        Extended FooterKeepTop { 0 };
         TColumnRow Row;
         Extended StartY { 0 };
     };

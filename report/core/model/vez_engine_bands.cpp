@@ -772,10 +772,9 @@ void TvezEngine::ShowRecord(TDataBandRun& run)
     // In columns, the footer is kept with the whole last row.
     const bool rowStarts = run.InRows && band->GetCurColumn() == 1;
     if (band->GetKeepFooter() && (!run.InRows || rowStarts)) {
-        run.FooterKeepPosition = pages.GetCurPosition();
+        run.FooterKeep = BlockFromHere();
         run.FooterKeepPage = pages.GetCurrentPage();
         run.FooterKeepColumn = GetCurColumn();
-        run.FooterKeepTop = ColumnBottom();
         FAggregates->MarkKeep();
     }
     if (rowStarts)
@@ -813,9 +812,9 @@ void TvezEngine::EndDataBand(TDataBandRun& run, TvezBandDirection direction)
         // this page or on an earlier one would not be better off on the
         // next, and one in an earlier page column stays there (only a page
         // takes a kept block along).
-        if (band->GetKeepFooter() && run.FooterKeepPosition > 0
+        if (band->GetKeepFooter() && run.FooterKeep.Position > 0
             && run.FooterKeepPage == GetPreviewPages()->GetCurrentPage() && run.FooterKeepColumn == GetCurColumn())
-            StartKeep(band, run.FooterKeepPosition, run.FooterKeepTop, TvezKeepFrom::Mark);
+            StartKeep(band, run.FooterKeep, TvezKeepFrom::Mark);
         ShowBand(run.Footer);
         if (band->GetKeepFooter())
             EndKeep(band);
@@ -976,7 +975,8 @@ TvezEngine::TColumnRow TvezEngine::RowStart()
     TColumnRow row;
     row.Position = pages.GetCurPosition();
     row.Page = pages.GetCurrentPage();
-    row.Outline = pages.GetOutline() ? pages.GetOutline()->GetCurPosition() : nullptr;
+    if (TvezCustomOutline* outline = pages.GetOutline())
+        row.Outline = outline->GetCurPosition();
     row.Anchor = pages.GetAnchorCurPosition();
     row.Fresh = FFreshColumn;
     return row;
@@ -1037,11 +1037,11 @@ void TvezEngine::MoveRow(const TColumnRow& row, Extended startY, Extended lowest
     // A page column does not take a kept block along, only a page does:
     // going to the next column ends the keep.
     NewColumn();
-    pages.PasteObjects(GetCurX(), GetCurY());
+    const Extended moved = pages.PasteObjects(GetCurX(), GetCurY());
     if (newPage) {
         if (keptInRow)
             FAggregates->EndKeep();
-        ShiftOutlineAndAnchors(row.Outline, row.Anchor);
+        ShiftOutlineAndAnchors(row.Outline, row.Anchor, moved);
     }
     SetCurY(GetCurY() + lowest - startY);
     FFreshColumn = false;

@@ -73,8 +73,8 @@ void TvezCustomOutline::LevelDown(int) { Abstract(); }
 void TvezCustomOutline::LevelRoot() { Abstract(); }
 void TvezCustomOutline::LevelUp() { Abstract(); }
 void TvezCustomOutline::GetItem(int, std::string&, int&, int&) { Abstract(); }
-void TvezCustomOutline::ShiftItems(TvezXMLItem*, int) { Abstract(); }
-TvezXMLItem* TvezCustomOutline::GetCurPosition() { Abstract(); }
+void TvezCustomOutline::ShiftItems(const TvezOutlinePosition&, int) { Abstract(); }
+TvezOutlinePosition TvezCustomOutline::GetCurPosition() { Abstract(); }
 
 TvezCustomEngine* TvezCustomOutline::GetEngine() const { return FPreviewPages ? FPreviewPages->GetEngine() : nullptr; }
 
@@ -102,7 +102,7 @@ void TvezCustomPreviewPages::CutObjects(int) { Abstract(); }
 void TvezCustomPreviewPages::Finish() { Abstract(); }
 void TvezCustomPreviewPages::IncLogicalPageNumber() { Abstract(); }
 void TvezCustomPreviewPages::ResetLogicalPageNumber() { Abstract(); }
-void TvezCustomPreviewPages::PasteObjects(Extended, Extended) { Abstract(); }
+Extended TvezCustomPreviewPages::PasteObjects(Extended, Extended) { Abstract(); }
 void TvezCustomPreviewPages::ShiftAnchors(int, int) { Abstract(); }
 void TvezCustomPreviewPages::AddPicture(TvezPictureView*) { Abstract(); }
 bool TvezCustomPreviewPages::BandExists(TvezBand*) { Abstract(); }

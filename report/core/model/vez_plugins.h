@@ -135,6 +135,13 @@ private:
     int FTotalPages { 0 };
 };
 
+// Where the outline stands: the entries added from then on come under
+// Parent from its entry Count on (and deeper entries under those).
+struct TvezOutlinePosition {
+    TvezXMLItem* Parent { nullptr };
+    int Count { 0 };
+};
+
 // The outline of the prepared pages. Every operation is abstract.
 class TvezCustomOutline : public TPersistent {
 public:
@@ -150,10 +157,12 @@ public:
     virtual void LevelRoot();
     virtual void LevelUp();
     virtual void GetItem(int index, std::string& text, int& page, int& top);
-    // Moves the entries after a kept-together block to its new page.
-    virtual void ShiftItems(TvezXMLItem* from, int newTop);
+    // The entries added since from, with the entries under them, go to the
+    // current page, each offset pixels lower (up when negative): they
+    // belong to a block of output that moved there by that much.
+    virtual void ShiftItems(const TvezOutlinePosition& from, int offset);
     // The position to shift from later.
-    virtual TvezXMLItem* GetCurPosition();
+    virtual TvezOutlinePosition GetCurPosition();
 
     // The engine of the prepared pages the outline belongs to.
     TvezCustomEngine* GetEngine() const;
@@ -207,9 +216,13 @@ public:
     virtual void Finish();
     virtual void IncLogicalPageNumber();
     virtual void ResetLogicalPageNumber();
-    // Puts cut objects back, shifted.
-    virtual void PasteObjects(Extended x, Extended y);
-    virtual void ShiftAnchors(int from, int newTop);
+    // Puts cut objects back, the first at (x, y) and the rest as far from
+    // it as they were; returns how far down they moved (0 when none were
+    // cut).
+    virtual Extended PasteObjects(Extended x, Extended y);
+    // The anchors after index from go to the current page, offset pixels
+    // lower, with the block of output they were set in.
+    virtual void ShiftAnchors(int from, int offset);
     // Stores the object's picture in the picture store and sets its
     // ImageIndex.
     virtual void AddPicture(TvezPictureView* picture);

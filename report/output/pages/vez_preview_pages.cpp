@@ -29,7 +29,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -78,6 +80,17 @@ int IntProp(const TvezXMLItem* item, std::string_view name, int fallback = 0)
     int value = fallback;
     ParseInt(item->GetProp(name, Cp), value);
     return value;
+}
+
+// An outline entry or an anchor moved with the block of output it was made
+// in: onto page, top pixels lower (a loaded file's tops may be anything, so
+// the sum stays within an integer).
+void MoveToPage(TvezXMLItem* item, int page, int offset)
+{
+    const int64_t top = int64_t { IntProp(item, "top") } + offset;
+    item->SetProp("page", std::to_string(page), Cp);
+    item->SetProp("top",
+        std::to_string(std::clamp<int64_t>(top, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())), Cp);
 }
 
 // A position attribute: "." or "," as decimal separator; missing or not a
@@ -209,33 +222,27 @@ void TvezOutline::GetItem(int index, std::string& text, int& page, int& top)
     ParseInt(item->GetProp("top", Cp), top);
 }
 
-void TvezOutline::ShiftItems(TvezXMLItem* from, int newTop)
+void TvezOutline::ShiftItems(const TvezOutlinePosition& from, int offset)
 {
-    if (!from || !from->GetParent())
+    if (!from.Parent)
         return;
-    TvezXMLItem* parent = from->GetParent();
-    const int next = parent->IndexOf(from) + 1;
-    if (next <= 0 || next >= parent->GetCount())
-        return;
-    TvezXMLItem* first = parent->GetItems(next);
-    const int delta = newTop - IntProp(first, "top");
-    std::vector<TvezXMLItem*> stack { first };
+    const int page = FPages->GetCurrentPage();
+    std::vector<TvezXMLItem*> stack;
+    for (int i = from.Parent->GetCount() - 1; i >= std::max(from.Count, 0); --i)
+        stack.push_back(from.Parent->GetItems(i));
     while (!stack.empty()) {
         TvezXMLItem* item = stack.back();
         stack.pop_back();
-        item->SetProp("page", std::to_string(IntProp(item, "page") + 1), Cp);
-        item->SetProp("top", std::to_string(IntProp(item, "top") + delta), Cp);
+        MoveToPage(item, page, offset);
         for (int i = item->GetCount() - 1; i >= 0; --i)
             stack.push_back(item->GetItems(i));
     }
 }
 
-TvezXMLItem* TvezOutline::GetCurPosition()
+TvezOutlinePosition TvezOutline::GetCurPosition()
 {
-    TvezXMLItem* current = GetCurItem();
-    if (!current || current->GetCount() == 0)
-        return nullptr;
-    return current->GetItems(current->GetCount() - 1);
+    TvezXMLItem* current = GetCurItem() ? GetCurItem() : Root();
+    return { current, current->GetCount() };
 }
 
 // ----- dictionary ------------------------------------------------------------
@@ -659,40 +666,36 @@ void TvezPreviewPages::CutObjects(int from)
         cutted->AddItem(page->GetItems(from));
 }
 
-void TvezPreviewPages::PasteObjects(Extended x, Extended y)
+Extended TvezPreviewPages::PasteObjects(Extended x, Extended y)
 {
     TvezXMLItem* root = FPagesDocument->GetRoot();
     const int index = root->Find("cutted");
     if (index < 0)
-        return;
+        return 0;
     TvezXMLItem* cutted = root->GetItems(index);
     TvezXMLItem* page = CurXMLPage();
+    Extended down = 0;
     if (page && cutted->GetCount() > 0) {
         TvezXMLItem* first = cutted->GetItems(0);
         const Extended left = FloatProp(first, "l", 0);
         const Extended top = FloatProp(first, "t", 0);
+        down = y - top;
         while (cutted->GetCount() > 0) {
             TvezXMLItem* item = cutted->GetItems(0);
             item->SetProp("l", vezTemplateFloat(FloatProp(item, "l", 0) + (x - left)), Cp);
-            item->SetProp("t", vezTemplateFloat(FloatProp(item, "t", 0) + (y - top)), Cp);
+            item->SetProp("t", vezTemplateFloat(FloatProp(item, "t", 0) + down), Cp);
             page->AddItem(item);
         }
     }
     delete cutted;
+    return down;
 }
 
-void TvezPreviewPages::ShiftAnchors(int from, int newTop)
+void TvezPreviewPages::ShiftAnchors(int from, int offset)
 {
     TvezXMLItem* anchors = RootChild("anchors");
-    const int first = from + 1;
-    if (first < 0 || first >= anchors->GetCount())
-        return;
-    const int delta = newTop - IntProp(anchors->GetItems(first), "top");
-    for (int i = first; i < anchors->GetCount(); ++i) {
-        TvezXMLItem* item = anchors->GetItems(i);
-        item->SetProp("page", std::to_string(IntProp(item, "page") + 1), Cp);
-        item->SetProp("top", std::to_string(IntProp(item, "top") + delta), Cp);
-    }
+    for (int i = std::max(from + 1, 0); i < anchors->GetCount(); ++i)
+        MoveToPage(anchors->GetItems(i), GetCurrentPage(), offset);
 }
 
 void TvezPreviewPages::AddPicture(TvezPictureView* picture) { FPictureCache->AddPicture(picture); }

@@ -40,8 +40,10 @@ public:
     void LevelUp() override;
     // Page and top are assigned only where the entry has them.
     void GetItem(int index, std::string& text, int& page, int& top) override;
-    void ShiftItems(TvezXMLItem* from, int newTop) override;
-    TvezXMLItem* GetCurPosition() override;
+    void ShiftItems(const TvezOutlinePosition& from, int offset) override;
+    // Entries from here on come under the current item (the root when
+    // there is none).
+    TvezOutlinePosition GetCurPosition() override;
 
     // The "outline" element, made when missing.
     TvezXMLItem* Root();
@@ -107,8 +109,8 @@ public:
     void Finish() override;
     void IncLogicalPageNumber() override;
     void ResetLogicalPageNumber() override;
-    void PasteObjects(Extended x, Extended y) override;
-    void ShiftAnchors(int from, int newTop) override;
+    Extended PasteObjects(Extended x, Extended y) override;
+    void ShiftAnchors(int from, int offset) override;
     void AddPicture(TvezPictureView* picture) override;
     bool BandExists(TvezBand* band) override;
     int GetCurPosition() override;

@@ -43,7 +43,7 @@ constinit thread_local uintptr_t vsScriptStackBase = 0;
 
 void vsScriptStackOverflow()
 {
-    throw EvsScriptError("Stack overflow in script");
+    throw EStackOverflow();
 }
 
 // ---------------------------------------------------------------- symbols

@@ -70,6 +70,16 @@ private:
     TvsSourcePos FPosition;
 };
 
+// Script calls nested deeper than the limits below (a recursion that does
+// not end).
+class EStackOverflow final : public EvsScriptError {
+public:
+    EStackOverflow()
+        : EvsScriptError("Stack overflow in script")
+    {
+    }
+};
+
 // Memory ran out while a script ran (a string doubled until no allocation
 // succeeds): a run-time error like any other, which the script's try
 // statements catch by this class and which ends a run with its message
@@ -105,7 +115,7 @@ constexpr int kMaxScriptDepth = 4000;
 constexpr uintptr_t kMaxScriptStackBytes = uintptr_t { 2 } << 20;
 
 // Counts one level of script nesting on this thread for its lifetime.
-// Raises EvsScriptError "Stack overflow in script" beyond kMaxScriptDepth
+// Raises EStackOverflow "Stack overflow in script" beyond kMaxScriptDepth
 // levels or kMaxScriptStackBytes of stack.
 // The level count and where the outermost level's frame stands on this
 // thread (the stack grows down from it): every script call passes here, so

@@ -4,7 +4,7 @@
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 
-#include "platform/core/file_errors.h"
+#include "platform/core/exception_class.h"
 #include "platform/core/hex.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
@@ -424,28 +424,10 @@ void GenerateMembers(const TvsScript& script, const TClassRef& classRef, TvsXMLI
 
 std::string ExceptionClassName(const std::exception& e)
 {
-    if (dynamic_cast<const EConvertError*>(&e))
-        return "EConvertError";
-    if (dynamic_cast<const EDivByZero*>(&e))
-        return "EDivByZero";
-    if (dynamic_cast<const EZeroDivide*>(&e))
-        return "EZeroDivide";
-    if (dynamic_cast<const EInvalidOp*>(&e))
-        return "EInvalidOp";
-    if (dynamic_cast<const EOutOfMemory*>(&e) || dynamic_cast<const std::bad_alloc*>(&e))
+    if (dynamic_cast<const Exception*>(&e))
+        return ExceptionClassOf(e);
+    if (dynamic_cast<const std::bad_alloc*>(&e))
         return "EOutOfMemory";
-    if (dynamic_cast<const ERangeError*>(&e))
-        return "ERangeError";
-    if (dynamic_cast<const EVariantError*>(&e))
-        return "EVariantError";
-    if (dynamic_cast<const EListError*>(&e))
-        return "EListError";
-    if (dynamic_cast<const EFOpenError*>(&e))
-        return "EFOpenError";
-    if (dynamic_cast<const EReadError*>(&e))
-        return "EReadError";
-    if (dynamic_cast<const EWriteError*>(&e))
-        return "EWriteError";
     return "Exception";
 }
 

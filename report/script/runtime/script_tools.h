@@ -73,10 +73,11 @@ void GenerateXMLContents(const TvsScript& script, TvsXMLItem& item, bool functio
 // derives from.
 void GenerateMembers(const TvsScript& script, const TClassRef& classRef, TvsXMLItem& item);
 
-// The class library's name of a script exception, from one fixed table:
-// Exception, EConvertError, EDivByZero, EZeroDivide, EInvalidOp,
-// EOutOfMemory, ERangeError, EVariantError, EListError, EFOpenError,
-// EReadError, EWriteError.
+// The class name a script sees of an exception it caught: that of the
+// exception object's own class for the system's exceptions (EConvertError,
+// EVariantTypeCastError, EInvalidGraphic, ...). A C++ exception that is none
+// of them reads "EOutOfMemory" when it is an allocation that failed, and
+// "Exception" otherwise.
 std::string ExceptionClassName(const std::exception& e);
 
 // No text a script makes (a concatenation, SetLength, Insert, Format) holds

@@ -3,11 +3,15 @@
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/form_fonts.h"
+#include "platform/gdi/metafile_drawing.h"
 #include "platform/gdi/picture.h"
 #include "tests/support/bitmap_support.h"
 #include "tests/support/picture_files.h"
 #include "tests/support/temp_folder.h"
 
+#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -234,7 +238,30 @@ TEST(Metafile, ADamagedStoredFormIsRefusedWithWhatIsWrong)
         { "a path ending inside a curve", drawing(2, point(0, f32(0), f32(0)) + point(2, f32(1), f32(1))), "inside a curve" },
         { "an unknown brush", drawing(3, square, 20), "unknown brush style (20)" },
     };
-    for (const TCase& c : fields) {
+    // A text run: colour, flags, weight, size, matrix, face, text.
+    auto u16 = [](uint16_t v) { return std::string { static_cast<char>(v & 0xFF), static_cast<char>(v >> 8) }; };
+    auto text = [&](char flags, uint16_t weight, const std::string& size, const std::string& family,
+                    uint32_t textBytes, const std::string& characters) {
+        std::string d("VZDRAW\r\n\x01\x00", 10);
+        d += u32(10) + u32(10) + u32(1);
+        d += std::string("\x06", 1) + u32(0xFF000000) + std::string(1, flags) + u16(weight) + size;
+        for (float v : { 1.0f, 0.0f, 0.0f, 1.0f, 2.0f, 8.0f })
+            d += f32(v);
+        return d + u16(static_cast<uint16_t>(family.size())) + family + u32(textBytes) + characters;
+    };
+    ASSERT_NO_THROW(TMetafile().LoadFromBytes(text(1, 700, f32(12), "Arial", 2, "Hi"), "by hand"));
+    std::vector<TCase> runs = {
+        { "text with unknown flags", text(4, 400, f32(12), "Arial", 2, "Hi"), "unknown flags (4)" },
+        { "text of no weight", text(0, 0, f32(12), "Arial", 2, "Hi"), "weight out of range (0)" },
+        { "text too heavy", text(0, 1001, f32(12), "Arial", 2, "Hi"), "weight out of range (1001)" },
+        { "text of no size", text(0, 400, f32(0), "Arial", 2, "Hi"), "text size out of range" },
+        { "text of a size that is no number", text(0, 400, nan, "Arial", 2, "Hi"), "text size out of range" },
+        { "text larger than a frame", text(0, 400, f32(40000), "Arial", 2, "Hi"), "text size out of range" },
+        { "a face of 300 bytes", text(0, 400, f32(12), std::string(300, 'a'), 2, "Hi"), "face of 300 bytes" },
+        { "text claiming more than there is", text(0, 400, f32(12), "Arial", 1000, "Hi"), "truncated metafile" },
+    };
+    runs.insert(runs.end(), fields.begin(), fields.end());
+    for (const TCase& c : runs) {
         SCOPED_TRACE(c.Name);
         TMetafile metafile;
         try {
@@ -244,6 +271,106 @@ TEST(Metafile, ADamagedStoredFormIsRefusedWithWhatIsWrong)
             EXPECT_NE(std::string(e.what()).find(c.Said), std::string::npos) << e.what();
         }
     }
+}
+
+// The program's faces registered as the program does at start-up, plus a
+// bitmap face of the platform's own, for the time of one test.
+class MetafileText : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Forget();
+        RegisterFormFonts(DefaultFormFontFolder, Folder.File("vesk.log"));
+        ASSERT_GE(QFontDatabase::addApplicationFont(QString::fromStdString(
+                      std::string(DefaultFormFontFolder) + "/fixedsys.ttf")),
+            0);
+    }
+    void TearDown() override { Forget(); }
+    static void Forget()
+    {
+        QFontDatabase::removeAllApplicationFonts();
+        for (const char* name : { "MS Sans Serif", "Tahoma" })
+            QFont::removeSubstitutions(QString::fromLatin1(name));
+    }
+
+    TTempFolder Folder { "vz-metafile-text" };
+};
+
+// TextOut on a metafile's canvas is kept as text, whatever the face: the
+// forms' default (MS Sans Serif, 8 points, a bitmap face), an outline face
+// and another bitmap face. Played stretched to twice the frame, the text's
+// ink stands where the same text on a bitmap stands, twice as far from the
+// corner and twice as large (give or take the faces' own pixels at the
+// larger size).
+TEST_F(MetafileText, TextIsRecordedInEveryFaceAndPlayedAtTwiceTheSize)
+{
+    struct TCase {
+        const char* Name;
+        const char* Face;
+        int Height;
+    };
+    const TCase cases[] = {
+        { "the default font", nullptr, 0 },
+        { "an outline face", "Arial", -12 },
+        { "a bitmap face", "Fixedsys", -15 },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto write = [&](TCanvas& canvas) {
+            if (c.Face) {
+                canvas.GetFont().SetName(c.Face);
+                canvas.GetFont().SetHeight(c.Height);
+            }
+            canvas.GetFont().SetColor(clBlack);
+            canvas.GetBrush().SetStyle(bsClear);
+            canvas.TextOut(4, 3, "Hello");
+        };
+        TMetafile metafile;
+        metafile.SetWidth(100);
+        metafile.SetHeight(30);
+        {
+            TMetafileCanvas canvas(metafile, 0);
+            write(canvas);
+        }
+        ASSERT_FALSE(metafile.Empty());
+        std::vector<std::string> texts;
+        for (const TDrawCommand& command : metafile.Drawing()->Commands)
+            if (command.Op == TDrawOp::Text)
+                texts.push_back(command.Text.toStdString());
+        EXPECT_EQ(texts, std::vector<std::string> { "Hello" });
+
+        TBitmap own(100, 30);
+        Fill(own, clWhite);
+        write(own.GetCanvas());
+        const TRect at1 = InkBox(own);
+        ASSERT_GT(at1.Width(), 0);
+        // As recorded, then from the stored form read back.
+        TMetafile back;
+        back.LoadFromBytes(metafile.GetBytes(), "text");
+        for (const TMetafile* played : { &metafile, &back }) {
+            const TRect at2 = InkBox(*Played(*played, 200, 60));
+            EXPECT_NEAR(at2.Left, 2 * at1.Left, 2);
+            EXPECT_NEAR(at2.Top, 2 * at1.Top, 3);
+            EXPECT_NEAR(at2.Width(), 2 * at1.Width(), 4);
+            EXPECT_NEAR(at2.Height(), 2 * at1.Height(), 4);
+        }
+    }
+}
+
+// A metafile without a frame is as large as the text drawn on it.
+TEST_F(MetafileText, TheTextsCellCountsInTheFrameTakenFromTheDrawing)
+{
+    TMetafile metafile;
+    {
+        TMetafileCanvas canvas(metafile, 0);
+        canvas.GetBrush().SetStyle(bsClear);
+        canvas.TextOut(10, 5, "Hello");
+    }
+    TBitmap own(100, 40);
+    const int width = own.GetCanvas().TextWidth("Hello");
+    const int height = own.GetCanvas().TextHeight("Hello");
+    EXPECT_NEAR(metafile.GetWidth(), 10 + width, 1);
+    EXPECT_NEAR(metafile.GetHeight(), 5 + height, 1);
 }
 
 // A report picture takes a metafile: it is kept in the stored form, read

@@ -6,6 +6,7 @@
 #include "script_program.h"
 
 #include "platform/core/file_errors.h"
+#include "platform/core/string_list.h"
 #include "platform/variant/variant_array.h"
 
 #include <gtest/gtest.h>
@@ -224,25 +225,42 @@ TEST(ScriptToolFunctions, FormatArgumentsPassStringsWhole)
         EXPECT_EQ(VarToStr(VarRecToVariant(args[i])), VarToStr(VarArrayGet(array, { static_cast<int32_t>(i) })));
 }
 
-TEST(ScriptToolFunctions, ExceptionClassNamesFromOneTable)
+namespace scope_of_test {
+// An exception class declared in a namespace.
+class ENamespaced final : public Exception {
+public:
+    using Exception::Exception;
+};
+}
+
+// Each of the system's exceptions is named by its own class, however deep it
+// derives; another C++ exception keeps a fixed name.
+TEST(ScriptToolFunctions, ExceptionClassNamesAreTheExceptionsOwn)
 {
     struct {
         std::exception_ptr Error;
         const char* Name;
     } cases[] = {
         { std::make_exception_ptr(Exception("x")), "Exception" },
-        { std::make_exception_ptr(EvsScriptError("x")), "Exception" },
+        { std::make_exception_ptr(EvsScriptError("x")), "EvsScriptError" },
+        { std::make_exception_ptr(EStackOverflow()), "EStackOverflow" },
         { std::make_exception_ptr(EConvertError("x")), "EConvertError" },
         { std::make_exception_ptr(EDivByZero("x")), "EDivByZero" },
         { std::make_exception_ptr(EZeroDivide("x")), "EZeroDivide" },
+        { std::make_exception_ptr(EInvalidOp()), "EInvalidOp" },
         { std::make_exception_ptr(EOutOfMemory()), "EOutOfMemory" },
         { std::make_exception_ptr(std::bad_alloc()), "EOutOfMemory" },
         { std::make_exception_ptr(ERangeError("x")), "ERangeError" },
-        { std::make_exception_ptr(EVariantTypeCastError(varString, varDouble)), "EVariantError" },
+        { std::make_exception_ptr(EVariantError("x")), "EVariantError" },
+        { std::make_exception_ptr(EVariantTypeCastError(varString, varDouble)), "EVariantTypeCastError" },
         { std::make_exception_ptr(EListError("x")), "EListError" },
+        { std::make_exception_ptr(EStringListError("x")), "EStringListError" },
         { std::make_exception_ptr(EFOpenError("x")), "EFOpenError" },
         { std::make_exception_ptr(EReadError("x")), "EReadError" },
         { std::make_exception_ptr(EWriteError("x")), "EWriteError" },
+        { std::make_exception_ptr(scope_of_test::ENamespaced("x")), "ENamespaced" },
+        { std::make_exception_ptr(std::runtime_error("x")), "Exception" },
+        { std::make_exception_ptr(std::out_of_range("x")), "Exception" },
     };
     for (const auto& c : cases) {
         try {

@@ -315,7 +315,7 @@ TEST_F(ScriptStatements, TryExceptCatchesScriptExceptionsWithClassAndMessage)
         { [](TvsScript&) { return std::vector<TToken> { C(I(1)), Op("div"), C(I(0)) }; }, "EDivByZero", "Division by zero" },
         { [](TvsScript&) { return std::vector<TToken> { C(I(1)), Op("/"), C(I(0)) }; }, "EZeroDivide",
           "Floating point division by zero" },
-        { [](TvsScript&) { return std::vector<TToken> { C(TVariant("x")), Op("-"), C(I(1)) }; }, "EVariantError", nullptr },
+        { [](TvsScript&) { return std::vector<TToken> { C(TVariant("x")), Op("-"), C(I(1)) }; }, "EVariantTypeCastError", nullptr },
     };
     for (const auto& c : cases) {
         notes.clear();

@@ -185,6 +185,15 @@ public:
                 }
         return result;
     }
+    // "N@left,top" for a record of the band "Master" (N its object N's
+    // text), "Name@left,top" for any other band.
+    static std::string Placement(const TRecordedBand& band)
+    {
+        std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
+        while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
+            label.pop_back();
+        return label + "@" + Number(band.Left) + "," + Number(band.Top);
+    }
     static std::string Number(Extended value)
     {
         // With a point whatever the system's locale.
@@ -437,10 +446,7 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
                 const int page = static_cast<int>(i);
                 Strings placed;
                 for (const TRecordedBand& band : Pages->Pages[i].Bands) {
-                    std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
-                    while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
-                        label.pop_back();
-                    placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                    placed.push_back(Placement(band));
                     // Nothing but the page footer reaches below the room
                     // the footers leave, and nothing below the page.
                     Extended room = kPageHeight - c.PageFooter;
@@ -470,6 +476,77 @@ TEST_F(EngineTest, ARowOfColumnsThatDoesNotFitMovesWholeAndCountsWhereItLands)
                 outline.push_back(entry.Text + " p" + std::to_string(entry.Page) + " " + std::to_string(entry.Top));
             EXPECT_EQ(outline, expected);
         }
+}
+
+// A title is content, not a repeated header: a record that does not fit
+// below it goes to the next page, as below any other band. The page is
+// 302.36 pixels high and its footer of 20 leaves R = 282.36; two records
+// of 40 follow a title of height h, the footer counts the records on its
+// page.
+// - h = 242.36: the first record ends at 282.36 = R and stays; in one
+//   column the second would end at 322.36 and starts page 2 at 0 (one
+//   record a page); in two band columns (110 pixels apart) both records
+//   make one row at 242.36 that ends at R (both on page 1).
+// - h = 260, 262.36, 270: the first record would end at 300, 302.36 or
+//   310, beyond R; h = 300: the title itself reaches below R (it is shown
+//   whole, clipped by the page) and the record would end at 340. In each,
+//   the first record, or the row of both, goes to the top of page 2: page
+//   1 holds the title alone and its footer counts 0, page 2 holds records
+//   1 and 2 (at 0 and 40, or side by side at 0) and its footer counts 2.
+TEST_F(EngineTest, ARecordThatDoesNotFitBelowATallTitleGoesToTheNextPage)
+{
+    struct TPage {
+        Strings Bands;
+        std::string Count;
+    };
+    const std::string footer = "PageFooter@0," + Number(kPageHeight - 20);
+    const std::vector<TPage> titleAlone { { { "Title@0,0", footer }, "0" } };
+    struct TCase {
+        Extended Title;
+        int Columns;
+        std::vector<TPage> Pages;
+    };
+    std::vector<TCase> cases {
+        { kPageHeight - 60, 1,
+          { { { "Title@0,0", "1@0,242.36", footer }, "1" }, { { "2@0,0", footer }, "1" } } },
+        { kPageHeight - 60, 2, { { { "Title@0,0", "1@0,242.36", "2@110,242.36", footer }, "2" } } },
+    };
+    for (const Extended height : { Extended { 260 }, kPageHeight - 40, Extended { 270 }, Extended { 300 } }) {
+        TCase one { height, 1, titleAlone };
+        one.Pages.push_back({ { "1@0,0", "2@0,40", footer }, "2" });
+        cases.push_back(one);
+        TCase two { height, 2, titleAlone };
+        two.Pages.push_back({ { "1@0,0", "2@110,0", footer }, "2" });
+        cases.push_back(two);
+    }
+    for (const TCase& c : cases) {
+        SCOPED_TRACE("title " + Number(c.Title) + ", " + std::to_string(c.Columns) + " column(s)");
+        TearDown();
+        SetUp();
+        Band<TvezReportTitle>("Title", 0, c.Title);
+        auto* master = Band<TvezMasterData>("Master", 400, 40);
+        master->SetColumns(c.Columns);
+        master->SetColumnWidth(100);
+        master->SetColumnGap(10);
+        master->SetDataSet(Source("DS", 2));
+        Memo(master, "N", u"[DS.\"N\"]");
+        Memo(Band<TvezPageFooter>("PageFooter", 500, 20), "Count", u"[COUNT(Master)]");
+        ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages->Pages.size(), c.Pages.size());
+        for (size_t i = 0; i < c.Pages.size(); ++i) {
+            SCOPED_TRACE("page " + std::to_string(i));
+            Strings placed;
+            for (const TRecordedBand& band : Pages->Pages[i].Bands) {
+                placed.push_back(Placement(band));
+                // No record reaches into the page footer.
+                if (band.Name == "Master") {
+                    EXPECT_LE(band.Top + band.Height, kPageHeight - 20 + 1e-6) << placed.back();
+                }
+            }
+            EXPECT_EQ(placed, c.Pages[i].Bands);
+            EXPECT_EQ(Texts(static_cast<int>(i), "Count"), (Strings { c.Pages[i].Count }));
+        }
+    }
 }
 
 // A row taller than the page fits nowhere: it stays at the top of its page,
@@ -647,10 +724,7 @@ TEST_F(EngineTest, ABlockKeptTogetherTakesTheRowsOfColumnsInItAlong)
             const int page = static_cast<int>(i);
             Strings placed;
             for (const TRecordedBand& band : Pages->Pages[i].Bands) {
-                std::string label = band.Name == "Master" ? band.TextOf("N") : band.Name;
-                while (!label.empty() && (label.back() == '\n' || label.back() == '\r'))
-                    label.pop_back();
-                placed.push_back(label + "@" + Number(band.Left) + "," + Number(band.Top));
+                placed.push_back(Placement(band));
                 // Everything lies on the page, and nothing but the footers
                 // below the room they leave.
                 EXPECT_GE(band.Top, 0) << placed.back();

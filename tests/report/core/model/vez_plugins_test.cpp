@@ -298,7 +298,7 @@ TEST(PluginInterfaces, EveryOperationAnImplementationLeavesOutRaisesAbstractErro
         { "LevelRoot", [&] { outline.LevelRoot(); } },
         { "LevelUp", [&] { outline.LevelUp(); } },
         { "GetItem", [&] { outline.GetItem(0, text, number, number); } },
-        { "ShiftItems", [&] { outline.ShiftItems(nullptr, 0); } },
+        { "ShiftItems", [&] { outline.ShiftItems({}, 0); } },
         { "outline GetCurPosition", [&] { outline.GetCurPosition(); } },
         { "pages GetCount", [&] { pages.GetCount(); } },
         { "GetPage", [&] { pages.GetPage(0); } },

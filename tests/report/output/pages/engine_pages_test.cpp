@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -399,6 +400,105 @@ TEST_F(EnginePagesTest, RowsOfColumnsMovedToTheNextPageComeBackWithTheirTotals)
             SCOPED_TRACE("read back from a file");
             check(loaded, c);
         }
+}
+
+// "text/page/top" of every outline entry, depth first, or of every anchor.
+Strings EntriesOf(TvezXMLItem* element)
+{
+    Strings entries;
+    for (int i = 0; i < element->GetCount(); ++i) {
+        TvezXMLItem* item = element->GetItems(i);
+        entries.push_back(item->GetProp("text", TvezXMLCodePage::Cp1251) + "/"
+                          + item->GetProp("page", TvezXMLCodePage::Cp1251) + "/"
+                          + item->GetProp("top", TvezXMLCodePage::Cp1251));
+        for (const std::string& below : EntriesOf(item))
+            entries.push_back(below);
+    }
+    return entries;
+}
+
+// Records of a data band with the outline text "Line#" move to the next
+// page in a block; each record's outline entry, and the anchor set as the
+// record is shown, point at where the record ended up. Pages 302.36 pixels
+// high, no page header:
+// - Groups of three records of 40 under a group header of 20 kept
+//   together, with a group footer of 20: the first group ends at 160, the
+//   second's header stands at 160 and its records at 180, 220 and 260
+//   (to 300), and its footer would end at 320. The group moves to the
+//   next page, 160 up: header at 0, records at 20, 60 and 100, footer at
+//   140.
+// - Three band columns of records 100 high (65 pixels apart) over a page
+//   footer of 20 (room 282.36): rows at 0 and 100; the third row, at 200,
+//   would end at 300 and goes whole to the top of the next page.
+// - A footer of 40 kept with the last record: seven records end at 280,
+//   the footer would end at 320, so record 7 moves with it to the top of
+//   the next page.
+TEST_F(EnginePagesTest, OutlineEntriesAndAnchorsMoveWithTheBlockOfTheirRecord)
+{
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        std::vector<Strings> Pages;
+        Strings Outline;
+    };
+    const std::vector<TCase> cases {
+        { "a group kept together",
+          [this] {
+              auto* header = Band<TvezGroupHeader>("Group", 0, 20);
+              header->SetCondition("DS.\"G\"");
+              header->SetKeepTogether(true);
+              auto* master = Band<TvezMasterData>("Master", 30, 40);
+              master->SetDataSet(Source("DS", 6, { "a", "a", "a", "b", "b", "b" }));
+              Band<TvezGroupFooter>("GroupFooter", 80, 20);
+          },
+          { { "Group@0,0", "Master@0,20", "Master@0,60", "Master@0,100", "GroupFooter@0,140" },
+            { "Group@0,0", "Master@0,20", "Master@0,60", "Master@0,100", "GroupFooter@0,140" } },
+          { "1/0/20", "2/0/60", "3/0/100", "4/1/20", "5/1/60", "6/1/100" } },
+        { "a row of three band columns",
+          [this] {
+              auto* master = Band<TvezMasterData>("Master", 0, 100);
+              master->SetColumns(3);
+              master->SetColumnWidth(60);
+              master->SetColumnGap(5);
+              master->SetDataSet(Source("DS", 9));
+              Band<TvezPageFooter>("PageFooter", 150, 20);
+          },
+          { { "Master@0,0", "Master@65,0", "Master@130,0", "Master@0,100", "Master@65,100", "Master@130,100",
+              "PageFooter@0,282" },
+            { "Master@0,0", "Master@65,0", "Master@130,0", "PageFooter@0,282" } },
+          { "1/0/0", "2/0/0", "3/0/0", "4/0/100", "5/0/100", "6/0/100", "7/1/0", "8/1/0", "9/1/0" } },
+        { "a footer kept with the last record",
+          [this] {
+              auto* master = Band<TvezMasterData>("Master", 0, 40);
+              master->SetKeepFooter(true);
+              master->SetDataSet(Source("DS", 7));
+              Band<TvezFooter>("Footer", 50, 40);
+          },
+          { { "Master@0,0", "Master@0,40", "Master@0,80", "Master@0,120", "Master@0,160", "Master@0,200" },
+            { "Master@0,0", "Footer@0,40" } },
+          { "1/0/0", "2/0/40", "3/0/80", "4/0/120", "5/0/160", "6/0/200", "7/1/0" } },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        SetUp();
+        c.Make();
+        auto* master = dynamic_cast<TvezMasterData*>(Report->FindObject("Master"));
+        ASSERT_NE(master, nullptr);
+        master->SetOutlineText("Line#");
+        // An anchor for each record as it is shown, where it is about to
+        // be placed.
+        Report->OnBeforePrint = [this, master](TvezReportComponent* component) {
+            if (component == master)
+                Pages().AddAnchor(VarToStr(Report->Calc("Line#")));
+        };
+        ASSERT_TRUE(Report->PrepareReport()) << Report->GetErrors().GetText();
+        ASSERT_EQ(Pages().GetCount(), static_cast<int>(c.Pages.size()));
+        for (size_t i = 0; i < c.Pages.size(); ++i)
+            EXPECT_EQ(Placed(Pages().GetPage(static_cast<int>(i)).get()), c.Pages[i]) << "page " << i;
+        EXPECT_EQ(EntriesOf(Pages().RootChild("outline")), c.Outline);
+        EXPECT_EQ(EntriesOf(Pages().RootChild("anchors")), c.Outline);
+    }
 }
 
 TEST_F(EnginePagesTest, FreeObjectsOfThePageAndAStretchedBandComeBack)

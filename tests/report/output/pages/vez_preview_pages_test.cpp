@@ -275,7 +275,8 @@ TEST_F(PreviewPagesTest, CutObjectsArePastedShiftedOnTheNextPage)
     Pages().CutObjects(from);
     EXPECT_EQ(Pages().GetCurPosition(), 1);
     run.NewPage(Page);
-    Pages().PasteObjects(0, 40);
+    // The first object, at 900, lands at 40: everything went 860 up.
+    EXPECT_DOUBLE_EQ(Pages().PasteObjects(0, 40), -860);
     EXPECT_EQ(Pages().GetDocument().GetRoot()->Find("cutted"), -1);
     TvezXMLItem* page = Pages().CurXMLPage();
     ASSERT_EQ(page->GetCount(), 2);
@@ -362,11 +363,18 @@ TEST_F(PreviewPagesTest, AnchorsAreFoundFromTheLastAndShiftWithTheirBlock)
     EXPECT_EQ(Pages().GetAnchorPage("Door"), 1);
     EXPECT_EQ(Pages().GetAnchorPage("Window"), 1);
     EXPECT_EQ(Pages().FindAnchor("Alarm")->GetProp("top", TvezXMLCodePage::Cp1251), "300");
-    Pages().ShiftAnchors(0, 40);
+    // The block that began after the first anchor went 160 up, onto the
+    // current page.
+    Pages().ShiftAnchors(0, -160);
     TvezXMLItem* door = Pages().FindAnchor("Door");
     EXPECT_EQ(door->GetProp("page", TvezXMLCodePage::Cp1251), "1");
     EXPECT_EQ(door->GetProp("top", TvezXMLCodePage::Cp1251), "40");
     EXPECT_EQ(Pages().FindAnchor("alarm")->GetProp("top", TvezXMLCodePage::Cp1251), "140");
+    EXPECT_EQ(Pages().FindAnchor("alarm")->GetProp("page", TvezXMLCodePage::Cp1251), "1");
+    // The anchor before the block stays where it was.
+    TvezXMLItem* first = Pages().RootChild("anchors")->GetItems(0);
+    EXPECT_EQ(first->GetProp("page", TvezXMLCodePage::Cp1251), "0");
+    EXPECT_EQ(first->GetProp("top", TvezXMLCodePage::Cp1251), "100");
     run.End();
 }
 
@@ -637,7 +645,10 @@ TEST_F(PreviewPagesTest, AnObjectWithCompleteDeltasComesBackAtItsDefaults)
 
 // ----- outline, dictionary, picture cache ------------------------------------------
 
-TEST_F(PreviewPagesTest, TheOutlineNestsEntriesAndShiftsTheOnesAfterABlock)
+// Every entry made since a block began moves with the block, by as much as
+// the block moved, whichever of the block's bands it belongs to and however
+// deep; the entries before it stay.
+TEST_F(PreviewPagesTest, TheOutlineNestsEntriesAndMovesTheOnesMadeSinceABlockBegan)
 {
     TPagesRun run(Report);
     run.Start();
@@ -648,41 +659,59 @@ TEST_F(PreviewPagesTest, TheOutlineNestsEntriesAndShiftsTheOnesAfterABlock)
     EXPECT_EQ(outline->GetCurItem(), Pages().GetOutline()->GetCurItem());
     EXPECT_EQ(outline->GetCurItem(), dynamic_cast<TvezOutline*>(outline)->Root());
     outline->AddItem("Group 1", 10);
-    TvezXMLItem* before = outline->GetCurPosition();
-    EXPECT_EQ(before, nullptr);
+    const TvezOutlinePosition before = outline->GetCurPosition();
+    EXPECT_EQ(before.Parent, outline->GetCurItem());
+    EXPECT_EQ(before.Count, 0);
     outline->AddItem("Row 1", 20);
     outline->LevelUp();
-    TvezXMLItem* from = outline->GetCurPosition();
+    const TvezOutlinePosition from = outline->GetCurPosition();
+    EXPECT_EQ(from.Count, 1);
     outline->AddItem("Row 2", 300);
     outline->AddItem("Detail", 310);
     outline->LevelUp();
     outline->LevelUp();
     outline->AddItem("Row 3", 400);
-    outline->ShiftItems(from, 50);
-    outline->LevelRoot();
-    ASSERT_EQ(outline->GetCount(), 1);
-    outline->LevelDown(0);
-    ASSERT_EQ(outline->GetCount(), 3);
+    outline->LevelUp();
+    // The block of rows 2 and 3 went from 300 to 50 of the next page.
+    run.NewPage(Page);
+    outline->ShiftItems(from, -250);
     struct TCase {
         int Index;
         const char* Text;
         int Page, Top;
     };
-    for (const TCase& c : { TCase { 0, "Row 1", 0, 20 }, TCase { 1, "Row 2", 1, 50 }, TCase { 2, "Row 3", 0, 400 } }) {
-        std::string text;
-        int page = -5, top = -5;
-        outline->GetItem(c.Index, text, page, top);
-        EXPECT_EQ(text, c.Text);
-        EXPECT_EQ(page, c.Page) << c.Text;
-        EXPECT_EQ(top, c.Top) << c.Text;
-    }
+    auto check = [&](std::initializer_list<TCase> cases) {
+        outline->LevelRoot();
+        ASSERT_EQ(outline->GetCount(), 1);
+        outline->LevelDown(0);
+        ASSERT_EQ(outline->GetCount(), 3);
+        for (const TCase& c : cases) {
+            std::string text;
+            int page = -5, top = -5;
+            outline->GetItem(c.Index, text, page, top);
+            EXPECT_EQ(text, c.Text);
+            EXPECT_EQ(page, c.Page) << c.Text;
+            EXPECT_EQ(top, c.Top) << c.Text;
+        }
+    };
+    check({ { 0, "Row 1", 0, 20 }, { 1, "Row 2", 1, 50 }, { 2, "Row 3", 1, 150 } });
     outline->LevelDown(1);
     std::string text;
     int page = -5, top = -5;
     outline->GetItem(0, text, page, top);
     EXPECT_EQ(page, 1);
     EXPECT_EQ(top, 60);
+
+    // A block that began before the group's first entry takes all of them.
+    run.NewPage(Page);
+    outline->ShiftItems(before, 5);
+    check({ { 0, "Row 1", 2, 25 }, { 1, "Row 2", 2, 55 }, { 2, "Row 3", 2, 155 } });
+    // Nothing moves without a position to move from.
+    outline->ShiftItems({}, 100);
+    check({ { 0, "Row 1", 2, 25 } });
+
     // An entry without "top" leaves the caller's value.
+    outline->LevelDown(1);
     outline->GetCurItem()->GetItems(0)->DeleteProp("top");
     top = -7;
     outline->GetItem(0, text, page, top);
