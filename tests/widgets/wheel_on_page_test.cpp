@@ -72,6 +72,16 @@ void WheelOver(QWidget* window, int notches)
     QApplication::instance()->notify(window, &event);
 }
 
+// A box of the kind, down the page where the view starts out of reach.
+template<typename T>
+T* Placed(TPage& page, int width)
+{
+    auto* box = new T(&page);
+    box->SetParent(page.Box);
+    box->SetBounds(10, 300, width, 21);
+    return box;
+}
+
 // A box of one kind on the page: made with a value, read back as text, and
 // counting the changes it reports.
 struct TBoxCase {
@@ -86,9 +96,7 @@ struct TBoxCase {
 const TBoxCase Cases[] = {
     { "combo box",
         [](TPage& page, int& changes) {
-            auto* box = new TComboBox(&page);
-            box->SetParent(page.Box);
-            box->SetBounds(10, 300, 120, 21);
+            auto* box = Placed<TComboBox>(page, 120);
             box->SetStyle(csDropDownList);
             for (const char* item : { "Никогда", "1", "2", "3", "4", "5", "6", "7", "8" })
                 box->GetItems().Add(item);
@@ -99,9 +107,7 @@ const TBoxCase Cases[] = {
         [](TWinControl& c) { return static_cast<TComboBox&>(c).GetText(); }, "2" },
     { "spin edit",
         [](TPage& page, int& changes) {
-            auto* edit = new TEdit(&page);
-            edit->SetParent(page.Box);
-            edit->SetBounds(10, 300, 80, 21);
+            auto* edit = Placed<TEdit>(page, 80);
             auto* arrows = new TUpDown(&page);
             arrows->SetMax(255);
             arrows->SetAssociate(edit);
@@ -113,9 +119,7 @@ const TBoxCase Cases[] = {
         [](TWinControl& c) { return static_cast<TEdit&>(c).GetText(); }, "42" },
     { "date edit",
         [](TPage& page, int& changes) {
-            auto* picker = new TDateTimePicker(&page);
-            picker->SetParent(page.Box);
-            picker->SetBounds(10, 300, 120, 21);
+            auto* picker = Placed<TDateTimePicker>(page, 120);
             picker->SetDateTime(EncodeDate(2026, 1, 10));
             picker->OnChange = [&changes](TObject*) { ++changes; };
             return picker;
@@ -123,9 +127,7 @@ const TBoxCase Cases[] = {
         [](TWinControl& c) { return DateToStr(static_cast<TDateTimePicker&>(c).GetDateTime()); }, "11.01.2026" },
     { "kit spin edit",
         [](TPage& page, int& changes) {
-            auto* spin = new TKitSpinEdit(&page);
-            spin->SetParent(page.Box);
-            spin->SetBounds(10, 300, 80, 21);
+            auto* spin = Placed<TKitSpinEdit>(page, 80);
             spin->SetMaxValue(100);
             spin->SetValue(5);
             spin->SetModified(false);
@@ -135,9 +137,7 @@ const TBoxCase Cases[] = {
         [](TWinControl& c) { return static_cast<TKitSpinEdit&>(c).GetText(); }, "6" },
     { "kit number edit",
         [](TPage& page, int& changes) {
-            auto* number = new TCurrencyEdit(&page);
-            number->SetParent(page.Box);
-            number->SetBounds(10, 300, 100, 21);
+            auto* number = Placed<TCurrencyEdit>(page, 100);
             number->SetValue(12.5);
             number->SetModified(false);
             number->OnChange = [&changes](TObject*) { ++changes; };
@@ -146,9 +146,7 @@ const TBoxCase Cases[] = {
         [](TWinControl& c) { return FloatToStr(static_cast<TCurrencyEdit&>(c).GetValue()); }, "" },
     { "kit date edit",
         [](TPage& page, int& changes) {
-            auto* date = new TDateEdit(&page);
-            date->SetParent(page.Box);
-            date->SetBounds(10, 300, 100, 21);
+            auto* date = Placed<TDateEdit>(page, 100);
             date->SetDate(EncodeDate(2026, 1, 10));
             date->SetModified(false);
             date->OnChange = [&changes](TObject*) { ++changes; };
