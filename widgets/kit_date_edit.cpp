@@ -438,6 +438,14 @@ void TCustomDateEdit::KeyDown(WORD& Key, TShiftState Shift)
     TCustomComboEdit::KeyDown(Key, Shift);
 }
 
+bool TCustomDateEdit::MouseWheel(TShiftState, int Notches)
+{
+    if (!GetDirectInput() || GetPopupVisible())
+        return false;
+    ApplyDate(DateOrDefault(GetDate(), Now()) + Notches);
+    return true;
+}
+
 void TCustomDateEdit::KeyPress(char32_t& Key)
 {
     bool dateKey = Key == U'+' || Key == U'-' || Key == U't' || Key == U'T';

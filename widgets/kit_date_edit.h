@@ -132,6 +132,9 @@ public:
     TPopupCalendar* GetPopupCalendar() const { return FPopupCalendar; }
 
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    // With the focus and direct input, each notch moves the date a day on
+    // or back, as the + and - keys do.
+    bool MouseWheel(TShiftState Shift, int Notches) override;
     void KeyPress(char32_t& Key) override;
     void ButtonClick() override;
     void DoExit() override;

@@ -96,8 +96,10 @@ void TKitColumn::SetWidth(int value)
     if (FWidth == value)
         return;
     FWidth = value;
-    if (FGrid)
+    if (FGrid) {
+        FGrid->UpdateScrollBar();
         FGrid->Invalidate();
+    }
 }
 
 int TKitColumn::GetIndex() const
@@ -149,6 +151,12 @@ TKitDBGrid::TKitDBGrid(TComponent* AOwner)
     FVertBar->SetParent(this);
     FVertBar->SetVisible(false);
     FVertBar->OnScroll = [this](TObject*, TScrollCode code, int position) { ScrollBarScrolled(code, position); };
+    FHorzBar = new TScrollBar(this);
+    FHorzBar->SetName("HorzScrollBar");
+    FHorzBar->SetKind(sbHorizontal);
+    FHorzBar->SetParent(this);
+    FHorzBar->SetVisible(false);
+    FHorzBar->OnScroll = [this](TObject*, TScrollCode code, int position) { HorzScrolled(code, position); };
     PlaceScrollBar();
     FStorageLink->OnSave = [this](TIniLink* link) { IniSave(link); };
     FStorageLink->OnLoad = [this](TIniLink* link) { IniLoad(link); };
@@ -320,6 +328,7 @@ void TKitDBGrid::SetSelectedIndex(int value)
             && ColumnLeft(FSelectedIndex) + GetColumn(FSelectedIndex)->GetWidth() > GetClientWidth())
             ++FLeftCol;
     }
+    UpdateScrollBar();
     Invalidate();
 }
 
@@ -378,26 +387,116 @@ int TKitDBGrid::GetClientWidth() const
     return std::max(0, TCustomInputControl::GetClientWidth() - bar);
 }
 
-void TKitDBGrid::PlaceScrollBar()
+int TKitDBGrid::GetClientHeight() const
 {
-    FVertBar->SetBounds(std::max(0, GetWidth() - ScrollBarWidth), 0, ScrollBarWidth, GetHeight());
+    const int bar = FHorzBar && FHorzBar->GetVisible() ? ScrollBarWidth : 0;
+    return std::max(0, TCustomInputControl::GetClientHeight() - bar);
 }
 
-// The thumb stands at the current record among all records: the range runs
-// from 1 to the record count, the page being the rows in view.
-void TKitDBGrid::UpdateScrollBar()
+void TKitDBGrid::PlaceScrollBar()
 {
     if (!FVertBar)
         return;
+    const bool both = FVertBar->GetVisible() && FHorzBar && FHorzBar->GetVisible();
+    const int corner = both ? ScrollBarWidth : 0;
+    FVertBar->SetBounds(std::max(0, GetWidth() - ScrollBarWidth), 0, ScrollBarWidth, std::max(0, GetHeight() - corner));
+    if (FHorzBar)
+        FHorzBar->SetBounds(0, std::max(0, GetHeight() - ScrollBarWidth), std::max(0, GetWidth() - corner), ScrollBarWidth);
+}
+
+int TKitDBGrid::ColumnsWidth() const
+{
+    const int line = (FOptions & dgColLines) ? 1 : 0;
+    int width = (FOptions & dgIndicator) ? KitIndicatorWidth + 1 : 0;
+    for (const auto& column : FColumns)
+        width += column->GetWidth() + line;
+    return width;
+}
+
+int TKitDBGrid::LastLeftColumn() const
+{
+    const int line = (FOptions & dgColLines) ? 1 : 0;
+    const int fixed = FixedCount();
+    // The room the scrolling columns have beside the indicator and the
+    // fixed columns; from the last column back, as many as fit in it.
+    int room = GetClientWidth() - ColumnLeft(fixed);
+    int left = GetColumnCount();
+    while (left > fixed && room >= GetColumn(left - 1)->GetWidth() + line) {
+        room -= GetColumn(left - 1)->GetWidth() + line;
+        --left;
+    }
+    // A last column wider than the grid is shown from its left edge.
+    return std::clamp(left, fixed, std::max(GetColumnCount() - 1, fixed));
+}
+
+// The vertical thumb stands at the current record among all records: the
+// range runs from 1 to the record count, the page being the rows in view.
+// Each bar takes room from the other's direction: the second round settles
+// a bar that the first one's showing called for.
+void TKitDBGrid::UpdateScrollBar()
+{
+    if (!FVertBar || !FHorzBar)
+        return;
+    const bool vertWas = FVertBar->GetVisible();
+    const bool horzWas = FHorzBar->GetVisible();
     const int count = LinkActive() ? GetDataSet()->GetRecordCount() : 0;
-    const int rows = GetVisibleRowCount();
-    const bool visible = count > rows;
-    if (FVertBar->GetVisible() != visible) {
-        FVertBar->SetVisible(visible);
+    for (int round = 0; round < 2; ++round) {
+        FHorzBar->SetVisible(GetColumnCount() > 0 && ColumnsWidth() > GetClientWidth());
+        FVertBar->SetVisible(count > GetVisibleRowCount());
+    }
+    if (FVertBar->GetVisible() != vertWas || FHorzBar->GetVisible() != horzWas) {
+        PlaceScrollBar();
         Invalidate();
     }
-    if (visible)
+    const int rows = GetVisibleRowCount();
+    if (FVertBar->GetVisible())
         FVertBar->SetParams(1, count + rows - 1, rows, std::max(GetDataSet()->GetRecNo(), 1));
+    if (FHorzBar->GetVisible())
+        FHorzBar->SetParams(FixedCount(), LastLeftColumn(), 1, LeftScroll());
+    else if (FLeftCol > FixedCount()) {
+        // Every column fits: none stays scrolled out of view.
+        FLeftCol = FixedCount();
+        Invalidate();
+    }
+}
+
+void TKitDBGrid::HorzScrolled(TScrollCode code, int position)
+{
+    const int first = FixedCount();
+    const int last = LastLeftColumn();
+    int left = LeftScroll();
+    switch (code) {
+    case scLineUp:
+    case scPageUp:
+        --left;
+        break;
+    case scLineDown:
+    case scPageDown:
+        ++left;
+        break;
+    case scTrack:
+    case scPosition:
+        left = position;
+        break;
+    case scTop:
+        left = first;
+        break;
+    case scBottom:
+        left = last;
+        break;
+    case scEndScroll:
+        break;
+    }
+    left = std::clamp(left, first, std::max(first, last));
+    if (left != LeftScroll()) {
+        if (FEditor && FEditor->GetVisible())
+            HideEditor(true);
+        FLeftCol = left;
+        Invalidate();
+        if (OnTopLeftChanged)
+            OnTopLeftChanged(this);
+    }
+    UpdateScrollBar();
 }
 
 void TKitDBGrid::ScrollBarScrolled(TScrollCode code, int position)
@@ -741,6 +840,7 @@ void TKitDBGrid::KeyDown(WORD& Key, TShiftState Shift)
             // A row-select grid scrolls its columns instead.
             int step = Key == VK_LEFT ? -1 : 1;
             FLeftCol = std::clamp(LeftScroll() + step, FixedCount(), std::max(GetColumnCount() - 1, 0));
+            UpdateScrollBar();
             Invalidate();
         } else if (Key == VK_LEFT && fixedColumns && FSelectedIndex <= FirstScrollColumn()) {
             // Left stops at the fixed columns.
@@ -1000,6 +1100,11 @@ void TKitDBGrid::Paint()
     TCanvas& canvas = GetCanvas();
     canvas.GetBrush().SetColor(GetColor());
     canvas.FillRect(GetClientRect());
+    if (FVertBar->GetVisible() && FHorzBar->GetVisible()) {
+        // The square where the two bars meet.
+        canvas.GetBrush().SetColor(clBtnFace);
+        canvas.FillRect(Rect(GetClientWidth(), GetClientHeight(), GetWidth(), GetHeight()));
+    }
     DrawTitles(canvas);
     if (!LinkActive())
         return;

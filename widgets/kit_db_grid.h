@@ -80,7 +80,10 @@ private:
 // data set knows its record count), and moving it moves the current
 // record. With dgColumnResize a column is widened or narrowed by dragging
 // the right edge of its title. The wheel scrolls the rows, the current
-// record moving with them so that it keeps its place in view.
+// record moving with them so that it keeps its place in view. A horizontal
+// scroll bar stands at the bottom while the columns are wider than the
+// grid: it scrolls them a column at a time, as far as the last one shows
+// whole.
 class TKitDBGrid final : public TCustomInputControl {
 public:
     // Rows one notch of the wheel scrolls, as the desktop's default.
@@ -152,8 +155,14 @@ public:
     int GetVisibleRowCount() const;
     // The vertical scroll bar, shown while the rows do not all fit.
     TScrollBar& GetVertScrollBar() const { return *FVertBar; }
-    // The width left of the scroll bar.
+    // The horizontal one, shown while the columns do not all fit; its
+    // position is the first column that scrolls into view.
+    TScrollBar& GetHorzScrollBar() const { return *FHorzBar; }
+    // The first column shown after the fixed ones.
+    int GetLeftColumn() const { return LeftScroll(); }
+    // The room left of and above the scroll bars.
     int GetClientWidth() const override;
+    int GetClientHeight() const override;
     // The column whose title edge is being dragged; -1 for none.
     int GetSizingColumn() const { return FSizingColumn; }
 
@@ -243,6 +252,12 @@ private:
     void UpdateScrollBar();
     void PlaceScrollBar();
     void ScrollBarScrolled(TScrollCode code, int position);
+    void HorzScrolled(TScrollCode code, int position);
+    // The width all columns take, the indicator's included.
+    int ColumnsWidth() const;
+    // The furthest first column that scrolling goes to: from it on the
+    // last column shows whole.
+    int LastLeftColumn() const;
     // Scrolls by rows, the current record moving along; true when it moved.
     bool WheelScroll(int rows);
     // The column whose title's right edge is at the point; -1 for none.
@@ -286,6 +301,7 @@ private:
     TEdit* FEditor { nullptr };
     std::string FEditorOriginal;
     TScrollBar* FVertBar { nullptr };
+    TScrollBar* FHorzBar { nullptr };
     int FSizingColumn { -1 };
     int FSizingStartX { 0 };
     int FSizingStartWidth { 0 };

@@ -4,7 +4,13 @@
 #include "widgets/kit_strutils.h"
 
 #include "platform/core/file_io.h"
+#include "platform/gui/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/make_control.h"
+#include "platform/gui/std_controls.h"
+#include "platform/shell/help.h"
 #include "platform/shell/shell.h"
 
 #include <algorithm>
@@ -533,16 +539,32 @@ bool TBrowseFolderDlg::Execute()
     std::string folder = FolderName;
     if (!DirExists(folder))
         folder = DesktopRoot ? SpecialFolderPath(CSIDL_DESKTOP) : "/";
-    if (!DialogService().ExecuteFolderDialog(DialogText, folder))
+    TFolderDialogRequest request;
+    request.Title = DialogText;
+    request.ScreenCenter = Position == dpScreenCenter;
+    request.HelpButton = HelpContext != 0;
+    request.OnHelp = [this] { HelpService().DisplayContext(HelpContext); };
+    request.OnInitialized = [this] {
+        if (OnInitialized)
+            OnInitialized(this);
+    };
+    request.OnSelChanged = [this](const std::string& selected) {
+        FSelectedName = selected;
+        if (OnSelChanged)
+            OnSelChanged(this);
+    };
+    FSelectedName.clear();
+    if (!DialogService().ExecuteFolderDialog(request, folder))
         return false;
     FolderName = RemoveBackSlash(folder);
+    FSelectedName = FolderName;
     return true;
 }
 
 bool BrowseDirectory(std::string& aFolderName, const std::string& dlgText, int helpContext)
 {
-    (void)helpContext;
     TBrowseFolderDlg dialog(nullptr);
+    dialog.HelpContext = helpContext;
     dialog.DialogText = dlgText;
     dialog.FolderName = aFolderName;
     if (!dialog.Execute())
@@ -553,8 +575,8 @@ bool BrowseDirectory(std::string& aFolderName, const std::string& dlgText, int h
 
 bool BrowseComputer(std::string& computerName, const std::string& dlgText, int helpContext)
 {
-    (void)helpContext;
     TBrowseFolderDlg dialog(nullptr);
+    dialog.HelpContext = helpContext;
     dialog.BrowseKind = bfComputers;
     dialog.DialogText = dlgText;
     dialog.FolderName = computerName;
@@ -564,13 +586,70 @@ bool BrowseComputer(std::string& computerName, const std::string& dlgText, int h
     return true;
 }
 
+// The operation's progress: its title as the caption, the item in hand, a
+// bar of the items done and Cancel.
+class TKitFileOperator::TProgressWindow final : public TForm {
+public:
+    explicit TProgressWindow(const std::string& title)
+        : TForm(nullptr)
+    {
+        SetName("KitFileOperatorProgress");
+        SetBorderStyle(bsDialog);
+        SetPosition(poScreenCenter);
+        SetCaption(title);
+        SetClientWidth(Width);
+        SetClientHeight(Height);
+        Item = MakeControl<TLabel>(this, this, "Item", Gap, Gap, Width - 2 * Gap, LineHeight);
+        Item->SetAutoSize(false);
+        Bar = MakeControl<TProgressBar>(this, this, "Bar", Gap, 2 * Gap + LineHeight, Width - 2 * Gap, LineHeight);
+        CancelB = MakeControl<TButton>(this, this, "CancelB", Width - Gap - ButtonWidth,
+            Height - Gap - ButtonHeight, ButtonWidth, ButtonHeight);
+        CancelB->SetCaption("Отмена");
+        CancelB->SetCancel(true);
+        CancelB->OnClick = [this](TObject*) { Cancelled = true; };
+        OnCloseQuery = [this](TObject*, bool&) { Cancelled = true; };
+        FinishCreate();
+    }
+
+    TLabel* Item { nullptr };
+    TProgressBar* Bar { nullptr };
+    TButton* CancelB { nullptr };
+    bool Cancelled { false };
+
+private:
+    static constexpr int Width = 360;
+    static constexpr int Height = 100;
+    static constexpr int Gap = 10;
+    static constexpr int LineHeight = 17;
+    static constexpr int ButtonWidth = 75;
+    static constexpr int ButtonHeight = 25;
+};
+
 TKitFileOperator::TKitFileOperator(TComponent* AOwner)
     : TComponent(AOwner)
 {
 }
 
+TKitFileOperator::~TKitFileOperator() = default;
+
+TForm* TKitFileOperator::GetProgressWindow() const { return FProgress.get(); }
+
+bool TKitFileOperator::Step(size_t done, size_t count, const std::string& item)
+{
+    if (!FProgress)
+        return true;
+    FProgress->Item->SetCaption((Options & flSimpleProgress) ? "" : item);
+    FProgress->Bar->SetMax(static_cast<int>(std::min<size_t>(count, INT_MAX)));
+    FProgress->Bar->SetPosition(static_cast<int>(std::min<size_t>(done, INT_MAX)));
+    if (Application)
+        Application->ProcessMessages();
+    FAborted = FProgress->Cancelled;
+    return !FAborted;
+}
+
 bool TKitFileOperator::Execute()
 {
+    FAborted = false;
     std::vector<std::string> sources;
     for (const std::string& name : SplitNames(Source)) {
         if (!HasWildcards(name)) {
@@ -584,10 +663,25 @@ bool TKitFileOperator::Execute()
     std::vector<std::string> targets = SplitNames(Destination);
     if (sources.empty())
         return false;
+    if (!(Options & flSilent)) {
+        FProgress = std::make_unique<TProgressWindow>(ProgressTitle);
+        FProgress->Show();
+    }
+    const bool ok = Run(sources, targets);
+    FProgress.reset();
+    return ok && !FAborted;
+}
+
+bool TKitFileOperator::Run(const std::vector<std::string>& sources, const std::vector<std::string>& targets)
+{
     if (Operation == foDelete) {
         bool ok = true;
-        for (const std::string& source : sources)
-            ok = DoOne(source, "") && ok;
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!Step(i, sources.size(), sources[i]))
+                return false;
+            ok = DoOne(sources[i], "") && ok;
+        }
+        Step(sources.size(), sources.size(), "");
         return ok;
     }
     bool multiDest = (Options & flMultiDest) != 0;
@@ -595,6 +689,8 @@ bool TKitFileOperator::Execute()
         return false;
     bool ok = true;
     for (size_t i = 0; i < sources.size(); ++i) {
+        if (!Step(i, sources.size(), sources[i]))
+            return false;
         std::string target = multiDest ? targets[i] : targets[0];
         if (Operation == foRename) {
             if (target.find('/') == std::string::npos)
@@ -606,6 +702,7 @@ bool TKitFileOperator::Execute()
         }
         ok = DoOne(sources[i], target) && ok;
     }
+    Step(sources.size(), sources.size(), "");
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/gui/controls.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 // keeps its "/" and is never removed). Files have one name, so the short
 // and the long form of a name are the same. Shortcut files are desktop
 // entries, the recycle bin is the desktop's, and the shell's file
-// operations run without a progress dialog (nobody can abort them).
+// operations ask nothing (they show their progress, which can cancel them).
 
 // The copy buffer: one read and one write each.
 constexpr int CopyBufferSize = 8192;
@@ -88,21 +89,40 @@ enum TBrowseKind { bfFolders, bfComputers };
 
 // Lets the user choose a folder. There is no network neighbourhood here:
 // browsing for computers shows nothing and answers as cancelled.
+class TForm;
+
+enum TDialogPosition { dpDefault, dpScreenCenter };
+
 class TBrowseFolderDlg : public TComponent {
 public:
     explicit TBrowseFolderDlg(TComponent* AOwner);
     // True when the user chose; FolderName then holds the choice without a
     // trailing "/".
     virtual bool Execute();
+    // The folder under the selection while the browser is open (empty where
+    // it names none); the chosen folder after it closed with OK.
+    const std::string& GetSelectedName() const { return FSelectedName; }
 
     TBrowseKind BrowseKind { bfFolders };
     // An empty FolderName starts at the desktop folder, else at the root.
     bool DesktopRoot { true };
     std::string DialogText;
     std::string FolderName;
+    // Where the browser stands: centred on the screen, or where the window
+    // system puts it.
+    TDialogPosition Position { dpScreenCenter };
+    // When not 0, the browser has a help button that shows this topic.
+    int HelpContext { 0 };
+    // The browser is on the screen and ready.
+    TNotifyEvent OnInitialized;
+    // The selection moved to another folder (GetSelectedName).
+    TNotifyEvent OnSelChanged;
+
+private:
+    std::string FSelectedName;
 };
 
-// The help context is not used: there is no help to show.
+// The help context gives the browser its help button.
 bool BrowseDirectory(std::string& aFolderName, const std::string& dlgText, int helpContext);
 bool BrowseComputer(std::string& computerName, const std::string& dlgText, int helpContext);
 
@@ -126,21 +146,34 @@ using TFileOperFlags = unsigned;
 // wildcards. Here it asks nothing: missing destination folders are made,
 // an existing destination is replaced (or, with flRenameOnCollision, the
 // copy gets a free name "name (2)"), and a delete with flAllowUndo goes to
-// the recycle bin. The confirmation and progress flags have nothing to
-// change.
+// the recycle bin. Unless flSilent is set, a progress window captioned
+// ProgressTitle shows while it works: the item in hand (not with
+// flSimpleProgress), how many are done, and Cancel, which stops it before
+// the next item. The confirmation flags have nothing to change.
 class TKitFileOperator : public TComponent {
 public:
     explicit TKitFileOperator(TComponent* AOwner);
+    ~TKitFileOperator() override;
     // True when every item was done.
     virtual bool Execute();
-    // Nobody can abort an operation that shows no dialog: always false.
-    bool GetAborted() const { return false; }
+    // True when the user cancelled the last operation before its end.
+    bool GetAborted() const { return FAborted; }
+    // The progress window while the operation runs; null otherwise.
+    TForm* GetProgressWindow() const;
 
     TFileOperation Operation { foCopy };
     TFileOperFlags Options { flAllowUndo | flNoConfirmMkDir };
     std::string Source;
     std::string Destination;
+    std::string ProgressTitle;
 
 private:
+    class TProgressWindow;
+    bool Run(const std::vector<std::string>& sources, const std::vector<std::string>& targets);
+    // Shows the step in the progress window; false once the user cancelled.
+    bool Step(size_t done, size_t count, const std::string& item);
     bool DoOne(const std::string& source, const std::string& target);
+
+    bool FAborted { false };
+    std::unique_ptr<TProgressWindow> FProgress;
 };

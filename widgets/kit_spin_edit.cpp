@@ -447,6 +447,15 @@ void TKitSpinEdit::KeyDown(WORD& Key, TShiftState Shift)
     Key = 0;
 }
 
+bool TKitSpinEdit::MouseWheel(TShiftState, int Notches)
+{
+    for (; Notches > 0; --Notches)
+        UpClick(this);
+    for (; Notches < 0; ++Notches)
+        DownClick(this);
+    return true;
+}
+
 bool TKitSpinEdit::IsValidChar(char32_t Key) const
 {
     bool valid = Key < 32 || Key == '+' || Key == '-' || (Key >= '0' && Key <= '9');

@@ -92,6 +92,8 @@ public:
     virtual void DownClick(TObject* Sender);
 
     void KeyDown(WORD& Key, TShiftState Shift) override;
+    // With the focus, each notch steps the value as an arrow key does.
+    bool MouseWheel(TShiftState Shift, int Notches) override;
     void KeyPress(char32_t& Key) override;
     void PasteFromClipboard() override;
     void CutToClipboard() override;

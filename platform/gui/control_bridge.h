@@ -19,6 +19,13 @@
 // (Ctrl+A selects all in an edit box, and here is Save As).
 bool IsActionShortCut(const QWidget* focus, const QKeyEvent& key);
 
+// A box that steps its value with the wheel (a list's choice, a date) takes
+// the wheel only while it has the focus, as on the platform the windows
+// were made for: turned over a box it passes, the wheel goes on to the page
+// under it, which scrolls, and the box's value stays. Nor does the wheel
+// give the box the focus.
+void WheelOnlyWhenFocused(QWidget& window);
+
 // Bounds as a Qt window can hold them. A control keeps whatever bounds it
 // is given (a report's dialog page may say any Left), but Qt works out the
 // right edge as left + width - 1 in int and limits sizes: positions beyond

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QImage>
 #include <QPalette>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdint>
@@ -619,4 +620,32 @@ void TCustomControl::PaintTo(TBitmap& bitmap)
     QImage* image = bitmap.PaintDevice(depth);
     TPaintSession session(FCanvas, image, depth);
     PaintOn(FCanvas);
+}
+
+namespace {
+
+class TWheelWhenFocused final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Wheel)
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && (focus == window || window->isAncestorOf(focus)))
+            return false;
+        // Filtered but not accepted, the event goes on to the parent.
+        event->ignore();
+        return true;
+    }
+};
+
+}
+
+void WheelOnlyWhenFocused(QWidget& window)
+{
+    window.setFocusPolicy(Qt::StrongFocus);
+    auto* filter = new TWheelWhenFocused();
+    filter->setParent(&window);
+    window.installEventFilter(filter);
 }

@@ -4,6 +4,7 @@
 #include "platform/gdi/graphics.h"
 #include "platform/gdi/graphics_objects.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -190,6 +191,21 @@ struct TFontDialogRequest {
     TFontDialogDevice Device { fdScreen };
 };
 
+// What a folder browser is asked with besides the folder it starts at.
+struct TFolderDialogRequest {
+    std::string Title;
+    // Centred on the screen, else where the window system puts it.
+    bool ScreenCenter { false };
+    // A help button, whose press calls OnHelp.
+    bool HelpButton { false };
+    std::function<void()> OnHelp;
+    // The browser is on the screen and ready.
+    std::function<void()> OnInitialized;
+    // The folder under the selection: a path without a trailing "/", empty
+    // where the selection names no folder.
+    std::function<void(const std::string& folder)> OnSelChanged;
+};
+
 class IDialogService {
 public:
     virtual ~IDialogService() = default;
@@ -223,6 +239,14 @@ public:
         (void)title;
         (void)folder;
         return false;
+    }
+    // The same with what a folder browser may add: centred on the screen,
+    // a help button, word when it is ready and each time the folder under
+    // the selection changes. A service without them offers the plain folder
+    // choice.
+    virtual bool ExecuteFolderDialog(const TFolderDialogRequest& request, std::string& folder)
+    {
+        return ExecuteFolderDialog(request.Title, folder);
     }
     // Shows one of the program's own forms modally (a question or a prompt
     // built as a form) and returns its modal result; the form's controls

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QWheelEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -130,6 +131,29 @@ protected:
         }
         TControlWindow<QLineEdit>::keyPressEvent(event);
     }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        auto* edit = static_cast<TEdit*>(Control);
+        if (!edit || !hasFocus()) {
+            FWheel = 0;
+            event->ignore();
+            return;
+        }
+        // One step per notch (120 units); a fine-grained wheel adds up.
+        FWheel += event->angleDelta().y();
+        const int notches = FWheel / 120;
+        FWheel -= notches * 120;
+        bool used = notches == 0;
+        if (notches != 0)
+            CallGuarded([&] { used = edit->MouseWheel(ShiftStateOf(event->modifiers()), notches); });
+        if (used)
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    int FWheel { 0 };
 };
 
 // Watches a window on behalf of a control: clicks inside it, a show, keys.
@@ -466,6 +490,8 @@ void TUpDown::SetAssociate(TEdit* edit)
     }
     auto* watcher = new TWatcher();
     watcher->Handle = [this](QEvent* event) {
+        if (event->type() == QEvent::Wheel)
+            return BuddyWheel(*static_cast<QWheelEvent*>(event));
         if (event->type() != QEvent::KeyPress)
             return false;
         return BuddyKeyPressed(static_cast<QKeyEvent*>(event)->key());
@@ -499,6 +525,23 @@ bool TUpDown::BuddyKeyPressed(int qtKey)
         Step(btPrev);
     else
         return false;
+    return true;
+}
+
+bool TUpDown::BuddyWheel(QWheelEvent& event)
+{
+    // Only the buddy with the focus steps; else the wheel goes on to the
+    // window under it.
+    if (!FAssociate || !WidgetOf(FAssociate)->hasFocus() || !GetEnabled()) {
+        FWheel = 0;
+        return false;
+    }
+    FWheel += event.angleDelta().y();
+    for (; FWheel >= 120; FWheel -= 120)
+        Step(btNext);
+    for (; FWheel <= -120; FWheel += 120)
+        Step(btPrev);
+    event.accept();
     return true;
 }
 
@@ -614,6 +657,7 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner)
 {
     QDateTimeEdit* editor = Editor();
     editor->setTimeSpec(Qt::LocalTime);
+    WheelOnlyWhenFocused(*editor);
     QObject::connect(editor, &QDateTimeEdit::dateTimeChanged, [this] { CallGuarded([this] { WidgetDateTimeEdited(); }); });
     // Clicks on the text land on the box's inner line edit.
     auto* clicks = new TWatcher();

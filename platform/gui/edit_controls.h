@@ -11,6 +11,7 @@ class QCheckBox;
 class QDateTimeEdit;
 class QObject;
 class QProgressBar;
+class QWheelEvent;
 class TTimer;
 
 // A one-line text box. Its Text is its Caption. OnChange fires on every
@@ -62,6 +63,16 @@ public:
     // clear it to drop it).
     virtual void KeyDown(WORD& Key, TShiftState Shift);
     virtual void KeyPress(char32_t& Key);
+    // Called by the window for the wheel turned over the box while it has
+    // the focus, notches up (positive) or down: true when the box used it
+    // (a number box stepping its value). Unused, and always while the box
+    // has no focus, the wheel goes on to the window under the box.
+    virtual bool MouseWheel(TShiftState Shift, int Notches)
+    {
+        (void)Shift;
+        (void)Notches;
+        return false;
+    }
     // Asked each time the window paints: true to show text, aligned by
     // alignment, in place of the edit text (which stays as it is), as a
     // number edit shows its formatted value while it is not being edited.
@@ -158,6 +169,8 @@ public:
     void WidgetReleased();
     // Called by the buddy's watcher: a key the up-down takes.
     bool BuddyKeyPressed(int qtKey);
+    // The wheel over the buddy: steps while the buddy has the focus.
+    bool BuddyWheel(QWheelEvent& event);
 
 protected:
     // A step was made: runs OnClick.
@@ -184,6 +197,8 @@ private:
     TCanvas FCanvas;
     // The arrow drawn pressed while the mouse holds it; -1 for none.
     int FPressed { -1 };
+    // Wheel units turned over the buddy short of a whole notch.
+    int FWheel { 0 };
 };
 
 enum TDateTimeKind { dtkDate, dtkTime };

@@ -144,6 +144,7 @@ TComboBox::TComboBox(TComponent* AOwner)
     FItems.OnChange = [this](TItemChange change, int index) { ItemsChanged(change, index); };
     QObject::connect(QBox(), &QComboBox::currentIndexChanged, [this](int index) { CallGuarded([&] { WidgetIndexChanged(index); }); });
     SetColor(clWindow);
+    WheelOnlyWhenFocused(*QBox());
     // An editable box's line edit is made when the box is first shown or
     // handed out: most boxes are made lists at once, and a page holds
     // hundreds of them.

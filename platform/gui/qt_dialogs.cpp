@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 
 QMessageBox::StandardButton QtButtonFor(int answer)
 {
@@ -259,11 +262,50 @@ bool TQtDialogService::ExecuteFileDialog(const TFileDialogRequest& request, std:
 
 bool TQtDialogService::ExecuteFolderDialog(const std::string& title, std::string& folder)
 {
-    QString chosen = QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title),
-                                                       QString::fromStdString(folder));
-    if (chosen.isEmpty())
+    TFolderDialogRequest request;
+    request.Title = title;
+    return ExecuteFolderDialog(request, folder);
+}
+
+bool TQtDialogService::ExecuteFolderDialog(const TFolderDialogRequest& request, std::string& folder)
+{
+    QFileDialog dialog(nullptr, QString::fromStdString(request.Title), QString::fromStdString(folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    // The toolkit's own dialog, as for files: it takes the help button.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto folderOf = [](QString path) {
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        return QFileInfo(path).isDir() ? path.toStdString() : std::string();
+    };
+    if (request.OnSelChanged) {
+        auto changed = [&request, folderOf](const QString& path) { request.OnSelChanged(folderOf(path)); };
+        QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, changed);
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, changed);
+    }
+    if (request.HelpButton)
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+            QPushButton* help = buttons->addButton(QCoreApplication::translate("QPlatformTheme", "Help"), QDialogButtonBox::HelpRole);
+            QObject::connect(help, &QPushButton::clicked, &dialog, [&request] {
+                if (request.OnHelp)
+                    request.OnHelp();
+            });
+        }
+    // Placed and announced once the browser is on the screen.
+    QTimer::singleShot(0, &dialog, [&dialog, &request] {
+        if (request.ScreenCenter)
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                QRect frame = dialog.frameGeometry();
+                frame.moveCenter(screen->geometry().center());
+                dialog.move(frame.topLeft());
+            }
+        if (request.OnInitialized)
+            request.OnInitialized();
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    folder = chosen.toStdString();
+    folder = dialog.selectedFiles().first().toStdString();
     return true;
 }
 

@@ -18,6 +18,7 @@ public:
     bool ExecuteFileDialog(const TFileDialogRequest& request, std::string& fileName, int& filterIndex) override;
     bool ExecuteFilesDialog(const TFileDialogRequest& request, std::vector<std::string>& files, int& filterIndex) override;
     bool ExecuteFolderDialog(const std::string& title, std::string& folder) override;
+    bool ExecuteFolderDialog(const TFolderDialogRequest& request, std::string& folder) override;
     bool ExecuteColorDialog(TColor& color) override;
     bool ExecuteFontDialog(TFont& font, const TFontDialogRequest& request) override;
     bool ExecutePrintDialog(TPrintDialogRequest& request) override;

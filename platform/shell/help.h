@@ -11,6 +11,8 @@ public:
     // topic: the help file's path, followed by "::/" and the page when a
     // page is named.
     virtual void DisplayTopic(const std::string& topic) = 0;
+    // The topic of a help context number (a dialog's HelpContext).
+    virtual void DisplayContext(int context) { (void)context; }
 };
 
 IHelpService& HelpService();

@@ -50,6 +50,25 @@ public:
         folder = file.Path;
         return true;
     }
+    // A browser asked with more than a title: recorded whole; it is ready
+    // at once, then the user moves the selection through FolderSteps (each
+    // a folder, or empty for none) and presses its help button when
+    // PressFolderHelp is set, before the answer.
+    bool ExecuteFolderDialog(const TFolderDialogRequest& request, std::string& folder) override
+    {
+        FolderRequests.push_back(request);
+        if (request.OnInitialized)
+            request.OnInitialized();
+        for (const std::string& step : FolderSteps)
+            if (request.OnSelChanged)
+                request.OnSelChanged(step);
+        if (PressFolderHelp && request.HelpButton && request.OnHelp)
+            request.OnHelp();
+        return ExecuteFolderDialog(request.Title, folder);
+    }
+    std::vector<TFolderDialogRequest> FolderRequests;
+    std::vector<std::string> FolderSteps;
+    bool PressFolderHelp { false };
     struct TFolderRequest {
         std::string Title;
         std::string Folder;

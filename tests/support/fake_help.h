@@ -15,8 +15,10 @@ public:
     ~TRecordingHelp() override { SetHelpService(FPrevious); }
 
     void DisplayTopic(const std::string& topic) override { Topics.push_back(topic); }
+    void DisplayContext(int context) override { Contexts.push_back(context); }
 
     std::vector<std::string> Topics;
+    std::vector<int> Contexts;
 
 private:
     IHelpService* FPrevious;

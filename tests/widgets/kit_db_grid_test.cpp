@@ -255,6 +255,61 @@ TEST_F(KitDBGrid, ATitlesRightEdgeDragsTheColumnsWidth)
     QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(narrow.Right, 5));
 }
 
+// A column widened by its title's edge past the grid's width left the
+// columns after it cut off and out of reach: no bar scrolled them. A
+// horizontal bar comes with the wider columns and goes with them, scrolls
+// the right way, and at its right end shows the last column whole.
+TEST_F(KitDBGrid, ColumnsWiderThanTheGridGetAHorizontalScrollBarThatReachesTheLast)
+{
+    TKitDBGrid* grid = Form->Grid;
+    grid->SetOptions(grid->GetOptions() | dgRowSelect);
+    TScrollBar& bar = grid->GetHorzScrollBar();
+    const int last = grid->GetColumnCount() - 1;
+    ASSERT_EQ(last, 2);
+    EXPECT_FALSE(bar.GetVisible()) << "three narrow columns fit";
+    const int rowsBefore = grid->GetVisibleRowCount();
+
+    // Widened by its edge, as the user does it.
+    QWidget* w = WidgetOf(grid);
+    const TRect cell = grid->CellRect(1, 0);
+    QTest::mousePress(w, Qt::LeftButton, Qt::NoModifier, QPoint(cell.Right, 5));
+    QTest::mouseMove(w, QPoint(cell.Right + grid->GetWidth(), 5));
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, QPoint(cell.Right + grid->GetWidth(), 5));
+    ASSERT_GT(grid->GetColumn(1)->GetWidth(), grid->GetClientWidth());
+    ASSERT_TRUE(bar.GetVisible());
+    EXPECT_EQ(bar.GetTop() + bar.GetHeight(), grid->GetHeight());
+    EXPECT_EQ(bar.GetWidth(), grid->GetClientWidth()) << "it stops where the vertical one begins";
+    EXPECT_EQ(grid->GetClientHeight(), grid->GetHeight() - TKitDBGrid::ScrollBarWidth);
+    EXPECT_EQ(grid->GetVertScrollBar().GetHeight(), grid->GetClientHeight());
+    EXPECT_LE(grid->GetVisibleRowCount(), rowsBefore);
+    EXPECT_TRUE(grid->CellRect(last, 0).Left >= grid->GetClientWidth()) << "the last column is out of view";
+    EXPECT_EQ(grid->GetLeftColumn(), 0);
+    EXPECT_EQ(bar.GetPosition(), 0);
+
+    QScrollBar* qt = bar.Bar();
+    qt->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(grid->GetLeftColumn(), 1) << "right scrolls the columns left";
+    EXPECT_EQ(bar.GetPosition(), 1);
+    qt->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(grid->GetLeftColumn(), last);
+    const TRect shown = grid->CellRect(last, 0);
+    EXPECT_GT(shown.Right, shown.Left);
+    EXPECT_LE(shown.Right, grid->GetClientWidth()) << "the last column shows whole";
+    qt->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(grid->GetLeftColumn(), last) << "no further than the last column";
+    qt->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(grid->GetLeftColumn(), 1);
+    GrabToPng(*Form, testing::TempDir() + "kit_db_grid_horizontal_bar.png");
+
+    // Narrowed again, everything fits: the bar goes and nothing stays
+    // scrolled out of view.
+    grid->GetColumn(1)->SetWidth(60);
+    EXPECT_FALSE(bar.GetVisible());
+    EXPECT_EQ(grid->GetLeftColumn(), 0);
+    EXPECT_EQ(grid->GetClientHeight(), grid->GetHeight());
+    EXPECT_EQ(grid->GetVisibleRowCount(), rowsBefore);
+}
+
 TEST_F(KitDBGrid, ShiftArrowsGrowAndShrinkTheSelectionFromTheAnchor)
 {
     Form->Grid->SetMultiSelect(true);

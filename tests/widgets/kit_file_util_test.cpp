@@ -4,7 +4,10 @@
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/forms.h"
 #include "platform/shell/shell.h"
+#include "platform/gui/std_controls.h"
+#include "platform/loop/event_loop.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/fake_help.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/non_regular_files.h"
 #include "tests/support/temp_folder.h"
@@ -13,6 +16,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -398,6 +402,118 @@ TEST(KitFileUtil, BrowsingForAFolderAsksTheDialogService)
     EXPECT_FALSE(BrowseComputer(computer, "", 0));
     EXPECT_EQ(computer, "host");
     EXPECT_EQ(dialogs.FolderDialogs.size(), 2u);
+}
+
+// The browser as the kit gives it: centred on the screen unless asked
+// otherwise, a help button that shows its topic when it has a help context,
+// and word when it is ready and as the selection moves, with the folder.
+TEST(KitFileUtil, TheFolderBrowserPlacesItselfOffersHelpAndTellsItsSelection)
+{
+    TScriptedDialogs dialogs;
+    TRecordingHelp help;
+    TTempFolder folder;
+    fs::create_directories(folder.File("a/b"));
+    TBrowseFolderDlg dialog(nullptr);
+    EXPECT_EQ(dialog.Position, dpScreenCenter);
+    EXPECT_EQ(dialog.HelpContext, 0);
+    dialog.FolderName = folder.Path();
+    std::vector<std::string> heard;
+    dialog.OnInitialized = [&](TObject* sender) {
+        EXPECT_EQ(sender, &dialog);
+        heard.push_back("ready");
+    };
+    dialog.OnSelChanged = [&](TObject* sender) {
+        EXPECT_EQ(sender, &dialog);
+        heard.push_back(dialog.GetSelectedName());
+    };
+    dialogs.FolderSteps = { folder.File("a"), folder.File("a/b"), "" };
+    dialogs.PressFolderHelp = true;
+    dialogs.ChooseFile(folder.File("a/b/"));
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(heard, (std::vector<std::string> { "ready", folder.File("a"), folder.File("a/b"), "" }));
+    EXPECT_EQ(dialog.FolderName, folder.File("a/b"));
+    EXPECT_EQ(dialog.GetSelectedName(), folder.File("a/b"));
+    ASSERT_EQ(dialogs.FolderRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.FolderRequests[0].ScreenCenter);
+    EXPECT_FALSE(dialogs.FolderRequests[0].HelpButton) << "no help context, no help button";
+    EXPECT_TRUE(help.Contexts.empty());
+
+    dialog.Position = dpDefault;
+    dialog.HelpContext = 1207;
+    dialogs.CancelFileDialog();
+    EXPECT_FALSE(dialog.Execute());
+    ASSERT_EQ(dialogs.FolderRequests.size(), 2u);
+    EXPECT_FALSE(dialogs.FolderRequests[1].ScreenCenter);
+    EXPECT_TRUE(dialogs.FolderRequests[1].HelpButton);
+    EXPECT_EQ(help.Contexts, (std::vector<int> { 1207 }));
+    EXPECT_EQ(dialog.FolderName, folder.File("a/b")) << "kept when cancelled";
+
+    // The routine passes its help context on.
+    std::string chosen = folder.Path();
+    dialogs.CancelFileDialog();
+    EXPECT_FALSE(BrowseDirectory(chosen, "", 33));
+    EXPECT_TRUE(dialogs.FolderRequests.back().HelpButton);
+}
+
+// The operation's progress window bears the title given, shows each item as
+// it goes and a bar of the items done; Cancel there stops it before the
+// next item and says so. flSilent shows none.
+TEST(KitFileUtil, TheFileOperatorShowsItsProgressUnderItsTitleAndCancelStopsIt)
+{
+    TTempFolder folder;
+    for (const char* name : { "1.txt", "2.txt", "3.txt" })
+        Put(folder.File(name), name);
+    TKitFileOperator op(nullptr);
+    EXPECT_EQ(op.ProgressTitle, "");
+    op.ProgressTitle = "Копирование отчётов";
+    op.Source = folder.File("1.txt") + ";" + folder.File("2.txt") + ";" + folder.File("3.txt");
+    op.Destination = folder.File("out");
+    std::vector<std::string> items;
+    std::vector<int> done;
+    // A look at the window each time the operation lets it answer: it posts
+    // itself again until told to stop, and notes each new item shown.
+    bool looking = true;
+    std::function<void()> look = [&] {
+        if (!looking)
+            return;
+        PostDeferred(look);
+        TForm* window = op.GetProgressWindow();
+        if (!window || !window->GetVisible())
+            return;
+        EXPECT_EQ(window->GetCaption(), "Копирование отчётов");
+        auto* item = dynamic_cast<TLabel*>(window->FindComponent("Item"));
+        auto* bar = dynamic_cast<TProgressBar*>(window->FindComponent("Bar"));
+        ASSERT_TRUE(item && bar);
+        if (!items.empty() && items.back() == item->GetCaption())
+            return;
+        items.push_back(item->GetCaption());
+        done.push_back(bar->GetPosition());
+        EXPECT_EQ(bar->GetMax(), 3);
+        if (items.size() == 2)
+            dynamic_cast<TButton*>(window->FindComponent("CancelB"))->Click();
+    };
+    auto run = [&] {
+        looking = true;
+        PostDeferred(look);
+        const bool result = op.Execute();
+        looking = false;
+        ProcessMessages();
+        return result;
+    };
+    EXPECT_FALSE(run());
+    EXPECT_EQ(items, (std::vector<std::string> { folder.File("1.txt"), folder.File("2.txt") }));
+    EXPECT_EQ(done, (std::vector<int> { 0, 1 })) << "the bar counts the items done";
+    EXPECT_TRUE(op.GetAborted());
+    EXPECT_TRUE(FileExists(folder.File("out/1.txt")));
+    EXPECT_FALSE(FileExists(folder.File("out/2.txt"))) << "nothing after the cancel";
+    EXPECT_EQ(op.GetProgressWindow(), nullptr) << "the window goes with the operation";
+
+    op.Options |= flSilent;
+    items.clear();
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(items.empty()) << "a silent operation shows no window";
+    EXPECT_FALSE(op.GetAborted());
+    EXPECT_TRUE(FileExists(folder.File("out/3.txt")));
 }
 
 TEST(KitFileUtil, TheFileOperatorCopiesMovesRenamesAndDeletes)

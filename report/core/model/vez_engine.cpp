@@ -4,6 +4,7 @@
 #include "report/core/model/vez_engine.h"
 
 #include "platform/core/date_time.h"
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/string_list.h"
@@ -74,7 +75,8 @@ bool TvezEngine::Run()
     TvezReportLink* link = GetReport();
     if (!FReport || !GetPreviewPages()) {
         if (link)
-            link->GetErrors().Add("The report cannot be built: the band engine has no prepared pages to build into");
+            link->GetErrors().Add(FormatChecked(vezResources().Get("clEngineNoPages"),
+                "Отчет не может быть построен: у построителя нет страниц, в которые строить", {}));
         return false;
     }
     TvezCustomPreviewPages& pages = *GetPreviewPages();

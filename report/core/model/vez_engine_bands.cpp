@@ -3,6 +3,7 @@
 // over pages and subreports.
 #include "report/core/model/vez_engine.h"
 
+#include "platform/core/format.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/services.h"
 #include "platform/core/string_list.h"
@@ -20,6 +21,7 @@
 #include "report/core/model/vez_report.h"
 #include "report/core/model/vez_subreport.h"
 #include "report/core/model/vez_view.h"
+#include "report/core/text/engine_resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,12 @@
 namespace {
 
 bool IsDataBand(const TvezBand* band) { return ObjectCast<const TvezDataBand*>(band) != nullptr; }
+
+std::string PageInPrintText(const TvezSubreport& subreport, const TvezReportPage& page)
+{
+    return FormatChecked(vezResources().Get("clSubreportPageInPrint"),
+        "Подотчет %s показывает страницу, которая уже печатается (%s)", { subreport.GetName(), page.GetName() });
+}
 
 // A band that does not fit is one whose height exceeds the space by more
 // than rounding.
@@ -544,8 +552,7 @@ void TvezEngine::CheckSubReports(TvezBand* band)
     for (TvezSubreport* subreport : subreports) {
         TvezReportPage* subPage = subreport->GetPage();
         if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add("Subreport " + subreport->GetName() + " shows a page that is being printed already ("
-                                     + subPage->GetName() + ")");
+            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
             continue;
         }
         TScopeExit done([&] { FSubreportPages.erase(subPage); });
@@ -599,8 +606,7 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
     for (TvezSubreport* subreport : subreports) {
         TvezReportPage* subPage = subreport->GetPage();
         if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add("Subreport " + subreport->GetName() + " shows a page that is being printed already ("
-                                     + subPage->GetName() + ")");
+            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
             continue;
         }
         TScopeExit done([&] { FSubreportPages.erase(subPage); });

@@ -23,6 +23,23 @@ void TvezPacedProgress::SetMessage(const std::string& text)
     Pace();
 }
 
+void TvezPacedProgress::SetBar(int maxValue)
+{
+    FBarMax = maxValue;
+    FBarSteps = 0;
+    if (FWindow)
+        FWindow->SetBar(maxValue);
+    Pace();
+}
+
+void TvezPacedProgress::StepBar()
+{
+    ++FBarSteps;
+    if (FWindow)
+        FWindow->StepBar();
+    Pace();
+}
+
 bool TvezPacedProgress::GetTerminated() const
 {
     Pace();
@@ -42,6 +59,11 @@ bool TvezPacedProgress::MakeWindow(int64_t now) const
         return false;
     }
     FMessageShown = FMessage.empty();
+    if (FBarMax >= 0) {
+        FWindow->SetBar(FBarMax);
+        for (int i = 0; i < FBarSteps; ++i)
+            FWindow->StepBar();
+    }
     // Answered at the first step.
     FLastAnswer = now - AnswerEveryMs;
     return true;

@@ -30,6 +30,9 @@ public:
     void SetMessage(const std::string& text) override;
     // True once the user has pressed Cancel.
     bool GetTerminated() const override;
+    // The bar and its steps, kept for a window made later.
+    void SetBar(int maxValue) override;
+    void StepBar() override;
     // Whether the window has been made.
     bool GetShown() const { return FWindow != nullptr; }
 
@@ -47,4 +50,7 @@ private:
     mutable std::unique_ptr<TvezCustomProgress> FWindow;
     std::string FMessage;
     mutable bool FMessageShown { true };
+    // The bar's length (-1 for none) and the steps made along it.
+    int FBarMax { -1 };
+    int FBarSteps { 0 };
 };

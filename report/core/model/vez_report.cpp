@@ -517,7 +517,8 @@ void TvezReport::SetParentReport(const std::string& value)
         path = GetApplicationFolder() + value;
     if (std::find(FLoadingFiles.begin(), FLoadingFiles.end(), path) != FLoadingFiles.end()
         || FLoadingFiles.size() >= kMaxParentDepth) {
-        GetErrors().Add("The parent template " + value + " leads back to a template being read; it is not read again");
+        GetErrors().Add(FormatChecked(vezResources().Get("clParentTemplateLoop"),
+            "Родительский шаблон %s ведет обратно к шаблону, который уже читается: он не читается повторно", { value }));
         return;
     }
     const std::string fileName = FFileName;
@@ -642,7 +643,8 @@ bool TvezReport::PrepareReport(bool clearLastReport)
                                           { item->GetDataSetName() }));
     }
     if (GetErrors().Count() == 0 && !FPreviewPages)
-        GetErrors().Add("The report cannot be built: no prepared pages are available (the output layer is not started)");
+        GetErrors().Add(FormatChecked(vezResources().Get("clNoPagesToBuild"),
+            "Отчет не может быть построен: нет построенных страниц (слой вывода не запущен)", {}));
     bool built = false;
     if (GetErrors().Count() == 0) {
         const bool reload = FEngineOptions->GetReloadAfterPrepare();

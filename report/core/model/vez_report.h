@@ -62,6 +62,11 @@ public:
     virtual void SetMessage(const std::string& text) = 0;
     // The user pressed the window's cancel button.
     virtual bool GetTerminated() const = 0;
+    // A bar of maxValue steps, at its start; a progress without a bar
+    // ignores it.
+    virtual void SetBar(int maxValue) { (void)maxValue; }
+    // The bar one step on.
+    virtual void StepBar() { }
 };
 
 // How the report makes what the layers above it build: its band engine,

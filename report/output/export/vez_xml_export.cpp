@@ -397,8 +397,10 @@ bool TvezXMLExport::WriteDocument(TStream& output)
     TvezIEMatrix& m = *FMatrix;
     TLineWriter w(output);
     auto* report = dynamic_cast<TvezReport*>(GetReport());
+    // A bar of the pages, moved on where each page's rows begin.
     TvezPacedProgress progress(report, FShowProgress);
-    progress.SetMessage(vezResources().Get("ProgressObjects"));
+    progress.SetMessage("Exporting pages");
+    progress.SetBar(m.GetPagesCount());
 
     w.Line("<?xml version=\"1.0\"?>");
     w.Line("<?mso-application progid=\"Excel.Sheet\"?>");
@@ -455,6 +457,7 @@ bool TvezXMLExport::WriteDocument(TStream& output)
         if (page < m.GetPagesCount() && m.GetYPosById(i) >= m.GetPageBreak(page)) {
             ++page;
             breakRows.push_back(i + 1);
+            progress.StepBar();
         }
         for (int c = 0; c < m.GetWidth(); ++c) {
             const std::string index = " ss:Index=\"" + std::to_string(c + 1) + "\" ";

@@ -128,6 +128,15 @@ void TvezProgress::Execute(int maxValue, const std::string& message, bool showPr
         Application->ProcessMessages();
 }
 
+void TvezProgress::SetBar(int maxValue)
+{
+    SetProgress(true);
+    Bar->SetMin(0);
+    Bar->SetMax(std::max(0, maxValue));
+    FPosition = 0;
+    Bar->SetPosition(0);
+}
+
 void TvezProgress::SetProgress(bool value)
 {
     FProgress = value;

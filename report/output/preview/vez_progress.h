@@ -41,6 +41,9 @@ public:
     bool GetTerminated() const override { return FTerminated; }
     void SetTerminated(bool value) { FTerminated = value; }
     bool GetProgress() const { return FProgress; }
+    // The bar shown, of maxValue steps, at 0; then a Tick each step.
+    void SetBar(int maxValue) override;
+    void StepBar() override { Tick(); }
     void SetProgress(bool value);
     // The window that was active when this one opened (null when none).
     TForm* GetActiveForm() const { return FActiveForm; }

@@ -41,13 +41,13 @@ int64_t IntegerArg(const TVariant& value, int64_t lo, int64_t hi)
     if (IsFloatType(value.GetVarType())) {
         double d = value.AsDouble();
         if (std::isnan(d) || std::isinf(d) || d < -9.2e18 || d > 9.2e18)
-            throw EConvertError(FloatToStr(d) + " is not a valid integer value");
+            throw EConvertError(FloatToStr(d) + " не является целым числом");
         result = static_cast<int64_t>(std::nearbyint(d));
     } else {
         try {
             result = value.AsInt64();
         } catch (const EVariantOverflowError&) {
-            throw EConvertError("'" + VarToStr(value) + "' is not a valid integer value");
+            throw EConvertError("'" + VarToStr(value) + "' не является целым числом");
         }
     }
     if (result < lo || result > hi)
@@ -147,7 +147,7 @@ int32_t ScriptStrToInt(const std::string& text)
         valid = digit >= 0 && value <= 0xFFFFFFFFu;
     }
     if (!valid)
-        throw EConvertError("'" + text + "' is not a valid integer value");
+        throw EConvertError("'" + text + "' не является целым числом");
     const uint32_t bits = static_cast<uint32_t>(value);
     return static_cast<int32_t>(negative ? 0u - bits : bits);
 }

@@ -353,6 +353,21 @@ TEST_F(ScriptSysFunctions, ShowMessageGoesThroughTheDialogService)
     EXPECT_EQ(dialogs.Boxes[0].Text, "2,5");
 }
 
+// StrToInt("x") said "'x' is not a valid integer value" where StrToInt("1F")
+// said it in Russian: the hexadecimal reading and the decimal one failed in
+// two languages. Text that is no integer reads the same whichever reading
+// refused it, and so do the other integer arguments.
+TEST_F(ScriptSysFunctions, TextThatIsNoIntegerGetsOneRussianMessageOnEveryRoute)
+{
+    for (const char* text : { "x", "1F", "$", "$1G", "0x", "$100000000", "12a", "" }) {
+        auto fail = Fails("StrToInt", { S(text) });
+        EXPECT_EQ(fail.first, "EConvertError") << text;
+        EXPECT_EQ(fail.second, "'" + std::string(text) + "' не является целым числом");
+    }
+    auto huge = Fails("IntToStr", { F(1e300) });
+    EXPECT_EQ(huge.second, FloatToStr(1e300) + " не является целым числом");
+}
+
 TEST_F(ScriptSysFunctions, AScriptCatchesAConversionErrorWithItsClassAndMessage)
 {
     const struct {

@@ -1126,6 +1126,7 @@ TEST_F(EngineTest, ASubreportShowingThePageItIsOnIsRunOnceWithOneErrorLine)
     EXPECT_FALSE(Build());
     ASSERT_EQ(Report->GetErrors().Count(), 1);
     EXPECT_NE(Report->GetErrors().Get(0).find("Again"), std::string::npos) << Report->GetErrors().Get(0);
+    EXPECT_EQ(Report->GetErrors().Get(0), "Подотчет Again показывает страницу, которая уже печатается (Inner)");
     EXPECT_EQ(Layout(0), (Strings { "Master@0", "InnerData@0", "InnerData@20" }));
 }
 

@@ -18,6 +18,7 @@
 #include "report/core/model/vez_styles.h"
 #include "report/core/model/vez_variables.h"
 #include "report/core/model/vez_startup.h"
+#include "report/core/model/vez_engine.h"
 #include "report/core/text/engine_resources.h"
 #include "report/script/runtime/script_symbols.h"
 #include "tests/support/fake_dialogs.h"
@@ -358,7 +359,18 @@ TEST_F(ReportTest, WithoutPreparedPagesTheBuildFailsWithAClearLine)
     report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
     EXPECT_FALSE(report.PrepareReport());
     ASSERT_EQ(report.GetErrors().Count(), 1);
-    EXPECT_NE(report.GetErrors().Get(0).find("no prepared pages"), std::string::npos);
+    EXPECT_EQ(report.GetErrors().Get(0), "Отчет не может быть построен: нет построенных страниц (слой вывода не запущен)");
+}
+
+// The band engine run on its own for a report without prepared pages
+// says why it builds nothing, in the report's language.
+TEST_F(ReportTest, AnEngineWithoutPreparedPagesSaysSoInTheReportsErrors)
+{
+    TvezReport report(nullptr);
+    TvezEngine engine(&report);
+    EXPECT_FALSE(engine.Run());
+    ASSERT_EQ(report.GetErrors().Count(), 1);
+    EXPECT_EQ(report.GetErrors().Get(0), "Отчет не может быть построен: у построителя нет страниц, в которые строить");
 }
 
 TEST_F(ReportTest, ABuildReloadsTheTemplateItStartedWith)
@@ -651,8 +663,8 @@ TEST_F(ReportTest, ParentTemplatesAreReadFirstAndAChainBackToOneBeingReadStops)
             EXPECT_FALSE(report.FindObject("ChildPage")->GetIsAncestor());
         } else {
             ASSERT_EQ(dialogs.Boxes.size(), 1u) << "the errors are shown once";
-            EXPECT_EQ(dialogs.Boxes[0].Text, "Были обнаружены следующие ошибки:\r\nThe parent template "
-                          + folder.File(c.Error) + " leads back to a template being read; it is not read again");
+            EXPECT_EQ(dialogs.Boxes[0].Text, "Были обнаружены следующие ошибки:\r\nРодительский шаблон "
+                          + folder.File(c.Error) + " ведет обратно к шаблону, который уже читается: он не читается повторно");
         }
     }
 

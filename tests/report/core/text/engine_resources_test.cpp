@@ -18,7 +18,7 @@ namespace {
 TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
 {
     TvezResources resources;
-    EXPECT_EQ(resources.Count(), 216);
+    EXPECT_EQ(resources.Count(), 220);
     const struct {
         const char* Key;
         const char* Text;
@@ -46,6 +46,11 @@ TEST(EngineResources, BuiltInTableHoldsEveryKeyWithItsText)
         { "clDecompressError", "Ошибка распаковки данных" },
         { "clNoTemplatePage", "Страница %d построенного отчета не называет страницу шаблона (%s): она показана пустой" },
         { "clCannotCopy", "Объект %s класса %s не может быть скопирован" },
+        { "clNoPagesToBuild", "Отчет не может быть построен: нет построенных страниц (слой вывода не запущен)" },
+        { "clEngineNoPages", "Отчет не может быть построен: у построителя нет страниц, в которые строить" },
+        { "clParentTemplateLoop",
+            "Родительский шаблон %s ведет обратно к шаблону, который уже читается: он не читается повторно" },
+        { "clSubreportPageInPrint", "Подотчет %s показывает страницу, которая уже печатается (%s)" },
         { "prRunningFirst", "Первый проход: страница %d" },
         { "prRunning", "Готовится страница %d" },
         { "prPrinting", "Печатается страница %d" },

@@ -360,6 +360,56 @@ TEST_F(XMLExport, ACancelledPassIsAbandonedAndAFileStaysAsItWas)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
 }
 
+namespace {
+
+// A progress window that notes what it is told.
+class TXmlRecordingProgress final : public TvezCustomProgress {
+public:
+    explicit TXmlRecordingProgress(std::vector<std::string>& told)
+        : FTold(told)
+    {
+    }
+    void SetMessage(const std::string& text) override { FTold.push_back("message " + text); }
+    bool GetTerminated() const override { return false; }
+    void SetBar(int maxValue) override { FTold.push_back("bar " + std::to_string(maxValue)); }
+    void StepBar() override { FTold.push_back("step"); }
+
+private:
+    std::vector<std::string>& FTold;
+};
+
+}
+
+// The writing pass said "Экспорт объектов", the Excel export's words, with
+// no bar: it shows "Exporting pages" and a bar of the pages, a step where
+// each next page's rows begin, and can be cancelled.
+TEST_F(XMLExport, TheWritingPassShowsExportingPagesWithABarOfThePages)
+{
+    TvezReport report(nullptr);
+    std::vector<std::string> told;
+    vezSetProgressFactory([&told](TvezReport&) { return std::make_unique<TXmlRecordingProgress>(told); });
+    TScopeExit restored([] { vezSetProgressFactory(nullptr); });
+    const TPageOf page { { { u"A", 0, 0, 100, 30 }, { u"B", 0, 30, 100, 30 } } };
+    TTempFolder folder;
+    TvezXMLExport filter;
+    filter.SetReport(&report);
+    filter.SetFileName(folder.File("list.xls"));
+    Drive(filter, { page, page, page });
+    EXPECT_FALSE(filter.GetAbandoned());
+    EXPECT_EQ(told, (std::vector<std::string> { "message Exporting pages", "bar 3", "step", "step" }));
+    std::string doc;
+    ASSERT_TRUE(ReadWholeFile(folder.File("list.xls"), doc));
+    size_t breaks = 0;
+    for (size_t at = doc.find("<RowBreak>"); at != std::string::npos; at = doc.find("<RowBreak>", at + 1))
+        ++breaks;
+    EXPECT_EQ(breaks, 2u) << "a step for each page that begins after the first";
+
+    told.clear();
+    filter.SetShowProgress(false);
+    Drive(filter, { page });
+    EXPECT_TRUE(told.empty()) << "no window without ShowProgress";
+}
+
 TEST_F(XMLExport, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept)
 {
     TTempFolder folder;

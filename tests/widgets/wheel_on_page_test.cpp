@@ -1,0 +1,230 @@
+// The wheel turned over a box on a page that scrolls (the cards page with
+// its frames of lists, numbers and dates): a box without the focus lets the
+// page scroll and keeps its value, and nothing counts as changed; the box
+// with the focus steps its value, as before.
+#include "platform/core/date_time.h"
+#include "platform/gui/edit_controls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/list_controls.h"
+#include "platform/gui/std_controls.h"
+#include "platform/gui/widget_access.h"
+#include "tests/support/gui_support.h"
+#include "widgets/kit_date_edit.h"
+#include "widgets/kit_num_edit.h"
+#include "widgets/kit_spin_edit.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpontaneKeyEvent>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+// A page that scrolls, a box on it, and an edit elsewhere to hold the focus.
+class TPage final : public TForm {
+public:
+    TPage()
+        : TForm(nullptr)
+    {
+        SetBounds(0, 0, 400, 300);
+        Other = new TEdit(this);
+        Other->SetParent(this);
+        Other->SetBounds(10, 10, 100, 21);
+        Box = new TScrollBox(this);
+        Box->SetParent(this);
+        Box->SetBounds(10, 40, 380, 250);
+        // Far down the page: the page has room to scroll both ways.
+        auto* bottom = new TPanel(this);
+        bottom->SetParent(Box);
+        bottom->SetBounds(0, 1500, 300, 40);
+    }
+    int ScrollPosition() const { return Box->Area()->verticalScrollBar()->value(); }
+    // Shown, the active window, the page scrolled some way down.
+    void Open()
+    {
+        Show();
+        WidgetOf(this)->activateWindow();
+        ASSERT_TRUE(PumpUntil([this] { return WidgetOf(this)->isActiveWindow(); }));
+        Box->Area()->verticalScrollBar()->setValue(200);
+    }
+
+    TEdit* Other { nullptr };
+    TScrollBox* Box { nullptr };
+};
+
+// One notch of the wheel over window, as the window system delivers it:
+// to the window under the pointer first, then on to its parents while none
+// takes it.
+void WheelOver(QWidget* window, int notches)
+{
+    QPointF at(window->width() / 2.0, window->height() / 2.0);
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    // Sent, an event is never spontaneous, and only a spontaneous wheel
+    // goes on to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(window, &event);
+}
+
+// A box of the kind, down the page where the view starts out of reach.
+template<typename T>
+T* Placed(TPage& page, int width)
+{
+    auto* box = new T(&page);
+    box->SetParent(page.Box);
+    box->SetBounds(10, 300, width, 21);
+    return box;
+}
+
+// A box of one kind on the page: made with a value, read back as text, and
+// counting the changes it reports.
+struct TBoxCase {
+    const char* Name;
+    std::function<TWinControl*(TPage&, int& changes)> Make;
+    std::function<std::string(TWinControl&)> Value;
+    // The value after one notch up with the focus; empty: the box has no
+    // step of its own and leaves the wheel to the page.
+    std::string Stepped;
+};
+
+const TBoxCase Cases[] = {
+    { "combo box",
+        [](TPage& page, int& changes) {
+            auto* box = Placed<TComboBox>(page, 120);
+            box->SetStyle(csDropDownList);
+            for (const char* item : { "Никогда", "1", "2", "3", "4", "5", "6", "7", "8" })
+                box->GetItems().Add(item);
+            box->SetItemIndex(3);
+            box->OnChange = [&changes](TObject*) { ++changes; };
+            return box;
+        },
+        [](TWinControl& c) { return static_cast<TComboBox&>(c).GetText(); }, "2" },
+    { "spin edit",
+        [](TPage& page, int& changes) {
+            auto* edit = Placed<TEdit>(page, 80);
+            auto* arrows = new TUpDown(&page);
+            arrows->SetMax(255);
+            arrows->SetAssociate(edit);
+            arrows->SetPosition(41);
+            edit->SetModified(false);
+            edit->OnChange = [&changes](TObject*) { ++changes; };
+            return edit;
+        },
+        [](TWinControl& c) { return static_cast<TEdit&>(c).GetText(); }, "42" },
+    { "date edit",
+        [](TPage& page, int& changes) {
+            auto* picker = Placed<TDateTimePicker>(page, 120);
+            picker->SetDateTime(EncodeDate(2026, 1, 10));
+            picker->OnChange = [&changes](TObject*) { ++changes; };
+            return picker;
+        },
+        [](TWinControl& c) { return DateToStr(static_cast<TDateTimePicker&>(c).GetDateTime()); }, "11.01.2026" },
+    { "kit spin edit",
+        [](TPage& page, int& changes) {
+            auto* spin = Placed<TKitSpinEdit>(page, 80);
+            spin->SetMaxValue(100);
+            spin->SetValue(5);
+            spin->SetModified(false);
+            spin->OnChange = [&changes](TObject*) { ++changes; };
+            return spin;
+        },
+        [](TWinControl& c) { return static_cast<TKitSpinEdit&>(c).GetText(); }, "6" },
+    { "kit number edit",
+        [](TPage& page, int& changes) {
+            auto* number = Placed<TCurrencyEdit>(page, 100);
+            number->SetValue(12.5);
+            number->SetModified(false);
+            number->OnChange = [&changes](TObject*) { ++changes; };
+            return number;
+        },
+        [](TWinControl& c) { return FloatToStr(static_cast<TCurrencyEdit&>(c).GetValue()); }, "" },
+    { "kit date edit",
+        [](TPage& page, int& changes) {
+            auto* date = Placed<TDateEdit>(page, 100);
+            date->SetDate(EncodeDate(2026, 1, 10));
+            date->SetModified(false);
+            date->OnChange = [&changes](TObject*) { ++changes; };
+            return date;
+        },
+        [](TWinControl& c) { return DateToStr(static_cast<TDateEdit&>(c).GetDate()); }, "11.01.2026" },
+};
+
+bool Modified(TWinControl& c)
+{
+    auto* edit = dynamic_cast<TEdit*>(&c);
+    return edit && edit->GetModified();
+}
+
+}
+
+TEST(WheelOnPage, AnUnfocusedBoxLetsThePageScrollAndKeepsItsValue)
+{
+    for (const TBoxCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TPage page;
+        int changes = 0;
+        TWinControl* box = c.Make(page, changes);
+        page.Open();
+        page.Other->SetFocus();
+        ASSERT_TRUE(WidgetOf(page.Other)->hasFocus());
+        const std::string before = c.Value(*box);
+        for (int notches : { -1, 1, 1 }) {
+            const int scrolled = page.ScrollPosition();
+            WheelOver(WidgetOf(box), notches);
+            EXPECT_EQ(c.Value(*box), before);
+            EXPECT_NE(page.ScrollPosition(), scrolled) << "the page scrolls";
+            EXPECT_EQ(page.ScrollPosition() < scrolled, notches > 0) << "up for a notch up";
+        }
+        EXPECT_EQ(changes, 0);
+        EXPECT_FALSE(Modified(*box));
+        EXPECT_TRUE(WidgetOf(page.Other)->hasFocus()) << "the wheel gives no focus";
+    }
+}
+
+TEST(WheelOnPage, TheFocusedBoxStepsItsValueAndThePageStays)
+{
+    for (const TBoxCase& c : Cases) {
+        SCOPED_TRACE(c.Name);
+        TPage page;
+        int changes = 0;
+        TWinControl* box = c.Make(page, changes);
+        page.Open();
+        box->SetFocus();
+        ASSERT_TRUE(WidgetOf(box)->hasFocus() || WidgetOf(box)->isAncestorOf(QApplication::focusWidget()));
+        const std::string before = c.Value(*box);
+        const int scrolled = page.ScrollPosition();
+        WheelOver(WidgetOf(box), 1);
+        if (c.Stepped.empty()) {
+            EXPECT_EQ(c.Value(*box), before);
+            EXPECT_EQ(changes, 0);
+            EXPECT_LT(page.ScrollPosition(), scrolled) << "a box without a step leaves the wheel to the page";
+            continue;
+        }
+        EXPECT_EQ(c.Value(*box), c.Stepped);
+        EXPECT_GE(changes, 1);
+        EXPECT_EQ(page.ScrollPosition(), scrolled);
+    }
+}
+
+// A list's step goes the way of its items: up is the item before, down
+// the item after.
+TEST(WheelOnPage, TheFocusedListStepsToTheItemBefore)
+{
+    TPage page;
+    int changes = 0;
+    auto* box = static_cast<TComboBox*>(Cases[0].Make(page, changes));
+    page.Open();
+    box->SetFocus();
+    WheelOver(WidgetOf(box), 1);
+    EXPECT_EQ(box->GetItemIndex(), 2);
+    WheelOver(WidgetOf(box), -1);
+    WheelOver(WidgetOf(box), -1);
+    EXPECT_EQ(box->GetItemIndex(), 4);
+    EXPECT_EQ(changes, 3);
+}
