@@ -170,10 +170,14 @@ TEST(ExchangeFailure, ASerialDeviceThatCannotBeOpenedIsNamedWithTheSystemsReason
     }
 }
 
-TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
+// The controller settings come first and arrive; the cards come last and
+// never do. The records that arrived are kept only with the rest: the
+// configuration stays the user's.
+TEST(ExchangeFailure, ADownloadCutOffKeepsNothingOfWhatArrivedAndIsInterrupted)
 {
     TExchangeRig rig(TSimTransport::stUdp);
     Preset(rig);
+    std::string model = rig.Data.SaveToBytes();
     int commands = 0;
     // The controller falls silent after twenty commands.
     rig.Sim.OnRequest = [&](const TSimLogEntry& e) {
@@ -184,10 +188,11 @@ TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
     rig.Run(xmDownload);
     rig.Sim.OnRequest = nullptr;
 
-    EXPECT_EQ(rig.Status(), RigInterrupted);
+    EXPECT_EQ(rig.Status(), "Обмен с контроллером прерван, конфигурация не изменена");
     EXPECT_FALSE(rig.Dlg->GetSucceeded());
-    EXPECT_EQ(rig.Data.FController->FFC, 999) << "the controller settings came first and stay";
+    EXPECT_EQ(rig.Data.FController->FFC, 0) << "the controller settings came first and were not kept";
     EXPECT_EQ(rig.Data.FCards->Find(1)->FNumber, 0u) << "the cards come last and never arrived";
+    EXPECT_TRUE(rig.Data.SaveToBytes() == model);
     EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
     EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
 }
