@@ -526,7 +526,9 @@ void TMainForm::RunExchange(int mode)
         frmExchange->FMode = static_cast<uint8_t>(mode);
         frmExchange->ShowModal();
     }
-    if (mode == xmDownload)
+    // A download that did not end whole left the configuration as it was:
+    // the pages keep what they show, edits under way included.
+    if (mode == xmDownload && frmExchange && frmExchange->GetConfigurationReplaced())
         RefreshEditForms();
 }
 

@@ -1,26 +1,27 @@
-// A whole upload of a new configuration through the exchange dialog, over
-// loopback UDP against the controller simulator (on a thread of its own, so
-// that its work is not counted as the configurator's).
+// Whole exchanges through the exchange dialog against the controller
+// simulator (on a thread of its own, so that its work is not counted as the
+// configurator's): an upload of a new configuration over loopback UDP at two
+// poll periods, and an upload and a download on each transport (UDP, HTTP,
+// a pseudo-terminal for the serial line) at the shortest period.
 //
 // Time is the wall time from the start button to the end of the exchange;
 // CPU is the time the configurator's thread spent. requests counts every
-// request the controller received (the configuration's, the clock reads,
-// the input masks and the idle polls); tick_bound_ms is requests times the
-// poll period, the time the exchange would take if every timer tick settled
-// one reply and sent the next request, and wall_per_bound the wall time
-// against it. cpu_pct is the configurator thread's CPU time against the wall
-// time. max_event_delay_ms is the longest wait of a probe timer, due every
-// 20 ms on the window's loop, between becoming due and being
-// handled: how long a click or a repaint could wait during the upload.
+// request the controller received (the configuration's, the login, the
+// clock reads, the input masks and the idle polls); tick_bound_ms is
+// requests times the poll period, the time the exchange would take if every
+// timer tick settled one reply and sent the next request, and
+// wall_per_bound the wall time against it. cpu_pct is the configurator
+// thread's CPU time against the wall time. max_event_delay_ms is the longest
+// wait of a probe timer, due every 20 ms on the window's loop, between
+// becoming due and being handled: how long a click or a repaint could wait
+// during the exchange.
 #include "forms/form_translate.h"
 #include "config/file_data.h"
 #include "exchange/exchange_dialog.h"
-#include "exchange/link_settings.h"
 #include "platform/gui/application.h"
 #include "platform/loop/timer.h"
-#include "protocol/ivesk_http.h"
-#include "protocol/vesk_list.h"
 #include "tests/support/fake_dialogs.h"
+#include "tests/support/sim_link.h"
 #include "tools/simulator/vesk_simulator.h"
 
 #include <benchmark/benchmark.h>
@@ -92,9 +93,39 @@ private:
     double FMaxLateMs { 0 };
 };
 
-void BM_WholeUploadUdp(benchmark::State& state)
+// Runs the dialog's exchange once, timed, and sets the counters.
+void TimedExchange(benchmark::State& state, TfrmExchange& dlg, TVeskSimulator& sim, int poll)
 {
-    const int poll = static_cast<int>(state.range(0));
+    TLatencyProbe probe;
+    probe.Start();
+    double cpu0 = ThreadCpuMs();
+    auto wall0 = std::chrono::steady_clock::now();
+    state.ResumeTiming();
+
+    dlg.bBeginClick(nullptr);
+
+    state.PauseTiming();
+    double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
+    double cpuMs = ThreadCpuMs() - cpu0;
+    probe.Stop();
+    if (!dlg.GetSucceeded())
+        state.SkipWithError("the exchange did not succeed");
+    double requests = static_cast<double>(sim.GetRequestLog().size());
+    state.counters["requests"] = requests;
+    state.counters["tick_bound_ms"] = requests * poll;
+    state.counters["wall_ms"] = wallMs;
+    state.counters["wall_per_bound"] = wallMs / (requests * poll);
+    state.counters["cpu_pct"] = 100.0 * cpuMs / wallMs;
+    state.counters["max_event_delay_ms"] = probe.MaxLateMs();
+}
+
+constexpr const char* LoginName = "admin";
+constexpr const char* LoginPassword = "pw";
+
+// One whole exchange of mode on kind, at poll milliseconds a tick, for each
+// iteration.
+void BenchExchange(benchmark::State& state, TSimTransport kind, TExchangeMode mode, int poll)
+{
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     InitApplication();
     TPrivateRegistry registry;
@@ -103,45 +134,53 @@ void BM_WholeUploadUdp(benchmark::State& state)
         state.PauseTiming();
         TVeskSimulator sim(TSimRunMode::rmThread);
         sim.SetAddress(5);
-        int port = sim.ListenUdp("127.0.0.5", 0);
+        {
+            auto lock = sim.Lock();
+            sim.Controller().SetOperator(0, { 0xFF, LoginName, LoginPassword });
+        }
         TFileData data(nullptr);
+        // The upload writes the login's own account back, rights and all.
+        TOperatorsCacheItem* op = data.FOperators->Find(0);
+        op->FRights = 0xFF;
+        op->FName = LoginName;
+        op->FPassword = LoginPassword;
         TfrmExchange dlg(nullptr, &data);
         dlg.frmTranslate->SetLangTerm("ru");
-        ApplyLinkSettings(*dlg.iVESK, *dlg.Timer, 0, ctUDP, static_cast<uint8_t>(poll), 5, 0, 0, 127);
-        dlg.iVESK->Clear();
-        dlg.iVESK->GetList()->FindById(LinkEntryId)->FPort = 0;
-        dlg.iVESK->AddPoller(ctUDP, "0");
-        dlg.iVESK->GetPoller(0)->SetRemotePort(port);
-        dlg.FMode = xmUpload;
+        dlg.FLoginName = LoginName;
+        dlg.FLoginPassword = LoginPassword;
+        auto mapping = LinkToSimulator(*dlg.iVESK, *dlg.Timer, sim, kind, { "127.0.0.5", 5, 7, poll });
+        dlg.FMode = mode;
         dlg.FormShow(nullptr);
-        TLatencyProbe probe;
-        probe.Start();
-        double cpu0 = ThreadCpuMs();
-        auto wall0 = std::chrono::steady_clock::now();
-        state.ResumeTiming();
-
-        dlg.bBeginClick(nullptr);
-
-        state.PauseTiming();
-        double wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall0).count();
-        double cpuMs = ThreadCpuMs() - cpu0;
-        probe.Stop();
-        if (!dlg.GetSucceeded())
-            state.SkipWithError("the upload did not succeed");
-        double requests = static_cast<double>(sim.GetRequestLog().size());
-        state.counters["requests"] = requests;
-        state.counters["tick_bound_ms"] = requests * poll;
-        state.counters["wall_ms"] = wallMs;
-        state.counters["wall_per_bound"] = wallMs / (requests * poll);
-        state.counters["cpu_pct"] = 100.0 * cpuMs / wallMs;
-        state.counters["max_event_delay_ms"] = probe.MaxLateMs();
+        TimedExchange(state, dlg, sim, poll);
         state.ResumeTiming();
     }
+}
+
+void BM_WholeUploadUdp(benchmark::State& state)
+{
+    BenchExchange(state, TSimTransport::stUdp, xmUpload, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_WholeUploadUdp)
     ->ArgName("poll_ms")
     ->Arg(55)
     ->Arg(10)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The shortest poll period the settings allow.
+constexpr int ShortestPoll = 10;
+
+void BM_WholeExchange(benchmark::State& state)
+{
+    BenchExchange(state, static_cast<TSimTransport>(state.range(0)), static_cast<TExchangeMode>(state.range(1)),
+        ShortestPoll);
+}
+BENCHMARK(BM_WholeExchange)
+    ->ArgNames({ "transport", "mode" })
+    ->ArgsProduct({ { static_cast<int>(TSimTransport::stUdp), static_cast<int>(TSimTransport::stHttp),
+                        static_cast<int>(TSimTransport::stSerial) },
+        { xmUpload, xmDownload } })
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

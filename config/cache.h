@@ -65,6 +65,27 @@ public:
     }
     int Count() const { return static_cast<int>(FItems.size()); }
 
+    // Makes the items copies of other's. An item whose id other holds too is
+    // assigned where it stands, so that pointers to it stay valid; the
+    // others are removed or added. The cursor stays on its item while that
+    // item stays.
+    void Assign(const TCache& other)
+    {
+        if (this == &other)
+            return;
+        for (auto it = FItems.begin(); it != FItems.end();) {
+            uint32_t id = (it++)->first;
+            if (!other.FItems.contains(id))
+                Delete(id);
+        }
+        for (const auto& [id, item] : other.FItems) {
+            if (T* own = Find(id))
+                *own = item;
+            else
+                Put(T(item));
+        }
+    }
+
     // The block: header (version 3, payload size, item count), then every
     // item's record in ascending id order; no trailer.
     void Save(TVskWriter* stream) const override

@@ -91,6 +91,20 @@ void TFileData::New()
     DataModuleCreate();
 }
 
+void TFileData::AssignConfiguration(const TFileData& source)
+{
+    if (&source == this)
+        return;
+    FCards->Assign(*source.FCards);
+    FReaders->Assign(*source.FReaders);
+    FTimeZones->Assign(*source.FTimeZones);
+    FHolidays->Assign(*source.FHolidays);
+    FLinks->Assign(*source.FLinks);
+    *FController = *source.FController;
+    *FReaderModes = *source.FReaderModes;
+    FOperators->Assign(*source.FOperators);
+}
+
 void TFileData::StoreCfg(const TVeskCfgData& cfg)
 {
     if (FController)

@@ -79,6 +79,13 @@ public:
     void BuildUploadList(uint8_t Addr, bool All, TVeskRequestList& List) const;
     void BuildDownloadList(uint8_t Addr, TVeskRequestList& List) const;
 
+    // Makes the eight configuration objects copies of source's, modified
+    // flags included, each item assigned where it stands: the pointers that
+    // editors and frames hold stay valid. The events table is not touched.
+    // A download works on such a copy and is assigned back when it ends
+    // whole.
+    void AssignConfiguration(const TFileData& source);
+
     // Records received from the controller, stored without touching any
     // modified flag; an index without an item is ignored.
     void StoreCfg(const TVeskCfgData& cfg);

@@ -42,6 +42,7 @@ constexpr const char* DefCsvHeader = "Дата/Время;Событие;Уст�
 constexpr const char* DefFailedCommands = "Контроллер не выполнил команд: %d";
 constexpr const char* DefMissingEvents = "Не получено событий: %d";
 constexpr const char* DefCsvFailed = "Не удалось записать файл событий.\n%s";
+constexpr const char* DefDownloadInterrupted = "Обмен с контроллером прерван, конфигурация не изменена";
 constexpr const char* DefLockout
     = "В конфигурации нет оператора \"%s\" с паролем, под которым выполняется вход, и правами на изменение "
       "конфигурации и учетных записей.\nЗагрузка заменит операторов контроллера, и войти под этим именем будет "
@@ -272,6 +273,12 @@ void TfrmExchange::bBeginClick(TObject*)
     if (entry)
         entry->FThrottle = EventsMode(FMode);
 
+    FReplaced = false;
+    // Every record of a download goes into a copy until it has ended.
+    if (FMode == xmDownload && FData) {
+        FDownload = std::make_unique<TFileData>(nullptr);
+        FDownload->AssignConfiguration(*FData);
+    }
     BeginLinkRun();
     FSucceeded = false;
     if (ConnectStep(entry)) {
@@ -428,10 +435,19 @@ void TfrmExchange::FinishStep()
     TRunEnd end = DecideRunEnd(facts);
     if (end == TRunEnd::NoLink)
         ProgressBar->SetPosition(0);
-    ShowText(lCaption, RunEndText(end));
+    // Only a whole download replaces the configuration; the user's
+    // configuration is untouched until then.
+    if (FDownload && end == TRunEnd::Done) {
+        FData->AssignConfiguration(*FDownload);
+        FReplaced = true;
+    }
+    ShowText(lCaption, FDownload && end == TRunEnd::Interrupted
+            ? LinkText(31, DefDownloadInterrupted)
+            : RunEndText(end));
     FSucceeded = end == TRunEnd::Done;
 
     EndLinkRun();
+    FDownload.reset();
     std::string title = AppTitle();
     if (facts.Online && !facts.Aborted) {
         if (facts.Failed > 0)
@@ -599,51 +615,51 @@ void TfrmExchange::iVESKTime(TObject*, int Id, TDateTime Time)
 
 void TfrmExchange::iVESKRdrModes(TObject*, int, const TVeskRdrModes& Modes)
 {
-    if (FData)
-        FData->StoreRdrModes(Modes);
+    if (TFileData* target = Target())
+        target->StoreRdrModes(Modes);
 }
 
 void TfrmExchange::iVESKCell(TObject*, int, int Index, const TVeskCellData& Cell)
 {
-    if (FData)
-        FData->StoreCell(Index, Cell);
+    if (TFileData* target = Target())
+        target->StoreCell(Index, Cell);
 }
 
 void TfrmExchange::iVESKHoliday(TObject*, int, int Index, int Flags, TDateTime Date)
 {
-    if (FData)
-        FData->StoreHoliday(Index, Flags, Date);
+    if (TFileData* target = Target())
+        target->StoreHoliday(Index, Flags, Date);
 }
 
 void TfrmExchange::iVESKTimeZone(TObject*, int, int Index, const TVeskTzData& Zone)
 {
-    if (FData)
-        FData->StoreTimeZone(Index, Zone);
+    if (TFileData* target = Target())
+        target->StoreTimeZone(Index, Zone);
 }
 
 void TfrmExchange::iVESKRdrCfg(TObject*, int, int Reader, const TVeskRdrCfgData& Cfg)
 {
-    if (FData)
-        FData->StoreRdrCfg(Reader, Cfg);
+    if (TFileData* target = Target())
+        target->StoreRdrCfg(Reader, Cfg);
 }
 
 void TfrmExchange::iVESKCfg(TObject*, int, const TVeskCfgData& Cfg)
 {
-    if (FData)
-        FData->StoreCfg(Cfg);
+    if (TFileData* target = Target())
+        target->StoreCfg(Cfg);
 }
 
 void TfrmExchange::iVESKLink(TObject*, int, int Index, const TVeskLinkData& Link)
 {
-    if (FData)
-        FData->StoreLink(Index, Link);
+    if (TFileData* target = Target())
+        target->StoreLink(Index, Link);
 }
 
 void TfrmExchange::iVESKOperator(TObject*, int, int Index, uint8_t Rights, const std::string& Name,
     const std::string& Password)
 {
-    if (FData)
-        FData->StoreOperator(Index, Rights, Name, Password);
+    if (TFileData* target = Target())
+        target->StoreOperator(Index, Rights, Name, Password);
 }
 
 void TfrmExchange::iVESKMem(TObject*, int, int, int, const uint8_t*) {}

@@ -36,6 +36,11 @@ enum TExchangeMode : uint8_t {
 // missing event, a lost link, a refused login, a rights error, the user's
 // abort and a CSV file that could not be written each end it as
 // interrupted.
+//
+// A download is all or nothing: its records go into a copy of the
+// configuration, which replaces the user's only when the download ends
+// successfully. Interrupted, it leaves the configuration and its modified
+// flags as they were, and the status line says so.
 class TfrmExchange final : public TControllerLinkForm {
 public:
     // data null: the program's configuration (FileData).
@@ -81,6 +86,9 @@ public:
     int GetFailedCommands() const { return FRun.Failed + FRun.Skipped; }
     uint32_t GetMissingEvents() const { return FRun.EventsRemaining; }
     bool GetSucceeded() const { return FSucceeded; }
+    // The last exchange was a download that replaced the configuration: the
+    // editors are to show it.
+    bool GetConfigurationReplaced() const { return FReplaced; }
 
 protected:
     TButton* StartButton() const override { return bBegin; }
@@ -119,6 +127,10 @@ private:
     // The file written, the outcome decided and shown, the link ended.
     void FinishStep();
 
+    // Where the records received go: the download's copy during a
+    // download, else the configuration itself.
+    TFileData* Target() const { return FDownload ? FDownload.get() : FData; }
+
     void QueueModeRequests(TVeskListItem& entry);
     void QueueEventBatches(TVeskListItem& entry, uint16_t first, uint32_t count);
     void FinishCsv(bool noEvents);
@@ -152,6 +164,9 @@ private:
     TVeskRequestList FPlanned;
     TExchangeRun FRun;
     bool FSucceeded { false };
+    // The copy of the configuration a download fills while it runs.
+    std::unique_ptr<TFileData> FDownload;
+    bool FReplaced { false };
 };
 
 // The one exchange dialog of the program, created at start-up.

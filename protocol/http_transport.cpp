@@ -87,6 +87,8 @@ int THTTP::SendBuffer(const uint8_t* bytes, int count)
     }
     FPending += HttpRequestText(bytes, count, FAddress, FPort);
     FAnswerWatch.Reset();
+    FAwaiting = true;
+    FRequestWatch.Reset();
     return count;
 }
 
@@ -132,6 +134,7 @@ void THTTP::TimerTick()
         FConnected = false;
         FConnecting = false;
         FPause = false;
+        FAwaiting = false;
         return;
     }
     if (FPause) {
@@ -146,6 +149,10 @@ void THTTP::TimerTick()
     if (FConnected) {
         FConnecting = false;
         DecodeReplies();
+        if (FAwaiting && FRequestWatch.FTime_s() >= static_cast<uint32_t>(GetAnswerDeadline())) {
+            LoseConnection("answer not whole " + std::to_string(FRequestWatch.FTime_s()) + " sec after the request");
+            return;
+        }
         if (FPending.empty())
             return;
         int n = FSocket->SendBuf(FPending.data(), static_cast<int>(FPending.size()));
@@ -189,6 +196,7 @@ void THTTP::SocketConnected()
     ClearAreas();
     FConnected = true;
     FConnecting = false;
+    FAwaiting = false;
     FAnswerWatch.Reset();
     DebugPrint("Connect: 1");
     // Handlers run from a copy: one may free this transport, and with it the
@@ -241,6 +249,7 @@ void THTTP::DecodeReplies()
         FOutput.insert(FOutput.end(), r.Bytes.begin(), r.Bytes.end());
         FReceivedBytes += static_cast<uint32_t>(r.Bytes.size());
         FAnswerWatch.Reset();
+        FAwaiting = false;
     }
 }
 
@@ -265,6 +274,7 @@ void THTTP::LoseConnection(const std::string& why)
     bool wasConnected = FConnected;
     FConnected = false;
     FConnecting = false;
+    FAwaiting = false;
     FPause = true;
     FConnectWatch.Reset();
     DropSocket();

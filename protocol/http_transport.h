@@ -24,13 +24,21 @@ using THttpConnectEvent = std::function<void(TObject* Sender, bool Connected)>;
 //
 // Delay is at once the connect time-out, the pause after a failed or lost
 // connection, the time a peer may leave a request unread, and (through the
-// poller and GetAnswerWatch) the time allowed for an answer.
+// poller and GetAnswerWatch) the time an answer may stay silent. The whole
+// answer must have come AnswerDeadlineDelays delays after its request went
+// out, or the connection is dropped.
 class THTTP final : public TComponent {
 public:
     static constexpr int DefaultPort = 80;
     static constexpr int DefaultDelay = 7;
     static constexpr int MinDelay = 5;
     static constexpr int MaxDelay = 90;
+    // Delay bounds only the silence between two chunks of an answer: a peer
+    // that sends a byte every few seconds would be waited for without end.
+    // A controller's longest answer is about a kilobyte of text, which any
+    // working link carries well within one delay; three leave room for a
+    // slow link and still end a trickle within a minute at the default.
+    static constexpr int AnswerDeadlineDelays = 3;
 
     explicit THTTP(TComponent* AOwner);
     ~THTTP() override;
@@ -71,6 +79,9 @@ public:
     // Restarted whenever request text is queued or sent, a chunk arrives, a
     // reply is decoded and a connection is made.
     TChronometer& GetAnswerWatch() { return FAnswerWatch; }
+    // Seconds from a request's sending within which its reply must be
+    // whole.
+    int GetAnswerDeadline() const { return FDelay * AnswerDeadlineDelays; }
 
     void DebugPrint(const std::string& text);
     // The trace file; it is written only when it exists.
@@ -108,6 +119,10 @@ private:
     std::string FPending;       // request text not yet sent
     TChronometer FConnectWatch { nullptr };
     TChronometer FAnswerWatch { nullptr };
+    // A request went out and no reply has been decoded since; the watch
+    // runs from its sending.
+    bool FAwaiting { false };
+    TChronometer FRequestWatch { nullptr };
     TDebugLog FLog { "vesk.log" };
     std::unique_ptr<TClientSocket> FSocket;
     // Sockets let go inside their own notifications, freed once it returned.

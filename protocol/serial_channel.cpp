@@ -58,6 +58,10 @@ void TSerialChannel::Close()
 
 void TSerialChannel::SendFrame(const TVeskListItem&, const uint8_t* bytes, int count)
 {
+    // A port that did not open takes nothing: its failure is in the log
+    // already, and a line saying that nothing was written is no news.
+    if (!FPort || !FPort->GetActive())
+        return;
     int written = 0;
     if (!FPort->Write(bytes, count, &written) || written != count)
         FLog("<< COM" + std::to_string(FPort->GetPortNum()) + " wrote " + std::to_string(written) + " of "

@@ -22,7 +22,8 @@ void TUdpChannel::Open()
     FUdp = std::make_unique<TNMUDP>(nullptr);
     FUdp->SetRemotePort(FRemotePort);
     FUdp->SetRemoteHost("127.0.0.1");
-    FUdp->OnDataReceived = [this](TObject*, int count, const std::string& from, int) { Received(count, from); };
+    FUdp->OnDataReceived
+        = [this](TObject*, int count, const std::string& from, int port) { Received(count, from, port); };
     FUdp->OnBufferInvalid = [this](bool& handled) {
         handled = true;
         FLog("invalid UDP buffer");
@@ -93,7 +94,7 @@ int TUdpChannel::Take(uint8_t* area, int count)
     return n;
 }
 
-void TUdpChannel::Received(int count, const std::string& from)
+void TUdpChannel::Received(int count, const std::string& from, int port)
 {
     if (!FUdp || count <= 0)
         return;
@@ -101,17 +102,21 @@ void TUdpChannel::Received(int count, const std::string& from)
     int n = count;
     FUdp->ReadBuffer(datagram.data(), count, n);
     datagram.resize(static_cast<size_t>(n));
-    // Only the controller being asked may answer: a datagram from any other
-    // host would be taken for its reply.
+    // Only the controller being asked may answer, from the address and the
+    // port the request went to: a datagram from any other host, or from
+    // another program on the controller's own host, would be taken for its
+    // reply.
     const TVeskListItem* entry = FCurrent ? FCurrent() : nullptr;
     std::string expected = FUdp->GetRemoteAddress();
-    if (!entry || FUdp->GetRemoteHost() != entry->FHost || expected.empty() || from != expected) {
-        FLog(">> " + std::to_string(n) + " bytes from " + from + " ignored: not the controller's host");
+    std::string sender = from + ":" + std::to_string(port);
+    if (!entry || FUdp->GetRemoteHost() != entry->FHost || expected.empty() || from != expected
+        || port != FUdp->GetRemotePort()) {
+        FLog(">> " + std::to_string(n) + " bytes from " + sender + " ignored: not the controller's host and port");
         return;
     }
     int held = static_cast<int>(FHeld.size());
     if (held + n > MaxHeld) {
-        FLog(">> " + std::to_string(n) + " bytes from " + from + " dropped: " + std::to_string(held)
+        FLog(">> " + std::to_string(n) + " bytes from " + sender + " dropped: " + std::to_string(held)
             + " bytes still unread");
         return;
     }

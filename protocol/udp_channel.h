@@ -10,7 +10,7 @@ class TNMUDP;
 
 // One local UDP port; each request goes as one datagram to its entry's
 // host. Datagrams are taken from the socket as they arrive, so that those
-// from any other host than the one being asked can be told apart and
+// from anywhere but the host and port being asked can be told apart and
 // dropped.
 class TUdpChannel final : public TByteChannel {
 public:
@@ -23,7 +23,8 @@ public:
     static constexpr int LastLocalPort = 2063;
 
     // current: the entry being asked (null: none), whose host alone may
-    // answer. remotePort: the controllers' port.
+    // answer. remotePort: the controllers' port, the only one a reply may
+    // come from.
     TUdpChannel(int localPort, int remotePort, std::function<const TVeskListItem*()> current, TLog log);
     ~TUdpChannel() override;
 
@@ -40,7 +41,7 @@ public:
     TNMUDP* Socket() const { return FUdp.get(); }
 
 private:
-    void Received(int count, const std::string& from);
+    void Received(int count, const std::string& from, int port);
 
     int FLocalPort { 0 };
     int FRemotePort { 0 };

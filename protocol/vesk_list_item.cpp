@@ -49,7 +49,11 @@ void TVeskListItem::SetRequest(const TVeskRequest* request)
 std::unique_ptr<TVeskRequest> TVeskListItem::TakeHead(TVeskQueue& queue)
 {
     std::unique_ptr<TVeskQueueItem> item = queue.GetItem();
-    return item ? item->TakeRequest() : nullptr;
+    if (!item)
+        return nullptr;
+    if (item->GetAttempts() > 0)
+        FAttempts = item->GetAttempts();
+    return item->TakeRequest();
 }
 
 void TVeskListItem::NextRequest()
@@ -87,7 +91,10 @@ void TVeskListItem::ReturnRequest()
     if (!FRequest)
         return;
     TVeskQueue& queue = GoesToEvents(FRequest->GetCode()) ? *FEvents : *FCommands;
-    queue.AddFirst(std::make_unique<TVeskQueueItem>(std::move(FRequest)));
+    auto item = std::make_unique<TVeskQueueItem>(std::move(FRequest));
+    item->SetAttempts(FAttempts);
+    FAttempts = 0;
+    queue.AddFirst(std::move(item));
 }
 
 void TVeskListItem::Reset()

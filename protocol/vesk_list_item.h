@@ -62,6 +62,9 @@ public:
 
     // Puts the request in flight back at the head of its queue, so that it
     // goes out again as the next one of its queue; nothing stays in flight.
+    // Its failed attempts go with it and come back when it is taken again,
+    // so that what is sent meanwhile (the login of a new connection) counts
+    // its own.
     void ReturnRequest();
 
     // Back to the state after creation: counters 0, state undetermined, login
@@ -117,6 +120,8 @@ public:
     std::unique_ptr<TVeskRequest> FRequest;
 
 private:
+    // The head of queue; one that went back after a lost connection brings
+    // its failed attempts along.
     std::unique_ptr<TVeskRequest> TakeHead(TVeskQueue& queue);
 
     TLinkState FState { TLinkState::Undetermined };

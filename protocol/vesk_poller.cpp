@@ -4,6 +4,7 @@
 
 #include "protocol/http_channel.h"
 #include "protocol/serial_channel.h"
+#include "protocol/tick_decision.h"
 #include "protocol/udp_channel.h"
 
 #include <algorithm>
@@ -150,6 +151,7 @@ void TVeskPoller::Open()
     FChannel->OpenFailure(FOpenFailedPort, FOpenFailure);
     FTickCount = 0;
     FReply.Clear();
+    FLostAtLimit.clear();
     for (int i = 0; FGroup && i < FGroup->Count(); ++i)
         FGroup->Item(i)->Reset();
 }
@@ -159,6 +161,7 @@ void TVeskPoller::Close()
     if (FChannel)
         FChannel->Close();
     FChannel.reset();
+    FLostAtLimit.clear();
     for (int i = 0; FGroup && i < FGroup->Count(); ++i) {
         TVeskListItem* entry = FGroup->Item(i);
         if (entry->IsOnline()) {
@@ -211,19 +214,36 @@ void TVeskPoller::HttpConnect(bool connected)
     if (FConType != ctHTTP || !FGroup)
         return;
     DebugPrint(connected ? "HTTP connected: login first" : "HTTP connection lost");
+    // The entry whose request went out last, the only one waiting for an
+    // answer. A reply that came before the connection went still answers
+    // it: the request stays in flight for the next tick to judge.
+    TVeskListItem* asked = FGroup->Current();
+    bool answered = !connected && asked && asked->FRequest && FChannel && FChannel->Arrived() > 0;
     // Each connection starts with the login. A request that was waiting for
     // an answer goes back to the head of its queue to be sent once after
     // it, and the text of requests asked of the old connection is dropped,
     // so that no copies pile up and no stray replies follow.
+    //
+    // A connection lost while a request waited for its answer is a failed
+    // attempt of that request. The count goes back to the queue with it and
+    // the new login does not clear it, so a controller that drops the
+    // connection on one request every time ends the run at the attempt
+    // limit instead of being asked again for ever.
     for (int i = 0; i < FGroup->Count(); ++i) {
         TVeskListItem* entry = FGroup->Item(i);
         entry->FNeedLogin = true;
-        if (entry->FRequest && entry->FRequest->GetCode() != vcSetLogin)
+        if (answered && entry == asked)
+            continue;
+        if (!connected && entry == asked && entry->FRequest && SilenceGivesUp(++entry->FAttempts, FMaxConnect))
+            FLostAtLimit.push_back(entry);
+        else if (entry->FRequest && entry->FRequest->GetCode() != vcSetLogin)
             entry->ReturnRequest();
         entry->FRequest.reset();
     }
     if (auto* http = dynamic_cast<THttpChannel*>(FChannel.get()))
         http->DropUnsent();
+    if (answered)
+        return;
     FReply.Clear();
     FTickCount = 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TByteChannel;
 class TXCommPort;
@@ -141,6 +142,10 @@ private:
     void RaiseComm(const TVeskListItem& entry, TLinkState state);
 
     void HttpConnect(bool connected);
+    // Gives up the entries whose request has cost a lost connection too
+    // many, counted when the connection went.
+    void GiveUpLost();
+    void GiveUp(TVeskListItem& entry);
     bool Stopping() const { return FStopPending; }
 
     TVeskConType FConType { ctUnknown };
@@ -164,6 +169,11 @@ private:
     const TVeskEvents* FEvents { this };
     bool FTicking { false };
     bool FStopPending { false };
+    // Entries whose request reached the attempt limit with a lost
+    // connection. The loss is reported from the socket's own notification,
+    // where no handler may switch the poller off, so they are given up at
+    // the start of the next tick.
+    std::vector<TVeskListItem*> FLostAtLimit;
     std::string FLogFileName { "vesk.log" };
     TDebugLog FLog { FLogFileName };
 };

@@ -53,6 +53,9 @@ void TVeskPoller::TimerTick()
 void TVeskPoller::Step()
 {
     FChannel->Service();
+    GiveUpLost();
+    if (Stopping())
+        return;
     if (TVeskListItem* entry = FGroup->Current()) {
         if (!entry->FRequest) {
             FReply.Clear();
@@ -377,10 +380,30 @@ bool TVeskPoller::CheckMaxConnect(TVeskListItem& entry)
     ++entry.FAttempts;
     if (!SilenceGivesUp(entry.FAttempts, FMaxConnect))
         return true;
+    GiveUp(entry);
+    return false;
+}
+
+void TVeskPoller::GiveUpLost()
+{
+    std::vector<TVeskListItem*> lost;
+    lost.swap(FLostAtLimit);
+    for (TVeskListItem* entry : lost) {
+        if (Stopping())
+            return;
+        GiveUp(*entry);
+    }
+}
+
+// The entry's attempts have reached the limit: an entry still counted as
+// reachable is reset and reported down, one already offline waits for its
+// next retry.
+void TVeskPoller::GiveUp(TVeskListItem& entry)
+{
     if (entry.IsOffline()) {
         entry.FRetryTimer->Reset();
         entry.FAttempts = FMaxConnect;
-        return false;
+        return;
     }
     DebugPrint("************* DISCONNECT BY MAX CONNECT " + std::to_string(entry.FAttempts) + " ************");
     entry.Reset();
@@ -388,5 +411,4 @@ bool TVeskPoller::CheckMaxConnect(TVeskListItem& entry)
     entry.FRetryTimer->Reset();
     entry.FAttempts = FMaxConnect;
     RaiseComm(entry, TLinkState::Offline);
-    return false;
 }

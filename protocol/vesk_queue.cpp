@@ -32,6 +32,7 @@ TVeskQueue& TVeskQueue::operator=(const TVeskQueue& other)
             copy.push_back(std::make_unique<TVeskQueueItem>(*r));
         else
             copy.push_back(std::make_unique<TVeskQueueItem>(std::unique_ptr<TVeskRequest>()));
+        copy.back()->SetAttempts(item->GetAttempts());
     }
     FItems = std::move(copy);
     return *this;

@@ -18,8 +18,15 @@ public:
     void SetRequest(const TVeskRequest* request);
     std::unique_ptr<TVeskRequest> TakeRequest() { return std::move(FRequest); }
 
+    // Failed attempts of the request before it went back to its queue (a
+    // lost connection took its answer): they go on counting when it is
+    // taken again, whatever came in between.
+    int GetAttempts() const { return FAttempts; }
+    void SetAttempts(int attempts) { FAttempts = attempts; }
+
 private:
     std::unique_ptr<TVeskRequest> FRequest;
+    int FAttempts { 0 };
 };
 
 // First in, first out; the queue owns its nodes and their requests.

@@ -15,6 +15,7 @@
 #include "tests/support/fake_dialogs.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/lang_folder.h"
+#include "tests/support/sim_link.h"
 #include "tests/support/stored_settings.h"
 #include "tests/support/temp_folder.h"
 #include "widgets/kit_speed_button.h"
@@ -109,6 +110,40 @@ protected:
 
 private:
     TFileData* FPreviousData { nullptr };
+};
+
+// The exchange dialog of the program over the test's configuration, against
+// a controller simulated on the program's loop, for as long as it lives.
+class TDownloadDialog {
+public:
+    explicit TDownloadDialog(TFileData& data)
+        : Sim(TSimRunMode::rmEventLoop)
+    {
+        Sim.SetAddress(Place.Addr);
+        Dlg = std::make_unique<TfrmExchange>(nullptr, &data);
+        Dlg->frmTranslate->SetLangTerm("ru");
+        LinkToSimulator(*Dlg->iVESK, *Dlg->Timer, Sim, TSimTransport::stUdp, Place);
+        // A whole download is some 860 requests: ticks a few milliseconds
+        // apart keep it short, and on one loop with the simulator every
+        // reply is in before the next tick.
+        Dlg->Timer->SetInterval(2);
+        frmExchange = Dlg.get();
+    }
+    ~TDownloadDialog() { frmExchange = nullptr; }
+
+    // When the main window shows the dialog, the user starts the exchange
+    // and closes the window at its end.
+    void StartWhenShown()
+    {
+        PostDeferred([this] {
+            Dlg->bBegin->Click();
+            Dlg->Close();
+        });
+    }
+
+    static constexpr TSimPlace Place { "127.0.0.13", 13, 13, 10 };
+    TVeskSimulator Sim;
+    std::unique_ptr<TfrmExchange> Dlg;
 };
 
 const std::string SavePrompt = "Конфигурационные данные были изменены. Сохранить изменения?";
@@ -563,6 +598,8 @@ TEST_F(MainFormTest, EveryPageIsReloadedWhenOneThrowsAndTheFirstErrorIsShownOnce
 {
     pages[ekHolidays]->Throws = true;
     pages[ekLinks]->Throws = true;
+    TDownloadDialog download(data);
+    download.StartWhenShown();
     form->actFileDownload->Execute();
     EXPECT_EQ(log, (std::vector<std::string> { "reload 3", "reload 5", "reload 4", "reload 1", "reload 6",
                        "reload 2", "reload 7" }));
@@ -638,6 +675,12 @@ TEST_F(MainFormTest, EveryCommandThatReplacesTheConfigurationShowsThePagesFromTh
     saved.FCards->Find(1)->FNumber = 111;
     saved.FCards->Find(67)->SetUsed(true);
     saved.FCards->Find(67)->FNumber = 4242;
+    // The controller holds the file's first card.
+    TDownloadDialog download(data);
+    TSimCell first;
+    first.Flags = 1;
+    first.Number = 111;
+    download.Sim.Controller().SetCell(1, first);
     std::string path = folder.File("cards.vsk");
     WriteFileAtomic(path, saved.SaveToBytes());
 
@@ -655,7 +698,10 @@ TEST_F(MainFormTest, EveryCommandThatReplacesTheConfigurationShowsThePagesFromTh
              PostDeferred([&] { wizard.Close(); });
              form->actFileNew->Execute();
          }, "0" },
-        { "download", [&] { form->actFileDownload->Execute(); }, "111" },
+        { "download", [&] {
+             download.StartWhenShown();
+             form->actFileDownload->Execute();
+         }, "111" },
         { "wizard", [&] {
              PostDeferred([&] {
                  wizard.rgWizardConfig->SetItemIndex(0);
@@ -771,15 +817,40 @@ TEST_F(MainFormTest, TheMenusShortcutsWorkFromEveryControlOfTheWindow)
     form->SetEditorPage(ekCards, nullptr);
 }
 
-TEST_F(MainFormTest, ADownloadReloadsThePagesWhateverItsOutcome)
+// A download stopped part way left the configuration as it was: the pages
+// keep what they show, edits under way included, and the modified flag
+// stays as it was. Only a whole one reloads them.
+TEST_F(MainFormTest, ADownloadReloadsThePagesOnlyWhenItReplacedTheConfiguration)
 {
     ASSERT_EQ(frmExchange, nullptr);
     form->actFileDownload->Execute();
-    EXPECT_EQ(log.size(), 7u);
-    log.clear();
     form->actFileUpload->Execute();
     form->actFileReset->Execute();
+    EXPECT_TRUE(log.empty()) << "without the dialog nothing was downloaded";
+
+    TDownloadDialog download(data);
+    Modify();
+    const std::string bytes = data.SaveToBytes();
+    int commands = 0;
+    download.Sim.OnRequest = [&](const TSimLogEntry& e) {
+        if (e.Code != vcGetTime && e.Code != vcGetStateEx && ++commands == 3)
+            PostDeferred([&] { download.Dlg->bClose->Click(); });
+    };
+    download.StartWhenShown();
+    form->actFileDownload->Execute();
+    download.Sim.OnRequest = nullptr;
+
+    EXPECT_EQ(download.Dlg->lCaption->GetCaption(), "Обмен с контроллером прерван, конфигурация не изменена");
     EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_TRUE(data.SaveToBytes() == bytes);
+
+    download.StartWhenShown();
+    form->actFileDownload->Execute();
+
+    EXPECT_EQ(download.Dlg->lCaption->GetCaption(), "Обмен с контроллером успешно завершен");
+    EXPECT_EQ(log.size(), 7u);
+    EXPECT_TRUE(form->GetModified()) << "the flag stays as it was";
 }
 
 TEST_F(MainFormTest, TheLanguageChoiceSwitchesTheWindowAndItsPagesAtOnce)

@@ -53,6 +53,32 @@ TEST(Cache, KeepsItemsByIdWithTheFirstOfEachId)
     EXPECT_EQ(cache.Count(), 1);
 }
 
+TEST(Cache, AssignCopiesTheItemsWhereTheyStandAndMatchesTheIds)
+{
+    TLinks target(btLinks);
+    for (uint32_t id : { 1, 2, 3 })
+        target.Add(Link(id, 0));
+    TLinks source(btLinks);
+    TIVCacheItem changed = Link(2, 5);
+    changed.FModified = 1;
+    source.Add(changed);
+    source.Add(Link(3, 6));
+    source.Add(Link(4, 7));
+    TIVCacheItem* two = target.Find(2);
+    target.First();
+    target.Next();
+
+    target.Assign(source);
+
+    EXPECT_EQ(Ids(target), (std::vector<uint32_t> { 2, 3, 4 }));
+    EXPECT_EQ(target.Find(2), two) << "an item both hold stays where it is";
+    EXPECT_EQ(two->FMsg, 5);
+    EXPECT_EQ(two->FModified, 1);
+    EXPECT_EQ(target.Find(4)->FMsg, 7);
+    target.Assign(target);
+    EXPECT_EQ(Ids(target), (std::vector<uint32_t> { 2, 3, 4 }));
+}
+
 TEST(Cache, CursorIsAlwaysSafe)
 {
     TLinks cache(btLinks);

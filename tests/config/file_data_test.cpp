@@ -132,6 +132,36 @@ TEST_F(FileDataTest, AppliersStoreRecordsAndLeaveModifiedFlags)
     EXPECT_EQ(Data.FOperators->Find(31)->FPassword, "pw");
 }
 
+// A download fills a copy and hands it back whole: every record and modified
+// flag comes over, each item where it stands, so that what editors point at
+// stays valid; the events are no part of it.
+TEST_F(FileDataTest, AssignedConfigurationIsACopyInTheItemsAlreadyThere)
+{
+    TFileData source(nullptr);
+    source.FCards->Find(5)->FNumber = 55;
+    source.FCards->Find(5)->FName = "Петров";
+    source.FCards->Find(5)->FModified = 1;
+    source.FReaders->Find(2)->FLockerTime = 9;
+    source.FController->FFC = 4321;
+    source.FController->FModified = 1;
+    source.FReaderModes->FModes[1] = rmLocked;
+    source.FOperators->Find(3)->FName = "оператор";
+    AddEvent(Clock.Now(), 0, 2, 5, "a");
+    TCardsCacheItem* card = Data.FCards->Find(5);
+    TOperatorsCacheItem* op = Data.FOperators->Find(3);
+
+    Data.AssignConfiguration(source);
+
+    EXPECT_TRUE(Data.SaveToBytes() == source.SaveToBytes());
+    EXPECT_EQ(Data.FCards->Find(5), card);
+    EXPECT_EQ(Data.FOperators->Find(3), op);
+    EXPECT_EQ(card->FName, "Петров");
+    EXPECT_EQ(card->FModified, 1);
+    EXPECT_EQ(Data.FController->FModified, 1);
+    EXPECT_EQ(Data.FReaderModes->FModes[1], rmLocked);
+    EXPECT_EQ(Data.cdsEvents->GetRecordCount(), 1) << "the events stay";
+}
+
 TEST_F(FileDataTest, EventsAreWalkedInAppendOrderWithAlternatingLines)
 {
     for (int card = 1; card <= 5; ++card)

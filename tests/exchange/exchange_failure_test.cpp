@@ -8,6 +8,8 @@
 #include "platform/core/file_io.h"
 #include "platform/gui/edit_controls.h"
 #include "platform/gui/widget_access.h"
+#include "protocol/http_transport.h"
+#include "protocol/vesk_poller.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/temp_folder.h"
 
@@ -168,10 +170,14 @@ TEST(ExchangeFailure, ASerialDeviceThatCannotBeOpenedIsNamedWithTheSystemsReason
     }
 }
 
-TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
+// The controller settings come first and arrive; the cards come last and
+// never do. The records that arrived are kept only with the rest: the
+// configuration stays the user's.
+TEST(ExchangeFailure, ADownloadCutOffKeepsNothingOfWhatArrivedAndIsInterrupted)
 {
     TExchangeRig rig(TSimTransport::stUdp);
     Preset(rig);
+    std::string model = rig.Data.SaveToBytes();
     int commands = 0;
     // The controller falls silent after twenty commands.
     rig.Sim.OnRequest = [&](const TSimLogEntry& e) {
@@ -182,10 +188,11 @@ TEST(ExchangeFailure, ADownloadCutOffKeepsWhatArrivedAndIsInterrupted)
     rig.Run(xmDownload);
     rig.Sim.OnRequest = nullptr;
 
-    EXPECT_EQ(rig.Status(), RigInterrupted);
+    EXPECT_EQ(rig.Status(), "Обмен с контроллером прерван, конфигурация не изменена");
     EXPECT_FALSE(rig.Dlg->GetSucceeded());
-    EXPECT_EQ(rig.Data.FController->FFC, 999) << "the controller settings came first and stay";
+    EXPECT_EQ(rig.Data.FController->FFC, 0) << "the controller settings came first and were not kept";
     EXPECT_EQ(rig.Data.FCards->Find(1)->FNumber, 0u) << "the cards come last and never arrived";
+    EXPECT_TRUE(rig.Data.SaveToBytes() == model);
     EXPECT_EQ(rig.Dlg->lOnline->GetCaption(), "");
     EXPECT_FALSE(rig.Dlg->iVESK->GetActive());
 }
@@ -457,4 +464,121 @@ TEST(ExchangeFailure, AFaultInAHandlerDuringATickIsShownAndTheExchangeGoesOn)
     EXPECT_EQ(shown, (std::vector<std::string> { "a fault in a handler" }));
     EXPECT_EQ(rig.Status(), RigDone) << "the request kept back went out when its answer was overdue";
     EXPECT_EQ(rig.CountOf(vcSetCfg), 1);
+}
+
+namespace {
+
+// The HTTP link's clock in the test's hands while an exchange runs: a second
+// passes every PeriodMs on the loop. A run still going after Limit of those
+// seconds is closed as the user would, so that an exchange that never ends
+// fails its test instead of hanging it.
+class TPassingSeconds {
+public:
+    static constexpr int PeriodMs = 50;
+    static constexpr int Limit = 300;
+
+    TPassingSeconds(TFakeMonotonicClock& clock, TExchangeRig& rig)
+    {
+        FTimer.SetInterval(PeriodMs);
+        FTimer.OnTimer = [this, &clock, &rig](TObject*) {
+            clock.AdvanceMicroseconds(1000000);
+            if (++Seconds == Limit)
+                rig.Dlg->bClose->Click();
+        };
+        FTimer.SetEnabled(true);
+    }
+
+    int Seconds { 0 };
+
+private:
+    TTimer FTimer { nullptr };
+};
+
+int CountIn(const TVeskRequestList& list, int code)
+{
+    return static_cast<int>(std::count_if(list.begin(), list.end(), [&](const auto& r) { return r->GetCode() == code; }));
+}
+
+}
+
+// A controller that drops the HTTP connection whenever it is asked one
+// command ends the run at the attempt limit, the command asked that many
+// times, though each new connection's login is accepted. Dropped once, the
+// command goes again after the new login and the run succeeds.
+TEST(ExchangeFailure, AControllerThatDropsTheConnectionOnACommandEndsTheRunAtTheAttemptLimit)
+{
+    struct TCase {
+        const char* Name;
+        int Times;
+    };
+    for (const TCase& c : { TCase { "every time", -1 }, TCase { "once", 1 } }) {
+        SCOPED_TRACE(c.Name);
+        TFakeMonotonicClock clock;
+        TExchangeRig rig(TSimTransport::stHttp, TSimRunMode::rmEventLoop);
+        KeepLogin(rig.Data);
+        TVeskRequestList list;
+        rig.Data.BuildUploadList(RigAddr, true, list);
+        rig.Sim.AddFault(Fault(TSimFaultKind::fkClose, vcSetTimeZone, c.Times));
+        TPassingSeconds seconds(clock, rig);
+
+        rig.Run(xmUpload);
+
+        EXPECT_LT(seconds.Seconds, TPassingSeconds::Limit);
+        if (c.Times < 0) {
+            EXPECT_EQ(rig.Status(), RigInterrupted);
+            EXPECT_FALSE(rig.Dlg->GetSucceeded());
+            EXPECT_EQ(rig.CountOf(vcSetTimeZone), TVeskPoller::DefaultMaxConnect);
+            EXPECT_EQ(rig.CountOf(vcSetLogin), TVeskPoller::DefaultMaxConnect);
+        } else {
+            EXPECT_EQ(rig.Status(), RigDone);
+            EXPECT_EQ(rig.CountOf(vcSetTimeZone), CountIn(list, vcSetTimeZone) + 1);
+            EXPECT_EQ(rig.CountOf(vcSetLogin), 2);
+        }
+    }
+}
+
+// An answer that trickles in a byte a second keeps the silence between its
+// chunks short of the delay, so each try ends only at the whole answer's
+// deadline, and the run at the attempt limit. An answer in a few chunks,
+// each short of the delay apart and longer than it in all, comes within
+// the deadline and is taken.
+TEST(ExchangeFailure, AnAnswerTricklingInEndsTheRunWhileSlowChunksWithinTheDeadlineAreTaken)
+{
+    // The dialog's server time-out gives the shortest delay.
+    constexpr int Deadline = THTTP::MinDelay * THTTP::AnswerDeadlineDelays;
+    struct TCase {
+        const char* Name;
+        int Pieces;  // -1: a byte each
+        int Seconds; // between two pieces
+        int Times;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        { "a byte a second", -1, 1, -1, false },
+        { "three chunks three seconds apart", 3, 3, 1, true },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeMonotonicClock clock;
+        TExchangeRig rig(TSimTransport::stHttp, TSimRunMode::rmEventLoop);
+        KeepLogin(rig.Data);
+        TSimFault trickle = Fault(TSimFaultKind::fkTrickle, vcSetCfg, c.Times, c.Pieces);
+        trickle.DelayMs = c.Seconds * TPassingSeconds::PeriodMs;
+        rig.Sim.AddFault(trickle);
+        TPassingSeconds seconds(clock, rig);
+
+        rig.Run(xmUpload);
+
+        EXPECT_LT(seconds.Seconds, TPassingSeconds::Limit);
+        if (c.Taken) {
+            EXPECT_EQ(rig.Status(), RigDone);
+            EXPECT_EQ(rig.CountOf(vcSetCfg), 1);
+            EXPECT_GE(seconds.Seconds, THTTP::MinDelay) << "the answer took longer than the delay";
+        } else {
+            EXPECT_EQ(rig.Status(), RigInterrupted);
+            EXPECT_FALSE(rig.Dlg->GetSucceeded());
+            EXPECT_EQ(rig.CountOf(vcSetCfg), TVeskPoller::DefaultMaxConnect);
+            EXPECT_GE(seconds.Seconds, TVeskPoller::DefaultMaxConnect * Deadline);
+        }
+    }
 }

@@ -401,3 +401,73 @@ TEST(HttpTransport, RepliesThatDoNotFitTheUnreadBytesAreDroppedAndNotCounted)
     } while (count > 0);
     EXPECT_EQ(total, 60002);
 }
+
+namespace {
+
+// Sends a request through the transport and reads it at the peer.
+void Ask(THttpFixture& f)
+{
+    ASSERT_EQ(f.Http->SendBuffer(Frame.data(), 6), 6);
+    f.Http->TimerTick();
+    ASSERT_NE(ReceiveUntil(f.Peer, "\r\n\r\n"), "");
+}
+
+}
+
+// A peer that answers a byte a second never lets the silence between two
+// chunks reach Delay, so only the whole answer's deadline ends the wait:
+// the connection goes when it has passed, and not a second before.
+TEST(HttpTransport, AnAnswerTricklingInLosesTheConnectionAtTheDeadline)
+{
+    THttpFixture f;
+    f.Connect();
+    Ask(f);
+    const int deadline = f.Http->GetAnswerDeadline();
+    ASSERT_EQ(deadline, f.Http->GetDelay() * THTTP::AnswerDeadlineDelays);
+    ASSERT_LT(deadline, static_cast<int>(Answer.size())) << "the answer would be whole before the deadline";
+    int seconds = 0;
+    for (size_t sent = 0; sent < Answer.size() && f.Http->GetConnected(); ++sent) {
+        SendAll(f.Peer, Answer.substr(sent, 1));
+        ASSERT_TRUE(f.TickUntil([&] { return f.Http->GetUnreadBytes() == static_cast<int>(sent + 1); }));
+        EXPECT_EQ(f.Http->GetAnswerWatch().FTime_s(), 0u) << "each byte restarts the silence";
+        f.Seconds(1);
+        ++seconds;
+        f.Http->TimerTick();
+    }
+    EXPECT_FALSE(f.Http->GetConnected());
+    EXPECT_EQ(seconds, deadline);
+    EXPECT_EQ(f.Connects, (std::vector<bool> { true, false }));
+    EXPECT_EQ(f.Http->GetReceivedBytes(), 0u);
+    EXPECT_NE(f.Log().find("Lost: answer not whole " + std::to_string(deadline) + " sec after the request"),
+        std::string::npos)
+        << f.Log();
+}
+
+// Chunks that each come just within Delay and make up the answer within the
+// deadline are taken, though the whole took longer than Delay; once the
+// reply is in, no deadline runs until the next request.
+TEST(HttpTransport, AnAnswerInSlowChunksWithinTheDeadlineIsTaken)
+{
+    THttpFixture f;
+    f.Connect();
+    Ask(f);
+    const int gap = f.Http->GetDelay() - 1;
+    const size_t third = Answer.size() / 3;
+    ASSERT_LT(3 * gap, f.Http->GetAnswerDeadline());
+    ASSERT_GT(3 * gap, f.Http->GetDelay());
+    for (size_t part = 0; part < 3; ++part) {
+        f.Seconds(gap);
+        f.Http->TimerTick();
+        ASSERT_TRUE(f.Http->GetConnected()) << "part " << part;
+        size_t end = part == 2 ? Answer.size() : (part + 1) * third;
+        SendAll(f.Peer, Answer.substr(part * third, end - part * third));
+        ASSERT_TRUE(f.TickUntil([&] {
+            return part == 2 ? f.Http->GetReceivedBytes() == 6 : f.Http->GetUnreadBytes() == static_cast<int>(end);
+        }));
+    }
+    EXPECT_EQ(f.Read(), Hex("F2 01 00 05 01 02"));
+    f.Seconds(f.Http->GetAnswerDeadline());
+    f.Http->TimerTick();
+    EXPECT_TRUE(f.Http->GetConnected());
+    EXPECT_EQ(f.Connects, std::vector<bool> { true });
+}

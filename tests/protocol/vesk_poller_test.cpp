@@ -2,10 +2,17 @@
 
 #include "protocol/http_transport.h"
 #include "protocol/vesk_poller.h"
+#include "tests/support/fake_serial_port.h"
 #include "tests/support/fake_services.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/support/pseudo_terminal.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 TEST(VeskPoller, LimitsAreKeptInTheirRanges)
 {
@@ -97,4 +104,49 @@ TEST(VeskPoller, WithoutAGroupOrAnEntryATickDoesNothing)
     empty.SetActive(true);
     empty.TimerTick();
     EXPECT_EQ(requests, 0);
+}
+
+// A serial device that could not be opened, or that opened and refused its
+// line settings and was closed again, is written nothing: the trace says
+// why the port is closed and never that a request went to it.
+TEST(VeskPoller, NothingIsWrittenToASerialDeviceThatDidNotOpen)
+{
+    struct TCase {
+        const char* Name;
+        bool RefuseOpen;
+        bool RefuseState;
+    };
+    const TCase cases[] = { { "refused", true, false }, { "line settings refused", false, true } };
+    constexpr int Port = 4;
+    const std::string device = "/dev/fake-com4";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempFolder dir("vesk-serial");
+        std::ofstream(dir.File("vesk.log")).flush();
+        TFakeSerialService service;
+        TPortMapping mapping(Port, device);
+        TFakeSerialLine& line = service.Line(device);
+        line.RefuseOpen = c.RefuseOpen;
+        line.RefuseState = c.RefuseState;
+        TVeskList list;
+        auto entry = std::make_unique<TVeskListItem>(0, 1, Port, ctDirect, "");
+        list.Add(entry);
+        TVeskPoller poller(ctDirect, std::to_string(Port), &list);
+        poller.SetLogFileName(dir.File("vesk.log"));
+        poller.SetMaxTick(1);
+        int requests = 0;
+        poller.OnRequest = [&](TObject*, int, TVeskRequest*) { ++requests; };
+        poller.SetActive(true);
+        for (int i = 0; i < 6; ++i)
+            poller.TimerTick();
+
+        EXPECT_GT(requests, 2) << "the poller went on asking";
+        EXPECT_TRUE(std::none_of(line.Calls.begin(), line.Calls.end(),
+            [](const std::string& call) { return call.rfind("write", 0) == 0; }));
+        EXPECT_TRUE(line.Sent.empty());
+        std::ifstream in(dir.File("vesk.log"));
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("COM4 not opened"), std::string::npos) << log;
+        EXPECT_EQ(log.find("wrote"), std::string::npos) << log;
+    }
 }

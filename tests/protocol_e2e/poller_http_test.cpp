@@ -9,6 +9,42 @@ int CountCode(const std::vector<int>& codes, size_t from, int code)
     return static_cast<int>(std::count(codes.begin() + static_cast<long>(from), codes.end(), code));
 }
 
+// Queues a settings read and ticks, each answer awaited, until it has gone
+// out; false when it did not.
+bool AskForCfg(TPollerRig& rig)
+{
+    auto r = std::make_unique<TVeskRequest>();
+    r->GetCfg(1);
+    rig.Entry->AddRequest(std::move(r));
+    for (int i = 0; i < 4 && rig.SimCodes().back() != vcGetCfg; ++i) {
+        rig.Tick();
+        if (!rig.AwaitRequests(rig.Sim.GetRequestLog().size() + 1))
+            return false;
+        if (rig.SimCodes().back() != vcGetCfg && !rig.AwaitReply())
+            return false;
+    }
+    return rig.SimCodes().back() == vcGetCfg;
+}
+
+// Ticks the poller as its timer would, the test's clock passing the pause
+// before each new connection, until done() holds or the steps run out.
+// Each tick that sends a request waits for its answer or for the
+// connection to go.
+template<typename F>
+void RunHttp(TPollerRig& rig, F done, int steps = 60)
+{
+    for (int step = 0; step < steps && !done(); ++step) {
+        if (!rig.Poller->GetHttp()->GetConnected()) {
+            PassHttpDelay(rig);
+            rig.Tick();
+            PumpUntil([&] { return rig.Poller->GetHttp()->GetConnected(); }, 2000);
+            continue;
+        }
+        rig.Tick();
+        PumpUntil([&] { return rig.Poller->GetArrivedBytes() > 0 || !rig.Poller->GetHttp()->GetConnected(); }, 2000);
+    }
+}
+
 }
 
 TEST(PollerHttp, ARefusedLoginBringsTheLinkDownAndTheLoginGoesAgain)
@@ -50,17 +86,7 @@ TEST(PollerHttp, AfterAReconnectionTheLoginGoesFirstAndTheInterruptedRequestOnce
     TPollerRig rig(TSimTransport::stHttp);
     rig.BringUp();
     rig.Sim.AddFault({ TSimFaultKind::fkClose, 1, vcGetCfg, 0, -1, {} });
-    auto r = std::make_unique<TVeskRequest>();
-    r->GetCfg(1);
-    rig.Entry->AddRequest(std::move(r));
-    for (int i = 0; i < 4 && rig.SimCodes().back() != vcGetCfg; ++i) {
-        rig.Tick();
-        ASSERT_TRUE(rig.AwaitRequests(rig.Sim.GetRequestLog().size() + 1));
-        if (rig.SimCodes().back() != vcGetCfg) {
-            ASSERT_TRUE(rig.AwaitReply());
-        }
-    }
-    ASSERT_EQ(rig.SimCodes().back(), vcGetCfg);
+    ASSERT_TRUE(AskForCfg(rig));
     size_t cfgSent = rig.Sim.GetRequestLog().size();
     // The controller drops the connection instead of answering.
     ASSERT_TRUE(PumpUntil([&] { return !rig.Poller->GetHttp()->GetConnected(); }));
@@ -92,4 +118,53 @@ TEST(PollerHttp, AfterAReconnectionTheLoginGoesFirstAndTheInterruptedRequestOnce
     EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
     EXPECT_EQ(rig.Entry->FErrors, 0);
     EXPECT_EQ(rig.Entry->FAttempts, 0);
+}
+
+// A controller that drops the connection whenever it is asked one command:
+// each lost connection is a failed attempt of that command, which the login
+// of the next connection does not clear, and at the attempt limit the
+// controller is given up as a silent one is.
+TEST(PollerHttp, AControllerThatDropsTheConnectionOnOneRequestEveryTimeIsGivenUpAtTheAttemptLimit)
+{
+    TPollerRig rig(TSimTransport::stHttp);
+    std::ofstream(rig.Dir.File("vesk.log")).flush();
+    rig.BringUp();
+    rig.Sim.AddFault({ TSimFaultKind::fkClose, -1, vcGetCfg, 0, -1, {} });
+    ASSERT_TRUE(AskForCfg(rig));
+
+    RunHttp(rig, [&] { return rig.Rec.Count("comm 0 0") > 0; });
+
+    EXPECT_EQ(rig.Rec.Count("comm 0 0"), 1);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Offline);
+    std::vector<int> codes = rig.SimCodes();
+    EXPECT_EQ(CountCode(codes, 0, vcGetCfg), TVeskPoller::DefaultMaxConnect);
+    EXPECT_EQ(rig.Rec.Count("ok 46"), TVeskPoller::DefaultMaxConnect) << "a login on each connection, accepted";
+    EXPECT_NE(rig.LogText().find("DISCONNECT BY MAX CONNECT 3"), std::string::npos) << rig.LogText();
+    EXPECT_EQ(rig.Rec.Count("cfg 0"), 0);
+}
+
+// The answer came and then the connection closed: the answer is taken and
+// the request was not lost, so it is neither counted nor asked again.
+TEST(PollerHttp, AReplyThatCameBeforeTheConnectionClosedStillAnswersItsRequest)
+{
+    TPollerRig rig(TSimTransport::stHttp);
+    rig.BringUp();
+    rig.Sim.AddFault({ TSimFaultKind::fkCloseAfter, 1, vcGetCfg, 0, -1, {} });
+    ASSERT_TRUE(AskForCfg(rig));
+    // The reply and the close are both in before the next tick.
+    ASSERT_TRUE(PumpUntil([&] { return !rig.Poller->GetHttp()->GetConnected(); }));
+    ASSERT_GT(rig.Poller->GetArrivedBytes(), 0);
+
+    RunHttp(rig, [&] { return rig.Poller->GetHttp()->GetConnected(); });
+    for (int i = 0; i < 2; ++i) {
+        rig.Cycle();
+        rig.Tick();
+    }
+
+    EXPECT_EQ(rig.Rec.Count("cfg 0"), 1);
+    EXPECT_EQ(CountCode(rig.SimCodes(), 0, vcGetCfg), 1);
+    EXPECT_EQ(rig.Rec.Count("ok 46"), 2) << "the next connection logged in";
+    EXPECT_EQ(rig.Entry->FErrors, 0);
+    EXPECT_EQ(rig.Entry->FAttempts, 0);
+    EXPECT_EQ(rig.Entry->GetState(), TLinkState::Online);
 }

@@ -13,16 +13,18 @@
 
 namespace {
 
-// A datagram socket on one loopback address, port chosen by the system.
+// A datagram socket on one loopback address and port, the port chosen by
+// the system when 0.
 class TLoopbackUdp {
 public:
-    explicit TLoopbackUdp(const std::string& host)
+    explicit TLoopbackUdp(const std::string& host, int port = 0)
     {
         Fd = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         sockaddr_in a {};
         a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<uint16_t>(port));
         inet_pton(AF_INET, host.c_str(), &a.sin_addr);
-        bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        Bound = bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         socklen_t len = sizeof a;
         getsockname(Fd, reinterpret_cast<sockaddr*>(&a), &len);
         Port = ntohs(a.sin_port);
@@ -55,6 +57,7 @@ public:
 
     int Fd { -1 };
     int Port { 0 };
+    bool Bound { false };
 };
 
 constexpr const char* ControllerHost = "127.0.0.7";
@@ -110,23 +113,49 @@ struct TUdpRig {
 
 }
 
-TEST(PollerUdp, OnlyTheControllersHostMayAnswerFromAnyPort)
+// A reply counts only from the host and the port the request went to: any
+// other program on the controller's host, or a forger on the segment, could
+// otherwise answer in its place.
+TEST(PollerUdp, OnlyTheControllersHostAndPortMayAnswer)
 {
-    TUdpRig rig;
-    ASSERT_EQ(rig.TickAndReceive(), Hex("F1 01 00 0A C8 62"));
-    TLoopbackUdp stranger("127.0.0.9");
-    stranger.SendTo(rig.LocalPort(), Reply(vrTime, TimeData));
-    ASSERT_TRUE(PumpUntil([&] { return rig.LogText().find("from 127.0.0.9 ignored") != std::string::npos; }));
-    EXPECT_EQ(rig.Poller.GetArrivedBytes(), 0);
-
-    // The controller's host answering from another port of its own.
-    TLoopbackUdp otherPort(ControllerHost);
-    TBytes reply = Reply(vrTime, TimeData);
-    otherPort.SendTo(rig.LocalPort(), reply);
-    ASSERT_TRUE(PumpUntil([&] { return rig.Poller.GetArrivedBytes() == static_cast<int>(reply.size()); }));
-    rig.Poller.TimerTick();
-    std::vector<std::string> expected { "comm 0 1", "time" };
-    EXPECT_EQ(rig.Rec.Log, expected);
+    struct TCase {
+        const char* Name;
+        const char* Host;
+        bool ControllerPort;
+        bool Taken;
+    };
+    const TCase cases[] = {
+        { "the controller", ControllerHost, true, true },
+        { "another port of the controller's host", ControllerHost, false, false },
+        { "another host on the controller's port", "127.0.0.9", true, false },
+        { "another host and port", "127.0.0.9", false, false },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TUdpRig rig;
+        ASSERT_EQ(rig.TickAndReceive(), Hex("F1 01 00 0A C8 62"));
+        std::unique_ptr<TLoopbackUdp> other;
+        const TLoopbackUdp* sender = &rig.Controller;
+        if (std::string(c.Host) != ControllerHost || !c.ControllerPort) {
+            other = std::make_unique<TLoopbackUdp>(c.Host, c.ControllerPort ? rig.Controller.Port : 0);
+            ASSERT_TRUE(other->Bound);
+            sender = other.get();
+        }
+        TBytes reply = Reply(vrTime, TimeData);
+        sender->SendTo(rig.LocalPort(), reply);
+        if (c.Taken) {
+            ASSERT_TRUE(PumpUntil([&] { return rig.Poller.GetArrivedBytes() == static_cast<int>(reply.size()); }));
+            rig.Poller.TimerTick();
+            EXPECT_EQ(rig.Rec.Log, (std::vector<std::string> { "comm 0 1", "time" }));
+            continue;
+        }
+        std::string note = std::string("from ") + c.Host + ":" + std::to_string(sender->Port) + " ignored";
+        ASSERT_TRUE(PumpUntil([&] { return rig.LogText().find(note) != std::string::npos; })) << rig.LogText();
+        EXPECT_EQ(rig.Poller.GetArrivedBytes(), 0);
+        rig.Poller.TimerTick();
+        EXPECT_TRUE(rig.Rec.Log.empty());
+        EXPECT_EQ(rig.Entry->GetState(), TLinkState::Undetermined);
+    }
 }
 
 TEST(PollerUdp, DatagramsWaitingTogetherAreAllKeptForTheTick)

@@ -38,10 +38,12 @@ inline bool WaitReadable(int fd, int timeoutMs = 5000)
 
 class TUdpPeer {
 public:
-    TUdpPeer()
+    // host: the loopback address the peer sends from.
+    explicit TUdpPeer(const char* host = "127.0.0.1")
     {
         Fd = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a = Loopback(0);
+        inet_pton(AF_INET, host, &a.sin_addr);
         bind(Fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
         Port = BoundPort(Fd);
     }

@@ -69,6 +69,15 @@ struct TUdpRig {
     TUdpClient Client { "127.0.0.1", Sim.ListenUdp("127.0.0.1", 0) };
 };
 
+// A client of the simulator's HTTP side, which asks for no login.
+struct THttpRig {
+    THttpRig() { Sim.Controller().SetLoginRequired(false); }
+
+    TFakeClock Clock { FaultClockTime };
+    TVeskSimulator Sim;
+    THttpClient Client { "127.0.0.1", Sim.ListenHttp("127.0.0.1", 0) };
+};
+
 }
 
 TEST(SimFaults, EachFaultChangesWhatAUdpClientSees)
@@ -102,6 +111,9 @@ TEST(SimFaults, EachFaultChangesWhatAUdpClientSees)
         { "late duplicate", Fault(TSimFaultKind::fkDuplicate, -1, SimHold), { normal }, { normal } },
         { "204 is silence here", Fault(TSimFaultKind::fkHttp204), {}, {} },
         { "close is silence here", Fault(TSimFaultKind::fkClose), {}, {} },
+        { "close after is the reply alone here", Fault(TSimFaultKind::fkCloseAfter), { normal }, {} },
+        { "trickle in two", Fault(TSimFaultKind::fkTrickle, 2, SimHold), {},
+            { Head(normal, (normal.size() + 1) / 2), Tail(normal, (normal.size() + 1) / 2) } },
     };
     for (const TCase& k : cases) {
         TUdpRig rig;
@@ -174,21 +186,33 @@ TEST(SimFaults, SilenceAndErrorsLeaveTheMemoryAloneWhileADelayedSetIsCarriedOut)
 
 TEST(SimFaults, HttpAnswers204OrClosesTheConnection)
 {
-    TFakeClock clock(FaultClockTime);
-    TVeskSimulator sim;
-    int port = sim.ListenHttp("127.0.0.1", 0);
-    sim.Controller().SetLoginRequired(false);
-    THttpClient c("127.0.0.1", port);
-    sim.AddFault(Fault(TSimFaultKind::fkHttp204));
+    THttpRig rig;
+    THttpClient& c = rig.Client;
+    rig.Sim.AddFault(Fault(TSimFaultKind::fkHttp204));
     c.Get(FaultClockRead);
     EXPECT_EQ(c.Response(), "HTTP/1.1 204 No Content\r\nContent-Length: 0\r\n\r\n");
     c.Get(FaultClockRead);
     EXPECT_EQ(HexBody(c.Response()), Normal());
 
-    sim.AddFault(Fault(TSimFaultKind::fkClose));
+    rig.Sim.AddFault(Fault(TSimFaultKind::fkClose));
     c.Get(FaultClockRead);
     EXPECT_TRUE(PumpUntil([&] { return c.Closed(); }));
-    EXPECT_EQ(sim.GetHttpConnectionCount(), 0);
+    EXPECT_EQ(rig.Sim.GetHttpConnectionCount(), 0);
+}
+
+TEST(SimFaults, HttpCanCloseTheConnectionRightAfterTheReplyOrTrickleIt)
+{
+    THttpRig rig;
+    THttpClient& c = rig.Client;
+    rig.Sim.AddFault(Fault(TSimFaultKind::fkTrickle, -1, 1));
+    c.Get(FaultClockRead);
+    EXPECT_EQ(HexBody(c.Response()), Normal()) << "a byte a millisecond, whole in the end";
+
+    rig.Sim.AddFault(Fault(TSimFaultKind::fkCloseAfter));
+    c.Get(FaultClockRead);
+    EXPECT_EQ(HexBody(c.Response()), Normal());
+    EXPECT_TRUE(PumpUntil([&] { return c.Closed(); }));
+    EXPECT_EQ(rig.Sim.GetHttpConnectionCount(), 0);
 }
 
 TEST(SimFaults, HttpRefusesConnectionsAndDropsThemOnRequest)

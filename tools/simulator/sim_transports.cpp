@@ -348,6 +348,8 @@ bool TSimHttp::ProcessOne(const TConnPtr& c)
         Close(c);
         return false;
     }
+    if (o.CloseAfter)
+        c->CloseWhenSent = true;
     for (const TVeskSimulator::TDelivery& d : o.Deliveries) {
         if (d.DelayMs == 0) {
             Send(c, d.Bytes);

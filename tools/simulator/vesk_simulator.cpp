@@ -314,6 +314,20 @@ TVeskSimulator::TOutcome TVeskSimulator::Answer(TSimTransport transport, const T
         out.Deliveries.push_back({ 0, false, bytes });
         out.Deliveries.push_back({ fault->DelayMs, false, bytes });
         break;
+    case TSimFaultKind::fkCloseAfter:
+        out.Deliveries.push_back({ 0, false, bytes });
+        out.CloseAfter = http;
+        break;
+    case TSimFaultKind::fkTrickle: {
+        size_t pieces = fault->Value > 0 ? static_cast<size_t>(fault->Value) : bytes.size();
+        size_t size = (bytes.size() + pieces - 1) / pieces;
+        int delay = 0;
+        for (size_t at = 0; at < bytes.size(); at += size) {
+            delay = fault->DelayMs == SimHold ? SimHold : delay + fault->DelayMs;
+            out.Deliveries.push_back({ delay, true, bytes.substr(at, size) });
+        }
+        break;
+    }
     default:
         out.Deliveries.push_back({ 0, false, bytes });
         break;

@@ -39,6 +39,8 @@ enum class TSimFaultKind {
     fkHttp204,      // HTTP: "204 No Content" instead of the reply (elsewhere: silence)
     fkClose,        // HTTP: the connection is closed instead of answering (elsewhere: silence)
     fkDuplicate,    // the reply goes out, and a second copy DelayMs later
+    fkCloseAfter,   // HTTP: the reply goes out and then the connection is closed (elsewhere: the reply alone)
+    fkTrickle,      // the reply goes out in Value pieces (-1: a byte each), each DelayMs after the one before
 };
 
 // A delay of SimHold keeps the bytes until ReleaseHeld(): a test decides
@@ -145,6 +147,7 @@ public:
     struct TOutcome {
         bool Silent { false };
         bool Close { false };
+        bool CloseAfter { false }; // HTTP: closed once the deliveries went out
         std::vector<TDelivery> Deliveries;
     };
     TOutcome Answer(TSimTransport transport, const TSimFrame& frame, TSimSession* session);
