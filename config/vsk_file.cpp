@@ -69,25 +69,26 @@ struct TReadOverNew {
     void Load(TVskReader* reader) { InPlace = Collection.LoadOver(reader); }
 };
 
-// Makes every card new again when it goes, unless the cards were kept
-// (Cards null): a new configuration's cards, some of them read over, after
-// a refused file.
-struct TRenewCards {
+// Makes every card new again when it goes, unless kept: a new
+// configuration's cards, some of them read over, after a refused file.
+class TRenewCards final {
+public:
     explicit TRenewCards(TCache<TCardsCacheItem>* cards)
-        : Cards(cards)
+        : FCards(cards)
     {
     }
     TRenewCards(const TRenewCards&) = delete;
     TRenewCards& operator=(const TRenewCards&) = delete;
-    TCache<TCardsCacheItem>* Cards;
-
-    void Renew()
+    ~TRenewCards()
     {
-        if (Cards)
-            Cards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
-        Cards = nullptr;
+        if (FCards)
+            FCards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
     }
-    ~TRenewCards() { Renew(); }
+
+    void Keep() { FCards = nullptr; }
+
+private:
+    TCache<TCardsCacheItem>* FCards;
 };
 
 bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
@@ -95,13 +96,20 @@ bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
     return cards.AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
 }
 
-// A file that could not be read while it was read in pieces (errno).
-struct TVskReadFailed {
-    int Error;
-};
+// A file that could not be read while it was read in pieces: the system's
+// error number, for the message.
+class EVskReadFailed final : public Exception {
+public:
+    explicit EVskReadFailed(int error)
+        : Exception(std::strerror(error))
+        , FError(error)
+    {
+    }
+    int GetError() const { return FError; }
 
-// A file read in pieces that must be read whole.
-struct TNeedWholeBytes { };
+private:
+    int FError;
+};
 
 // A file read a piece at a time into one small buffer.
 class TVskFileSource final : public TVskSource {
@@ -115,7 +123,7 @@ public:
             FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
         ssize_t n = File.ReadAt(offset, FBuffer.get(), BufferSize);
         if (n < 0)
-            throw TVskReadFailed { errno };
+            throw EVskReadFailed(errno);
         return { FBuffer.get(), static_cast<size_t>(n) };
     }
 
@@ -201,29 +209,32 @@ bool TFileData::LoadFromFile(const std::string& FileName)
     // straight into the collection. Otherwise, or when its cards cannot be
     // read so, the file is read whole first.
     if (CardsAreNew(*FCards)) {
-        TVskFileSource source;
-        bool opened = source.File.Open(FileName, VskMaxFileSize);
-        try {
-            if (opened) {
-                TVskReader reader(source);
-                return Load(reader, FileName, true);
-            }
-        } catch (const TVskReadFailed& e) {
-            errno = e.Error;
-            opened = false;
-        } catch (const TNeedWholeBytes&) {
-        }
-        if (!opened) {
-            SetFileLoadError(FileName, errno);
-            return false;
-        }
+        const TLoadResult result = LoadInPieces(FileName);
+        if (result != TLoadResult::NeedWholeBytes)
+            return result == TLoadResult::Loaded;
     }
     std::string bytes;
     if (!ReadWholeFile(FileName, bytes, VskMaxFileSize)) {
         SetFileLoadError(FileName, errno);
         return false;
     }
-    return LoadFromBytes(bytes, FileName);
+    return LoadWhole(bytes, FileName, TVskCardReading::CheckThenCommit);
+}
+
+TFileData::TLoadResult TFileData::LoadInPieces(const std::string& FileName)
+{
+    TVskFileSource source;
+    if (!source.File.Open(FileName, VskMaxFileSize)) {
+        SetFileLoadError(FileName, errno);
+        return TLoadResult::Refused;
+    }
+    try {
+        TVskReader reader(source);
+        return Load(reader, FileName, TVskCardReading::InPlace);
+    } catch (const EVskReadFailed& e) {
+        SetFileLoadError(FileName, e.GetError());
+        return TLoadResult::Refused;
+    }
 }
 
 void TFileData::SetFileLoadError(const std::string& FileName, int error)
@@ -240,11 +251,30 @@ void TFileData::SetFileLoadError(const std::string& FileName, int error)
 
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
 {
-    TVskReader reader(bytes);
-    return Load(reader, FileName, CardsAreNew(*FCards));
+    return LoadWhole(bytes, FileName, CardsAreNew(*FCards) ? TVskCardReading::InPlace : TVskCardReading::CheckThenCommit);
 }
 
-bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
+bool TFileData::LoadWhole(std::string_view bytes, const std::string& FileName, TVskCardReading cards)
+{
+    TVskReader reader(bytes);
+    TLoadResult result = Load(reader, FileName, cards);
+    if (result == TLoadResult::NeedWholeBytes) {
+        // The bytes are whole already: read again, the cards (new again)
+        // checked with the rest.
+        TVskReader again(bytes);
+        result = Load(again, FileName, TVskCardReading::CheckThenCommit);
+    }
+    return result == TLoadResult::Loaded;
+}
+
+TFileData::TLoadResult TFileData::Refuse(TVskLoadFailure failure, TLocalMessage text)
+{
+    FLoadFailure = failure;
+    SetLoadError(std::move(text));
+    return TLoadResult::Refused;
+}
+
+TFileData::TLoadResult TFileData::Load(TVskReader& reader, const std::string& FileName, TVskCardReading cards)
 {
     SetLoadError({});
     FLoadFailure = {};
@@ -255,28 +285,19 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
         for (size_t i = 0; i < std::min(reader.Size(), VskHeaderSize); ++i)
             header[i] = static_cast<char>(reader.GetByte());
     } catch (const EVskFormatError& e) {
-        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
-        SetLoadError(DamagedFile(FileName, e.Text()));
-        return false;
+        return Refuse({ TVskLoadFailureKind::Damaged }, DamagedFile(FileName, e.Text()));
     }
-    if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
-        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
-        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
-        return false;
-    }
+    if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic)
+        return Refuse({ TVskLoadFailureKind::WrongFormat },
+            { PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
     uint8_t version = static_cast<uint8_t>(header[VskMagicSize]);
-    if (version != 0 && version != 1) {
-        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
-        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Unknown file format ") + FileName + "!") });
-        return false;
-    }
-
-    if (reader.Size() < VskHeaderSize) {
-        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
-        SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
-            { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }));
-        return false;
-    }
+    if (version != 0 && version != 1)
+        return Refuse({ TVskLoadFailureKind::WrongFormat },
+            { PlainText(LoadErrorPrefix + std::string("Unknown file format ") + FileName + "!") });
+    if (reader.Size() < VskHeaderSize)
+        return Refuse({ TVskLoadFailureKind::Damaged },
+            DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
+                { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }));
 
     TLoadedConfig loaded;
     loaded.Controller = std::make_unique<TControllerItem>(*FController);
@@ -290,8 +311,8 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
     // file has bytes after its last block: a version-0 header over a file
     // with operators would otherwise drop them at the next save.
     const bool complete = version == VskFileVersion;
-    size_t cardsAt = 0;
-    TRenewCards renew { over ? FCards.get() : nullptr };
+    const size_t cardsAt = reader.Position();
+    TRenewCards renew { cards == TVskCardReading::InPlace ? FCards.get() : nullptr };
     try {
         reader.SetExactBlocks(true);
         auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
@@ -309,23 +330,14 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
                     { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } });
             }
         };
-        cardsAt = reader.Position();
-        if (over) {
-            TReadOverNew cards { *FCards };
-            load(cards, btCards, "BlockCards", "блок карточек");
-            if (!cards.InPlace) {
-                renew.Renew();
-                // Read twice, a file must be the same both times: only
-                // bytes held whole are.
-                if (!reader.Whole())
-                    throw TNeedWholeBytes {};
-                over = false;
-                reader.Seek(cardsAt);
-            }
-        }
-        if (!over) {
-            TCheckOnly<TCardsCacheItem> cards { *FCards };
-            load(cards, btCards, "BlockCards", "блок карточек");
+        if (cards == TVskCardReading::InPlace) {
+            TReadOverNew inPlace { *FCards };
+            load(inPlace, btCards, "BlockCards", "блок карточек");
+            if (!inPlace.InPlace)
+                return TLoadResult::NeedWholeBytes;
+        } else {
+            TCheckOnly<TCardsCacheItem> checked { *FCards };
+            load(checked, btCards, "BlockCards", "блок карточек");
         }
         load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
         load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
@@ -347,7 +359,7 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
         if (FLoadFailure.Kind == TVskLoadFailureKind::None)
             FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
         SetLoadError(DamagedFile(FileName, e.Text()));
-        return false;
+        return TLoadResult::Refused;
     }
 
     BringToRange(*loaded.Readers, 0, ReaderCount - 1);
@@ -357,16 +369,16 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
     if (loaded.Operators)
         BringToRange(*loaded.Operators, 0, OperatorCount - 1);
 
-    if (!over) {
+    if (cards == TVskCardReading::CheckThenCommit) {
         // The same bytes and the same reading that passed above: this
         // cannot fail.
-        TVskReader cards(*reader.Whole());
-        cards.SetExactBlocks(true);
-        cards.Seek(cardsAt);
-        cards.SetContext({ "BlockCards", "блок карточек", {} });
-        FCards->Load(&cards);
+        TVskReader whole(*reader.Whole());
+        whole.SetExactBlocks(true);
+        whole.Seek(cardsAt);
+        whole.SetContext({ "BlockCards", "блок карточек", {} });
+        FCards->Load(&whole);
     }
-    renew.Cards = nullptr;
+    renew.Keep();
     BringToRange(*FCards, 1, CardCount);
     FReaders = std::move(loaded.Readers);
     FTimeZones = std::move(loaded.TimeZones);
@@ -376,5 +388,5 @@ bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
     FReaderModes = std::move(loaded.ReaderModes);
     if (loaded.Operators)
         FOperators = std::move(loaded.Operators);
-    return true;
+    return TLoadResult::Loaded;
 }
