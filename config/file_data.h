@@ -48,9 +48,11 @@ struct TVskLoadFailure {
 // read. The cards, ten thousand of them, have no copy: they are read into
 // the configuration's own collection.
 enum class TVskCardReading {
-    // Over cards that are all as a new configuration has them: the records
-    // go straight into the items where they stand, while their ids follow
-    // the items' order; a refused file has the cards made new again.
+    // Over cards that are all as a new configuration has them (the first
+    // open of a run): the records go straight into the items where they
+    // stand, while their ids follow the items' order, and a refused file has
+    // the cards made new again. Nothing needs keeping, and the cards are
+    // read once.
     InPlace,
     // Over any other cards: checked with the other blocks, and read into the
     // collection once the whole file passed. The block is read twice, so
