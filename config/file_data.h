@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Requests queued for one controller, in the order they are to be sent.
@@ -41,6 +42,22 @@ struct TVskLoadFailure {
     // BlockNotRead, TrailingBytes: where reading stopped; Damaged within a
     // block: where that block starts.
     size_t Offset { 0 };
+};
+
+// How a file's cards reach the configuration, chosen before the file is
+// read. The cards, ten thousand of them, have no copy: they are read into
+// the configuration's own collection.
+enum class TVskCardReading {
+    // Over cards that are all as a new configuration has them (the first
+    // open of a run): the records go straight into the items where they
+    // stand, while their ids follow the items' order, and a refused file has
+    // the cards made new again. Nothing needs keeping, and the cards are
+    // read once.
+    InPlace,
+    // Over any other cards: checked with the other blocks, and read into the
+    // collection once the whole file passed. The block is read twice, so
+    // only from bytes held whole, the same both times.
+    CheckThenCommit,
 };
 
 // The configuration of one controller and the events table: one instance,
@@ -120,11 +137,21 @@ public:
     std::unique_ptr<TCache<TOperatorsCacheItem>> FOperators;
 
 private:
+    // What one reading of a file came to. NeedWholeBytes: cards read in
+    // place turned out not to follow the items' order; they are new again,
+    // and the file is to be read from bytes held whole, its cards checked
+    // then committed.
+    enum class TLoadResult { Loaded, Refused, NeedWholeBytes };
+
     void SetLoadError(TLocalMessage text);
     void SetFileLoadError(const std::string& FileName, int error);
-    // The file from the reader: over cards that are all new (over) they are
-    // read straight in.
-    bool Load(TVskReader& reader, const std::string& FileName, bool over);
+    TLoadResult Refuse(TVskLoadFailure failure, TLocalMessage text);
+    // The file read a piece at a time, its cards in place.
+    TLoadResult LoadInPieces(const std::string& FileName);
+    // Bytes held whole, read again checked when cards read in place need it.
+    bool LoadWhole(std::string_view bytes, const std::string& FileName, TVskCardReading cards);
+    // One reading of the file from the reader.
+    TLoadResult Load(TVskReader& reader, const std::string& FileName, TVskCardReading cards);
 
     std::string FLoadError;
     TLocalMessage FLoadMessage;

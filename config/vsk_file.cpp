@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 // The ".vsk" file (little-endian, packed):
 //
@@ -14,80 +15,244 @@
 //   12            blocks of cards, readers, time zones, holidays, event
 //                 links, controller settings, reader modes, operators
 //
-// A file is read whole into copies of the objects and the copies replace
-// the configuration only when everything was read, so a refused file leaves
-// the configuration as it was. The cards, ten thousand of them, have no
-// copy: their items' memory carries the file's cards. Over cards that are
-// all as a new configuration has them (the first open of a run) the file's
-// cards are read straight in, where they stand, and a refused file has
-// them made new again: nothing needs keeping and the cards are read once.
-// Over any other cards they are only checked with the rest, and once the
-// whole file passed their block is read again into the collection.
-// Whatever their versions, the blocks must tile the file exactly: each
-// block's records, read in the layout of its version, end where the block
-// ends, and the file ends where its last block does.
+// A file is read in three steps: the header, the blocks in the file's order
+// (one table, each block read by LoadOne), and the commit. The blocks are
+// read into copies of the objects, and the copies replace the configuration
+// only when everything was read, so a refused file leaves the configuration
+// as it was. The cards, ten thousand of them, have no copy: their items'
+// memory carries the file's cards, read the way chosen before the file is
+// (TVskCardReading). Whatever their versions, the blocks must tile the file
+// exactly: each block's records, read in the layout of its version, end
+// where the block ends, and the file ends where its last block does.
 
 namespace {
 
 constexpr size_t VskHeaderSize = 12;
+// The operators' block came with file version 1: a version-0 file leaves
+// the configuration's operators as they are.
+constexpr uint8_t VskOperatorsSince = 1;
 
-// The objects read from one file before they replace the configuration.
+// The fixed start of every message of a file that was not loaded.
+constexpr const char* LoadErrorPrefix = "Error load file. ";
+
+TLocalMessage DamagedFile(const std::string& FileName, TLocalMessage detail)
+{
+    TLocalMessage text { PlainText(LoadErrorPrefix), { "LoadDamaged", "Файл %s повреждён", { FileName } },
+        PlainText(": ") };
+    text.insert(text.end(), detail.begin(), detail.end());
+    return text;
+}
+
+// Why a file is refused: the failure callers act on, and the message.
+struct TVskRefusal {
+    TVskLoadFailure Failure;
+    TLocalMessage Message;
+};
+
+// A file that is no configuration of ours: a fixed English text, never
+// translated.
+TVskRefusal WrongFormat(const char* what, const std::string& FileName)
+{
+    return { { TVskLoadFailureKind::WrongFormat }, { PlainText(LoadErrorPrefix + std::string(what) + FileName + "!") } };
+}
+
+// What the header step found: the version of a file whose blocks are to be
+// read, or why the file is refused before any block is.
+struct TVskHeader {
+    uint8_t Version { 0 };
+    std::optional<TVskRefusal> Refusal;
+
+    // A file of the version this program writes holds every block it
+    // writes: a block not read means the file was not understood, and
+    // loading it would put defaults in place of what it holds. Older files
+    // keep the lenient reading: a block they lack comes back with its
+    // defaults.
+    bool HoldsEveryBlock() const { return Version == VskFileVersion; }
+};
+
+TVskHeader ReadHeader(TVskReader& reader, const std::string& FileName)
+{
+    // The magic is read as text up to its first zero byte, from a zeroed
+    // header when the file is shorter.
+    char bytes[VskHeaderSize] {};
+    try {
+        for (size_t i = 0; i < std::min(reader.Size(), VskHeaderSize); ++i)
+            bytes[i] = static_cast<char>(reader.GetByte());
+    } catch (const EVskFormatError& e) {
+        // A file read in pieces that was cut short under the reading.
+        return { 0, TVskRefusal { { TVskLoadFailureKind::Damaged }, DamagedFile(FileName, e.Text()) } };
+    }
+    if (std::string(bytes, strnlen(bytes, VskMagicSize)) != VskMagic)
+        return { 0, WrongFormat("Mistaked file format ", FileName) };
+    const uint8_t version = static_cast<uint8_t>(bytes[VskMagicSize]);
+    if (version != 0 && version != 1)
+        return { 0, WrongFormat("Unknown file format ", FileName) };
+    if (reader.Size() < VskHeaderSize)
+        return { 0, TVskRefusal { { TVskLoadFailureKind::Damaged },
+            DamagedFile(FileName, { { "HeaderCutShort",
+                "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
+                { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }) } };
+    return { version, std::nullopt };
+}
+
+// The objects one reading of a file fills before they replace the
+// configuration, and the configuration's own cards with the reading chosen
+// for them.
 struct TLoadedConfig {
+    TLoadedConfig(TFileData& data, uint8_t version, TVskCardReading reading)
+        : Cards(*data.FCards)
+        , CardReading(reading)
+        , Controller(std::make_unique<TControllerItem>(*data.FController))
+        , ReaderModes(std::make_unique<TReaderMode>(*data.FReaderModes))
+    {
+        if (version >= VskOperatorsSince)
+            Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
+    }
+
+    TCache<TCardsCacheItem>& Cards;
+    const TVskCardReading CardReading;
+    // In place: false from the first record whose id was not the next
+    // card's; the cards must then be read the other way.
+    bool CardsInPlace { true };
+    // Where the cards' block starts, for the commit of cards only checked.
+    size_t CardsAt { 0 };
+
     std::unique_ptr<TCache<TReadersCacheItem>> Readers { std::make_unique<TCache<TReadersCacheItem>>(btReaders) };
     std::unique_ptr<TCache<TTZCacheItem>> TimeZones { std::make_unique<TCache<TTZCacheItem>>(btTimeZones) };
     std::unique_ptr<TCache<THolidaysCacheItem>> Holidays { std::make_unique<TCache<THolidaysCacheItem>>(btHolidays) };
     std::unique_ptr<TCache<TIVCacheItem>> Links { std::make_unique<TCache<TIVCacheItem>>(btLinks) };
+    // Copies of the configuration's: a field their block's version lacks
+    // keeps its value.
     std::unique_ptr<TControllerItem> Controller;
     std::unique_ptr<TReaderMode> ReaderModes;
     std::unique_ptr<TCache<TOperatorsCacheItem>> Operators;
 };
 
-// Reads one block; false when the object stepped back over a block that is
-// not its own, so that nothing of the file was read for it.
-template <typename T>
-bool LoadBlock(T& object, TVskReader& reader, const char* key, const char* name)
+void ReadCards(TLoadedConfig& loaded, TVskReader& reader)
 {
-    size_t start = reader.Position();
-    reader.SetContext({ key, name, {} });
-    object.Load(&reader);
-    return reader.Position() != start;
+    loaded.CardsAt = reader.Position();
+    if (loaded.CardReading == TVskCardReading::InPlace)
+        loaded.CardsInPlace = loaded.Cards.LoadOver(&reader);
+    else
+        loaded.Cards.Check(&reader);
 }
 
-// A collection's block read with every check of its load, keeping nothing.
-template <typename T>
-struct TCheckOnly {
-    const TCache<T>& Collection;
-    void Load(TVskReader* reader) const { Collection.Check(reader); }
+template <auto Copy>
+void ReadInto(TLoadedConfig& loaded, TVskReader& reader)
+{
+    (loaded.*Copy)->Load(&reader);
+}
+
+// A block of the file: its type, its name in messages (a language file's
+// key and the built-in text), the first file version that holds it, and
+// what reads it into the object that takes it.
+struct TVskBlock {
+    uint8_t Type;
+    const char* Key;
+    const char* Name;
+    uint8_t Since;
+    void (*Target)(TLoadedConfig& loaded, TVskReader& reader);
 };
 
-// A new configuration's cards read over where they stand; InPlace false
-// when a record's id was not the next card's, so that the block must be
-// read the other way.
-struct TReadOverNew {
-    TCache<TCardsCacheItem>& Collection;
-    bool InPlace { true };
-    void Load(TVskReader* reader) { InPlace = Collection.LoadOver(reader); }
+// The blocks in the order the file holds them.
+constexpr TVskBlock VskBlocks[] = {
+    { btCards, "BlockCards", "блок карточек", 0, ReadCards },
+    { btReaders, "BlockReaders", "блок считывателей", 0, ReadInto<&TLoadedConfig::Readers> },
+    { btTimeZones, "BlockTimeZones", "блок временных зон", 0, ReadInto<&TLoadedConfig::TimeZones> },
+    { btHolidays, "BlockHolidays", "блок праздников", 0, ReadInto<&TLoadedConfig::Holidays> },
+    { btLinks, "BlockLinks", "блок связей событий", 0, ReadInto<&TLoadedConfig::Links> },
+    { btController, "BlockController", "блок настроек контроллера", 0, ReadInto<&TLoadedConfig::Controller> },
+    { btReaderModes, "BlockReaderModes", "блок режимов считывателей", 0, ReadInto<&TLoadedConfig::ReaderModes> },
+    { btOperators, "BlockOperators", "блок операторов", VskOperatorsSince, ReadInto<&TLoadedConfig::Operators> },
 };
+constexpr const TVskBlock& VskCardsBlock = VskBlocks[0];
+static_assert(VskCardsBlock.Type == btCards, "the cards' block comes first");
 
-// Makes every card new again when it goes, unless the cards were kept
-// (Cards null): a new configuration's cards, some of them read over, after
-// a refused file.
-struct TRenewCards {
+// Reads one block into its target: nothing when it was read, or stepped
+// over in a file that need not hold it; else why the file is refused.
+std::optional<TVskRefusal> LoadOne(const TVskBlock& block, TLoadedConfig& loaded, TVskReader& reader,
+    const TVskHeader& header, const std::string& FileName)
+{
+    const size_t at = reader.Position();
+    const TLocalText name { block.Key, block.Name, {} };
+    reader.SetContext(name);
+    try {
+        block.Target(loaded, reader);
+    } catch (const EVskFormatError& e) {
+        return TVskRefusal { { TVskLoadFailureKind::Damaged, block.Type, at }, DamagedFile(FileName, e.Text()) };
+    }
+    // An object steps back over a block that is not its own.
+    if (reader.Position() == at && header.HoldsEveryBlock())
+        return TVskRefusal { { TVskLoadFailureKind::BlockNotRead, block.Type, at },
+            DamagedFile(FileName,
+                { name, PlainText(": "), { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } }) };
+    return std::nullopt;
+}
+
+// No file has bytes after its last block: a version-0 header over a file
+// with operators would otherwise drop them at the next save.
+std::optional<TVskRefusal> CheckFileEnd(const TVskReader& reader, const std::string& FileName)
+{
+    // A file read in pieces may have grown since it was opened.
+    const size_t end = std::max(reader.Size(), reader.SizeNow());
+    if (reader.Position() == end)
+        return std::nullopt;
+    return TVskRefusal { { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() },
+        DamagedFile(FileName, { { "TrailingBytes",
+            "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",
+            { VskOffset(end - reader.Position()), VskOffset(reader.Position()) } } }) };
+}
+
+// Puts a file that passed whole into the configuration: cards only checked
+// are read now, every collection is brought to its ids, and the copies
+// replace the configuration's objects.
+void Commit(TLoadedConfig& loaded, const TVskReader& reader, TFileData& data)
+{
+    if (loaded.CardReading == TVskCardReading::CheckThenCommit) {
+        // The same bytes and the same reading that passed: this cannot fail.
+        TVskReader cards(*reader.Whole());
+        cards.SetExactBlocks(true);
+        cards.Seek(loaded.CardsAt);
+        cards.SetContext({ VskCardsBlock.Key, VskCardsBlock.Name, {} });
+        data.FCards->Load(&cards);
+    }
+    BringToRange(*data.FCards, 1, CardCount);
+    BringToRange(*loaded.Readers, 0, ReaderCount - 1);
+    BringToRange(*loaded.TimeZones, 0, TimeZoneCount - 1);
+    BringToRange(*loaded.Holidays, 0, HolidayCount - 1);
+    BringToRange(*loaded.Links, 0, LinkCount - 1);
+    data.FReaders = std::move(loaded.Readers);
+    data.FTimeZones = std::move(loaded.TimeZones);
+    data.FHolidays = std::move(loaded.Holidays);
+    data.FLinks = std::move(loaded.Links);
+    data.FController = std::move(loaded.Controller);
+    data.FReaderModes = std::move(loaded.ReaderModes);
+    if (loaded.Operators) {
+        BringToRange(*loaded.Operators, 0, OperatorCount - 1);
+        data.FOperators = std::move(loaded.Operators);
+    }
+}
+
+// Makes every card new again when it goes, unless kept: a new
+// configuration's cards, some of them read over, after a refused file.
+class TRenewCards final {
+public:
     explicit TRenewCards(TCache<TCardsCacheItem>* cards)
-        : Cards(cards)
+        : FCards(cards)
     {
     }
     TRenewCards(const TRenewCards&) = delete;
     TRenewCards& operator=(const TRenewCards&) = delete;
-    TCache<TCardsCacheItem>* Cards;
-
-    void Renew()
+    ~TRenewCards()
     {
-        if (Cards)
-            Cards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
-        Cards = nullptr;
+        if (FCards)
+            FCards->ForEach([](TCardsCacheItem& card) { card = TCardsCacheItem(card.FId); });
     }
-    ~TRenewCards() { Renew(); }
+
+    void Keep() { FCards = nullptr; }
+
+private:
+    TCache<TCardsCacheItem>* FCards;
 };
 
 bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
@@ -95,13 +260,20 @@ bool CardsAreNew(const TCache<TCardsCacheItem>& cards)
     return cards.AllOf([](const TCardsCacheItem& card) { return card.IsNew(); });
 }
 
-// A file that could not be read while it was read in pieces (errno).
-struct TVskReadFailed {
-    int Error;
-};
+// A file that could not be read while it was read in pieces: the system's
+// error number, for the message.
+class EVskReadFailed final : public Exception {
+public:
+    explicit EVskReadFailed(int error)
+        : Exception(std::strerror(error))
+        , FError(error)
+    {
+    }
+    int GetError() const { return FError; }
 
-// A file read in pieces that must be read whole.
-struct TNeedWholeBytes { };
+private:
+    int FError;
+};
 
 // A file read a piece at a time into one small buffer.
 class TVskFileSource final : public TVskSource {
@@ -115,7 +287,7 @@ public:
             FBuffer = std::make_unique_for_overwrite<char[]>(BufferSize);
         ssize_t n = File.ReadAt(offset, FBuffer.get(), BufferSize);
         if (n < 0)
-            throw TVskReadFailed { errno };
+            throw EVskReadFailed(errno);
         return { FBuffer.get(), static_cast<size_t>(n) };
     }
 
@@ -127,17 +299,6 @@ private:
     static constexpr size_t BufferSize = 16384;
     std::unique_ptr<char[]> FBuffer;
 };
-
-// The fixed start of every message of a file that was not loaded.
-constexpr const char* LoadErrorPrefix = "Error load file. ";
-
-TLocalMessage DamagedFile(const std::string& FileName, TLocalMessage detail)
-{
-    TLocalMessage text { PlainText(LoadErrorPrefix), { "LoadDamaged", "Файл %s повреждён", { FileName } },
-        PlainText(": ") };
-    text.insert(text.end(), detail.begin(), detail.end());
-    return text;
-}
 
 }
 
@@ -201,29 +362,32 @@ bool TFileData::LoadFromFile(const std::string& FileName)
     // straight into the collection. Otherwise, or when its cards cannot be
     // read so, the file is read whole first.
     if (CardsAreNew(*FCards)) {
-        TVskFileSource source;
-        bool opened = source.File.Open(FileName, VskMaxFileSize);
-        try {
-            if (opened) {
-                TVskReader reader(source);
-                return Load(reader, FileName, true);
-            }
-        } catch (const TVskReadFailed& e) {
-            errno = e.Error;
-            opened = false;
-        } catch (const TNeedWholeBytes&) {
-        }
-        if (!opened) {
-            SetFileLoadError(FileName, errno);
-            return false;
-        }
+        const TLoadResult result = LoadInPieces(FileName);
+        if (result != TLoadResult::NeedWholeBytes)
+            return result == TLoadResult::Loaded;
     }
     std::string bytes;
     if (!ReadWholeFile(FileName, bytes, VskMaxFileSize)) {
         SetFileLoadError(FileName, errno);
         return false;
     }
-    return LoadFromBytes(bytes, FileName);
+    return LoadWhole(bytes, FileName, TVskCardReading::CheckThenCommit);
+}
+
+TFileData::TLoadResult TFileData::LoadInPieces(const std::string& FileName)
+{
+    TVskFileSource source;
+    if (!source.File.Open(FileName, VskMaxFileSize)) {
+        SetFileLoadError(FileName, errno);
+        return TLoadResult::Refused;
+    }
+    try {
+        TVskReader reader(source);
+        return Load(reader, FileName, TVskCardReading::InPlace);
+    } catch (const EVskReadFailed& e) {
+        SetFileLoadError(FileName, e.GetError());
+        return TLoadResult::Refused;
+    }
 }
 
 void TFileData::SetFileLoadError(const std::string& FileName, int error)
@@ -240,141 +404,52 @@ void TFileData::SetFileLoadError(const std::string& FileName, int error)
 
 bool TFileData::LoadFromBytes(const std::string& bytes, const std::string& FileName)
 {
-    TVskReader reader(bytes);
-    return Load(reader, FileName, CardsAreNew(*FCards));
+    const TVskCardReading cards
+        = CardsAreNew(*FCards) ? TVskCardReading::InPlace : TVskCardReading::CheckThenCommit;
+    return LoadWhole(bytes, FileName, cards);
 }
 
-bool TFileData::Load(TVskReader& reader, const std::string& FileName, bool over)
+bool TFileData::LoadWhole(std::string_view bytes, const std::string& FileName, TVskCardReading cards)
+{
+    TVskReader reader(bytes);
+    TLoadResult result = Load(reader, FileName, cards);
+    if (result == TLoadResult::NeedWholeBytes) {
+        // The bytes are whole already: read again, the cards (new again)
+        // checked with the rest.
+        TVskReader again(bytes);
+        result = Load(again, FileName, TVskCardReading::CheckThenCommit);
+    }
+    return result == TLoadResult::Loaded;
+}
+
+TFileData::TLoadResult TFileData::Refuse(TVskLoadFailure failure, TLocalMessage text)
+{
+    FLoadFailure = failure;
+    SetLoadError(std::move(text));
+    return TLoadResult::Refused;
+}
+
+TFileData::TLoadResult TFileData::Load(TVskReader& reader, const std::string& FileName, TVskCardReading cards)
 {
     SetLoadError({});
     FLoadFailure = {};
-    // The magic is read as text up to its first zero byte, from a zeroed
-    // header when the file is shorter.
-    char header[VskHeaderSize] {};
-    try {
-        for (size_t i = 0; i < std::min(reader.Size(), VskHeaderSize); ++i)
-            header[i] = static_cast<char>(reader.GetByte());
-    } catch (const EVskFormatError& e) {
-        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
-        SetLoadError(DamagedFile(FileName, e.Text()));
-        return false;
+    TVskHeader header = ReadHeader(reader, FileName);
+    if (header.Refusal)
+        return Refuse(header.Refusal->Failure, std::move(header.Refusal->Message));
+    TLoadedConfig loaded(*this, header.Version, cards);
+    TRenewCards renew { cards == TVskCardReading::InPlace ? FCards.get() : nullptr };
+    reader.SetExactBlocks(true);
+    for (const TVskBlock& block : VskBlocks) {
+        if (header.Version < block.Since)
+            continue;
+        if (std::optional<TVskRefusal> refusal = LoadOne(block, loaded, reader, header, FileName))
+            return Refuse(refusal->Failure, std::move(refusal->Message));
+        if (!loaded.CardsInPlace)
+            return TLoadResult::NeedWholeBytes;
     }
-    if (std::string(header, strnlen(header, VskMagicSize)) != VskMagic) {
-        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
-        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Mistaked file format ") + FileName + "!") });
-        return false;
-    }
-    uint8_t version = static_cast<uint8_t>(header[VskMagicSize]);
-    if (version != 0 && version != 1) {
-        FLoadFailure.Kind = TVskLoadFailureKind::WrongFormat;
-        SetLoadError({ PlainText(LoadErrorPrefix + std::string("Unknown file format ") + FileName + "!") });
-        return false;
-    }
-
-    if (reader.Size() < VskHeaderSize) {
-        FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
-        SetLoadError(DamagedFile(FileName, { { "HeaderCutShort", "файл короче своего заголовка: заголовку нужно байт: %d, в файле их %d",
-            { VskOffset(VskHeaderSize), VskOffset(reader.Size()) } } }));
-        return false;
-    }
-
-    TLoadedConfig loaded;
-    loaded.Controller = std::make_unique<TControllerItem>(*FController);
-    loaded.ReaderModes = std::make_unique<TReaderMode>(*FReaderModes);
-    if (version == 1)
-        loaded.Operators = std::make_unique<TCache<TOperatorsCacheItem>>(btOperators);
-    // A file of the version this program writes holds every block it writes:
-    // a block not read means the file was not understood, and loading it
-    // would put defaults in place of what it holds. Older files keep the
-    // lenient reading: a block they lack comes back with its defaults. No
-    // file has bytes after its last block: a version-0 header over a file
-    // with operators would otherwise drop them at the next save.
-    const bool complete = version == VskFileVersion;
-    size_t cardsAt = 0;
-    TRenewCards renew { over ? FCards.get() : nullptr };
-    try {
-        reader.SetExactBlocks(true);
-        auto load = [&](auto& object, uint8_t type, const char* key, const char* name) {
-            size_t at = reader.Position();
-            bool read = false;
-            try {
-                read = LoadBlock(object, reader, key, name);
-            } catch (const EVskFormatError&) {
-                FLoadFailure = { TVskLoadFailureKind::Damaged, type, at };
-                throw;
-            }
-            if (!read && complete) {
-                FLoadFailure = { TVskLoadFailureKind::BlockNotRead, type, at };
-                throw EVskFormatError({ { key, name, {} }, PlainText(": "),
-                    { "BlockNotFound", "не найден по смещению %d", { VskOffset(at) } } });
-            }
-        };
-        cardsAt = reader.Position();
-        if (over) {
-            TReadOverNew cards { *FCards };
-            load(cards, btCards, "BlockCards", "блок карточек");
-            if (!cards.InPlace) {
-                renew.Renew();
-                // Read twice, a file must be the same both times: only
-                // bytes held whole are.
-                if (!reader.Whole())
-                    throw TNeedWholeBytes {};
-                over = false;
-                reader.Seek(cardsAt);
-            }
-        }
-        if (!over) {
-            TCheckOnly<TCardsCacheItem> cards { *FCards };
-            load(cards, btCards, "BlockCards", "блок карточек");
-        }
-        load(*loaded.Readers, btReaders, "BlockReaders", "блок считывателей");
-        load(*loaded.TimeZones, btTimeZones, "BlockTimeZones", "блок временных зон");
-        load(*loaded.Holidays, btHolidays, "BlockHolidays", "блок праздников");
-        load(*loaded.Links, btLinks, "BlockLinks", "блок связей событий");
-        load(*loaded.Controller, btController, "BlockController", "блок настроек контроллера");
-        load(*loaded.ReaderModes, btReaderModes, "BlockReaderModes", "блок режимов считывателей");
-        if (loaded.Operators)
-            load(*loaded.Operators, btOperators, "BlockOperators", "блок операторов");
-        // A file read in pieces may have grown since it was opened.
-        size_t end = std::max(reader.Size(), reader.SizeNow());
-        if (reader.Position() != end) {
-            FLoadFailure = { TVskLoadFailureKind::TrailingBytes, 0, reader.Position() };
-            throw EVskFormatError({ { "TrailingBytes",
-                "после последнего блока остались непрочитанные байты: %d, начиная со смещения %d",
-                { VskOffset(end - reader.Position()), VskOffset(reader.Position()) } } });
-        }
-    } catch (const EVskFormatError& e) {
-        if (FLoadFailure.Kind == TVskLoadFailureKind::None)
-            FLoadFailure.Kind = TVskLoadFailureKind::Damaged;
-        SetLoadError(DamagedFile(FileName, e.Text()));
-        return false;
-    }
-
-    BringToRange(*loaded.Readers, 0, ReaderCount - 1);
-    BringToRange(*loaded.TimeZones, 0, TimeZoneCount - 1);
-    BringToRange(*loaded.Holidays, 0, HolidayCount - 1);
-    BringToRange(*loaded.Links, 0, LinkCount - 1);
-    if (loaded.Operators)
-        BringToRange(*loaded.Operators, 0, OperatorCount - 1);
-
-    if (!over) {
-        // The same bytes and the same reading that passed above: this
-        // cannot fail.
-        TVskReader cards(*reader.Whole());
-        cards.SetExactBlocks(true);
-        cards.Seek(cardsAt);
-        cards.SetContext({ "BlockCards", "блок карточек", {} });
-        FCards->Load(&cards);
-    }
-    renew.Cards = nullptr;
-    BringToRange(*FCards, 1, CardCount);
-    FReaders = std::move(loaded.Readers);
-    FTimeZones = std::move(loaded.TimeZones);
-    FHolidays = std::move(loaded.Holidays);
-    FLinks = std::move(loaded.Links);
-    FController = std::move(loaded.Controller);
-    FReaderModes = std::move(loaded.ReaderModes);
-    if (loaded.Operators)
-        FOperators = std::move(loaded.Operators);
-    return true;
+    if (std::optional<TVskRefusal> refusal = CheckFileEnd(reader, FileName))
+        return Refuse(refusal->Failure, std::move(refusal->Message));
+    renew.Keep();
+    Commit(loaded, reader, *this);
+    return TLoadResult::Loaded;
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sys/stat.h>
@@ -388,6 +389,29 @@ TEST_F(VskFile, AFolderAFifoOrADeviceIsNotARegularFile)
     EXPECT_EQ(data.SaveToBytes(), before);
     EXPECT_FALSE(data.LoadFromFile(Folder.File("missing.vsk")));
     EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::NotFound);
+}
+
+// A file above the largest a configuration makes is refused before it is
+// read, whether it would be read a piece at a time (over a new
+// configuration's cards) or whole (over any other).
+TEST_F(VskFile, AFileTooLargeIsRefusedBeforeItIsRead)
+{
+    const std::string path = Folder.File("large.vsk");
+    TFileData named(nullptr);
+    Edit(named);
+    WriteFileAtomic(path, named.SaveToBytes());
+    std::filesystem::resize_file(path, VskMaxFileSize + 1);
+    for (bool edited : { false, true }) {
+        SCOPED_TRACE(edited ? "over edited cards" : "over a new configuration");
+        TFileData data(nullptr);
+        if (edited)
+            Edit(data);
+        const std::string before = data.SaveToBytes();
+        EXPECT_FALSE(data.LoadFromFile(path));
+        EXPECT_EQ(data.GetLoadFailure().Kind, TVskLoadFailureKind::Unreadable);
+        EXPECT_EQ(data.GetLoadError(), "Error load file. Файл " + path + " больше 67108864 байт: это не файл конфигурации.");
+        EXPECT_EQ(data.SaveToBytes(), before);
+    }
 }
 
 TEST_F(VskFile, EveryCutAndRandomDamageIsRefusedOrLoadedSoundly)
