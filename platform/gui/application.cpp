@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/gui/control_bridge.h"
+#include "platform/gui/controls_start.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_application.h"
@@ -115,7 +116,7 @@ TApplication& InitApplication()
 {
     if (Application)
         return *Application;
-    StartQtApplication();
+    StartControls();
     SetKeyPreviewHook(&FormsSeeKeyFirst);
     Application = new TApplication();
     Screen = new TScreen();

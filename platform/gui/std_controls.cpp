@@ -2,7 +2,7 @@
 
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/forms.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -20,7 +20,7 @@ template<typename Base>
 TControlWindow<Base>* MakeWindow(bool clicksOnRelease)
 {
     // A control may be made before any form.
-    StartQtApplication();
+    StartControls();
     auto* window = new TControlWindow<Base>();
     window->ClicksOnRelease = clicksOnRelease;
     return window;
