@@ -1,7 +1,6 @@
 #include "platform/gui/std_controls.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
 #include "platform/gui/controls_start.h"
 
 #include <QApplication>
@@ -256,7 +255,10 @@ void TButton::FontChanged()
 
 void TButton::Click()
 {
-    if (TForm* form = GetParentForm())
+    TControl* top = this;
+    while (top->GetParent())
+        top = top->GetParent();
+    if (auto* form = dynamic_cast<IModalResultTarget*>(top))
         form->SetModalResult(FModalResult);
     TControl::Click();
 }
