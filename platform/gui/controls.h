@@ -147,8 +147,8 @@ public:
 
     // The form this control sits on, top-level (null when none).
     TForm* GetParentForm() const;
-    // This control as a form, null for any other control: the one thing
-    // the controls ask of forms, so that they depend on none.
+    // This control as a form, null for any other control: the floors below
+    // the forms hold one only by pointer (platform/gui/README.md).
     virtual TForm* AsForm() { return nullptr; }
 
     TDragMode GetDragMode() const { return FDragMode; }
