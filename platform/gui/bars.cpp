@@ -4,7 +4,7 @@
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/image_list.h"
 #include "platform/gui/menus.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QFontMetrics>
 #include <QIcon>
@@ -28,7 +28,7 @@ constexpr int GripWidth = 9;
 
 TToolButton::TToolButton(TComponent* AOwner)
     : TControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QToolButton>();
     }())
 {
@@ -129,7 +129,7 @@ void TToolButton::UpdateLook()
 
 TToolBar::TToolBar(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QWidget>();
     }())
 {

@@ -2,7 +2,6 @@
 
 #include "platform/gdi/canvas.h"
 #include "platform/gdi/graphics.h"
-#include "platform/gui/edit_controls.h"
 
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -64,8 +63,8 @@ void TControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
 int TControlStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
     QStyleHintReturn* returnData) const
 {
-    if (hint == SH_LineEdit_PasswordCharacter && widget)
-        if (auto* edit = dynamic_cast<const TEdit*>(TControl::FromWidget(widget)); edit && edit->GetPasswordChar())
-            return static_cast<int>(edit->GetPasswordChar());
+    if (hint == SH_LineEdit_PasswordCharacter)
+        if (auto* window = dynamic_cast<const IPasswordCharWindow*>(widget); window && window->PasswordChar())
+            return static_cast<int>(window->PasswordChar());
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

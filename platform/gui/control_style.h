@@ -11,7 +11,8 @@
 //   look disabled. A disabled one keeps the toolkit's own look, so that the
 //   two stay apart.
 // - An edit box with a password character shows that character (the
-//   toolkit's own rule would show its default bullet).
+//   toolkit's own rule would show its default bullet): its window says
+//   which, as an IPasswordCharWindow.
 class TControlStyle final : public QProxyStyle {
 public:
     // Over the style of that name.
@@ -21,4 +22,13 @@ public:
         const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
         QStyleHintReturn* returnData = nullptr) const override;
+};
+
+// A window that hides its text behind a character of its own (the window of
+// an edit box, platform/gui/edit_controls.h): the style draws that one.
+class IPasswordCharWindow {
+public:
+    virtual ~IPasswordCharWindow() = default;
+    // 0 leaves the toolkit's own.
+    virtual char32_t PasswordChar() const = 0;
 };

@@ -5,7 +5,7 @@
 #include "platform/gui/actions.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -587,7 +587,7 @@ void TWinControl::AlignControls()
 
 TCustomControl::TCustomControl(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         auto* w = new TControlWindow<QWidget>();
         w->PaintsItself = true;
         w->ClicksOnRelease = true;

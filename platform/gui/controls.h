@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gui/key_codes.h"
 
 #include <functional>
 #include <memory>
@@ -35,30 +36,6 @@ constexpr TCursor crNo = -18;
 constexpr TCursor crAppStart = -19;
 constexpr TCursor crHandPoint = -21;
 
-// Keys as the windows' handlers see them.
-using WORD = unsigned short;
-constexpr WORD VK_BACK = 0x08;
-constexpr WORD VK_TAB = 0x09;
-constexpr WORD VK_RETURN = 0x0D;
-constexpr WORD VK_ESCAPE = 0x1B;
-constexpr WORD VK_SPACE = 0x20;
-constexpr WORD VK_PRIOR = 0x21;
-constexpr WORD VK_NEXT = 0x22;
-constexpr WORD VK_END = 0x23;
-constexpr WORD VK_HOME = 0x24;
-constexpr WORD VK_LEFT = 0x25;
-constexpr WORD VK_UP = 0x26;
-constexpr WORD VK_RIGHT = 0x27;
-constexpr WORD VK_DOWN = 0x28;
-constexpr WORD VK_INSERT = 0x2D;
-constexpr WORD VK_DELETE = 0x2E;
-constexpr WORD VK_ADD = 0x6B;
-constexpr WORD VK_SUBTRACT = 0x6D;
-constexpr WORD VK_F1 = 0x70;
-constexpr WORD VK_F2 = 0x71;
-
-enum TShiftFlag : unsigned { ssShift = 1, ssAlt = 2, ssCtrl = 4 };
-using TShiftState = unsigned;
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // A mouse button released over the control, in client coordinates.
@@ -170,8 +147,8 @@ public:
 
     // The form this control sits on, top-level (null when none).
     TForm* GetParentForm() const;
-    // This control as a form, null for any other control: the one thing
-    // the controls ask of forms, so that they depend on none.
+    // This control as a form, null for any other control: the floors below
+    // the forms hold one only by pointer (platform/gui/README.md).
     virtual TForm* AsForm() { return nullptr; }
 
     TDragMode GetDragMode() const { return FDragMode; }

@@ -4,7 +4,7 @@
 #include "platform/core/text_case.h"
 #include "platform/gui/control_bridge.h"
 #include "platform/gui/drag.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QAbstractItemDelegate>
 #include <QListWidget>
@@ -151,7 +151,7 @@ private:
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TListBoxWindow();
     }())
 {

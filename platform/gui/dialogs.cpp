@@ -1,5 +1,6 @@
 #include "platform/gui/dialogs.h"
 
+#include "platform/gui/application_host.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_dialogs.h"
 
@@ -210,6 +211,21 @@ IDialogService* SetDialogService(IDialogService* service)
 int MessageBox(const std::string& text, const std::string& caption, unsigned flags)
 {
     return DialogService().MessageBox(text, caption, flags);
+}
+
+void ShowMessage(const std::string& text)
+{
+    IApplicationHost* host = ApplicationHost();
+    ::MessageBox(text, host ? host->GetTitle() : "", MB_OK);
+}
+
+int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext)
+{
+    (void)helpContext;
+    std::string caption = MessageDlgLayout(type, buttons).Caption;
+    if (IApplicationHost* host = ApplicationHost(); caption.empty() && host)
+        caption = host->GetTitle();
+    return DialogService().MessageDlg(text, caption, type, buttons);
 }
 
 int IDialogService::ShowModalForm(TForm& form) { return form.ShowModal(); }

@@ -5,7 +5,8 @@
 #include "platform/core/services.h"
 #include "platform/gui/actions.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/control_style.h"
+#include "platform/gui/controls_start.h"
 #include "platform/loop/timer.h"
 
 #include <QCalendarWidget>
@@ -55,7 +56,14 @@ private:
     TEdit& FEdit;
 };
 
-class TEditWindow final : public TControlWindow<QLineEdit> {
+class TEditWindow final : public TControlWindow<QLineEdit>, public IPasswordCharWindow {
+public:
+    char32_t PasswordChar() const override
+    {
+        auto* edit = static_cast<const TEdit*>(Control);
+        return edit ? edit->GetPasswordChar() : 0;
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -225,7 +233,7 @@ std::string QtDateTimeFormat(const std::string& format)
 
 TEdit::TEdit(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         auto* window = new TEditWindow();
         window->ClicksOnRelease = true;
         return window;
@@ -342,7 +350,7 @@ void TEdit::SelectAll() { Edit()->selectAll(); }
 
 TCheckBox::TCheckBox(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QCheckBox>();
     }())
 {
@@ -409,7 +417,7 @@ protected:
 
 TUpDown::TUpDown(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         auto* window = new TUpDownWindow();
         window->PaintsItself = true;
         return window;
@@ -649,7 +657,7 @@ TDateTime DayAtTime(TDateTime date, TDateTime time)
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         auto* window = new TControlWindow<QDateTimeEdit>();
         window->ClicksOnRelease = true;
         return window;
@@ -967,7 +975,7 @@ void TDateTimePicker::WidgetDroppedDown()
 
 TProgressBar::TProgressBar(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QProgressBar>();
     }())
 {

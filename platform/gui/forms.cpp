@@ -1,9 +1,9 @@
 #include "platform/gui/forms.h"
 
 #include "platform/core/exception.h"
-#include "platform/gui/application.h"
+#include "platform/gui/application_host.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/window_proc.h"
+#include "platform/gui/forms_start.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -49,8 +49,8 @@ protected:
 
 QWidget* MakeFormWindow()
 {
-    // A form may be the first thing a program makes.
-    InitApplication();
+    // A form may be the first window a program makes.
+    StartForms();
     auto* window = new TFormWindow();
     window->setWindowFlag(Qt::Window);
     return window;
@@ -81,10 +81,16 @@ bool OfferDialogChar(TWinControl& container, char32_t key)
     return false;
 }
 
-std::vector<TForm*>& AllForms()
+std::vector<TForm*>& Forms()
 {
     static std::vector<TForm*> forms;
     return forms;
+}
+
+TForm* HostMainForm()
+{
+    IApplicationHost* host = ApplicationHost();
+    return host ? host->GetMainForm() : nullptr;
 }
 
 Qt::WindowState QtStateOf(TWindowState state)
@@ -109,17 +115,17 @@ TForm::TForm(TComponent* AOwner)
     SetBounds(0, 0, 320, 240);
     // A form shows its Color between its controls.
     ColorChanged();
-    AllForms().push_back(this);
+    Forms().push_back(this);
 }
 
 TForm::~TForm()
 {
     if (OnDestroy)
         CallGuarded([this] { OnDestroy(this); });
-    std::erase(AllForms(), this);
+    std::erase(Forms(), this);
     *FAlive = false;
-    if (Application && Application->GetMainForm() == this)
-        Application->SetMainForm(nullptr);
+    if (IApplicationHost* host = ApplicationHost(); host && host->GetMainForm() == this)
+        host->SetMainForm(nullptr);
 }
 
 void TForm::FinishCreate()
@@ -217,6 +223,15 @@ void TForm::SetBounds(int left, int top, int width, int height)
     TWinControl::SetBounds(left, top, width, height);
 }
 
+bool TForm::InitMinMaxInfo(TMinMaxInfo& info) const
+{
+    if (GetParent() || (FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin))
+        return false;
+    info.ptMinTrackSize = TPoint { FConstraints.MinWidth, FConstraints.MinHeight };
+    info.ptMaxTrackSize = TPoint { FConstraints.MaxWidth, FConstraints.MaxHeight };
+    return true;
+}
+
 void TForm::PlaceWidget()
 {
     QWidget* w = GetWidget();
@@ -258,11 +273,11 @@ void TForm::ApplyPosition()
         area = screen->virtualGeometry();
         break;
     case poMainFormCenter:
-        centreOn(Application ? Application->GetMainForm() : nullptr);
+        centreOn(HostMainForm());
         break;
     case poOwnerFormCenter: {
         auto* owner = dynamic_cast<TForm*>(GetOwner());
-        centreOn(owner && owner->GetVisible() ? owner : (Application ? Application->GetMainForm() : nullptr));
+        centreOn(owner && owner->GetVisible() ? owner : HostMainForm());
         break;
     }
     }
@@ -357,7 +372,7 @@ TModalResult TForm::ShowModal()
     GetWidget()->setWindowModality(Qt::ApplicationModal);
     Show();
     for (;;) {
-        if (Application && Application->GetTerminated() && FModalResult == mrNone)
+        if (IApplicationHost* host = ApplicationHost(); host && host->GetTerminated() && FModalResult == mrNone)
             FModalResult = mrCancel;
         if (FModalResult != mrNone && CloseModal())
             break;
@@ -390,9 +405,9 @@ void TForm::Close()
         OnClose(this, action);
     if (action == caNone)
         return;
-    if (Application && Application->GetMainForm() == this) {
+    if (IApplicationHost* host = ApplicationHost(); host && host->GetMainForm() == this) {
         Hide();
-        Application->Terminate();
+        host->Terminate();
         return;
     }
     switch (action) {
@@ -542,20 +557,7 @@ void TForm::SetPlacement(const TWindowPlacement& placement)
         FNormalBounds = r;
 }
 
-int TScreen::GetFormCount() const
-{
-    return static_cast<int>(AllForms().size());
-}
-
-TForm* TScreen::GetForm(int index) const
-{
-    return AllForms().at(static_cast<size_t>(index));
-}
-
-int TScreen::GetPixelsPerInch() const
-{
-    return static_cast<int>(QGuiApplication::primaryScreen()->logicalDotsPerInch() + 0.5);
-}
+const std::vector<TForm*>& AllForms() { return Forms(); }
 
 TWinControl* TForm::GetActiveControl() const
 {

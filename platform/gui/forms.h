@@ -1,9 +1,10 @@
 #pragma once
 
 #include "platform/gui/std_controls.h"
+#include "platform/gui/window_proc.h"
 
 #include <memory>
-
+#include <vector>
 
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;
@@ -61,7 +62,11 @@ protected:
 //
 // Width and Height are the client size: the window manager's frame lies
 // outside it.
-class TForm : public TCustomForm {
+//
+// A form is what its buttons give their ModalResult to, and the window
+// whose size limits its window procedure is asked for: the controls below
+// reach it through those two interfaces alone.
+class TForm : public TCustomForm, public IModalResultTarget, public ISizeLimitedWindow {
 public:
     explicit TForm(TComponent* AOwner);
     ~TForm() override;
@@ -73,7 +78,7 @@ public:
     TModalResult ShowModal();
     bool IsModal() const { return FModal; }
     TModalResult GetModalResult() const { return FModalResult; }
-    void SetModalResult(TModalResult result) { FModalResult = result; }
+    void SetModalResult(TModalResult result) override { FModalResult = result; }
     // Asks OnCloseQuery, runs OnClose and does what it says: hide (the
     // default), minimise, free or nothing. A modal form's Close sets
     // ModalResult to mrCancel and its loop closes it; closing the main form
@@ -87,6 +92,7 @@ public:
     TWinControl* GetHostDockSite() const { return GetParent(); }
     void SetParent(TWinControl* parent) override;
     TForm* AsForm() override { return this; }
+    bool InitMinMaxInfo(TMinMaxInfo& info) const override;
 
     TFormBorderStyle GetBorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle style);
@@ -183,3 +189,6 @@ private:
     std::shared_ptr<bool> FAlive { std::make_shared<bool>(true) };
 };
 
+// Every form that exists, in the order they were made (the screen lists
+// them, platform/gui/screen.h).
+const std::vector<TForm*>& AllForms();

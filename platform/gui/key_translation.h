@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/controls.h"
+#include "platform/gui/key_codes.h"
 
 class QKeyEvent;
 

@@ -3,7 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QAbstractItemDelegate>
 #include <QButtonGroup>
@@ -28,7 +28,7 @@ constexpr int MaxColumns = 16;
 template<typename Base>
 TControlWindow<Base>* MakeListWindow(bool clicksOnRelease = false)
 {
-    StartQtApplication();
+    StartControls();
     auto* window = new TControlWindow<Base>();
     window->ClicksOnRelease = clicksOnRelease;
     return window;
@@ -137,7 +137,7 @@ int CaptionHeight(const QWidget* box) { return QFontMetrics(box->font()).height(
 
 TComboBox::TComboBox(TComponent* AOwner)
     : TCustomComboBox(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TComboWindow();
     }())
 {

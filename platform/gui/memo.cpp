@@ -3,7 +3,7 @@
 #include "platform/core/string_list.h"
 #include "platform/gdi/canvas.h"
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QPlainTextEdit>
 
@@ -43,7 +43,7 @@ std::string FromBox(const QString& text)
 
 TMemo::TMemo(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QPlainTextEdit>();
     }())
 {

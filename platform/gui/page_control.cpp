@@ -1,7 +1,7 @@
 #include "platform/gui/page_control.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QFrame>
 #include <QTabBar>
@@ -17,7 +17,7 @@ constexpr int PageInset = 2;
 
 TTabSheet::TTabSheet(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         auto* w = new TControlWindow<QWidget>();
         w->ClicksOnRelease = true;
         return w;
@@ -65,7 +65,7 @@ void TTabSheet::CaptionChanged()
 
 TPageControl::TPageControl(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QWidget>();
     }())
 {

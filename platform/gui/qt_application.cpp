@@ -3,14 +3,13 @@
 #include "platform/core/debug_log.h"
 #include "platform/core/exception.h"
 #include "platform/gdi/form_fonts.h"
-#include "platform/gui/control_bridge.h"
 #include "platform/gui/control_style.h"
-#include "platform/gui/drag.h"
 #include "platform/loop/event_loop.h"
 #include "platform/shell/shell.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWidget>
 
 namespace {
 
@@ -24,27 +23,30 @@ TKeyPreviewHook& KeyPreviewHook()
     return hook;
 }
 
-// Qt's application, with these additions: a drag going on takes the mouse
-// and Escape first; the key preview hook sees each key before the control
-// with the focus. notify runs once per event (the propagation to parents
-// happens inside it), so the hook sees each key once. The shortcut of an
-// action of the focused control's window wins over the control's own use of
-// the key.
+TEventPreviewHook dragPreviewHook = nullptr;
+TShortCutHook shortCutHook = nullptr;
+
+// Qt's application, with the hooks of the floors above seeing each event
+// first: a drag going on takes the mouse and Escape; the key preview sees
+// each key before the control with the focus; the shortcut of an action of
+// the focused control's window wins over the control's own use of the key.
+// notify runs once per event (the propagation to parents happens inside
+// it), so each hook sees an event once.
 class TVeskQApplication final : public QApplication {
 public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (DragPreview(receiver, event))
+        if (dragPreviewHook && dragPreviewHook(receiver, event))
             return true;
         if (event->type() == QEvent::KeyPress && receiver->isWidgetType() && KeyPreviewHook()
             && KeyPreviewHook()(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event)))
             return true;
         // Not handed to the control, the override stays refused, and the
         // window's action takes the key.
-        if (event->type() == QEvent::ShortcutOverride && receiver->isWidgetType()
-            && IsActionShortCut(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event)))
+        if (event->type() == QEvent::ShortcutOverride && receiver->isWidgetType() && shortCutHook
+            && shortCutHook(static_cast<QWidget*>(receiver), *static_cast<QKeyEvent*>(event)))
             return true;
         // The last barrier: every handler of ours has its own, but an
         // exception from code connected to Qt without one must still end
@@ -73,4 +75,8 @@ void StartQtApplication()
     EnsureEventLoop();
 }
 
+void SetDragPreviewHook(TEventPreviewHook hook) { dragPreviewHook = hook; }
+
 void SetKeyPreviewHook(TKeyPreviewHook hook) { KeyPreviewHook() = std::move(hook); }
+
+void SetShortCutHook(TShortCutHook hook) { shortCutHook = hook; }

@@ -1,14 +1,14 @@
 #include "platform/gui/radio_button.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QRadioButton>
 #include <QSignalBlocker>
 
 TRadioButton::TRadioButton(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QRadioButton>();
     }())
 {

@@ -1,7 +1,7 @@
 #include "platform/gui/scroll_bar.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QCoreApplication>
 #include <QScrollBar>
@@ -54,7 +54,7 @@ TScrollCode CodeOf(int action)
 
 TScrollBar::TScrollBar(TComponent* AOwner)
     : TWinControl(AOwner, [] {
-        StartQtApplication();
+        StartControls();
         return new TControlWindow<QScrollBar>();
     }())
 {

@@ -1,8 +1,7 @@
 #include "platform/gui/std_controls.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -20,7 +19,7 @@ template<typename Base>
 TControlWindow<Base>* MakeWindow(bool clicksOnRelease)
 {
     // A control may be made before any form.
-    StartQtApplication();
+    StartControls();
     auto* window = new TControlWindow<Base>();
     window->ClicksOnRelease = clicksOnRelease;
     return window;
@@ -256,7 +255,10 @@ void TButton::FontChanged()
 
 void TButton::Click()
 {
-    if (TForm* form = GetParentForm())
+    TControl* top = this;
+    while (top->GetParent())
+        top = top->GetParent();
+    if (auto* form = dynamic_cast<IModalResultTarget*>(top))
         form->SetModalResult(FModalResult);
     TControl::Click();
 }

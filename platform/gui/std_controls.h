@@ -24,6 +24,14 @@ constexpr TModalResult mrIgnore = 5;
 constexpr TModalResult mrYes = 6;
 constexpr TModalResult mrNo = 7;
 
+// What a button's click gives its ModalResult to: the form the button sits
+// on (platform/gui/forms.h, on the floor above the standard controls).
+class IModalResultTarget {
+public:
+    virtual ~IModalResultTarget() = default;
+    virtual void SetModalResult(TModalResult result) = 0;
+};
+
 // A container with bevels, a border and a one-line caption, painted by
 // itself. Aligned children go inside the bevels and the border.
 class TPanel : public TCustomControl {

@@ -1,7 +1,7 @@
 #include "platform/gui/tree_view.h"
 
 #include "platform/gui/control_bridge.h"
-#include "platform/gui/qt_application.h"
+#include "platform/gui/controls_start.h"
 
 #include <QHeaderView>
 #include <QPalette>
@@ -14,7 +14,7 @@ constexpr int NodeRole = Qt::UserRole + 1;
 
 TControlWindow<QTreeWidget>* MakeTreeWindow()
 {
-    StartQtApplication();
+    StartControls();
     return new TControlWindow<QTreeWidget>();
 }
 

@@ -1,6 +1,5 @@
 #include "platform/gui/window_proc.h"
 
-#include "platform/gui/forms.h"
 #include "platform/loop/event_loop.h"
 #include "platform/gui/widget_access.h"
 
@@ -12,6 +11,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -202,14 +202,10 @@ intptr_t Perform(TControl& control, unsigned msg, intptr_t wParam, intptr_t lPar
 void ApplyMinMaxInfo(TControl& control)
 {
     // Only a window of its own that the user may size has limits to ask.
-    TForm* form = control.AsForm();
-    if (!form || form->GetParent()
-        || (form->GetBorderStyle() != bsSizeable && form->GetBorderStyle() != bsSizeToolWin))
-        return;
-    const TSizeConstraints& limits = form->GetConstraints();
+    auto* sized = dynamic_cast<const ISizeLimitedWindow*>(&control);
     TMinMaxInfo info;
-    info.ptMinTrackSize = TPoint { limits.MinWidth, limits.MinHeight };
-    info.ptMaxTrackSize = TPoint { limits.MaxWidth, limits.MaxHeight };
+    if (!sized || !sized->InitMinMaxInfo(info))
+        return;
     Perform(control, WM_GETMINMAXINFO, 0, reinterpret_cast<intptr_t>(&info));
     QWidget* window = WidgetOf(control);
     window->setMinimumSize(std::max(info.ptMinTrackSize.X, 0), std::max(info.ptMinTrackSize.Y, 0));

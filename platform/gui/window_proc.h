@@ -88,6 +88,18 @@ void CallDefaultWindowProc(TControl& control, TMessage& message);
 // Sends a message through the control's current procedure; its result.
 intptr_t Perform(TControl& control, unsigned msg, intptr_t wParam, intptr_t lParam);
 
+// A control whose window is one of its own that the user sizes: a form
+// (platform/gui/forms.h, on a floor above the controls).
+class ISizeLimitedWindow {
+public:
+    virtual ~ISizeLimitedWindow() = default;
+    // Fills the track sizes from the window's own limits (a form's
+    // constraints); false while the user cannot size it (docked, or with a
+    // fixed border): it then has no limits to ask.
+    virtual bool InitMinMaxInfo(TMinMaxInfo& info) const = 0;
+};
+
 // Asks the control's procedure for its window's limits (starting from the
-// form's constraints) and applies the track sizes to the window.
+// form's constraints) and applies the track sizes to the window. Only an
+// ISizeLimitedWindow has any.
 void ApplyMinMaxInfo(TControl& control);
