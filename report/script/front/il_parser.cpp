@@ -4,6 +4,7 @@
 #include "report/script/base/script_xml_io.h"
 #include "report/script/base/xml_escape.h"
 #include "report/script/front/language_registry.h"
+#include "report/script/front/program_builder.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -700,6 +701,50 @@ bool TvsILParser::MakeILScript(const std::string& text)
     FScript.SetErrorMsg(FErrorMsg);
     FScript.SetErrorPos(FErrorPos.Text());
     return ok;
+}
+
+// The builder is handed the source text of each expression: the main
+// text's lines are the lexer's own, a unit's are read again from its text
+// the first time one of its expressions asks.
+bool TvsILParser::ParseILScript()
+{
+    auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
+        if (!from.Known || !to.Known)
+            return std::string();
+        TvsParser* lexer = &FLexer;
+        if (!unitName.empty()) {
+            auto text = FUnitTexts.find(unitName);
+            if (text == FUnitTexts.end())
+                return std::string();
+            std::unique_ptr<TvsParser>& unitLexer = FUnitLexers[unitName];
+            if (!unitLexer) {
+                unitLexer = std::make_unique<TvsParser>();
+                std::string lines = NormaliseLineEnds(text->second);
+                if (!lines.empty() && lines.back() != '\n')
+                    lines += "\r\n";
+                unitLexer->SetText(lines);
+            }
+            lexer = unitLexer.get();
+        }
+        int first = lexer->GetPlainPosition(from.Column, from.Line);
+        int last = lexer->GetPlainPosition(to.Column, to.Line);
+        if (first < 0 || last < first)
+            return std::string();
+        return lexer->Slice(first, last);
+    };
+    TvsProgramBuilder builder(FScript, *FILDocument.Root(), FDeclareVars, sourceText);
+    FScript.SetErrorUnit("");
+    try {
+        builder.Build();
+    } catch (const EvsScriptError& e) {
+        FScript.SetErrorMsg(e.Message());
+        FScript.SetErrorPos(e.Position().Text());
+        FScript.SetErrorUnit(builder.GetUnitName());
+        return false;
+    }
+    FScript.SetErrorMsg("");
+    FScript.SetErrorPos("");
+    return true;
 }
 
 void TvsILParser::LoadILCode(TStream& stream)

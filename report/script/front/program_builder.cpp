@@ -3,7 +3,6 @@
 #include "report/script/base/script_text.h"
 #include "report/script/base/script_xml.h"
 #include "report/script/base/script_xml_io.h"
-#include "report/script/front/il_parser.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/ole_helper.h"
@@ -1175,47 +1174,4 @@ void TvsProgramBuilder::DoDelete(const TvsXMLItem& element, TvsScript& script, T
     auto call = std::make_unique<TvsCallStmt>(&script, element.GetProp("pos"), FUnitName);
     call->SetDesignator(std::move(designator));
     list.AddStatement(std::move(call));
-}
-
-// --- the parser's second half
-
-bool TvsILParser::ParseILScript()
-{
-    auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
-        if (!from.Known || !to.Known)
-            return std::string();
-        TvsParser* lexer = &FLexer;
-        if (!unitName.empty()) {
-            auto text = FUnitTexts.find(unitName);
-            if (text == FUnitTexts.end())
-                return std::string();
-            std::unique_ptr<TvsParser>& unitLexer = FUnitLexers[unitName];
-            if (!unitLexer) {
-                unitLexer = std::make_unique<TvsParser>();
-                std::string lines = NormaliseLineEnds(text->second);
-                if (!lines.empty() && lines.back() != '\n')
-                    lines += "\r\n";
-                unitLexer->SetText(lines);
-            }
-            lexer = unitLexer.get();
-        }
-        int first = lexer->GetPlainPosition(from.Column, from.Line);
-        int last = lexer->GetPlainPosition(to.Column, to.Line);
-        if (first < 0 || last < first)
-            return std::string();
-        return lexer->Slice(first, last);
-    };
-    TvsProgramBuilder builder(FScript, *FILDocument.Root(), FDeclareVars, sourceText);
-    FScript.SetErrorUnit("");
-    try {
-        builder.Build();
-    } catch (const EvsScriptError& e) {
-        FScript.SetErrorMsg(e.Message());
-        FScript.SetErrorPos(e.Position().Text());
-        FScript.SetErrorUnit(builder.GetUnitName());
-        return false;
-    }
-    FScript.SetErrorMsg("");
-    FScript.SetErrorPos("");
-    return true;
 }
