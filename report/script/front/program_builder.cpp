@@ -117,11 +117,14 @@ std::unique_ptr<TvsExpression> ConstExpression(TvsScript& script, const TVariant
 
 // A late-bound designator keeps its intermediate code and builds itself
 // from it at its first evaluation; a fault there is a run-time error of the
-// script.
+// script. Inside a with block on a Variant the designator starts from the
+// block's variable.
 class TvsILLateBinding final : public TvsLateBinding {
 public:
-    explicit TvsILLateBinding(TvsILElement node)
+    TvsILLateBinding(TvsILElement node, std::string withVariable, TvsSourcePos withPos)
         : FNode(std::move(node))
+        , FWithVariable(std::move(withVariable))
+        , FWithPos(withPos)
     {
     }
 
@@ -132,7 +135,7 @@ public:
         root.Name = "program";
         TvsProgramBuilder builder(script, root, true, nullptr);
         try {
-            return builder.BuildLate(script, FNode);
+            return builder.BuildLate(script, FNode, FWithVariable, FWithPos);
         } catch (const EvsScriptError&) {
             throw;
         } catch (const Exception& e) {
@@ -142,6 +145,8 @@ public:
 
 private:
     TvsILElement FNode;
+    std::string FWithVariable;
+    TvsSourcePos FWithPos;
 };
 
 } // namespace
@@ -174,11 +179,12 @@ void TvsProgramBuilder::Build()
     }
 }
 
-std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, const TvsILElement& designator)
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, const TvsILElement& designator,
+                                                            const std::string& withVariable, TvsSourcePos withPos)
 {
     FLate = true;
     FProgram = &FRoot;
-    return DoDesignator(designator, script, TEmit::None);
+    return DoDesignator(designator, script, TEmit::None, withVariable, withPos);
 }
 
 // --- names and types
@@ -590,207 +596,294 @@ void TvsProgramBuilder::DoUses(const TvsILElement& element, TvsScript& script)
 
 // --- designators, sets and expressions
 
-std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsILElement& element, TvsScript& script, TEmit emit)
+// The building of one designator: the steps made so far and what the next
+// child of its element may be.
+struct TvsProgramBuilder::TDesignatorBuild {
+    TvsScript& Script;
+    TEmit Emit;
+    std::unique_ptr<TvsDesignator> Designator;
+    // The steps after an automation object are its members, called by name.
+    bool Automation { false };
+    // The rest is bound at run time: nothing more is built now.
+    bool LateBound { false };
+    // A name a with block on a Variant could not bind now: the binding
+    // starts from the block's variable.
+    std::string LateWith {};
+    TvsSourcePos LateWithPos {};
+
+    TvsDesignatorItem* Last() const { return Designator->GetItem(Designator->Count() - 1); }
+};
+
+TvsProgramBuilder::THead TvsProgramBuilder::ResolveHead(TvsScript& script, const std::string& name)
 {
-    auto designator = std::make_unique<TvsDesignator>(&script);
-    bool automation = false;
-    bool lateBound = false;
-    const TvsILElement* lateNode = &element;
-    TvsILElement withNode;
-
-    auto lateBind = [&](bool dropAfterFirst) {
-        if (FLate)
-            return false;
-        if (dropAfterFirst) {
-            while (designator->Count() > 1)
-                designator->Remove(designator->GetItem(designator->Count() - 1));
-        }
-        lateBound = true;
-        return true;
-    };
-
-    for (int i = 0; i < Count(element) && !lateBound; ++i) {
-        const TvsILElement& child = Item(element, i);
-        TvsSourcePos position = child.Pos;
-        FErrorPos = position;
-        if (child.Kind == TvsILKind::Expr) {
-            if (designator->Count() == 0)
-                Fail("Invalid intermediate code: an argument before its name");
-            TvsDesignatorItem* last = designator->GetItem(designator->Count() - 1);
-            std::unique_ptr<TvsExpression> argument = DoExpression(child, script);
-            if (automation) {
-                if (last->Count() >= TvsOLEHelper::kMaxArguments)
-                    Fail("Too many actual parameters");
-                last->GetRef()->AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
-            }
-            last->AddArgument(std::move(argument));
+    // Inside with blocks, a member of a with object before any other name:
+    // the innermost block of this script whose class has the member.
+    for (auto entry = FWithList.rbegin(); entry != FWithList.rend(); ++entry) {
+        if (entry->Script != &script)
             continue;
-        }
-        if (child.Kind == TvsILKind::Addr) {
-            if (Count(element) != 2 || i != 0 || Item(element, 1).Kind != TvsILKind::Node)
-                Fail(SVarRequired);
-            auto text = std::make_unique<TvsStringVariable>("", "String");
-            text->SetValue(TVariant(Item(element, 1).Text));
-            designator->AddStep(text.get(), position);
-            script.Add("", std::move(text));
-            break;
-        }
-        if (child.Kind != TvsILKind::Node)
-            continue;
-
-        std::string text = child.Text;
-        bool bracket = text == "[";
-        if (automation) {
-            if (bracket)
-                continue;
-            auto helper = std::make_unique<TvsOLEHelper>(text);
-            designator->AddStep(helper.get(), position);
-            script.Add("", std::move(helper));
-            continue;
-        }
-
-        if (designator->Count() == 0) {
-            if (bracket)
-                Fail("Invalid intermediate code: an index without a name");
-            // Inside with blocks, a member of a with object before any other name.
-            bool resolved = false;
-            for (auto entry = FWithList.rbegin(); entry != FWithList.rend() && !resolved; ++entry) {
-                if (entry->Script != &script)
-                    continue;
-                if (entry->Variable->GetKind() == TvsVarType::fvtVariant) {
-                    if (!script.Find(text) && !FLate) {
-                        withNode = element;
-                        withNode.Children.insert(withNode.Children.begin(),
-                                                 vsILLeaf(TvsILKind::Node, "node", entry->Name, position));
-                        lateNode = &withNode;
-                        lateBound = true;
-                        resolved = true;
-                    }
-                    continue;
-                }
-                if (entry->Variable->GetKind() != TvsVarType::fvtClass)
-                    continue;
-                TvsClassVariable* cls = script.FindClass(entry->Variable->GetTypeName());
-                if (cls && cls->Find(text)) {
-                    designator->AddStep(entry->Variable, position);
-                    resolved = true;
-                }
-            }
-            if (lateBound)
-                break;
-            if (!resolved) {
-                TvsCustomVariable* symbol = FindVar(script, text);
-                designator->AddStep(symbol, position);
-                if (emit == TEmit::Create) {
-                    auto* cls = dynamic_cast<TvsClassVariable*>(symbol);
-                    if (!cls)
-                        Fail(SClassRequired);
-                    TvsCustomVariable* create = cls->Find("Create");
-                    if (!create)
-                        Fail(SIdUndeclared + Quote("Create"));
-                    designator->AddStep(create, position);
-                }
-                continue;
-            }
-        }
-
-        // A later step: what it may be follows from the step before.
-        TvsDesignatorItem* previous = designator->GetItem(designator->Count() - 1);
-        TvsCustomVariable* ref = previous->GetRef();
-        auto* method = dynamic_cast<TvsMethodHelper*>(ref);
-        if (method && method->GetIndexMethod() && !previous->GetIndexed()) {
-            if (!bracket)
-                Fail(SIndexRequired);
-            previous->SetIndexed(true);
-            continue;
-        }
-        TvsVarType kind = ref->GetKind();
-        std::string typeName = ref->GetTypeName();
+        TvsVarType kind = entry->Variable->GetKind();
         if (kind == TvsVarType::fvtVariant) {
-            TVariant value = CurrentValue(ref);
-            if (VarIsStr(value)) {
-                kind = TvsVarType::fvtString;
-            } else if (vsIsAutomationObject(value)) {
-                automation = true;
-                --i; // this node is the first member
-                continue;
-            } else if (VarIsArray(value)) {
-                if (!bracket)
-                    Fail(SIndexRequired);
-                designator->AddStep(FindVar(script, "__ArrayHelper"), position);
-                continue;
-            } else if (TObject* object = ObjectIn(value)) {
-                kind = TvsVarType::fvtClass;
-                typeName = ClassNameOf(object);
-            } else {
-                if (lateBind(false))
-                    break;
-                Fail(SIdUndeclared + Quote(text));
-            }
-        }
-        if (kind == TvsVarType::fvtString || kind == TvsVarType::fvtChar) {
-            if (!bracket)
-                Fail(SStringError);
-            designator->AddStep(FindVar(script, "__StringHelper"), position);
+            if (!FLate && !script.Find(name))
+                return { THead::TKind::LateBound, entry->Variable };
             continue;
         }
-        if (kind == TvsVarType::fvtClass || kind == TvsVarType::fvtConstructor) {
-            TvsClassVariable* cls = FindClass(script, typeName);
-            if (bracket) {
-                TvsMethodHelper* property = cls->GetDefProperty();
-                if (!property)
-                    Fail(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
-                designator->AddStep(property, position)->SetIndexed(true);
-                continue;
-            }
-            if (TvsCustomVariable* member = cls->Find(text)) {
-                designator->AddStep(member, position);
-                continue;
-            }
-            TVariant value = CurrentValue(ref);
-            TObject* object = ObjectIn(value);
-            if (!object) {
-                if (lateBind(true))
-                    break;
-                Fail(SIdUndeclared + Quote(text));
-            }
-            auto* owner = dynamic_cast<TComponent*>(object);
-            TComponent* component = owner ? owner->FindComponent(text) : nullptr;
-            if (!component)
-                Fail(SIdUndeclared + Quote(text));
-            auto reference = std::make_unique<TvsVariable>("", TvsVarType::fvtClass, ClassNameOf(component));
-            reference->SetValue(TVariant(int32_t { HandleOfObject(component) }));
-            reference->SetReadOnly(true);
-            designator->AddStep(reference.get(), position);
-            script.Add("", std::move(reference));
+        if (kind != TvsVarType::fvtClass)
             continue;
+        TvsClassVariable* cls = script.FindClass(entry->Variable->GetTypeName());
+        if (cls && cls->Find(name))
+            return { THead::TKind::WithMember, entry->Variable };
+    }
+    TvsCustomVariable* symbol = FindVar(script, name);
+    if (dynamic_cast<TvsClassVariable*>(symbol))
+        return { THead::TKind::Class, symbol };
+    if (symbol->GetKind() == TvsVarType::fvtVariant && vsIsAutomationObject(CurrentValue(symbol)))
+        return { THead::TKind::Automation, symbol };
+    return { THead::TKind::Local, symbol };
+}
+
+void TvsProgramBuilder::OpenWith(const std::string& name, TvsCustomVariable& variable, TvsScript& script)
+{
+    FWithList.push_back({ name, &variable, &script });
+}
+
+// A late-bound designator keeps its element and builds from it at run time,
+// when the values it passes through are known. Run time does not bind late
+// again: a name it cannot resolve then is an error.
+bool TvsProgramBuilder::LateBind(TDesignatorBuild& build, bool dropAfterFirst)
+{
+    if (FLate)
+        return false;
+    if (dropAfterFirst) {
+        while (build.Designator->Count() > 1)
+            build.Designator->Remove(build.Last());
+    }
+    build.LateBound = true;
+    return true;
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsILElement& element, TvsScript& script,
+                                                               TEmit emit, const std::string& withVariable,
+                                                               TvsSourcePos withPos)
+{
+    TDesignatorBuild build { script, emit, std::make_unique<TvsDesignator>(&script) };
+    if (!withVariable.empty()) {
+        FErrorPos = withPos;
+        build.Designator->AddStep(FindVar(script, withVariable), withPos);
+    }
+    for (int i = 0; i < Count(element) && !build.LateBound; ++i) {
+        const TvsILElement& child = Item(element, i);
+        FErrorPos = child.Pos;
+        if (child.Kind == TvsILKind::Expr) {
+            AddArgument(build, child);
+        } else if (child.Kind == TvsILKind::Addr) {
+            AddAddress(build, element, i);
+            break;
+        } else if (child.Kind == TvsILKind::Node) {
+            AddNode(build, child);
         }
-        if (kind == TvsVarType::fvtArray) {
-            TvsCustomVariable* helper = dynamic_cast<TvsArrayHelper*>(ref->GetRefItem()) ? ref->GetRefItem() : nullptr;
-            if (!helper && dynamic_cast<TvsVariable*>(ref) == nullptr)
-                helper = FindVar(script, "__ArrayHelper");
-            if (!helper)
-                Fail(SArrayRequired);
+    }
+    if (build.LateBound)
+        return FinishLate(build, element);
+    return FinishDesignator(build);
+}
+
+// designator -> ... "(" exprlist ")": an argument of the last step.
+void TvsProgramBuilder::AddArgument(TDesignatorBuild& build, const TvsILElement& child)
+{
+    if (build.Designator->Count() == 0)
+        Fail("Invalid intermediate code: an argument before its name");
+    TvsDesignatorItem* last = build.Last();
+    std::unique_ptr<TvsExpression> argument = DoExpression(child, build.Script);
+    if (build.Automation) {
+        if (last->Count() >= TvsOLEHelper::kMaxArguments)
+            Fail("Too many actual parameters");
+        last->GetRef()->AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
+    }
+    last->AddArgument(std::move(argument));
+}
+
+// designator -> "@" ident: a procedure passed by its name, as a string.
+void TvsProgramBuilder::AddAddress(TDesignatorBuild& build, const TvsILElement& element, int index)
+{
+    if (Count(element) != 2 || index != 0 || Item(element, 1).Kind != TvsILKind::Node)
+        Fail(SVarRequired);
+    auto text = std::make_unique<TvsStringVariable>("", "String");
+    text->SetValue(TVariant(Item(element, 1).Text));
+    build.Designator->AddStep(text.get(), Item(element, 0).Pos);
+    build.Script.Add("", std::move(text));
+}
+
+// designator -> ident { "." word | "[" exprlist "]" }: a name or an index.
+void TvsProgramBuilder::AddNode(TDesignatorBuild& build, const TvsILElement& child)
+{
+    const std::string& text = child.Text;
+    bool bracket = text == "[";
+    if (build.Automation) {
+        if (!bracket)
+            AddAutomationMember(build, child);
+        return;
+    }
+    if (build.Designator->Count() > 0) {
+        AddMember(build, child);
+        return;
+    }
+    if (bracket)
+        Fail("Invalid intermediate code: an index without a name");
+    THead head = ResolveHead(build.Script, text);
+    switch (head.Kind) {
+    case THead::TKind::LateBound:
+        build.LateBound = true;
+        build.LateWith = head.Symbol->GetName();
+        build.LateWithPos = child.Pos;
+        return;
+    case THead::TKind::WithMember:
+        build.Designator->AddStep(head.Symbol, child.Pos);
+        AddMember(build, child);
+        return;
+    case THead::TKind::Local:
+    case THead::TKind::Class:
+    case THead::TKind::Automation:
+        build.Designator->AddStep(head.Symbol, child.Pos);
+        break;
+    }
+    if (build.Emit != TEmit::Create)
+        return;
+    if (head.Kind != THead::TKind::Class)
+        Fail(SClassRequired);
+    TvsCustomVariable* create = static_cast<TvsClassVariable*>(head.Symbol)->Find("Create");
+    if (!create)
+        Fail(SIdUndeclared + Quote("Create"));
+    build.Designator->AddStep(create, child.Pos);
+}
+
+void TvsProgramBuilder::AddAutomationMember(TDesignatorBuild& build, const TvsILElement& child)
+{
+    auto helper = std::make_unique<TvsOLEHelper>(child.Text);
+    build.Designator->AddStep(helper.get(), child.Pos);
+    build.Script.Add("", std::move(helper));
+}
+
+// A later step: what it may be follows from the step before.
+void TvsProgramBuilder::AddMember(TDesignatorBuild& build, const TvsILElement& child)
+{
+    TvsScript& script = build.Script;
+    const std::string& text = child.Text;
+    bool bracket = text == "[";
+    TvsSourcePos position = child.Pos;
+    TvsDesignatorItem* previous = build.Last();
+    TvsCustomVariable* ref = previous->GetRef();
+    auto* method = dynamic_cast<TvsMethodHelper*>(ref);
+    if (method && method->GetIndexMethod() && !previous->GetIndexed()) {
+        if (!bracket)
+            Fail(SIndexRequired);
+        previous->SetIndexed(true);
+        return;
+    }
+    TvsVarType kind = ref->GetKind();
+    std::string typeName = ref->GetTypeName();
+    if (kind == TvsVarType::fvtVariant) {
+        // A Variant is taken for what it holds now.
+        TVariant value = CurrentValue(ref);
+        if (VarIsStr(value)) {
+            kind = TvsVarType::fvtString;
+        } else if (vsIsAutomationObject(value)) {
+            build.Automation = true;
+            AddNode(build, child);
+            return;
+        } else if (VarIsArray(value)) {
             if (!bracket)
                 Fail(SIndexRequired);
-            designator->AddStep(helper, position);
-            continue;
+            build.Designator->AddStep(FindVar(script, "__ArrayHelper"), position);
+            return;
+        } else if (TObject* object = ObjectIn(value)) {
+            kind = TvsVarType::fvtClass;
+            typeName = ClassNameOf(object);
+        } else {
+            if (LateBind(build, false))
+                return;
+            Fail(SIdUndeclared + Quote(text));
         }
-        Fail(SArrayRequired);
     }
+    if (kind == TvsVarType::fvtString || kind == TvsVarType::fvtChar) {
+        if (!bracket)
+            Fail(SStringError);
+        build.Designator->AddStep(FindVar(script, "__StringHelper"), position);
+        return;
+    }
+    if (kind == TvsVarType::fvtClass || kind == TvsVarType::fvtConstructor) {
+        AddClassMember(build, child, ref, typeName);
+        return;
+    }
+    if (kind == TvsVarType::fvtArray) {
+        TvsCustomVariable* helper = dynamic_cast<TvsArrayHelper*>(ref->GetRefItem()) ? ref->GetRefItem() : nullptr;
+        if (!helper && dynamic_cast<TvsVariable*>(ref) == nullptr)
+            helper = FindVar(script, "__ArrayHelper");
+        if (!helper)
+            Fail(SArrayRequired);
+        if (!bracket)
+            Fail(SIndexRequired);
+        build.Designator->AddStep(helper, position);
+        return;
+    }
+    Fail(SArrayRequired);
+}
 
-    if (lateBound) {
-        designator->Finalize();
-        designator->SetKind(TvsVarType::fvtVariant);
-        designator->SetTypeName("");
-        designator->SetReadOnly(false);
-        designator->SetLateBinding(std::make_unique<TvsILLateBinding>(*lateNode));
-        return designator;
+// A member of a class, its default property for "[", or a component the
+// object owns; a member an object not there yet may have is bound late.
+void TvsProgramBuilder::AddClassMember(TDesignatorBuild& build, const TvsILElement& child, TvsCustomVariable* ref,
+                                       const std::string& typeName)
+{
+    TvsScript& script = build.Script;
+    const std::string& text = child.Text;
+    TvsSourcePos position = child.Pos;
+    TvsClassVariable* cls = FindClass(script, typeName);
+    if (text == "[") {
+        TvsMethodHelper* property = cls->GetDefProperty();
+        if (!property)
+            Fail(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
+        build.Designator->AddStep(property, position)->SetIndexed(true);
+        return;
     }
+    if (TvsCustomVariable* member = cls->Find(text)) {
+        build.Designator->AddStep(member, position);
+        return;
+    }
+    TObject* object = ObjectIn(CurrentValue(ref));
+    if (!object) {
+        if (LateBind(build, true))
+            return;
+        Fail(SIdUndeclared + Quote(text));
+    }
+    auto* owner = dynamic_cast<TComponent*>(object);
+    TComponent* component = owner ? owner->FindComponent(text) : nullptr;
+    if (!component)
+        Fail(SIdUndeclared + Quote(text));
+    auto reference = std::make_unique<TvsVariable>("", TvsVarType::fvtClass, ClassNameOf(component));
+    reference->SetValue(TVariant(int32_t { HandleOfObject(component) }));
+    reference->SetReadOnly(true);
+    build.Designator->AddStep(reference.get(), position);
+    script.Add("", std::move(reference));
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::FinishLate(TDesignatorBuild& build, const TvsILElement& element)
+{
+    TvsDesignator& designator = *build.Designator;
+    designator.Finalize();
+    designator.SetKind(TvsVarType::fvtVariant);
+    designator.SetTypeName("");
+    designator.SetReadOnly(false);
+    designator.SetLateBinding(std::make_unique<TvsILLateBinding>(element, build.LateWith, build.LateWithPos));
+    return std::move(build.Designator);
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::FinishDesignator(TDesignatorBuild& build)
+{
+    TvsScript& script = build.Script;
+    std::unique_ptr<TvsDesignator> designator = std::move(build.Designator);
     if (designator->Count() == 0)
         Fail("Invalid intermediate code: a designator without a name");
 
-    if (emit == TEmit::Free) {
+    if (build.Emit == TEmit::Free) {
         TvsVarType kind = designator->GetItem(designator->Count() - 1)->GetRef()->GetKind();
         if (kind != TvsVarType::fvtClass && kind != TvsVarType::fvtVariant)
             Fail(SClassRequired);
@@ -1129,7 +1222,7 @@ void TvsProgramBuilder::DoWith(const TvsILElement& element, TvsScript& script, T
         statement->SetDesignator(std::move(designator));
         statement->SetVariable(raw);
         list.AddStatement(std::move(statement));
-        FWithList.push_back({ name, raw, &script });
+        OpenWith(name, *raw, script);
     }
     if (Count(element) > 0)
         DoStmt(Item(element, Count(element) - 1), script, list);

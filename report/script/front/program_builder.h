@@ -36,8 +36,38 @@ public:
     // Builds the whole program into the script's root statement list.
     void Build();
     // Builds a designator kept for late binding, now that the values it
-    // passes through are known.
-    std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsILElement& designator);
+    // passes through are known; from the variable of a with block when one
+    // is named.
+    std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsILElement& designator,
+                                             const std::string& withVariable = {}, TvsSourcePos withPos = {});
+
+    // What the first name of a designator refers to.
+    struct THead {
+        enum class TKind : uint8_t {
+            // A member of the innermost with object whose class has it:
+            // Symbol is the with variable, the name its first member.
+            WithMember,
+            // A symbol of the script or its parents; in a language that
+            // does not require declarations, a Variant made for the name.
+            Local,
+            // A class: "new" makes an object of it.
+            Class,
+            // A Variant holding an automation object: the steps after it
+            // are its members, called by name.
+            Automation,
+            // Inside a with block on a Variant, a name the script lacks:
+            // bound at run time from the with variable (Symbol).
+            LateBound,
+        };
+        TKind Kind { TKind::Local };
+        TvsCustomVariable* Symbol { nullptr };
+    };
+    // Raises EvsScriptError for a name that is not declared where
+    // declarations are required.
+    THead ResolveHead(TvsScript& script, const std::string& name);
+    // The members of variable's object are names of the block that follows
+    // (DoWith names its variables "0", "1", ...).
+    void OpenWith(const std::string& name, TvsCustomVariable& variable, TvsScript& script);
 
     const std::string& GetUnitName() const { return FUnitName; }
 
@@ -71,7 +101,19 @@ private:
     void DoProc2(const TvsILElement& element);
     void DoUses(const TvsILElement& element, TvsScript& script);
 
-    std::unique_ptr<TvsDesignator> DoDesignator(const TvsILElement& element, TvsScript& script, TEmit emit);
+    struct TDesignatorBuild;
+    std::unique_ptr<TvsDesignator> DoDesignator(const TvsILElement& element, TvsScript& script, TEmit emit,
+                                                const std::string& withVariable = {}, TvsSourcePos withPos = {});
+    void AddArgument(TDesignatorBuild& build, const TvsILElement& child);
+    void AddAddress(TDesignatorBuild& build, const TvsILElement& element, int index);
+    void AddNode(TDesignatorBuild& build, const TvsILElement& child);
+    void AddAutomationMember(TDesignatorBuild& build, const TvsILElement& child);
+    void AddMember(TDesignatorBuild& build, const TvsILElement& child);
+    void AddClassMember(TDesignatorBuild& build, const TvsILElement& child, TvsCustomVariable* ref,
+                        const std::string& typeName);
+    bool LateBind(TDesignatorBuild& build, bool dropAfterFirst);
+    std::unique_ptr<TvsDesignator> FinishLate(TDesignatorBuild& build, const TvsILElement& element);
+    std::unique_ptr<TvsDesignator> FinishDesignator(TDesignatorBuild& build);
     std::unique_ptr<TvsSetExpression> DoSet(const TvsILElement& element, TvsScript& script);
     std::unique_ptr<TvsExpression> DoExpression(const TvsILElement& element, TvsScript& script);
     void AddExpressionItems(const TvsILElement& element, TvsScript& script, TvsExpression& expression);
