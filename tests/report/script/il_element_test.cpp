@@ -1,6 +1,8 @@
 #include "report/script/front/il_element.h"
 
 #include "report/script/base/script_xml.h"
+#include "report/script/front/il_parser.h"
+#include "report/script/runtime/script.h"
 
 #include "platform/core/stream.h"
 
@@ -11,26 +13,14 @@
 
 namespace {
 
-std::string DocumentBytes(const TvsXMLDocument& document)
-{
-    TMemoryStream stream;
-    document.SaveToStream(stream);
-    return stream.Bytes();
-}
-
-void LoadDocument(TvsXMLDocument& document, const std::string& bytes)
-{
-    TMemoryStream stream;
-    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    stream.SetPosition(0);
-    document.LoadFromStream(stream);
-}
-
+// The document form of element, as the code is written out.
 std::string Written(const TvsILElement& element)
 {
     TvsXMLDocument document;
     vsWriteILElement(element, *document.Root());
-    return DocumentBytes(document);
+    TMemoryStream stream;
+    document.SaveToStream(stream);
+    return stream.Bytes();
 }
 
 const std::string kXMLDeclaration = "<?xml version=\"1.0\"?>";
@@ -87,9 +77,13 @@ TEST(ILElement, ADocumentIsReadOnceAndWrittenBackAsItWas)
         + "<program><uses unit=\"U&#38;1\" extra=\"x\"><program><var pos=\"2:3\"><ident text=\"a&#34;\" pos=\"2:5\"/>"
           "</var></program></uses><expr pos=\"7:1\" pos1=\"7:9\"><op text=\"+\" pos=\" 7:3\"/></expr>"
           "<types><integer type=\"Int&#38;\" note=\"n\"/><node type=\"X\"/></types></program>";
-    TvsXMLDocument document;
-    LoadDocument(document, bytes);
-    TvsILElement code = vsReadILElement(*document.Root());
+    TvsScript script(nullptr);
+    TvsILParser parser(script);
+    TMemoryStream stream;
+    stream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    parser.LoadILCode(stream);
+    const TvsILElement& code = parser.GetILCode();
     EXPECT_EQ(Written(code), bytes);
 
     ASSERT_EQ(code.Kind, TvsILKind::Program);
