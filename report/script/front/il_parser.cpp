@@ -2,8 +2,8 @@
 
 #include "report/script/base/script_text.h"
 #include "report/script/base/script_xml_io.h"
-#include "report/script/base/xml_escape.h"
 #include "report/script/front/language_registry.h"
+#include "report/script/front/program_builder.h"
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/script_messages.h"
 
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -65,7 +66,9 @@ struct TvsILParser::TGrammarItem {
     bool IsRule { false };
     std::string Expected;   // "text" in lower case: a token or a separator
     std::string Node;       // element wrapping what the item produces
+    TvsILKind NodeKind { TvsILKind::Other };
     std::string Add;        // leaf emitted for the matched token
+    TvsILKind AddKind { TvsILKind::Other };
     std::string AddText;    // the leaf's text instead of the token
     bool HasError { false };
     std::string ErrorText;  // message of the "err" attribute
@@ -79,7 +82,8 @@ struct TvsILParser::TGrammarItem {
 struct TvsILParser::TCompiledGrammar {
     std::string Text;
     TvsXMLDocument Document;
-    const TvsXMLItem* Types { nullptr };
+    // The language's type aliases, the last element of every program.
+    TvsILElement Types;
     // The scanner as the grammar's parser settings make it.
     TvsParser Lexer;
     bool DeclareVars { true };
@@ -167,7 +171,9 @@ int TvsILParser::CompileItem(TCompiledGrammar& grammar, const TvsXMLItem& elemen
     }
     item.Expected = AnsiLowerCase(element.GetProp("text"));
     item.Node = AnsiLowerCase(element.GetProp("node"));
+    item.NodeKind = vsILKindOf(item.Node);
     item.Add = element.GetProp("add");
+    item.AddKind = vsILKindOf(item.Add);
     item.AddText = element.GetProp("addtext");
     std::string err = element.GetProp("err");
     item.HasError = !err.empty();
@@ -260,7 +266,7 @@ std::shared_ptr<const TvsILParser::TCompiledGrammar> TvsILParser::CompileGrammar
     }
     grammar->ProgramRule = findRule("program");
     // Made last, so that no rule of that name comes of it.
-    grammar->Types = root->FindItem("types");
+    grammar->Types = vsReadILElement(*root->FindItem("types"));
     return grammar;
 }
 
@@ -296,57 +302,21 @@ bool TvsILParser::ReportHardError(const std::string& message, int position)
     return true;
 }
 
-namespace {
-
-// The attribute text of an element of the intermediate code, written as the
-// document's writer and reader keep it: name="escaped value", one blank
-// apart.
-void AppendAttribute(std::string& text, const char* name, std::string_view value)
+void TvsILParser::EmitLeaf(const TGrammarItem& item, const std::string& text)
 {
-    if (!text.empty())
-        text += ' ';
-    text += name;
-    text += "=\"";
-    text += value;
-    text += '"';
-}
-
-std::unique_ptr<TvsXMLItem> NewElement(const std::string& name, std::string text)
-{
-    auto element = std::make_unique<TvsXMLItem>();
-    element->SetName(name);
-    element->SetText(std::move(text));
-    return element;
-}
-
-std::unique_ptr<TvsXMLItem> NewLeaf(const std::string& name, std::string_view escapedText, const std::string& pos)
-{
-    std::string text;
-    text.reserve(escapedText.size() + pos.size() + 14);
-    AppendAttribute(text, "text", escapedText);
-    AppendAttribute(text, "pos", pos);
-    return NewElement(name, std::move(text));
-}
-
-} // namespace
-
-void TvsILParser::EmitLeaf(const std::string& name, const std::string& text)
-{
-    FOutput.push_back(NewLeaf(name, StrToXML(text), FLexer.GetSourcePos().Text()));
+    FOutput.push_back(vsILLeaf(item.AddKind, item.Add, text, FLexer.GetSourcePos()));
 }
 
 // A bracketed report expression becomes a call of the report's function
 // Get with the bracketed text as its argument.
 void TvsILParser::EmitReportExpression(const std::string& text)
 {
-    std::string pos = FLexer.GetSourcePos().Text();
-    std::string posText;
-    AppendAttribute(posText, "pos", pos);
-    std::unique_ptr<TvsXMLItem> designator = NewElement("dsgn", posText);
-    designator->AddItem(NewLeaf("node", "Get", pos).release());
-    TvsXMLItem* argument = NewElement("expr", posText).release();
-    designator->AddItem(argument);
-    argument->AddItem(NewLeaf("string", "'" + StrToXML(text) + "'", pos).release());
+    TvsSourcePos pos = FLexer.GetSourcePos();
+    TvsILElement designator = vsILNode(TvsILKind::Dsgn, "dsgn", pos);
+    designator.Children.push_back(vsILLeaf(TvsILKind::Node, "node", "Get", pos));
+    TvsILElement argument = vsILNode(TvsILKind::Expr, "expr", pos);
+    argument.Children.push_back(vsILLeaf(TvsILKind::String, "string", "'" + text + "'", pos));
+    designator.Children.push_back(std::move(argument));
     FOutput.push_back(std::move(designator));
 }
 
@@ -424,7 +394,7 @@ bool TvsILParser::Walk(int index)
         if (!item.IsRule)
             ApplyNode(item, true, start, entry);
         if (!item.Add.empty())
-            EmitLeaf(item.Add, item.AddText.empty() ? token : item.AddText);
+            EmitLeaf(item, item.AddText.empty() ? token : item.AddText);
         for (int child : item.Children) {
             if (!Walk(child)) {
                 matched = false;
@@ -517,7 +487,7 @@ void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, s
 {
     if (item.Node.empty())
         return;
-    if (item.Node == "uses") {
+    if (item.NodeKind == TvsILKind::Uses) {
         IncludeUnits(entry, start);
         return;
     }
@@ -525,13 +495,11 @@ void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, s
         FOutput.resize(entry);
         return;
     }
-    std::string text;
-    AppendAttribute(text, "pos", PositionAfterBlanks(start).Text());
-    if (item.Node == "expr")
-        AppendAttribute(text, "pos1", FLexer.GetSourcePos().Text());
-    std::unique_ptr<TvsXMLItem> element = NewElement(item.Node, std::move(text));
+    TvsSourcePos end = item.NodeKind == TvsILKind::Expr ? FLexer.GetSourcePos() : TvsSourcePos {};
+    TvsILElement element = vsILNode(item.NodeKind, item.Node, PositionAfterBlanks(start), end);
+    element.Children.reserve(FOutput.size() - entry);
     for (size_t i = entry; i < FOutput.size(); ++i)
-        element->AddItem(FOutput[i].release());
+        element.Children.push_back(std::move(FOutput[i]));
     FOutput.resize(entry);
     FOutput.push_back(std::move(element));
 }
@@ -541,23 +509,20 @@ void TvsILParser::ApplyNode(const TGrammarItem& item, bool success, int start, s
 void TvsILParser::IncludeUnits(size_t& entry, int start)
 {
     std::vector<std::string> names;
-    std::vector<const TvsXMLItem*> work;
+    std::vector<const TvsILElement*> work;
     for (size_t i = FOutput.size(); i > entry; --i)
-        work.push_back(FOutput[i - 1].get());
-    // In document order, at any depth, as the clause wrote them.
+        work.push_back(&FOutput[i - 1]);
+    // In document order, at any depth, as the clause wrote them: the string
+    // tokens of the leaves the grammars name "file", without their quotes.
     while (!work.empty()) {
-        const TvsXMLItem* element = work.back();
+        const TvsILElement* element = work.back();
         work.pop_back();
-        const std::string& text = element->GetText();
-        const std::string prefix = "text=\"";
-        if (element->GetName() == "file" && text.compare(0, prefix.size(), prefix) == 0) {
-            size_t end = text.find("\" ", prefix.size());
-            std::string name = XMLToStr(std::string_view(text).substr(
-                prefix.size(), end == std::string::npos ? std::string::npos : end - prefix.size()));
+        if (element->Form == TvsILElement::TForm::Leaf && element->Name == "file") {
+            const std::string& name = element->Text;
             names.push_back(name.size() >= 2 ? name.substr(1, name.size() - 2) : std::string());
         }
-        for (int c = element->Count(); c > 0; --c)
-            work.push_back(element->GetItem(c - 1));
+        for (size_t c = element->Children.size(); c > 0; --c)
+            work.push_back(&element->Children[c - 1]);
     }
     FOutput.resize(entry);
     for (auto name = names.rbegin(); name != names.rend(); ++name)
@@ -597,7 +562,7 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
     std::string text;
     if (!ReadUnitText(unitName, text, start))
         return;
-    std::unique_ptr<TvsXMLItem> code;
+    std::optional<TvsILElement> code;
     if (!text.empty()) {
         TvsILParser unit(FScript);
         unit.FUnitName = unitName;
@@ -610,9 +575,7 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
             for (auto& [name, unitText] : unit.FUnitTexts)
                 FUnitTexts[name] = unitText;
             // The unit's whole program, its types included, moves over.
-            TvsXMLItem* root = unit.FILDocument.Root();
-            code = NewElement(root->GetName(), root->GetText());
-            code->AdoptChildren(*root);
+            code = std::move(unit.FCode);
         } else {
             // The unit's error, already counted in its own text.
             std::string position = FScript.GetErrorPos();
@@ -623,11 +586,13 @@ void TvsILParser::IncludeUnit(const std::string& unitName, size_t& entry, int st
             }
         }
     }
-    std::string attributes;
-    AppendAttribute(attributes, "unit", StrToXML(unitName));
-    std::unique_ptr<TvsXMLItem> uses = NewElement("uses", std::move(attributes));
+    TvsILElement uses;
+    uses.Kind = TvsILKind::Uses;
+    uses.Form = TvsILElement::TForm::Unit;
+    uses.Name = "uses";
+    uses.Text = unitName;
     if (code)
-        uses->AddItem(code.release());
+        uses.Children.push_back(std::move(*code));
     FOutput.insert(FOutput.begin() + static_cast<std::ptrdiff_t>(entry), std::move(uses));
     ++entry;
 }
@@ -687,19 +652,63 @@ bool TvsILParser::MakeILScript(const std::string& text)
         FErrorMsg = kStatementExpected;
         FErrorPos = PositionAfterBlanks(start);
     }
-    FILDocument.Root()->Assign(nullptr);
+    FCode = TvsILElement {};
+    FDocumentMade = false;
     if (ok) {
-        TvsXMLItem* root = FILDocument.Root();
-        root->SetName("program");
-        for (std::unique_ptr<TvsXMLItem>& element : FOutput)
-            root->AddItem(element.release());
-        root->Add()->Assign(FGrammar ? FGrammar->Types : nullptr);
+        FCode.Kind = TvsILKind::Program;
+        FCode.Name = "program";
+        FCode.Children = std::move(FOutput);
+        FCode.Children.push_back(FGrammar ? FGrammar->Types : TvsILElement {});
         FErrorPos = {};
     }
     FOutput.clear();
     FScript.SetErrorMsg(FErrorMsg);
     FScript.SetErrorPos(FErrorPos.Text());
     return ok;
+}
+
+// The builder is handed the source text of each expression: the main
+// text's lines are the lexer's own, a unit's are read again from its text
+// the first time one of its expressions asks.
+bool TvsILParser::ParseILScript()
+{
+    auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
+        if (!from.Known || !to.Known)
+            return std::string();
+        TvsParser* lexer = &FLexer;
+        if (!unitName.empty()) {
+            auto text = FUnitTexts.find(unitName);
+            if (text == FUnitTexts.end())
+                return std::string();
+            std::unique_ptr<TvsParser>& unitLexer = FUnitLexers[unitName];
+            if (!unitLexer) {
+                unitLexer = std::make_unique<TvsParser>();
+                std::string lines = NormaliseLineEnds(text->second);
+                if (!lines.empty() && lines.back() != '\n')
+                    lines += "\r\n";
+                unitLexer->SetText(lines);
+            }
+            lexer = unitLexer.get();
+        }
+        int first = lexer->GetPlainPosition(from.Column, from.Line);
+        int last = lexer->GetPlainPosition(to.Column, to.Line);
+        if (first < 0 || last < first)
+            return std::string();
+        return lexer->Slice(first, last);
+    };
+    TvsProgramBuilder builder(FScript, FCode, FDeclareVars, sourceText);
+    FScript.SetErrorUnit("");
+    try {
+        builder.Build();
+    } catch (const EvsScriptError& e) {
+        FScript.SetErrorMsg(e.Message());
+        FScript.SetErrorPos(e.Position().Text());
+        FScript.SetErrorUnit(builder.GetUnitName());
+        return false;
+    }
+    FScript.SetErrorMsg("");
+    FScript.SetErrorPos("");
+    return true;
 }
 
 void TvsILParser::LoadILCode(TStream& stream)
@@ -709,8 +718,31 @@ void TvsILParser::LoadILCode(TStream& stream)
     } catch (const EvsXMLFormatError& e) {
         throw Exception(e.MessageAtOffset());
     }
+    FCode = vsReadILElement(*FILDocument.Root());
+    FDocumentMade = true;
     if (!SameText(FILDocument.Root()->GetName(), "program"))
         throw Exception("the document holds no program");
+}
+
+void TvsILParser::SaveILCode(TStream& stream) const
+{
+    if (FDocumentMade) {
+        FILDocument.SaveToStream(stream);
+        return;
+    }
+    TvsXMLDocument document;
+    document.SetAutoIndent(FILDocument.GetAutoIndent());
+    vsWriteILElement(FCode, *document.Root());
+    document.SaveToStream(stream);
+}
+
+TvsXMLDocument& TvsILParser::GetILDocument()
+{
+    if (!FDocumentMade) {
+        vsWriteILElement(FCode, *FILDocument.Root());
+        FDocumentMade = true;
+    }
+    return FILDocument;
 }
 
 std::unique_ptr<TvsScriptCompiler> vsMakeScriptCompiler(TvsScript& script)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/script/base/script_xml.h"
+#include "report/script/front/il_element.h"
 #include "report/script/front/script_lexer.h"
 #include "report/script/runtime/script_compiler.h"
 
@@ -14,12 +15,14 @@
 class TvsScript;
 
 // Turns script text into intermediate code by walking a language's grammar
-// as a recursive-descent recogniser with back-tracking. The intermediate
-// code is an XML document: a "program" element holding one element per
-// grammar node ("assignstmt", "expr", "dsgn", ...) with "pos" (line:column)
-// attributes and leaves for the tokens, then the language's "types". The
-// elements are made as the walk goes; the code becomes text only when it
-// is saved (SaveILCode) and is read from text only when loaded.
+// as a recursive-descent recogniser with back-tracking, and builds that code
+// into the script's program (ParseILScript, with TvsProgramBuilder). The
+// intermediate code is a "program" element holding one element per grammar
+// node ("assignstmt", "expr", "dsgn", ...) with its position and leaves for
+// the tokens, then the language's "types" (TvsILElement). The elements are
+// made as the walk goes and handed to the builder as they are; the code
+// becomes an XML document only when it is written out (SaveILCode,
+// GetILDocument) and is read from one only when loaded.
 // Syntax errors are not raised: the first is recorded in the script.
 class TvsILParser final : public TvsScriptCompiler {
 public:
@@ -39,10 +42,13 @@ public:
     // script then holds the message, the "line:column" and the unit of the
     // element at fault.
     bool ParseILScript() override;
-    void SaveILCode(TStream& stream) const override { FILDocument.SaveToStream(stream); }
+    void SaveILCode(TStream& stream) const override;
     void LoadILCode(TStream& stream) override;
 
-    TvsXMLDocument& GetILDocument() { return FILDocument; }
+    // The intermediate code as a document, made when first asked after
+    // MakeILScript. The builder reads the code, never this document.
+    TvsXMLDocument& GetILDocument();
+    const TvsILElement& GetILCode() const { return FCode; }
     const std::string& GetLanguage() const { return FLanguage; }
     const std::string& GetUnitName() const { return FUnitName; }
     void SetUnitName(const std::string& unitName) { FUnitName = unitName; }
@@ -70,7 +76,7 @@ private:
     void ReportError(const TGrammarItem& item, int start);
     bool ReportHardError(const std::string& message, int position);
     TvsSourcePos PositionAfterBlanks(int position);
-    void EmitLeaf(const std::string& name, const std::string& text);
+    void EmitLeaf(const TGrammarItem& item, const std::string& text);
     void EmitReportExpression(const std::string& text);
     void IncludeUnits(size_t& entry, int start);
     void IncludeUnit(const std::string& unitName, size_t& entry, int start);
@@ -81,7 +87,11 @@ private:
     std::shared_ptr<const TCompiledGrammar> FGrammar;
     // The registered text FGrammar was found for.
     std::shared_ptr<const std::string> FGrammarText;
+    // The intermediate code, and its document form when that was made (or
+    // the code was read from one).
+    TvsILElement FCode;
     TvsXMLDocument FILDocument;
+    bool FDocumentMade { false };
     TvsParser FLexer;
     std::string FLanguage;
     std::string FUnitName;
@@ -93,7 +103,7 @@ private:
 
     // State of one MakeILScript. The elements made so far at the level the
     // walk is on: a grammar node takes those its walk added as its children.
-    std::vector<std::unique_ptr<TvsXMLItem>> FOutput;
+    std::vector<TvsILElement> FOutput;
     std::string FErrorMsg;
     TvsSourcePos FErrorPos;
     bool FWithdrawable { false };

@@ -3,7 +3,6 @@
 #include "report/script/base/script_text.h"
 #include "report/script/base/script_xml.h"
 #include "report/script/base/script_xml_io.h"
-#include "report/script/front/il_parser.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/ole_helper.h"
@@ -32,45 +31,46 @@ std::string Quote(const std::string& name)
     return "'" + name + "'";
 }
 
-std::string NameOf(const TvsXMLItem& element)
+int Count(const TvsILElement& element)
 {
-    return AnsiLowerCase(element.GetName());
+    return static_cast<int>(element.Children.size());
 }
 
-std::string TextOf(const TvsXMLItem& element)
+const TvsILElement& Item(const TvsILElement& element, int index)
 {
-    return element.GetProp("text");
-}
-
-// Where the element stands in its text; unknown when it has no "pos".
-TvsSourcePos PosOf(const TvsXMLItem& element, const char* attribute = "pos")
-{
-    return TvsSourcePos::FromText(element.GetProp(attribute));
-}
-
-// The first child of that name; nil when none.
-const TvsXMLItem* Child(const TvsXMLItem& element, const std::string& name)
-{
-    int at = element.Find(name);
-    return at < 0 ? nullptr : element.GetItem(at);
+    return element.Children[static_cast<size_t>(index)];
 }
 
 // A child the intermediate code must have: wrong code is reported, never
 // read past.
-const TvsXMLItem& Required(const TvsXMLItem& element, int index)
+const TvsILElement& Required(const TvsILElement& element, int index)
 {
-    if (index < 0 || index >= element.Count())
-        throw Exception("Invalid intermediate code: '" + element.GetName() + "' is incomplete");
-    return *element.GetItem(index);
+    if (index < 0 || index >= Count(element))
+        throw Exception("Invalid intermediate code: '" + element.Name + "' is incomplete");
+    return Item(element, index);
 }
 
-const TvsXMLItem& RequiredNamed(const TvsXMLItem& element, int index, const char* name)
+const TvsILElement& RequiredNamed(const TvsILElement& element, int index, TvsILKind kind, const char* name)
 {
-    const TvsXMLItem& child = Required(element, index);
-    if (NameOf(child) != name)
-        throw Exception("Invalid intermediate code: '" + element.GetName() + "' holds '" + child.GetName()
+    const TvsILElement& child = Required(element, index);
+    if (child.Kind != kind)
+        throw Exception("Invalid intermediate code: '" + element.Name + "' holds '" + child.Name
                         + "' where '" + name + "' belongs");
     return child;
+}
+
+// The alias of that type name among the "types" of a program; nil when
+// none.
+const TvsILElement* AliasOf(const TvsILElement* program, const std::string& name)
+{
+    const TvsILElement* types = program ? program->Find(TvsILKind::Types) : nullptr;
+    if (!types)
+        return nullptr;
+    for (const TvsILElement& alias : types->Children) {
+        if (SameText(alias.Name, name))
+            return &alias;
+    }
+    return nullptr;
 }
 
 // The value a variable of this kind starts with.
@@ -117,21 +117,25 @@ std::unique_ptr<TvsExpression> ConstExpression(TvsScript& script, const TVariant
 
 // A late-bound designator keeps its intermediate code and builds itself
 // from it at its first evaluation; a fault there is a run-time error of the
-// script.
-class TvsXMLLateBinding final : public TvsLateBinding {
+// script. Inside a with block on a Variant the designator starts from the
+// block's variable.
+class TvsILLateBinding final : public TvsLateBinding {
 public:
-    explicit TvsXMLLateBinding(std::unique_ptr<TvsXMLItem> node)
+    TvsILLateBinding(TvsILElement node, std::string withVariable, TvsSourcePos withPos)
         : FNode(std::move(node))
+        , FWithVariable(std::move(withVariable))
+        , FWithPos(withPos)
     {
     }
 
     std::unique_ptr<TvsDesignator> Build(TvsScript& script) override
     {
-        TvsXMLItem root;
-        root.SetName("program");
+        TvsILElement root;
+        root.Kind = TvsILKind::Program;
+        root.Name = "program";
         TvsProgramBuilder builder(script, root, true, nullptr);
         try {
-            return builder.BuildLate(script, *FNode);
+            return builder.BuildLate(script, FNode, FWithVariable, FWithPos);
         } catch (const EvsScriptError&) {
             throw;
         } catch (const Exception& e) {
@@ -140,12 +144,14 @@ public:
     }
 
 private:
-    std::unique_ptr<TvsXMLItem> FNode;
+    TvsILElement FNode;
+    std::string FWithVariable;
+    TvsSourcePos FWithPos;
 };
 
 } // namespace
 
-TvsProgramBuilder::TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, bool declareVars, TSourceText sourceText)
+TvsProgramBuilder::TvsProgramBuilder(TvsScript& script, const TvsILElement& root, bool declareVars, TSourceText sourceText)
     : FScript(script)
     , FRoot(root)
     , FDeclareVars(declareVars)
@@ -173,18 +179,19 @@ void TvsProgramBuilder::Build()
     }
 }
 
-std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, const TvsXMLItem& designator)
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::BuildLate(TvsScript& script, const TvsILElement& designator,
+                                                            const std::string& withVariable, TvsSourcePos withPos)
 {
     FLate = true;
     FProgram = &FRoot;
-    return DoDesignator(designator, script, TEmit::None);
+    return DoDesignator(designator, script, TEmit::None, withVariable, withPos);
 }
 
 // --- names and types
 
-void TvsProgramBuilder::ErrorPos(const TvsXMLItem& element)
+void TvsProgramBuilder::ErrorPos(const TvsILElement& element)
 {
-    FErrorPos = PosOf(element);
+    FErrorPos = element.Pos;
 }
 
 void TvsProgramBuilder::Fail(const std::string& message)
@@ -230,14 +237,11 @@ TvsCustomVariable* TvsProgramBuilder::FindVar(TvsScript& script, const std::stri
 TvsTypeRec TvsProgramBuilder::FindType(TvsScript& script, const std::string& typeName)
 {
     std::string name = typeName;
-    const TvsXMLItem* types = FProgram ? Child(*FProgram, "types") : nullptr;
-    const TvsXMLItem* alias = types ? Child(*types, name) : nullptr;
-    if (!alias) {
-        types = Child(FRoot, "types");
-        alias = types ? Child(*types, name) : nullptr;
-    }
+    const TvsILElement* alias = AliasOf(FProgram, name);
+    if (!alias)
+        alias = AliasOf(&FRoot, name);
     if (alias)
-        name = alias->GetProp("type");
+        name = alias->Kind == TvsILKind::Alias ? alias->Text : std::string();
     TvsCustomVariable* item = script.Find(name);
     if (dynamic_cast<TvsTypeVariable*>(item))
         return MakeTypeRec(StrToVarType(name, &script), item->GetName());
@@ -250,9 +254,9 @@ TvsTypeRec TvsProgramBuilder::FindType(TvsScript& script, const std::string& typ
 
 // --- programs and declarations
 
-void TvsProgramBuilder::DoProgram(const TvsXMLItem& element, TvsScript& script)
+void TvsProgramBuilder::DoProgram(const TvsILElement& element, TvsScript& script)
 {
-    const TvsXMLItem* previous = FProgram;
+    const TvsILElement* previous = FProgram;
     FProgram = &element;
     Pass1(element, script);
     DoCompoundStmt(element, script, script.GetRootStatement());
@@ -262,118 +266,103 @@ void TvsProgramBuilder::DoProgram(const TvsXMLItem& element, TvsScript& script)
 // Declares every procedure and function of this level, wherever a statement
 // holds it, so that a call may come before the declaration. Procedure bodies
 // and units declare their own.
-void TvsProgramBuilder::Pass1(const TvsXMLItem& element, TvsScript& script)
+void TvsProgramBuilder::Pass1(const TvsILElement& element, TvsScript& script)
 {
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        if (name == "procedure")
-            DoProc1(child, script, false);
-        else if (name == "function")
-            DoProc1(child, script, true);
-        else if (name != "uses" && name != "expr" && name != "dsgn" && name != "types" && name != "parameters")
-            Pass1(child, script);
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        switch (child.Kind) {
+        case TvsILKind::Procedure: DoProc1(child, script, false); break;
+        case TvsILKind::Function: DoProc1(child, script, true); break;
+        case TvsILKind::Uses:
+        case TvsILKind::Expr:
+        case TvsILKind::Dsgn:
+        case TvsILKind::Types:
+        case TvsILKind::Parameters: break;
+        default: Pass1(child, script); break;
+        }
     }
 }
 
-void TvsProgramBuilder::DoCompoundStmt(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoCompoundStmt(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    for (int i = 0; i < element.Count(); ++i)
-        DoStmt(*element.GetItem(i), script, list);
+    for (int i = 0; i < Count(element); ++i)
+        DoStmt(Item(element, i), script, list);
 }
 
-void TvsProgramBuilder::DoStmt(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoStmt(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    std::string name = NameOf(element);
     ErrorPos(element);
-    if (name == "assignstmt")
-        DoAssign(element, script, list);
-    else if (name == "callstmt")
-        DoCall(element, script, list);
-    else if (name == "ifstmt")
-        DoIf(element, script, list);
-    else if (name == "casestmt")
-        DoCase(element, script, list);
-    else if (name == "forstmt")
-        DoFor(element, script, list, false);
-    else if (name == "vbforstmt")
-        DoFor(element, script, list, true);
-    else if (name == "cppforstmt")
-        DoCppFor(element, script, list);
-    else if (name == "whilestmt")
-        DoWhile(element, script, list);
-    else if (name == "repeatstmt")
-        DoRepeat(element, script, list);
-    else if (name == "trystmt")
-        DoTry(element, script, list);
-    else if (name == "break")
-        list.AddStatement(std::make_unique<TvsBreakStmt>(&script, element.GetProp("pos"), FUnitName));
-    else if (name == "continue")
-        list.AddStatement(std::make_unique<TvsContinueStmt>(&script, element.GetProp("pos"), FUnitName));
-    else if (name == "exit")
-        list.AddStatement(std::make_unique<TvsExitStmt>(&script, element.GetProp("pos"), FUnitName));
-    else if (name == "return")
-        DoReturn(element, script, list);
-    else if (name == "with")
-        DoWith(element, script, list);
-    else if (name == "delete")
-        DoDelete(element, script, list);
-    else
-        name.clear();
-    // The line map of the program tells a debugger where a statement stands.
-    if (!name.empty()) {
-        FScript.AddCodeLine(FUnitName, element.GetProp("pos"));
-        return;
+    switch (element.Kind) {
+    case TvsILKind::AssignStmt: DoAssign(element, script, list); break;
+    case TvsILKind::CallStmt: DoCall(element, script, list); break;
+    case TvsILKind::IfStmt: DoIf(element, script, list); break;
+    case TvsILKind::CaseStmt: DoCase(element, script, list); break;
+    case TvsILKind::ForStmt: DoFor(element, script, list, false); break;
+    case TvsILKind::VbForStmt: DoFor(element, script, list, true); break;
+    case TvsILKind::CppForStmt: DoCppFor(element, script, list); break;
+    case TvsILKind::WhileStmt: DoWhile(element, script, list); break;
+    case TvsILKind::RepeatStmt: DoRepeat(element, script, list); break;
+    case TvsILKind::TryStmt: DoTry(element, script, list); break;
+    case TvsILKind::Break:
+        list.AddStatement(std::make_unique<TvsBreakStmt>(&script, element.Pos.Text(), FUnitName));
+        break;
+    case TvsILKind::Continue:
+        list.AddStatement(std::make_unique<TvsContinueStmt>(&script, element.Pos.Text(), FUnitName));
+        break;
+    case TvsILKind::Exit:
+        list.AddStatement(std::make_unique<TvsExitStmt>(&script, element.Pos.Text(), FUnitName));
+        break;
+    case TvsILKind::Return: DoReturn(element, script, list); break;
+    case TvsILKind::With: DoWith(element, script, list); break;
+    case TvsILKind::Delete: DoDelete(element, script, list); break;
+    // What is not a statement stands in no line of the program's line map.
+    case TvsILKind::CompoundStmt: DoCompoundStmt(element, script, list); return;
+    case TvsILKind::Uses: DoUses(element, script); return;
+    case TvsILKind::Var: DoVar(element, script, list); return;
+    case TvsILKind::Const: DoConst(element, script); return;
+    case TvsILKind::Procedure:
+    case TvsILKind::Function: DoProc2(element); return;
+    default: return;
     }
-    name = NameOf(element);
-    if (name == "compoundstmt")
-        DoCompoundStmt(element, script, list);
-    else if (name == "uses")
-        DoUses(element, script);
-    else if (name == "var")
-        DoVar(element, script, list);
-    else if (name == "const")
-        DoConst(element, script);
-    else if (name == "procedure" || name == "function")
-        DoProc2(element);
+    // The line map of the program tells a debugger where a statement stands.
+    FScript.AddCodeLine(FUnitName, element.Pos.Text());
 }
 
-void TvsProgramBuilder::DoVar(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoVar(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        if (NameOf(child) != "ident")
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind != TvsILKind::Ident)
             continue;
         ErrorPos(child);
-        CheckIdent(script, TextOf(child));
+        CheckIdent(script, child.Text);
         CreateVar(element, script, i, false, nullptr, &list);
     }
 }
 
-TvsCustomVariable* TvsProgramBuilder::CreateVar(const TvsXMLItem& element, TvsScript& script, int identIndex, bool byRef,
+TvsCustomVariable* TvsProgramBuilder::CreateVar(const TvsILElement& element, TvsScript& script, int identIndex, bool byRef,
                                                 TvsProcVariable* procedure, TvsStatement* list)
 {
-    const TvsXMLItem& ident = *element.GetItem(identIndex);
-    std::string name = TextOf(ident);
-    TvsSourcePos position = PosOf(ident);
-    int typeAt = element.Find("type");
-    std::string typeName = typeAt < 0 ? "Variant" : TextOf(*element.GetItem(typeAt));
+    const TvsILElement& ident = Item(element, identIndex);
+    std::string name = ident.Text;
+    TvsSourcePos position = ident.Pos;
+    int typeAt = element.IndexOf(TvsILKind::Type);
+    std::string typeName = typeAt < 0 ? "Variant" : Item(element, typeAt).Text;
     bool typeFirst = typeAt == 0;
     if (typeAt >= 0)
-        ErrorPos(*element.GetItem(typeAt));
+        ErrorPos(Item(element, typeAt));
     TvsTypeRec type = FindType(script, typeName);
     ErrorPos(ident);
 
-    const TvsXMLItem* array = nullptr;
-    const TvsXMLItem* init = nullptr;
-    for (int i = identIndex + 1; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string childName = NameOf(child);
-        if (childName == "ident" && typeFirst)
+    const TvsILElement* array = nullptr;
+    const TvsILElement* init = nullptr;
+    for (int i = identIndex + 1; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind == TvsILKind::Ident && typeFirst)
             break;
-        if (childName == "array")
+        if (child.Kind == TvsILKind::Array)
             array = &child;
-        else if (childName == "init")
+        else if (child.Kind == TvsILKind::Init)
             init = &child;
     }
 
@@ -428,30 +417,30 @@ TvsCustomVariable* TvsProgramBuilder::CreateVar(const TvsXMLItem& element, TvsSc
         auto target = std::make_unique<TvsDesignator>(&script);
         target->AddStep(raw, position);
         target->Finalize();
-        auto statement = std::make_unique<TvsAssignmentStmt>(&script, init->GetProp("pos"), FUnitName);
+        auto statement = std::make_unique<TvsAssignmentStmt>(&script, init->Pos.Text(), FUnitName);
         statement->SetDesignator(vsOptimizeDesignator(std::move(target)));
         statement->SetExpression(std::move(expression));
         statement->Optimize();
         list->AddStatement(std::move(statement));
-        FScript.AddCodeLine(FUnitName, init->GetProp("pos"));
+        FScript.AddCodeLine(FUnitName, init->Pos.Text());
     }
     return raw;
 }
 
 // The bounds are all checked before anything is allocated: a declaration
 // cannot ask for more memory than a variant array may hold.
-TVariant TvsProgramBuilder::MakeArray(const TvsXMLItem& array, TvsScript& script, int& dims)
+TVariant TvsProgramBuilder::MakeArray(const TvsILElement& array, TvsScript& script, int& dims)
 {
     std::vector<int32_t> bounds;
     int64_t elements = 1;
-    for (int i = 0; i < array.Count(); ++i) {
-        const TvsXMLItem& dim = *array.GetItem(i);
-        if (NameOf(dim) != "dim")
+    for (int i = 0; i < Count(array); ++i) {
+        const TvsILElement& dim = Item(array, i);
+        if (dim.Kind != TvsILKind::Dim)
             continue;
         ErrorPos(dim);
         int64_t low = 0;
         int64_t high = 0;
-        if (dim.Count() >= 2) {
+        if (Count(dim) >= 2) {
             low = ScriptIndexOf(Evaluate(Required(dim, 0), script));
             high = ScriptIndexOf(Evaluate(Required(dim, 1), script));
         } else {
@@ -478,18 +467,18 @@ TVariant TvsProgramBuilder::MakeArray(const TvsXMLItem& array, TvsScript& script
     return VarArrayCreate(bounds, varVariant);
 }
 
-TVariant TvsProgramBuilder::Evaluate(const TvsXMLItem& element, TvsScript& script)
+TVariant TvsProgramBuilder::Evaluate(const TvsILElement& element, TvsScript& script)
 {
     std::unique_ptr<TvsExpression> expression = DoExpression(element, script);
     ErrorPos(element);
     return expression->GetValue();
 }
 
-void TvsProgramBuilder::DoConst(const TvsXMLItem& element, TvsScript& script)
+void TvsProgramBuilder::DoConst(const TvsILElement& element, TvsScript& script)
 {
-    const TvsXMLItem& ident = Required(element, 0);
+    const TvsILElement& ident = Required(element, 0);
     ErrorPos(ident);
-    std::string name = TextOf(ident);
+    std::string name = ident.Text;
     CheckIdent(script, name);
     std::unique_ptr<TvsExpression> expression = DoExpression(Required(element, 1), script);
     ErrorPos(Required(element, 1));
@@ -497,68 +486,66 @@ void TvsProgramBuilder::DoConst(const TvsXMLItem& element, TvsScript& script)
     auto constant = std::make_unique<TvsVariable>(name, expression->GetKind(), expression->GetTypeName());
     constant->SetValue(value);
     constant->SetReadOnly(true);
-    constant->SetSourcePos(PosOf(ident));
+    constant->SetSourcePos(ident.Pos);
     script.Add(name, std::move(constant));
 }
 
-void TvsProgramBuilder::DoProc1(const TvsXMLItem& element, TvsScript& script, bool isFunction)
+void TvsProgramBuilder::DoProc1(const TvsILElement& element, TvsScript& script, bool isFunction)
 {
     ErrorPos(element);
     TvsTypeRec result = MakeTypeRec(TvsVarType::fvtVariant, "");
     std::string resultName;
     if (isFunction) {
-        if (const TvsXMLItem* type = Child(element, "type")) {
+        if (const TvsILElement* type = element.Find(TvsILKind::Type)) {
             ErrorPos(*type);
-            resultName = TextOf(*type);
+            resultName = type->Text;
             result = FindType(script, resultName);
         } else {
             result = FindType(script, "Variant");
         }
     }
-    const TvsXMLItem* nameItem = Child(element, "name");
+    const TvsILElement* nameItem = element.Find(TvsILKind::Name);
     if (!nameItem)
-        Fail("Invalid intermediate code: '" + element.GetName() + "' without a name");
+        Fail("Invalid intermediate code: '" + element.Name + "' without a name");
     ErrorPos(*nameItem);
-    std::string name = TextOf(*nameItem);
+    std::string name = nameItem->Text;
     CheckIdent(script, name);
     bool function = isFunction && !SameText(resultName, "void");
     auto procedure = std::make_unique<TvsProcVariable>(
         name, function ? result.Typ : TvsVarType::fvtVariant, function ? result.TypeName : "", &script,
         function ? TvsProcVariable::TKind::Function : TvsProcVariable::TKind::Procedure);
-    procedure->SetSourcePos(PosOf(element));
+    procedure->SetSourcePos(element.Pos);
     TvsProcVariable* raw = procedure.get();
     script.Add(name, std::move(procedure));
     FDeclared[&element] = raw;
-    const TvsXMLItem* previous = FProgram;
+    const TvsILElement* previous = FProgram;
     FProgram = &element;
-    for (int i = 0; i < element.Count(); ++i) {
-        if (NameOf(*element.GetItem(i)) == "parameters")
-            DoParameters(*element.GetItem(i), *raw);
+    for (int i = 0; i < Count(element); ++i) {
+        if (Item(element, i).Kind == TvsILKind::Parameters)
+            DoParameters(Item(element, i), *raw);
     }
     FProgram = previous;
 }
 
-void TvsProgramBuilder::DoParameters(const TvsXMLItem& element, TvsProcVariable& procedure)
+void TvsProgramBuilder::DoParameters(const TvsILElement& element, TvsProcVariable& procedure)
 {
     bool groupByRef = false;
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& group = *element.GetItem(i);
-        std::string name = NameOf(group);
-        if (name == "varparams") {
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& group = Item(element, i);
+        if (group.Kind == TvsILKind::VarParams) {
             groupByRef = true;
             continue;
         }
-        if (name != "var")
+        if (group.Kind != TvsILKind::Var)
             continue;
         bool byRef = false;
-        for (int j = 0; j < group.Count(); ++j) {
-            const TvsXMLItem& child = *group.GetItem(j);
-            std::string childName = NameOf(child);
-            if (childName == "varparam") {
+        for (int j = 0; j < Count(group); ++j) {
+            const TvsILElement& child = Item(group, j);
+            if (child.Kind == TvsILKind::VarParam) {
                 byRef = true;
-            } else if (childName == "ident") {
+            } else if (child.Kind == TvsILKind::Ident) {
                 ErrorPos(child);
-                CheckIdent(procedure.GetLocalScript(), TextOf(child));
+                CheckIdent(procedure.GetLocalScript(), child.Text);
                 CreateVar(group, procedure.GetLocalScript(), j, groupByRef || byRef, &procedure, nullptr);
                 byRef = false;
             }
@@ -567,7 +554,7 @@ void TvsProgramBuilder::DoParameters(const TvsXMLItem& element, TvsProcVariable&
     }
 }
 
-void TvsProgramBuilder::DoProc2(const TvsXMLItem& element)
+void TvsProgramBuilder::DoProc2(const TvsILElement& element)
 {
     auto at = FDeclared.find(&element);
     if (at == FDeclared.end())
@@ -575,33 +562,33 @@ void TvsProgramBuilder::DoProc2(const TvsXMLItem& element)
     DoProgram(element, at->second->GetLocalScript());
 }
 
-void TvsProgramBuilder::DoUses(const TvsXMLItem& element, TvsScript& script)
+void TvsProgramBuilder::DoUses(const TvsILElement& element, TvsScript& script)
 {
     std::string previous = FUnitName;
-    FUnitName = element.GetProp("unit");
+    FUnitName = element.Text;
     std::string code;
     if (FScript.OnGetILUnit)
         FScript.OnGetILUnit(FScript, FUnitName, code);
     if (!code.empty()) {
         // The unit's elements are looked up by address while it builds:
-        // its document lives as long as the builder.
-        auto document = std::make_unique<TvsXMLDocument>();
+        // its code lives as long as the builder.
+        TvsXMLDocument document;
         TMemoryStream stream;
         stream.WriteBuffer(code.data(), static_cast<int64_t>(code.size()));
         stream.SetPosition(0);
         try {
-            document->LoadFromStream(stream);
+            document.LoadFromStream(stream);
         } catch (const EvsXMLFormatError& e) {
             Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.MessageAtOffset());
         } catch (const Exception& e) {
             Fail("Invalid intermediate code of unit '" + FUnitName + "': " + e.Message());
         }
-        FUnitDocuments.push_back(std::move(document));
-        DoProgram(*FUnitDocuments.back()->Root(), script);
+        FUnitCode.push_back(std::make_unique<TvsILElement>(vsReadILElement(*document.Root())));
+        DoProgram(*FUnitCode.back(), script);
     } else {
-        for (int i = 0; i < element.Count(); ++i) {
-            if (NameOf(*element.GetItem(i)) == "program")
-                DoProgram(*element.GetItem(i), script);
+        for (int i = 0; i < Count(element); ++i) {
+            if (Item(element, i).Kind == TvsILKind::Program)
+                DoProgram(Item(element, i), script);
         }
     }
     FUnitName = previous;
@@ -609,214 +596,294 @@ void TvsProgramBuilder::DoUses(const TvsXMLItem& element, TvsScript& script)
 
 // --- designators, sets and expressions
 
-std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem& element, TvsScript& script, TEmit emit)
+// The building of one designator: the steps made so far and what the next
+// child of its element may be.
+struct TvsProgramBuilder::TDesignatorBuild {
+    TvsScript& Script;
+    TEmit Emit;
+    std::unique_ptr<TvsDesignator> Designator;
+    // The steps after an automation object are its members, called by name.
+    bool Automation { false };
+    // The rest is bound at run time: nothing more is built now.
+    bool LateBound { false };
+    // A name a with block on a Variant could not bind now: the binding
+    // starts from the block's variable.
+    std::string LateWith {};
+    TvsSourcePos LateWithPos {};
+
+    TvsDesignatorItem* Last() const { return Designator->GetItem(Designator->Count() - 1); }
+};
+
+TvsProgramBuilder::THead TvsProgramBuilder::ResolveHead(TvsScript& script, const std::string& name)
 {
-    auto designator = std::make_unique<TvsDesignator>(&script);
-    bool automation = false;
-    bool lateBound = false;
-    const TvsXMLItem* lateNode = &element;
-    std::unique_ptr<TvsXMLItem> withNode;
-
-    auto lateBind = [&](bool dropAfterFirst) {
-        if (FLate)
-            return false;
-        if (dropAfterFirst) {
-            while (designator->Count() > 1)
-                designator->Remove(designator->GetItem(designator->Count() - 1));
-        }
-        lateBound = true;
-        return true;
-    };
-
-    for (int i = 0; i < element.Count() && !lateBound; ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        TvsSourcePos position = PosOf(child);
-        FErrorPos = position;
-        if (name == "expr") {
-            if (designator->Count() == 0)
-                Fail("Invalid intermediate code: an argument before its name");
-            TvsDesignatorItem* last = designator->GetItem(designator->Count() - 1);
-            std::unique_ptr<TvsExpression> argument = DoExpression(child, script);
-            if (automation) {
-                if (last->Count() >= TvsOLEHelper::kMaxArguments)
-                    Fail("Too many actual parameters");
-                last->GetRef()->AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
-            }
-            last->AddArgument(std::move(argument));
+    // Inside with blocks, a member of a with object before any other name:
+    // the innermost block of this script whose class has the member.
+    for (auto entry = FWithList.rbegin(); entry != FWithList.rend(); ++entry) {
+        if (entry->Script != &script)
             continue;
-        }
-        if (name == "addr") {
-            if (element.Count() != 2 || i != 0 || NameOf(*element.GetItem(1)) != "node")
-                Fail(SVarRequired);
-            auto text = std::make_unique<TvsStringVariable>("", "String");
-            text->SetValue(TVariant(TextOf(*element.GetItem(1))));
-            designator->AddStep(text.get(), position);
-            script.Add("", std::move(text));
-            break;
-        }
-        if (name != "node")
-            continue;
-
-        std::string text = TextOf(child);
-        bool bracket = text == "[";
-        if (automation) {
-            if (bracket)
-                continue;
-            auto helper = std::make_unique<TvsOLEHelper>(text);
-            designator->AddStep(helper.get(), position);
-            script.Add("", std::move(helper));
-            continue;
-        }
-
-        if (designator->Count() == 0) {
-            if (bracket)
-                Fail("Invalid intermediate code: an index without a name");
-            // Inside with blocks, a member of a with object before any other name.
-            bool resolved = false;
-            for (auto entry = FWithList.rbegin(); entry != FWithList.rend() && !resolved; ++entry) {
-                if (entry->Script != &script)
-                    continue;
-                if (entry->Variable->GetKind() == TvsVarType::fvtVariant) {
-                    if (!script.Find(text) && !FLate) {
-                        withNode = std::make_unique<TvsXMLItem>();
-                        withNode->Assign(&element);
-                        TvsXMLItem* first = new TvsXMLItem();
-                        first->SetName("node");
-                        first->SetProp("text", entry->Name);
-                        first->SetProp("pos", position.Text());
-                        withNode->InsertItem(0, first);
-                        lateNode = withNode.get();
-                        lateBound = true;
-                        resolved = true;
-                    }
-                    continue;
-                }
-                if (entry->Variable->GetKind() != TvsVarType::fvtClass)
-                    continue;
-                TvsClassVariable* cls = script.FindClass(entry->Variable->GetTypeName());
-                if (cls && cls->Find(text)) {
-                    designator->AddStep(entry->Variable, position);
-                    resolved = true;
-                }
-            }
-            if (lateBound)
-                break;
-            if (!resolved) {
-                TvsCustomVariable* symbol = FindVar(script, text);
-                designator->AddStep(symbol, position);
-                if (emit == TEmit::Create) {
-                    auto* cls = dynamic_cast<TvsClassVariable*>(symbol);
-                    if (!cls)
-                        Fail(SClassRequired);
-                    TvsCustomVariable* create = cls->Find("Create");
-                    if (!create)
-                        Fail(SIdUndeclared + Quote("Create"));
-                    designator->AddStep(create, position);
-                }
-                continue;
-            }
-        }
-
-        // A later step: what it may be follows from the step before.
-        TvsDesignatorItem* previous = designator->GetItem(designator->Count() - 1);
-        TvsCustomVariable* ref = previous->GetRef();
-        auto* method = dynamic_cast<TvsMethodHelper*>(ref);
-        if (method && method->GetIndexMethod() && !previous->GetIndexed()) {
-            if (!bracket)
-                Fail(SIndexRequired);
-            previous->SetIndexed(true);
-            continue;
-        }
-        TvsVarType kind = ref->GetKind();
-        std::string typeName = ref->GetTypeName();
+        TvsVarType kind = entry->Variable->GetKind();
         if (kind == TvsVarType::fvtVariant) {
-            TVariant value = CurrentValue(ref);
-            if (VarIsStr(value)) {
-                kind = TvsVarType::fvtString;
-            } else if (vsIsAutomationObject(value)) {
-                automation = true;
-                --i; // this node is the first member
-                continue;
-            } else if (VarIsArray(value)) {
-                if (!bracket)
-                    Fail(SIndexRequired);
-                designator->AddStep(FindVar(script, "__ArrayHelper"), position);
-                continue;
-            } else if (TObject* object = ObjectIn(value)) {
-                kind = TvsVarType::fvtClass;
-                typeName = ClassNameOf(object);
-            } else {
-                if (lateBind(false))
-                    break;
-                Fail(SIdUndeclared + Quote(text));
-            }
-        }
-        if (kind == TvsVarType::fvtString || kind == TvsVarType::fvtChar) {
-            if (!bracket)
-                Fail(SStringError);
-            designator->AddStep(FindVar(script, "__StringHelper"), position);
+            if (!FLate && !script.Find(name))
+                return { THead::TKind::LateBound, entry->Variable };
             continue;
         }
-        if (kind == TvsVarType::fvtClass || kind == TvsVarType::fvtConstructor) {
-            TvsClassVariable* cls = FindClass(script, typeName);
-            if (bracket) {
-                TvsMethodHelper* property = cls->GetDefProperty();
-                if (!property)
-                    Fail(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
-                designator->AddStep(property, position)->SetIndexed(true);
-                continue;
-            }
-            if (TvsCustomVariable* member = cls->Find(text)) {
-                designator->AddStep(member, position);
-                continue;
-            }
-            TVariant value = CurrentValue(ref);
-            TObject* object = ObjectIn(value);
-            if (!object) {
-                if (lateBind(true))
-                    break;
-                Fail(SIdUndeclared + Quote(text));
-            }
-            auto* owner = dynamic_cast<TComponent*>(object);
-            TComponent* component = owner ? owner->FindComponent(text) : nullptr;
-            if (!component)
-                Fail(SIdUndeclared + Quote(text));
-            auto reference = std::make_unique<TvsVariable>("", TvsVarType::fvtClass, ClassNameOf(component));
-            reference->SetValue(TVariant(int32_t { HandleOfObject(component) }));
-            reference->SetReadOnly(true);
-            designator->AddStep(reference.get(), position);
-            script.Add("", std::move(reference));
+        if (kind != TvsVarType::fvtClass)
             continue;
+        TvsClassVariable* cls = script.FindClass(entry->Variable->GetTypeName());
+        if (cls && cls->Find(name))
+            return { THead::TKind::WithMember, entry->Variable };
+    }
+    TvsCustomVariable* symbol = FindVar(script, name);
+    if (dynamic_cast<TvsClassVariable*>(symbol))
+        return { THead::TKind::Class, symbol };
+    if (symbol->GetKind() == TvsVarType::fvtVariant && vsIsAutomationObject(CurrentValue(symbol)))
+        return { THead::TKind::Automation, symbol };
+    return { THead::TKind::Local, symbol };
+}
+
+void TvsProgramBuilder::OpenWith(const std::string& name, TvsCustomVariable& variable, TvsScript& script)
+{
+    FWithList.push_back({ name, &variable, &script });
+}
+
+// A late-bound designator keeps its element and builds from it at run time,
+// when the values it passes through are known. Run time does not bind late
+// again: a name it cannot resolve then is an error.
+bool TvsProgramBuilder::LateBind(TDesignatorBuild& build, bool dropAfterFirst)
+{
+    if (FLate)
+        return false;
+    if (dropAfterFirst) {
+        while (build.Designator->Count() > 1)
+            build.Designator->Remove(build.Last());
+    }
+    build.LateBound = true;
+    return true;
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsILElement& element, TvsScript& script,
+                                                               TEmit emit, const std::string& withVariable,
+                                                               TvsSourcePos withPos)
+{
+    TDesignatorBuild build { script, emit, std::make_unique<TvsDesignator>(&script) };
+    if (!withVariable.empty()) {
+        FErrorPos = withPos;
+        build.Designator->AddStep(FindVar(script, withVariable), withPos);
+    }
+    for (int i = 0; i < Count(element) && !build.LateBound; ++i) {
+        const TvsILElement& child = Item(element, i);
+        FErrorPos = child.Pos;
+        if (child.Kind == TvsILKind::Expr) {
+            AddArgument(build, child);
+        } else if (child.Kind == TvsILKind::Addr) {
+            AddAddress(build, element, i);
+            break;
+        } else if (child.Kind == TvsILKind::Node) {
+            AddNode(build, child);
         }
-        if (kind == TvsVarType::fvtArray) {
-            TvsCustomVariable* helper = dynamic_cast<TvsArrayHelper*>(ref->GetRefItem()) ? ref->GetRefItem() : nullptr;
-            if (!helper && dynamic_cast<TvsVariable*>(ref) == nullptr)
-                helper = FindVar(script, "__ArrayHelper");
-            if (!helper)
-                Fail(SArrayRequired);
+    }
+    if (build.LateBound)
+        return FinishLate(build, element);
+    return FinishDesignator(build);
+}
+
+// designator -> ... "(" exprlist ")": an argument of the last step.
+void TvsProgramBuilder::AddArgument(TDesignatorBuild& build, const TvsILElement& child)
+{
+    if (build.Designator->Count() == 0)
+        Fail("Invalid intermediate code: an argument before its name");
+    TvsDesignatorItem* last = build.Last();
+    std::unique_ptr<TvsExpression> argument = DoExpression(child, build.Script);
+    if (build.Automation) {
+        if (last->Count() >= TvsOLEHelper::kMaxArguments)
+            Fail("Too many actual parameters");
+        last->GetRef()->AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtVariant, "", false, false));
+    }
+    last->AddArgument(std::move(argument));
+}
+
+// designator -> "@" ident: a procedure passed by its name, as a string.
+void TvsProgramBuilder::AddAddress(TDesignatorBuild& build, const TvsILElement& element, int index)
+{
+    if (Count(element) != 2 || index != 0 || Item(element, 1).Kind != TvsILKind::Node)
+        Fail(SVarRequired);
+    auto text = std::make_unique<TvsStringVariable>("", "String");
+    text->SetValue(TVariant(Item(element, 1).Text));
+    build.Designator->AddStep(text.get(), Item(element, 0).Pos);
+    build.Script.Add("", std::move(text));
+}
+
+// designator -> ident { "." word | "[" exprlist "]" }: a name or an index.
+void TvsProgramBuilder::AddNode(TDesignatorBuild& build, const TvsILElement& child)
+{
+    const std::string& text = child.Text;
+    bool bracket = text == "[";
+    if (build.Automation) {
+        if (!bracket)
+            AddAutomationMember(build, child);
+        return;
+    }
+    if (build.Designator->Count() > 0) {
+        AddMember(build, child);
+        return;
+    }
+    if (bracket)
+        Fail("Invalid intermediate code: an index without a name");
+    THead head = ResolveHead(build.Script, text);
+    switch (head.Kind) {
+    case THead::TKind::LateBound:
+        build.LateBound = true;
+        build.LateWith = head.Symbol->GetName();
+        build.LateWithPos = child.Pos;
+        return;
+    case THead::TKind::WithMember:
+        build.Designator->AddStep(head.Symbol, child.Pos);
+        AddMember(build, child);
+        return;
+    case THead::TKind::Local:
+    case THead::TKind::Class:
+    case THead::TKind::Automation:
+        build.Designator->AddStep(head.Symbol, child.Pos);
+        break;
+    }
+    if (build.Emit != TEmit::Create)
+        return;
+    if (head.Kind != THead::TKind::Class)
+        Fail(SClassRequired);
+    TvsCustomVariable* create = static_cast<TvsClassVariable*>(head.Symbol)->Find("Create");
+    if (!create)
+        Fail(SIdUndeclared + Quote("Create"));
+    build.Designator->AddStep(create, child.Pos);
+}
+
+void TvsProgramBuilder::AddAutomationMember(TDesignatorBuild& build, const TvsILElement& child)
+{
+    auto helper = std::make_unique<TvsOLEHelper>(child.Text);
+    build.Designator->AddStep(helper.get(), child.Pos);
+    build.Script.Add("", std::move(helper));
+}
+
+// A later step: what it may be follows from the step before.
+void TvsProgramBuilder::AddMember(TDesignatorBuild& build, const TvsILElement& child)
+{
+    TvsScript& script = build.Script;
+    const std::string& text = child.Text;
+    bool bracket = text == "[";
+    TvsSourcePos position = child.Pos;
+    TvsDesignatorItem* previous = build.Last();
+    TvsCustomVariable* ref = previous->GetRef();
+    auto* method = dynamic_cast<TvsMethodHelper*>(ref);
+    if (method && method->GetIndexMethod() && !previous->GetIndexed()) {
+        if (!bracket)
+            Fail(SIndexRequired);
+        previous->SetIndexed(true);
+        return;
+    }
+    TvsVarType kind = ref->GetKind();
+    std::string typeName = ref->GetTypeName();
+    if (kind == TvsVarType::fvtVariant) {
+        // A Variant is taken for what it holds now.
+        TVariant value = CurrentValue(ref);
+        if (VarIsStr(value)) {
+            kind = TvsVarType::fvtString;
+        } else if (vsIsAutomationObject(value)) {
+            build.Automation = true;
+            AddNode(build, child);
+            return;
+        } else if (VarIsArray(value)) {
             if (!bracket)
                 Fail(SIndexRequired);
-            designator->AddStep(helper, position);
-            continue;
+            build.Designator->AddStep(FindVar(script, "__ArrayHelper"), position);
+            return;
+        } else if (TObject* object = ObjectIn(value)) {
+            kind = TvsVarType::fvtClass;
+            typeName = ClassNameOf(object);
+        } else {
+            if (LateBind(build, false))
+                return;
+            Fail(SIdUndeclared + Quote(text));
         }
-        Fail(SArrayRequired);
     }
+    if (kind == TvsVarType::fvtString || kind == TvsVarType::fvtChar) {
+        if (!bracket)
+            Fail(SStringError);
+        build.Designator->AddStep(FindVar(script, "__StringHelper"), position);
+        return;
+    }
+    if (kind == TvsVarType::fvtClass || kind == TvsVarType::fvtConstructor) {
+        AddClassMember(build, child, ref, typeName);
+        return;
+    }
+    if (kind == TvsVarType::fvtArray) {
+        TvsCustomVariable* helper = dynamic_cast<TvsArrayHelper*>(ref->GetRefItem()) ? ref->GetRefItem() : nullptr;
+        if (!helper && dynamic_cast<TvsVariable*>(ref) == nullptr)
+            helper = FindVar(script, "__ArrayHelper");
+        if (!helper)
+            Fail(SArrayRequired);
+        if (!bracket)
+            Fail(SIndexRequired);
+        build.Designator->AddStep(helper, position);
+        return;
+    }
+    Fail(SArrayRequired);
+}
 
-    if (lateBound) {
-        designator->Finalize();
-        designator->SetKind(TvsVarType::fvtVariant);
-        designator->SetTypeName("");
-        designator->SetReadOnly(false);
-        auto node = std::make_unique<TvsXMLItem>();
-        node->Assign(lateNode);
-        designator->SetLateBinding(std::make_unique<TvsXMLLateBinding>(std::move(node)));
-        return designator;
+// A member of a class, its default property for "[", or a component the
+// object owns; a member an object not there yet may have is bound late.
+void TvsProgramBuilder::AddClassMember(TDesignatorBuild& build, const TvsILElement& child, TvsCustomVariable* ref,
+                                       const std::string& typeName)
+{
+    TvsScript& script = build.Script;
+    const std::string& text = child.Text;
+    TvsSourcePos position = child.Pos;
+    TvsClassVariable* cls = FindClass(script, typeName);
+    if (text == "[") {
+        TvsMethodHelper* property = cls->GetDefProperty();
+        if (!property)
+            Fail(FormatScriptMessage(SClassError, DefaultScriptMessage("SClassError"), typeName));
+        build.Designator->AddStep(property, position)->SetIndexed(true);
+        return;
     }
+    if (TvsCustomVariable* member = cls->Find(text)) {
+        build.Designator->AddStep(member, position);
+        return;
+    }
+    TObject* object = ObjectIn(CurrentValue(ref));
+    if (!object) {
+        if (LateBind(build, true))
+            return;
+        Fail(SIdUndeclared + Quote(text));
+    }
+    auto* owner = dynamic_cast<TComponent*>(object);
+    TComponent* component = owner ? owner->FindComponent(text) : nullptr;
+    if (!component)
+        Fail(SIdUndeclared + Quote(text));
+    auto reference = std::make_unique<TvsVariable>("", TvsVarType::fvtClass, ClassNameOf(component));
+    reference->SetValue(TVariant(int32_t { HandleOfObject(component) }));
+    reference->SetReadOnly(true);
+    build.Designator->AddStep(reference.get(), position);
+    script.Add("", std::move(reference));
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::FinishLate(TDesignatorBuild& build, const TvsILElement& element)
+{
+    TvsDesignator& designator = *build.Designator;
+    designator.Finalize();
+    designator.SetKind(TvsVarType::fvtVariant);
+    designator.SetTypeName("");
+    designator.SetReadOnly(false);
+    designator.SetLateBinding(std::make_unique<TvsILLateBinding>(element, build.LateWith, build.LateWithPos));
+    return std::move(build.Designator);
+}
+
+std::unique_ptr<TvsDesignator> TvsProgramBuilder::FinishDesignator(TDesignatorBuild& build)
+{
+    TvsScript& script = build.Script;
+    std::unique_ptr<TvsDesignator> designator = std::move(build.Designator);
     if (designator->Count() == 0)
         Fail("Invalid intermediate code: a designator without a name");
 
-    if (emit == TEmit::Free) {
+    if (build.Emit == TEmit::Free) {
         TvsVarType kind = designator->GetItem(designator->Count() - 1)->GetRef()->GetKind();
         if (kind != TvsVarType::fvtClass && kind != TvsVarType::fvtVariant)
             Fail(SClassRequired);
@@ -856,29 +923,28 @@ std::unique_ptr<TvsDesignator> TvsProgramBuilder::DoDesignator(const TvsXMLItem&
     return vsOptimizeDesignator(std::move(designator));
 }
 
-std::unique_ptr<TvsSetExpression> TvsProgramBuilder::DoSet(const TvsXMLItem& element, TvsScript& script)
+std::unique_ptr<TvsSetExpression> TvsProgramBuilder::DoSet(const TvsILElement& element, TvsScript& script)
 {
     auto set = std::make_unique<TvsSetExpression>();
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        if (name == "expr")
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind == TvsILKind::Expr)
             set->AddElement(DoExpression(child, script));
-        else if (name == "range")
+        else if (child.Kind == TvsILKind::Range)
             set->AddRange();
     }
     return set;
 }
 
-std::unique_ptr<TvsExpression> TvsProgramBuilder::DoExpression(const TvsXMLItem& element, TvsScript& script)
+std::unique_ptr<TvsExpression> TvsProgramBuilder::DoExpression(const TvsILElement& element, TvsScript& script)
 {
     ErrorPos(element);
-    if (NameOf(element) != "expr")
-        Fail("Invalid intermediate code: '" + element.GetName() + "' where an expression belongs");
+    if (element.Kind != TvsILKind::Expr)
+        Fail("Invalid intermediate code: '" + element.Name + "' where an expression belongs");
     auto expression = std::make_unique<TvsExpression>(&script);
     AddExpressionItems(element, script, *expression);
     if (!FLate && FSourceText)
-        expression->SetSource(FSourceText(FUnitName, PosOf(element), PosOf(element, "pos1")));
+        expression->SetSource(FSourceText(FUnitName, element.Pos, element.Pos1));
     if (std::optional<TvsSourcePos> clash = expression->Finalize()) {
         FErrorPos = *clash;
         Fail(SIncompatibleTypes);
@@ -886,33 +952,34 @@ std::unique_ptr<TvsExpression> TvsProgramBuilder::DoExpression(const TvsXMLItem&
     return expression;
 }
 
-void TvsProgramBuilder::AddExpressionItems(const TvsXMLItem& element, TvsScript& script, TvsExpression& expression)
+void TvsProgramBuilder::AddExpressionItems(const TvsILElement& element, TvsScript& script, TvsExpression& expression)
 {
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        TvsSourcePos position = PosOf(child);
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        TvsSourcePos position = child.Pos;
         FErrorPos = position;
         expression.SetCurrentPos(position);
-        if (name == "op") {
+        switch (child.Kind) {
+        case TvsILKind::Op: {
             // A trailing operator but ")" is left out, whatever its text.
-            std::string text = TextOf(child);
-            if (text != ")" && i == element.Count() - 1)
+            const std::string& text = child.Text;
+            if (text != ")" && i == Count(element) - 1)
                 continue;
             TvsOperator op;
             if (!vsOperatorOfText(text, op))
                 Fail("Unknown operator '" + AnsiLowerCase(text) + "'");
             expression.AddOperator(op);
-        } else if (name == "number" || name == "string") {
-            expression.AddConst(ParserStringToVariant(TextOf(child)));
-        } else if (name == "dsgn") {
-            expression.AddDesignator(DoDesignator(child, script, TEmit::None));
-        } else if (name == "new") {
+            break;
+        }
+        case TvsILKind::Number:
+        case TvsILKind::String: expression.AddConst(ParserStringToVariant(child.Text)); break;
+        case TvsILKind::Dsgn: expression.AddDesignator(DoDesignator(child, script, TEmit::None)); break;
+        case TvsILKind::New:
             expression.AddDesignator(DoDesignator(Required(child, 0), script, TEmit::Create));
-        } else if (name == "set") {
-            expression.AddSet(DoSet(child, script));
-        } else if (name == "expr") {
-            AddExpressionItems(child, script, expression);
+            break;
+        case TvsILKind::Set: expression.AddSet(DoSet(child, script)); break;
+        case TvsILKind::Expr: AddExpressionItems(child, script, expression); break;
+        default: break;
         }
         expression.SetCurrentPos(position);
     }
@@ -920,25 +987,25 @@ void TvsProgramBuilder::AddExpressionItems(const TvsXMLItem& element, TvsScript&
 
 // --- statements
 
-void TvsProgramBuilder::DoAssign(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoAssign(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
     // "Set x = ..." wraps the assignment it makes.
-    if (element.Count() == 1 && NameOf(*element.GetItem(0)) == "assignstmt") {
-        DoAssign(*element.GetItem(0), script, list);
+    if (Count(element) == 1 && Item(element, 0).Kind == TvsILKind::AssignStmt) {
+        DoAssign(Item(element, 0), script, list);
         return;
     }
-    const TvsXMLItem& target = Required(element, 0);
+    const TvsILElement& target = Required(element, 0);
     std::string modificator;
     int sourceAt = 1;
-    if (NameOf(Required(element, 1)) == "modificator") {
-        modificator = TextOf(*element.GetItem(1));
+    if (Required(element, 1).Kind == TvsILKind::Modificator) {
+        modificator = Item(element, 1).Text;
         sourceAt = 2;
     }
     BuildAssignment(target, modificator, Required(element, sourceAt), element, script, list);
 }
 
-void TvsProgramBuilder::BuildAssignment(const TvsXMLItem& target, const std::string& modificator,
-                                        const TvsXMLItem& source, const TvsXMLItem& statement, TvsScript& script,
+void TvsProgramBuilder::BuildAssignment(const TvsILElement& target, const std::string& modificator,
+                                        const TvsILElement& source, const TvsILElement& statement, TvsScript& script,
                                         TvsStatement& list)
 {
     std::unique_ptr<TvsDesignator> designator = DoDesignator(target, script, TEmit::None);
@@ -952,7 +1019,7 @@ void TvsProgramBuilder::BuildAssignment(const TvsXMLItem& target, const std::str
     if (mod.empty())
         expression->Optimize(designator.get(), mod);
     std::unique_ptr<TvsAssignmentStmt> assignment;
-    std::string position = statement.GetProp("pos");
+    std::string position = statement.Pos.Text();
     switch (mod.empty() ? ' ' : mod[0]) {
     case '+': assignment = std::make_unique<TvsAssignPlusStmt>(&script, position, FUnitName); break;
     case '-': assignment = std::make_unique<TvsAssignMinusStmt>(&script, position, FUnitName); break;
@@ -966,70 +1033,69 @@ void TvsProgramBuilder::BuildAssignment(const TvsXMLItem& target, const std::str
     list.AddStatement(std::move(assignment));
 }
 
-void TvsProgramBuilder::DoCall(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoCall(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
     std::unique_ptr<TvsDesignator> designator = DoDesignator(Required(element, 0), script, TEmit::None);
-    auto call = std::make_unique<TvsCallStmt>(&script, element.GetProp("pos"), FUnitName);
-    if (const TvsXMLItem* modificator = Child(element, "modificator")) {
+    auto call = std::make_unique<TvsCallStmt>(&script, element.Pos.Text(), FUnitName);
+    if (const TvsILElement* modificator = element.Find(TvsILKind::Modificator)) {
         if (designator->GetReadOnly()) {
             ErrorPos(*modificator);
             Fail(SLeftCantAssigned);
         }
-        call->SetModificator(TextOf(*modificator));
+        call->SetModificator(modificator->Text);
     }
     call->SetDesignator(std::move(designator));
     list.AddStatement(std::move(call));
 }
 
-void TvsProgramBuilder::DoIf(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoIf(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsIfStmt>(&script, element.GetProp("pos"), FUnitName);
+    auto statement = std::make_unique<TvsIfStmt>(&script, element.Pos.Text(), FUnitName);
     statement->SetCondition(DoExpression(Required(element, 0), script));
-    for (int i = 1; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        if (name == "thenstmt")
+    for (int i = 1; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind == TvsILKind::ThenStmt)
             DoCompoundStmt(child, script, *statement);
-        else if (name == "elsestmt")
+        else if (child.Kind == TvsILKind::ElseStmt)
             DoCompoundStmt(child, script, statement->GetElseStmt());
     }
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoCase(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoCase(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsCaseStmt>(&script, element.GetProp("pos"), FUnitName);
+    auto statement = std::make_unique<TvsCaseStmt>(&script, element.Pos.Text(), FUnitName);
     statement->SetCondition(DoExpression(Required(element, 0), script));
-    for (int i = 1; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        if (NameOf(child) == "caseselector") {
-            if (child.Count() != 2)
+    for (int i = 1; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind == TvsILKind::CaseSelector) {
+            if (Count(child) != 2)
                 continue;
             ErrorPos(child);
-            auto selector = std::make_unique<TvsCaseSelector>(&script, child.GetProp("pos"), FUnitName);
-            selector->SetSetExpression(DoSet(RequiredNamed(child, 0, "set"), script));
-            DoStmt(*child.GetItem(1), script, *selector);
+            auto selector = std::make_unique<TvsCaseSelector>(&script, child.Pos.Text(), FUnitName);
+            selector->SetSetExpression(DoSet(RequiredNamed(child, 0, TvsILKind::Set, "set"), script));
+            DoStmt(Item(child, 1), script, *selector);
             statement->AddStatement(std::move(selector));
-        } else if (i == element.Count() - 1) {
+        } else if (i == Count(element) - 1) {
             DoStmt(child, script, statement->GetElseStmt());
         }
     }
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoFor(const TvsXMLItem& element, TvsScript& script, TvsStatement& list, bool basic)
+void TvsProgramBuilder::DoFor(const TvsILElement& element, TvsScript& script, TvsStatement& list, bool basic)
 {
-    const TvsXMLItem& ident = RequiredNamed(element, 0, "ident");
+    const TvsILElement& ident = RequiredNamed(element, 0, TvsILKind::Ident, "ident");
     ErrorPos(ident);
-    TvsCustomVariable* variable = FindVar(script, TextOf(ident));
+    TvsCustomVariable* variable = FindVar(script, ident.Text);
     TvsVarType kind = variable->GetKind();
     bool plain = (dynamic_cast<TvsVariable*>(variable) || dynamic_cast<TvsParamItem*>(variable))
                  && !dynamic_cast<TvsStringVariable*>(variable) && !variable->GetReadOnly();
     if (!plain || (kind != TvsVarType::fvtInt && kind != TvsVarType::fvtFloat && kind != TvsVarType::fvtVariant))
         Fail(SForError);
-    std::string position = element.GetProp("pos");
+    std::string position = element.Pos.Text();
     int at = 1;
-    auto checked = [&](const TvsXMLItem& child) {
+    auto checked = [&](const TvsILElement& child) {
         std::unique_ptr<TvsExpression> expression = DoExpression(child, script);
         CheckTypeCompatibility(script, *variable, *expression);
         return expression;
@@ -1039,79 +1105,78 @@ void TvsProgramBuilder::DoFor(const TvsXMLItem& element, TvsScript& script, TvsS
         statement->SetVariable(variable);
         statement->SetStart(checked(Required(element, at++)));
         statement->SetEnd(checked(Required(element, at++)));
-        if (at < element.Count() && NameOf(*element.GetItem(at)) == "expr")
-            statement->SetStep(checked(*element.GetItem(at++)));
-        if (at < element.Count())
-            DoStmt(*element.GetItem(at), script, *statement);
+        if (at < Count(element) && Item(element, at).Kind == TvsILKind::Expr)
+            statement->SetStep(checked(Item(element, at++)));
+        if (at < Count(element))
+            DoStmt(Item(element, at), script, *statement);
         list.AddStatement(std::move(statement));
         return;
     }
     auto statement = std::make_unique<TvsForStmt>(&script, position, FUnitName);
     statement->SetVariable(variable);
     statement->SetStart(checked(Required(element, at++)));
-    if (NameOf(Required(element, at)) == "downto") {
+    if (Required(element, at).Kind == TvsILKind::Downto) {
         statement->SetDown(true);
         ++at;
     }
     statement->SetEnd(checked(Required(element, at++)));
-    if (at < element.Count())
-        DoStmt(*element.GetItem(at), script, *statement);
+    if (at < Count(element))
+        DoStmt(Item(element, at), script, *statement);
     list.AddStatement(std::move(statement));
 }
 
 // The one expression child is the condition: whatever precedes it is the
 // initial part (none, one or several statements), whatever follows it but
 // the last is the step, the last is the body.
-void TvsProgramBuilder::DoCppFor(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoCppFor(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsCppForStmt>(&script, element.GetProp("pos"), FUnitName);
-    int condition = element.Find("expr");
+    auto statement = std::make_unique<TvsCppForStmt>(&script, element.Pos.Text(), FUnitName);
+    int condition = element.IndexOf(TvsILKind::Expr);
     if (condition < 0)
         Fail("Invalid intermediate code: 'for' without a condition");
     for (int i = 0; i < condition; ++i)
-        DoStmt(*element.GetItem(i), script, statement->GetFirstStmt());
-    statement->SetCondition(DoExpression(*element.GetItem(condition), script));
-    for (int i = condition + 1; i < element.Count() - 1; ++i)
-        DoStmt(*element.GetItem(i), script, statement->GetSecondStmt());
-    if (condition + 1 < element.Count())
-        DoStmt(*element.GetItem(element.Count() - 1), script, *statement);
+        DoStmt(Item(element, i), script, statement->GetFirstStmt());
+    statement->SetCondition(DoExpression(Item(element, condition), script));
+    for (int i = condition + 1; i < Count(element) - 1; ++i)
+        DoStmt(Item(element, i), script, statement->GetSecondStmt());
+    if (condition + 1 < Count(element))
+        DoStmt(Item(element, Count(element) - 1), script, *statement);
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoWhile(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoWhile(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsWhileStmt>(&script, element.GetProp("pos"), FUnitName);
+    auto statement = std::make_unique<TvsWhileStmt>(&script, element.Pos.Text(), FUnitName);
     statement->SetCondition(DoExpression(Required(element, 0), script));
-    if (element.Count() > 1)
-        DoStmt(*element.GetItem(1), script, *statement);
+    if (Count(element) > 1)
+        DoStmt(Item(element, 1), script, *statement);
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoRepeat(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoRepeat(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsRepeatStmt>(&script, element.GetProp("pos"), FUnitName);
-    int last = element.Count() - 1;
-    if (last >= 0 && NameOf(*element.GetItem(last)) == "inverse") {
+    auto statement = std::make_unique<TvsRepeatStmt>(&script, element.Pos.Text(), FUnitName);
+    int last = Count(element) - 1;
+    if (last >= 0 && Item(element, last).Kind == TvsILKind::Inverse) {
         statement->SetInverse(true);
         --last;
     }
-    const TvsXMLItem& condition = Required(element, last);
+    const TvsILElement& condition = Required(element, last);
     for (int i = 0; i < last; ++i)
-        DoStmt(*element.GetItem(i), script, *statement);
+        DoStmt(Item(element, i), script, *statement);
     statement->SetCondition(DoExpression(condition, script));
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoTry(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoTry(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    auto statement = std::make_unique<TvsTryStmt>(&script, element.GetProp("pos"), FUnitName);
-    for (int i = 0; i < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
-        std::string name = NameOf(child);
-        if (name == "exceptstmt") {
+    auto statement = std::make_unique<TvsTryStmt>(&script, element.Pos.Text(), FUnitName);
+    for (int i = 0; i < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
+        if (child.Kind == TvsILKind::ExceptStmt) {
             statement->SetKind(TvsTryStmt::TKind::Except);
             DoCompoundStmt(child, script, statement->GetHandler());
-        } else if (name == "finallystmt") {
+        } else if (child.Kind == TvsILKind::FinallyStmt) {
             statement->SetKind(TvsTryStmt::TKind::Finally);
             DoCompoundStmt(child, script, statement->GetHandler());
         } else {
@@ -1121,27 +1186,22 @@ void TvsProgramBuilder::DoTry(const TvsXMLItem& element, TvsScript& script, TvsS
     list.AddStatement(std::move(statement));
 }
 
-void TvsProgramBuilder::DoReturn(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoReturn(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
-    if (element.Count() > 0) {
-        const TvsXMLItem& source = *element.GetItem(0);
-        TvsXMLItem target;
-        target.SetName("dsgn");
-        target.SetProp("pos", source.GetProp("pos"));
-        TvsXMLItem* node = target.Add();
-        node->SetName("node");
-        node->SetProp("text", "Result");
-        node->SetProp("pos", source.GetProp("pos"));
+    if (Count(element) > 0) {
+        const TvsILElement& source = Item(element, 0);
+        TvsILElement target = vsILNode(TvsILKind::Dsgn, "dsgn", source.Pos);
+        target.Children.push_back(vsILLeaf(TvsILKind::Node, "node", "Result", source.Pos));
         BuildAssignment(target, "", source, element, script, list);
     }
-    list.AddStatement(std::make_unique<TvsExitStmt>(&script, element.GetProp("pos"), FUnitName));
+    list.AddStatement(std::make_unique<TvsExitStmt>(&script, element.Pos.Text(), FUnitName));
 }
 
-void TvsProgramBuilder::DoWith(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoWith(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
     size_t entries = FWithList.size();
-    for (int i = 0; i + 1 < element.Count(); ++i) {
-        const TvsXMLItem& child = *element.GetItem(i);
+    for (int i = 0; i + 1 < Count(element); ++i) {
+        const TvsILElement& child = Item(element, i);
         std::unique_ptr<TvsDesignator> designator = DoDesignator(child, script, TEmit::None);
         ErrorPos(child);
         if (designator->GetKind() != TvsVarType::fvtClass && designator->GetKind() != TvsVarType::fvtVariant)
@@ -1158,64 +1218,21 @@ void TvsProgramBuilder::DoWith(const TvsXMLItem& element, TvsScript& script, Tvs
         auto variable = std::make_unique<TvsVariable>(name, designator->GetKind(), designator->GetTypeName());
         TvsVariable* raw = variable.get();
         script.Add(name, std::move(variable));
-        auto statement = std::make_unique<TvsWithStmt>(&script, child.GetProp("pos"), FUnitName);
+        auto statement = std::make_unique<TvsWithStmt>(&script, child.Pos.Text(), FUnitName);
         statement->SetDesignator(std::move(designator));
         statement->SetVariable(raw);
         list.AddStatement(std::move(statement));
-        FWithList.push_back({ name, raw, &script });
+        OpenWith(name, *raw, script);
     }
-    if (element.Count() > 0)
-        DoStmt(*element.GetItem(element.Count() - 1), script, list);
+    if (Count(element) > 0)
+        DoStmt(Item(element, Count(element) - 1), script, list);
     FWithList.resize(entries);
 }
 
-void TvsProgramBuilder::DoDelete(const TvsXMLItem& element, TvsScript& script, TvsStatement& list)
+void TvsProgramBuilder::DoDelete(const TvsILElement& element, TvsScript& script, TvsStatement& list)
 {
     std::unique_ptr<TvsDesignator> designator = DoDesignator(Required(element, 0), script, TEmit::Free);
-    auto call = std::make_unique<TvsCallStmt>(&script, element.GetProp("pos"), FUnitName);
+    auto call = std::make_unique<TvsCallStmt>(&script, element.Pos.Text(), FUnitName);
     call->SetDesignator(std::move(designator));
     list.AddStatement(std::move(call));
-}
-
-// --- the parser's second half
-
-bool TvsILParser::ParseILScript()
-{
-    auto sourceText = [this](const std::string& unitName, TvsSourcePos from, TvsSourcePos to) {
-        if (!from.Known || !to.Known)
-            return std::string();
-        TvsParser* lexer = &FLexer;
-        if (!unitName.empty()) {
-            auto text = FUnitTexts.find(unitName);
-            if (text == FUnitTexts.end())
-                return std::string();
-            std::unique_ptr<TvsParser>& unitLexer = FUnitLexers[unitName];
-            if (!unitLexer) {
-                unitLexer = std::make_unique<TvsParser>();
-                std::string lines = NormaliseLineEnds(text->second);
-                if (!lines.empty() && lines.back() != '\n')
-                    lines += "\r\n";
-                unitLexer->SetText(lines);
-            }
-            lexer = unitLexer.get();
-        }
-        int first = lexer->GetPlainPosition(from.Column, from.Line);
-        int last = lexer->GetPlainPosition(to.Column, to.Line);
-        if (first < 0 || last < first)
-            return std::string();
-        return lexer->Slice(first, last);
-    };
-    TvsProgramBuilder builder(FScript, *FILDocument.Root(), FDeclareVars, sourceText);
-    FScript.SetErrorUnit("");
-    try {
-        builder.Build();
-    } catch (const EvsScriptError& e) {
-        FScript.SetErrorMsg(e.Message());
-        FScript.SetErrorPos(e.Position().Text());
-        FScript.SetErrorUnit(builder.GetUnitName());
-        return false;
-    }
-    FScript.SetErrorMsg("");
-    FScript.SetErrorPos("");
-    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/script/front/il_element.h"
 #include "report/script/runtime/designator.h"
 
 #include <functional>
@@ -10,8 +11,6 @@
 
 class TvsScript;
 class TvsStatement;
-class TvsXMLItem;
-class TvsXMLDocument;
 class TvsExpression;
 class TvsProcVariable;
 class TvsParamItem;
@@ -31,14 +30,44 @@ public:
     using TSourceText = std::function<std::string(const std::string& unitName, TvsSourcePos from, TvsSourcePos to)>;
 
     // root is the intermediate code's "program" element with its "types".
-    TvsProgramBuilder(TvsScript& script, const TvsXMLItem& root, bool declareVars, TSourceText sourceText);
+    TvsProgramBuilder(TvsScript& script, const TvsILElement& root, bool declareVars, TSourceText sourceText);
     ~TvsProgramBuilder();
 
     // Builds the whole program into the script's root statement list.
     void Build();
     // Builds a designator kept for late binding, now that the values it
-    // passes through are known.
-    std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsXMLItem& designator);
+    // passes through are known; from the variable of a with block when one
+    // is named.
+    std::unique_ptr<TvsDesignator> BuildLate(TvsScript& script, const TvsILElement& designator,
+                                             const std::string& withVariable = {}, TvsSourcePos withPos = {});
+
+    // What the first name of a designator refers to.
+    struct THead {
+        enum class TKind : uint8_t {
+            // A member of the innermost with object whose class has it:
+            // Symbol is the with variable, the name its first member.
+            WithMember,
+            // A symbol of the script or its parents; in a language that
+            // does not require declarations, a Variant made for the name.
+            Local,
+            // A class: "new" makes an object of it.
+            Class,
+            // A Variant holding an automation object: the steps after it
+            // are its members, called by name.
+            Automation,
+            // Inside a with block on a Variant, a name the script lacks:
+            // bound at run time from the with variable (Symbol).
+            LateBound,
+        };
+        TKind Kind { TKind::Local };
+        TvsCustomVariable* Symbol { nullptr };
+    };
+    // Raises EvsScriptError for a name that is not declared where
+    // declarations are required.
+    THead ResolveHead(TvsScript& script, const std::string& name);
+    // The members of variable's object are names of the block that follows
+    // (DoWith names its variables "0", "1", ...).
+    void OpenWith(const std::string& name, TvsCustomVariable& variable, TvsScript& script);
 
     const std::string& GetUnitName() const { return FUnitName; }
 
@@ -50,7 +79,7 @@ private:
         TvsScript* Script;
     };
 
-    void ErrorPos(const TvsXMLItem& element);
+    void ErrorPos(const TvsILElement& element);
     [[noreturn]] void Fail(const std::string& message);
     void CheckIdent(TvsScript& script, const std::string& name);
     TvsClassVariable* FindClass(TvsScript& script, const std::string& name);
@@ -58,43 +87,55 @@ private:
     TvsCustomVariable* FindVar(TvsScript& script, const std::string& name);
     TvsTypeRec FindType(TvsScript& script, const std::string& name);
 
-    void DoProgram(const TvsXMLItem& element, TvsScript& script);
-    void Pass1(const TvsXMLItem& element, TvsScript& script);
-    void DoCompoundStmt(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoStmt(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoVar(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    TvsCustomVariable* CreateVar(const TvsXMLItem& element, TvsScript& script, int identIndex, bool byRef,
+    void DoProgram(const TvsILElement& element, TvsScript& script);
+    void Pass1(const TvsILElement& element, TvsScript& script);
+    void DoCompoundStmt(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoStmt(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoVar(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    TvsCustomVariable* CreateVar(const TvsILElement& element, TvsScript& script, int identIndex, bool byRef,
                                  TvsProcVariable* procedure, TvsStatement* list);
-    TVariant MakeArray(const TvsXMLItem& array, TvsScript& script, int& dims);
-    void DoConst(const TvsXMLItem& element, TvsScript& script);
-    void DoProc1(const TvsXMLItem& element, TvsScript& script, bool isFunction);
-    void DoParameters(const TvsXMLItem& element, TvsProcVariable& procedure);
-    void DoProc2(const TvsXMLItem& element);
-    void DoUses(const TvsXMLItem& element, TvsScript& script);
+    TVariant MakeArray(const TvsILElement& array, TvsScript& script, int& dims);
+    void DoConst(const TvsILElement& element, TvsScript& script);
+    void DoProc1(const TvsILElement& element, TvsScript& script, bool isFunction);
+    void DoParameters(const TvsILElement& element, TvsProcVariable& procedure);
+    void DoProc2(const TvsILElement& element);
+    void DoUses(const TvsILElement& element, TvsScript& script);
 
-    std::unique_ptr<TvsDesignator> DoDesignator(const TvsXMLItem& element, TvsScript& script, TEmit emit);
-    std::unique_ptr<TvsSetExpression> DoSet(const TvsXMLItem& element, TvsScript& script);
-    std::unique_ptr<TvsExpression> DoExpression(const TvsXMLItem& element, TvsScript& script);
-    void AddExpressionItems(const TvsXMLItem& element, TvsScript& script, TvsExpression& expression);
-    TVariant Evaluate(const TvsXMLItem& element, TvsScript& script);
+    struct TDesignatorBuild;
+    std::unique_ptr<TvsDesignator> DoDesignator(const TvsILElement& element, TvsScript& script, TEmit emit,
+                                                const std::string& withVariable = {}, TvsSourcePos withPos = {});
+    void AddArgument(TDesignatorBuild& build, const TvsILElement& child);
+    void AddAddress(TDesignatorBuild& build, const TvsILElement& element, int index);
+    void AddNode(TDesignatorBuild& build, const TvsILElement& child);
+    void AddAutomationMember(TDesignatorBuild& build, const TvsILElement& child);
+    void AddMember(TDesignatorBuild& build, const TvsILElement& child);
+    void AddClassMember(TDesignatorBuild& build, const TvsILElement& child, TvsCustomVariable* ref,
+                        const std::string& typeName);
+    bool LateBind(TDesignatorBuild& build, bool dropAfterFirst);
+    std::unique_ptr<TvsDesignator> FinishLate(TDesignatorBuild& build, const TvsILElement& element);
+    std::unique_ptr<TvsDesignator> FinishDesignator(TDesignatorBuild& build);
+    std::unique_ptr<TvsSetExpression> DoSet(const TvsILElement& element, TvsScript& script);
+    std::unique_ptr<TvsExpression> DoExpression(const TvsILElement& element, TvsScript& script);
+    void AddExpressionItems(const TvsILElement& element, TvsScript& script, TvsExpression& expression);
+    TVariant Evaluate(const TvsILElement& element, TvsScript& script);
 
-    void DoAssign(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void BuildAssignment(const TvsXMLItem& target, const std::string& modificator, const TvsXMLItem& source,
-                         const TvsXMLItem& statement, TvsScript& script, TvsStatement& list);
-    void DoCall(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoIf(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoCase(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoFor(const TvsXMLItem& element, TvsScript& script, TvsStatement& list, bool basic);
-    void DoCppFor(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoWhile(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoRepeat(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoTry(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoReturn(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoWith(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
-    void DoDelete(const TvsXMLItem& element, TvsScript& script, TvsStatement& list);
+    void DoAssign(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void BuildAssignment(const TvsILElement& target, const std::string& modificator, const TvsILElement& source,
+                         const TvsILElement& statement, TvsScript& script, TvsStatement& list);
+    void DoCall(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoIf(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoCase(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoFor(const TvsILElement& element, TvsScript& script, TvsStatement& list, bool basic);
+    void DoCppFor(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoWhile(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoRepeat(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoTry(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoReturn(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoWith(const TvsILElement& element, TvsScript& script, TvsStatement& list);
+    void DoDelete(const TvsILElement& element, TvsScript& script, TvsStatement& list);
 
     TvsScript& FScript;
-    const TvsXMLItem& FRoot;
+    const TvsILElement& FRoot;
     bool FDeclareVars;
     TSourceText FSourceText;
     // Building a late-bound designator at run time: what would be late
@@ -102,10 +143,10 @@ private:
     bool FLate { false };
     TvsSourcePos FErrorPos;
     std::string FUnitName;
-    const TvsXMLItem* FProgram { nullptr };
+    const TvsILElement* FProgram { nullptr };
     std::vector<TWithEntry> FWithList;
     // The procedure pass 1 declared for each procedure element.
-    std::map<const TvsXMLItem*, TvsProcVariable*> FDeclared;
+    std::map<const TvsILElement*, TvsProcVariable*> FDeclared;
     // Units whose intermediate code the host supplied.
-    std::vector<std::unique_ptr<TvsXMLDocument>> FUnitDocuments;
+    std::vector<std::unique_ptr<TvsILElement>> FUnitCode;
 };

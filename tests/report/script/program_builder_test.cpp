@@ -1,4 +1,5 @@
 #include "report/script/front/il_parser.h"
+#include "report/script/front/program_builder.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/ole_helper.h"
 #include "report/script/runtime/script.h"
@@ -437,6 +438,68 @@ TEST(AutomationMember, ItsErrorIsCaughtByTheScript)
     script.GetRootStatement().AddStatement(std::move(statement));
     EXPECT_NO_THROW(script.Execute());
     EXPECT_EQ(r->GetValue().AsInt64(), 1);
+}
+
+// The first name of a designator, looked up as the builder does: with
+// blocks of the script from the innermost out, then the script and its
+// parents. (No automation object can be made here: this system has none.)
+TEST_F(ProgramBuilder, ResolveHeadFindsWhatTheFirstNameRefersTo)
+{
+    using TKind = TvsProgramBuilder::THead::TKind;
+    holder->AddVariable("n", "Integer", TVariant(int32_t { 0 }));
+    holder->AddVariable("text", "Variant", TVariant(std::string("x")));
+    holder->AddVariable("box", "TBuildBox", TVariant(int32_t { 0 }));
+    holder->AddVariable("panel", "TBuildPanel", TVariant(int32_t { 0 }));
+    holder->AddVariable("any", "Variant", Null());
+    system.AddVariable("elsewhere", "TBuildBox", TVariant(int32_t { 0 }));
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Withs; // the innermost last; "elsewhere" is the parent's
+        bool DeclareVars;
+        const char* Text;
+        TKind Kind;
+        const char* Symbol;
+    };
+    const std::vector<TCase> cases = {
+        { "AVariable", {}, true, "n", TKind::Local, "n" },
+        { "AFunctionOfTheParent", {}, true, "IntToStr", TKind::Local, "IntToStr" },
+        { "AVariantHoldingText", {}, true, "text", TKind::Local, "text" },
+        { "AClass", {}, true, "TBuildBox", TKind::Class, "TBuildBox" },
+        { "AMemberOfTheWithObject", { "box" }, true, "Width", TKind::WithMember, "box" },
+        { "ANameTheWithObjectLacks", { "box" }, true, "n", TKind::Local, "n" },
+        { "TheInnermostObjectWithTheMember", { "panel", "box" }, true, "Width", TKind::WithMember, "box" },
+        { "AnOuterObjectWithTheMember", { "panel", "box" }, true, "Title", TKind::WithMember, "panel" },
+        { "ANameUnknownInAWithOnAVariant", { "box", "any" }, true, "Title", TKind::LateBound, "any" },
+        { "ANameKnownInAWithOnAVariant", { "any" }, true, "n", TKind::Local, "n" },
+        { "AWithOfAnotherScript", { "elsewhere" }, false, "Width", TKind::Local, "Width" },
+        { "UndeclaredWhereDeclarationsAreNotRequired", {}, false, "fresh", TKind::Local, "fresh" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvsILElement root;
+        TvsProgramBuilder builder(*holder, root, c.DeclareVars, nullptr);
+        for (const std::string& with : c.Withs) {
+            TvsScript& owner = with == "elsewhere" ? system : *holder;
+            builder.OpenWith(with, *owner.FindLocal(with), owner);
+        }
+        TvsProgramBuilder::THead head = builder.ResolveHead(*holder, c.Text);
+        EXPECT_EQ(head.Kind, c.Kind);
+        ASSERT_NE(head.Symbol, nullptr);
+        EXPECT_EQ(head.Symbol->GetName(), c.Symbol);
+    }
+    // A name made for its first use is a Variant of the script.
+    TvsCustomVariable* fresh = holder->FindLocal("fresh");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetKind(), TvsVarType::fvtVariant);
+
+    TvsILElement root;
+    TvsProgramBuilder strict(*holder, root, true, nullptr);
+    try {
+        strict.ResolveHead(*holder, "missing");
+        ADD_FAILURE() << "an undeclared name was resolved";
+    } catch (const EvsScriptError& e) {
+        EXPECT_EQ(e.Message(), "Undeclared identifier: 'missing'");
+    }
 }
 
 } // namespace
