@@ -1,5 +1,6 @@
 #include "protocol/http_message.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/hex.h"
 
 #include <algorithm>
@@ -11,14 +12,10 @@ constexpr std::string_view HeaderEnd = "\r\n\r\n";
 // Six digits are plenty: a body longer than the area can never be held.
 constexpr size_t MaxLengthDigits = 6;
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool SameText(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLowerCase(x) == AsciiLowerCase(y); });
 }
 
 std::string_view Trim(std::string_view s)

@@ -57,45 +57,127 @@ void ExitChecked(TEditKind& edit, F&& update)
     }
 }
 
-// The data source goes: the link lets go of it.
-void DropRemovedSource(TFieldDataLink& link, TComponent* component, TOperation operation)
-{
-    if (operation == TOperation::opRemove && component && component == link.GetDataSource())
-        link.SetDataSource(nullptr);
-}
-
-void AttachSource(TComponent& control, TFieldDataLink& link, TDataSource* value)
-{
-    if (link.GetDataSource())
-        link.GetDataSource()->RemoveFreeNotification(&control);
-    link.SetDataSource(value);
-    if (value)
-        value->FreeNotification(&control);
-}
-
 }
 
 // ---------------------------------------------------------------------------
-// The combo edit
+// What the three edits share
 
-TKitDBComboEdit::TKitDBComboEdit(TComponent* AOwner)
-    : TCustomComboEdit(AOwner)
+template <typename TBase>
+TKitDBFieldEdit<TBase>::TKitDBFieldEdit(TComponent* AOwner)
+    : TBase(AOwner)
 {
-    SetButtonIgnoresReadOnly(true);
+    this->SetButtonIgnoresReadOnly(true);
     FFieldLink.OnDataChange = [this] { DataChange(); };
     FFieldLink.OnEditingChange = [this] { EditingChange(); };
-    FFieldLink.OnUpdateData = [this] { UpdateData(); };
-    ApplyReadOnly();
+    FFieldLink.OnUpdateData = [this] { UpdateFieldData(); };
 }
 
-TKitDBComboEdit::~TKitDBComboEdit()
+template <typename TBase>
+TKitDBFieldEdit<TBase>::~TKitDBFieldEdit()
 {
     FFieldLink.OnDataChange = nullptr;
     FFieldLink.OnEditingChange = nullptr;
     FFieldLink.OnUpdateData = nullptr;
 }
 
-void TKitDBComboEdit::SetDataSource(TDataSource* value) { AttachSource(*this, FFieldLink, value); }
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::SetDataSource(TDataSource* value)
+{
+    if (FFieldLink.GetDataSource())
+        FFieldLink.GetDataSource()->RemoveFreeNotification(this);
+    FFieldLink.SetDataSource(value);
+    if (value)
+        value->FreeNotification(this);
+}
+
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::SetReadOnly(bool value)
+{
+    FFieldLink.SetReadOnly(value);
+    TBase::SetReadOnly(value);
+}
+
+template <typename TBase>
+bool TKitDBFieldEdit<TBase>::EditCanModify()
+{
+    return FFieldLink.Edit();
+}
+
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::PasteFromClipboard()
+{
+    FFieldLink.Edit();
+    TBase::PasteFromClipboard();
+}
+
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::CutToClipboard()
+{
+    FFieldLink.Edit();
+    TBase::CutToClipboard();
+}
+
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::RevertToField()
+{
+    FFieldLink.Reset();
+    this->SelectAll();
+}
+
+template <typename TBase>
+bool TKitDBFieldEdit<TBase>::DropFieldKey(char32_t& Key, bool refused)
+{
+    if (refused) {
+        MessageBeep();
+        Key = 0;
+        return true;
+    }
+    if (Key == DbKeyEscape && !this->GetPopupVisible()) {
+        RevertToField();
+        Key = 0;
+        return true;
+    }
+    return false;
+}
+
+// A read-only link never starts editing, so a key of a read-only edit only
+// reaches the edit.
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::KeyDown(WORD& Key, TShiftState Shift)
+{
+    if (EditingKeyDown(Key, Shift))
+        FFieldLink.Edit();
+    TBase::KeyDown(Key, Shift);
+}
+
+template <typename TBase>
+bool TKitDBFieldEdit<TBase>::WindowReadOnly() const
+{
+    return TBase::WindowReadOnly() || !FFieldLink.GetEditing();
+}
+
+// The data source goes: the link lets go of it.
+template <typename TBase>
+void TKitDBFieldEdit<TBase>::Notification(TComponent* component, TOperation operation)
+{
+    TBase::Notification(component, operation);
+    if (operation == TOperation::opRemove && component && component == FFieldLink.GetDataSource())
+        FFieldLink.SetDataSource(nullptr);
+}
+
+// The three edits' own instances; the header declares them extern.
+template class TKitDBFieldEdit<TCustomComboEdit>;
+template class TKitDBFieldEdit<TCustomDateEdit>;
+template class TKitDBFieldEdit<TKitCustomCalcEdit>;
+
+// ---------------------------------------------------------------------------
+// The combo edit
+
+TKitDBComboEdit::TKitDBComboEdit(TComponent* AOwner)
+    : TKitDBFieldEdit(AOwner)
+{
+    ApplyReadOnly();
+}
 
 void TKitDBComboEdit::SetDataField(const std::string& value)
 {
@@ -106,12 +188,6 @@ void TKitDBComboEdit::SetDataField(const std::string& value)
     FFieldLink.SetFieldName(value);
 }
 
-void TKitDBComboEdit::SetReadOnly(bool value)
-{
-    FFieldLink.SetReadOnly(value);
-    TCustomComboEdit::SetReadOnly(value);
-}
-
 void TKitDBComboEdit::Loaded()
 {
     TCustomComboEdit::Loaded();
@@ -120,24 +196,7 @@ void TKitDBComboEdit::Loaded()
         SetMaxLength(0);
 }
 
-void TKitDBComboEdit::Notification(TComponent* component, TOperation operation)
-{
-    TCustomComboEdit::Notification(component, operation);
-    DropRemovedSource(FFieldLink, component, operation);
-}
-
-bool TKitDBComboEdit::WindowReadOnly() const
-{
-    return TCustomComboEdit::WindowReadOnly() || !FFieldLink.GetEditing();
-}
-
-bool TKitDBComboEdit::EditCanModify() { return FFieldLink.Edit(); }
-
-void TKitDBComboEdit::Reset()
-{
-    FFieldLink.Reset();
-    SelectAll();
-}
+void TKitDBComboEdit::Reset() { RevertToField(); }
 
 void TKitDBComboEdit::DataChange()
 {
@@ -162,7 +221,7 @@ void TKitDBComboEdit::DataChange()
 
 void TKitDBComboEdit::EditingChange() { ApplyReadOnly(); }
 
-void TKitDBComboEdit::UpdateData()
+void TKitDBComboEdit::UpdateFieldData()
 {
     ValidateEdit();
     GetField()->SetEditText(GetText());
@@ -175,42 +234,15 @@ void TKitDBComboEdit::Change()
     TCustomComboEdit::Change();
 }
 
-void TKitDBComboEdit::KeyDown(WORD& Key, TShiftState Shift)
-{
-    if (EditingKeyDown(Key, Shift))
-        FFieldLink.Edit();
-    TCustomComboEdit::KeyDown(Key, Shift);
-}
-
 void TKitDBComboEdit::KeyPress(char32_t& Key)
 {
-    if (Key >= 32 && GetField() && !GetField()->IsValidChar(Key)) {
-        MessageBeep();
-        Key = 0;
+    if (DropFieldKey(Key, Key >= 32 && GetField() && !GetField()->IsValidChar(Key)))
         return;
-    }
-    if (Key == DbKeyEscape && !GetPopupVisible()) {
-        Reset();
-        Key = 0;
-        return;
-    }
     // Editing starts before the edit takes the key, so that the key lands
     // in an editable record.
     if (ChangesText(Key))
         FFieldLink.Edit();
     TCustomComboEdit::KeyPress(Key);
-}
-
-void TKitDBComboEdit::PasteFromClipboard()
-{
-    FFieldLink.Edit();
-    TCustomComboEdit::PasteFromClipboard();
-}
-
-void TKitDBComboEdit::CutToClipboard()
-{
-    FFieldLink.Edit();
-    TCustomComboEdit::CutToClipboard();
 }
 
 void TKitDBComboEdit::DoEnter()
@@ -240,12 +272,8 @@ void TKitDBComboEdit::DoExit()
 // The date edit
 
 TDBDateEdit::TDBDateEdit(TComponent* AOwner)
-    : TCustomDateEdit(AOwner)
+    : TKitDBFieldEdit(AOwner)
 {
-    SetButtonIgnoresReadOnly(true);
-    FFieldLink.OnDataChange = [this] { DataChange(); };
-    FFieldLink.OnEditingChange = [this] { EditingChange(); };
-    FFieldLink.OnUpdateData = [this] { UpdateData(); };
     // A date picked in the pop-up is taken only into a record that can be
     // edited.
     OnAcceptDate = [this](TObject*, TDateTime&, bool& action) {
@@ -256,38 +284,9 @@ TDBDateEdit::TDBDateEdit(TComponent* AOwner)
     ApplyReadOnly();
 }
 
-TDBDateEdit::~TDBDateEdit()
-{
-    FFieldLink.OnDataChange = nullptr;
-    FFieldLink.OnEditingChange = nullptr;
-    FFieldLink.OnUpdateData = nullptr;
-}
-
-void TDBDateEdit::SetDataSource(TDataSource* value) { AttachSource(*this, FFieldLink, value); }
-
 void TDBDateEdit::SetDataField(const std::string& value) { FFieldLink.SetFieldName(value); }
 
-void TDBDateEdit::SetReadOnly(bool value)
-{
-    FFieldLink.SetReadOnly(value);
-    TCustomComboEdit::SetReadOnly(value);
-}
-
-void TDBDateEdit::Notification(TComponent* component, TOperation operation)
-{
-    TCustomDateEdit::Notification(component, operation);
-    DropRemovedSource(FFieldLink, component, operation);
-}
-
-bool TDBDateEdit::WindowReadOnly() const { return TCustomDateEdit::WindowReadOnly() || !FFieldLink.GetEditing(); }
-
-bool TDBDateEdit::EditCanModify() { return FFieldLink.Edit(); }
-
-void TDBDateEdit::Reset()
-{
-    FFieldLink.Reset();
-    SelectAll();
-}
+void TDBDateEdit::Reset() { RevertToField(); }
 
 void TDBDateEdit::DataChange()
 {
@@ -318,7 +317,7 @@ void TDBDateEdit::EditingChange()
         field->SetAsDateTime(Now());
 }
 
-void TDBDateEdit::UpdateData()
+void TDBDateEdit::UpdateFieldData()
 {
     ValidateEdit();
     TField* field = GetField();
@@ -367,45 +366,18 @@ void TDBDateEdit::Change()
     TCustomDateEdit::Change();
 }
 
-void TDBDateEdit::KeyDown(WORD& Key, TShiftState Shift)
-{
-    if (EditingKeyDown(Key, Shift) && !GetReadOnly())
-        FFieldLink.Edit();
-    TCustomDateEdit::KeyDown(Key, Shift);
-}
-
 void TDBDateEdit::KeyPress(char32_t& Key)
 {
     bool digit = Key >= U'0' && Key <= U'9';
     // Today ("t") and the day steps are the date edit's own keys.
     bool dateKey = Key == U'+' || Key == U'-' || Key == U't' || Key == U'T';
     std::string typed = CharToUtf8(Key);
-    if (Key >= 32 && GetField() && !digit && !dateKey && typed != FormatSettings().DateSeparator) {
-        MessageBeep();
-        Key = 0;
+    if (DropFieldKey(Key, Key >= 32 && GetField() && !digit && !dateKey && typed != FormatSettings().DateSeparator))
         return;
-    }
-    if (Key == DbKeyEscape && !GetPopupVisible()) {
-        Reset();
-        Key = 0;
-        return;
-    }
     // The date edit types into its mask itself: editing starts first.
     if (Key == DbKeyBack || Key == DbKeyPaste || Key == KeyCut || digit)
         FFieldLink.Edit();
     TCustomDateEdit::KeyPress(Key);
-}
-
-void TDBDateEdit::PasteFromClipboard()
-{
-    FFieldLink.Edit();
-    TCustomDateEdit::PasteFromClipboard();
-}
-
-void TDBDateEdit::CutToClipboard()
-{
-    FFieldLink.Edit();
-    TCustomDateEdit::CutToClipboard();
 }
 
 void TDBDateEdit::DoExit()
@@ -423,25 +395,14 @@ void TDBDateEdit::DoExit()
 // The calculator edit
 
 TKitDBCalcEdit::TKitDBCalcEdit(TComponent* AOwner)
-    : TKitCustomCalcEdit(AOwner)
+    : TKitDBFieldEdit(AOwner)
 {
-    SetButtonIgnoresReadOnly(true);
-    FFieldLink.OnDataChange = [this] { DataChange(); };
-    FFieldLink.OnEditingChange = [this] { EditingChange(); };
-    FFieldLink.OnUpdateData = [this] { UpdateFieldData(); };
     ApplyReadOnly();
-}
-
-TKitDBCalcEdit::~TKitDBCalcEdit()
-{
-    FFieldLink.OnDataChange = nullptr;
-    FFieldLink.OnEditingChange = nullptr;
-    FFieldLink.OnUpdateData = nullptr;
 }
 
 void TKitDBCalcEdit::SetDataSource(TDataSource* value)
 {
-    AttachSource(*this, FFieldLink, value);
+    TKitDBFieldEdit::SetDataSource(value);
     UpdateFieldParams();
 }
 
@@ -449,12 +410,6 @@ void TKitDBCalcEdit::SetDataField(const std::string& value)
 {
     FFieldLink.SetFieldName(value);
     UpdateFieldParams();
-}
-
-void TKitDBCalcEdit::SetReadOnly(bool value)
-{
-    FFieldLink.SetReadOnly(value);
-    TCustomComboEdit::SetReadOnly(value);
 }
 
 void TKitDBCalcEdit::SetDefaultParams(bool value)
@@ -514,23 +469,9 @@ void TKitDBCalcEdit::UpdatePopup()
     SetupPopupCalculator(GetPopup(), precision, GetBeepOnError());
 }
 
-void TKitDBCalcEdit::Notification(TComponent* component, TOperation operation)
-{
-    TKitCustomCalcEdit::Notification(component, operation);
-    DropRemovedSource(FFieldLink, component, operation);
-}
-
-bool TKitDBCalcEdit::WindowReadOnly() const
-{
-    return TKitCustomCalcEdit::WindowReadOnly() || !FFieldLink.GetEditing();
-}
-
-bool TKitDBCalcEdit::EditCanModify() { return FFieldLink.Edit(); }
-
 void TKitDBCalcEdit::Reset()
 {
-    FFieldLink.Reset();
-    SelectAll();
+    RevertToField();
     TKitCustomCalcEdit::Reset();
 }
 
@@ -636,39 +577,16 @@ void TKitDBCalcEdit::Change()
     TKitCustomCalcEdit::Change();
 }
 
-void TKitDBCalcEdit::KeyDown(WORD& Key, TShiftState Shift)
-{
-    if (EditingKeyDown(Key, Shift) && !GetReadOnly())
-        FFieldLink.Edit();
-    TKitCustomCalcEdit::KeyDown(Key, Shift);
-}
-
 void TKitDBCalcEdit::KeyPress(char32_t& Key)
 {
-    if (Key == DbKeyEscape && !GetPopupVisible()) {
-        FFieldLink.Reset();
-        SelectAll();
-        Key = 0;
+    if (DropFieldKey(Key, false))
         return;
-    }
     bool popup = GetPopupVisible();
     TKitCustomCalcEdit::KeyPress(Key);
     // The key passed the number edit's filter: editing starts before the
     // window types it.
     if (!popup && ChangesText(Key))
         FFieldLink.Edit();
-}
-
-void TKitDBCalcEdit::PasteFromClipboard()
-{
-    FFieldLink.Edit();
-    TKitCustomCalcEdit::PasteFromClipboard();
-}
-
-void TKitDBCalcEdit::CutToClipboard()
-{
-    FFieldLink.Edit();
-    TKitCustomCalcEdit::CutToClipboard();
 }
 
 void TKitDBCalcEdit::DoExit()

@@ -1348,44 +1348,42 @@ void TKitDBGrid::RestoreColumnsLayout(TIniObject object, const std::string& sect
     }
 }
 
-void TKitDBGrid::SaveLayout(TIniFile& iniFile)
+// The layout into a settings object: the columns added by hand under
+// columnsSection, else the data set's fields under fieldsSection.
+void TKitDBGrid::SaveLayoutTo(TIniObject object, const std::string& columnsSection, const std::string& fieldsSection)
 {
     if (!GetDataSet())
         return;
     if (FCustomized)
-        SaveColumnsLayout(&iniFile, LayoutSection());
-    else
-        InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
+        SaveColumnsLayout(object, columnsSection);
+    else if (object.GetIniFile())
+        InternalSaveFields(GetDataSet(), *object.GetIniFile(), fieldsSection);
+    else if (object.GetRegIniFile())
+        InternalSaveFields(GetDataSet(), *object.GetRegIniFile(), fieldsSection);
 }
 
-void TKitDBGrid::RestoreLayout(TIniFile& iniFile)
+void TKitDBGrid::RestoreLayoutFrom(TIniObject object, const std::string& columnsSection,
+                                   const std::string& fieldsSection)
 {
     if (!GetDataSet())
         return;
     if (FCustomized)
-        RestoreColumnsLayout(&iniFile, LayoutSection());
-    else
-        InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
+        RestoreColumnsLayout(object, columnsSection);
+    else if (object.GetIniFile())
+        InternalRestoreFields(GetDataSet(), *object.GetIniFile(), fieldsSection, false);
+    else if (object.GetRegIniFile())
+        InternalRestoreFields(GetDataSet(), *object.GetRegIniFile(), fieldsSection, false);
 }
 
-void TKitDBGrid::SaveLayoutReg(TRegIniFile& iniFile)
-{
-    if (!GetDataSet())
-        return;
-    if (FCustomized)
-        SaveColumnsLayout(&iniFile, LayoutSection());
-    else
-        InternalSaveFields(GetDataSet(), iniFile, LayoutSection());
-}
+void TKitDBGrid::SaveLayout(TIniFile& iniFile) { SaveLayoutTo(&iniFile, LayoutSection(), LayoutSection()); }
+
+void TKitDBGrid::RestoreLayout(TIniFile& iniFile) { RestoreLayoutFrom(&iniFile, LayoutSection(), LayoutSection()); }
+
+void TKitDBGrid::SaveLayoutReg(TRegIniFile& iniFile) { SaveLayoutTo(&iniFile, LayoutSection(), LayoutSection()); }
 
 void TKitDBGrid::RestoreLayoutReg(TRegIniFile& iniFile)
 {
-    if (!GetDataSet())
-        return;
-    if (FCustomized)
-        RestoreColumnsLayout(&iniFile, LayoutSection());
-    else
-        InternalRestoreFields(GetDataSet(), iniFile, LayoutSection(), false);
+    RestoreLayoutFrom(&iniFile, LayoutSection(), LayoutSection());
 }
 
 // The layout kept with a form placement: the placement's root section and
@@ -1397,15 +1395,8 @@ void TKitDBGrid::IniSave(TIniLink* link)
     if (GetName().empty() || (!object.GetIniFile() && !object.GetRegIniFile()) || !GetDataSet())
         return;
     std::string root = link->GetRootSection();
-    if (FCustomized) {
-        SaveColumnsLayout(object, root + GetDefaultSection(this));
-        return;
-    }
-    std::string section = root.empty() ? "" : root + DataSetSectionName(GetDataSet());
-    if (object.GetIniFile())
-        InternalSaveFields(GetDataSet(), *object.GetIniFile(), section);
-    else
-        InternalSaveFields(GetDataSet(), *object.GetRegIniFile(), section);
+    SaveLayoutTo(object, root + GetDefaultSection(this),
+                 root.empty() ? "" : root + DataSetSectionName(GetDataSet()));
 }
 
 void TKitDBGrid::IniLoad(TIniLink* link)
@@ -1414,15 +1405,8 @@ void TKitDBGrid::IniLoad(TIniLink* link)
     if (GetName().empty() || (!object.GetIniFile() && !object.GetRegIniFile()) || !GetDataSet())
         return;
     std::string root = link->GetRootSection();
-    if (FCustomized) {
-        RestoreColumnsLayout(object, root + GetDefaultSection(this));
-        return;
-    }
-    std::string section = root.empty() ? "" : root + DataSetSectionName(GetDataSet());
-    if (object.GetIniFile())
-        InternalRestoreFields(GetDataSet(), *object.GetIniFile(), section, false);
-    else
-        InternalRestoreFields(GetDataSet(), *object.GetRegIniFile(), section, false);
+    RestoreLayoutFrom(object, root + GetDefaultSection(this),
+                      root.empty() ? "" : root + DataSetSectionName(GetDataSet()));
 }
 
 // --- the in-place editor ----------------------------------------------------

@@ -272,6 +272,8 @@ private:
     void DrawIndicator(TCanvas& canvas, const TRect& rect, bool current, bool selected);
     void SaveColumnsLayout(TIniObject ini, const std::string& section);
     void RestoreColumnsLayout(TIniObject ini, const std::string& section);
+    void SaveLayoutTo(TIniObject ini, const std::string& columnsSection, const std::string& fieldsSection);
+    void RestoreLayoutFrom(TIniObject ini, const std::string& columnsSection, const std::string& fieldsSection);
     std::string LayoutSection() const;
 
     std::unique_ptr<TGridDataLink> FLink;

@@ -1,5 +1,6 @@
 #include "platform/core/classic_date_format.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/format_settings.h"
 
 #include <cmath>
@@ -29,13 +30,10 @@ std::string Pad(int value, int width)
     return text;
 }
 
-// Pattern letters are ASCII; the locale has no say in them.
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 size_t RunLength(const std::string& format, size_t i)
 {
     size_t n = 1;
-    while (i + n < format.size() && LowerAscii(format[i + n]) == LowerAscii(format[i]))
+    while (i + n < format.size() && AsciiLowerCase(format[i + n]) == AsciiLowerCase(format[i]))
         ++n;
     return n;
 }
@@ -43,7 +41,7 @@ size_t RunLength(const std::string& format, size_t i)
 bool StartsWithNoCase(const std::string& text, size_t pos, const char* word)
 {
     for (size_t k = 0; word[k]; ++k)
-        if (pos + k >= text.size() || LowerAscii(text[pos + k]) != word[k])
+        if (pos + k >= text.size() || AsciiLowerCase(text[pos + k]) != word[k])
             return false;
     return true;
 }
@@ -106,7 +104,7 @@ private:
             return Marker(i, 4, marker);
         }
         size_t n = RunLength(FFormat, i);
-        switch (LowerAscii(c)) {
+        switch (AsciiLowerCase(c)) {
         case 'c':
             FOut += ::FormatDateTime(fs.ShortDateFormat, FValue);
             if (FParts.Hour || FParts.Minute || FParts.Second || FParts.MSec)

@@ -1,5 +1,6 @@
 #include "platform/core/format.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/exception.h"
 #include "platform/core/format_number.h"
 #include "platform/core/format_settings.h"
@@ -54,8 +55,6 @@ char KindClass(char kind)
     default: return 0;
     }
 }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsFormatDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -119,7 +118,7 @@ TSpecError ParseSpec(std::string_view f, TSpec& spec)
     }
     if (pos >= f.size())
         return result(TSpecError::Incomplete);
-    spec.Kind = Lower(f[pos]);
+    spec.Kind = AsciiLowerCase(f[pos]);
     return result(KindClass(spec.Kind) ? TSpecError::None : TSpecError::UnknownKind);
 }
 

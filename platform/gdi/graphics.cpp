@@ -1,5 +1,6 @@
 #include "platform/gdi/graphics.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/gdi/graphics_objects.h"
 
 #include <cstdlib>
@@ -78,8 +79,7 @@ bool SameIdent(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
+        if (AsciiLowerCase(a[i]) != AsciiLowerCase(b[i]))
             return false;
     }
     return true;

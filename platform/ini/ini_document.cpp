@@ -1,12 +1,11 @@
 #include "platform/ini/ini_document.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/exception.h"
 
 #include <cstdint>
 
 namespace {
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string Trim(std::string_view s)
 {
@@ -26,7 +25,7 @@ bool SameAsciiText(std::string_view a, std::string_view b)
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+        if (AsciiLowerCase(a[i]) != AsciiLowerCase(b[i]))
             return false;
     return true;
 }
@@ -252,8 +251,8 @@ bool TryReadIntText(std::string_view text, int& value)
         unsigned digit;
         if (c >= '0' && c <= '9')
             digit = static_cast<unsigned>(c - '0');
-        else if (base == 16 && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f')
-            digit = static_cast<unsigned>(LowerAscii(c) - 'a' + 10);
+        else if (base == 16 && AsciiLowerCase(c) >= 'a' && AsciiLowerCase(c) <= 'f')
+            digit = static_cast<unsigned>(AsciiLowerCase(c) - 'a' + 10);
         else
             return false;
         magnitude = magnitude * base + digit;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ascii_case.h"
+
 #include <string>
 #include <string_view>
 
@@ -9,7 +11,6 @@ inline std::string NameKey(std::string_view name)
 {
     std::string key(name);
     for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + ('a' - 'A'));
+        c = AsciiLowerCase(c);
     return key;
 }

@@ -1,5 +1,6 @@
 #include "platform/rtti/published.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/rtti/name_key.h"
 #include "platform/rtti/published_generation.h"
 #include "platform/variant/variant_number.h"
@@ -18,10 +19,8 @@ namespace {
 
 bool SameName(const std::string& a, const std::string& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-        auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        return lower(x) == lower(y);
-    });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return AsciiLowerCase(x) == AsciiLowerCase(y); });
 }
 
 // The set's elements: bit n for element n, at most 32 of them.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -441,4 +442,41 @@ TEST(KitDBEdits, ALargeIntegerKeepsEveryDigitThroughTheCalcEdit)
     table.Post();
     EXPECT_EQ(table.FieldByName("Big")->GetAsLargeInt(), INT64_C(987654321098765431));
     f.Count->SetDataSource(nullptr);
+}
+
+// Every kind of edit starts editing the record on Delete, a cut or a paste
+// unless it is read-only, and Esc puts back the field's value.
+TEST(KitDBEdits, EachEditStartsEditingOnlyWhenWritableAndEscRevertsIt)
+{
+    TDataForm f;
+    auto check = [&](auto& edit, const char* name) {
+        SCOPED_TRACE(name);
+        TWinControl& control = edit;
+        QWidget* w = WidgetOf(control);
+        const std::string shown = edit.GetText();
+        ASSERT_TRUE(f.Focus(control));
+        using TStep = std::function<void()>;
+        const TStep steps[] = { [&] { QTest::keyClick(w, Qt::Key_Delete); }, [&] { edit.CutToClipboard(); },
+            [&] { edit.PasteFromClipboard(); } };
+        for (const TStep& step : steps) {
+            edit.SetReadOnly(true);
+            EXPECT_TRUE(edit.GetReadOnly());
+            step();
+            EXPECT_EQ(f.Table->GetState(), TDataSetState::dsBrowse);
+            edit.SetReadOnly(false);
+            step();
+            EXPECT_EQ(f.Table->GetState(), TDataSetState::dsEdit);
+            f.Table->Cancel();
+        }
+        edit.TEdit::SelectAll();
+        QTest::keyClicks(w, "5");
+        EXPECT_EQ(f.Table->GetState(), TDataSetState::dsEdit);
+        EXPECT_NE(edit.GetText(), shown);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_EQ(edit.GetText(), shown);
+        f.Table->Cancel();
+    };
+    check(*f.Name, "combo edit");
+    check(*f.When, "date edit");
+    check(*f.Count, "calculator edit");
 }

@@ -5,8 +5,10 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/std_controls.h"
 #include "platform/ini/ini_file.h"
+#include "platform/registry/registry.h"
 #include "tests/support/fake_dialogs.h"
 #include "widgets/kit_app_utils.h"
+#include "widgets/kit_db_utils.h"
 #include "widgets/kit_draw_utils.h"
 #include "widgets/kit_placement.h"
 #include "tests/support/gui_support.h"
@@ -90,6 +92,18 @@ public:
     TDataSet* Table;
     TKitDBGrid* Grid;
 };
+
+// A form placement in section "Events" of the file, set as the grid's
+// storage.
+TFormPlacement* PlaceInIniFile(TGridForm& form, const std::string& file)
+{
+    auto* placement = new TFormPlacement(&form);
+    placement->SetIniFileName(file);
+    placement->SetIniSection("Events");
+    form.Grid->SetIniStorage(placement);
+    EXPECT_EQ(form.Grid->GetIniStorage(), placement);
+    return placement;
+}
 
 class KitDBGrid : public testing::Test {
 protected:
@@ -741,14 +755,7 @@ TEST_F(KitDBGrid, AFormPlacementSetAsStorageKeepsTheLayout)
 {
     TTempFolder folder;
     std::string file = folder.File("forms.ini");
-    auto placed = [&](TGridForm& form) {
-        auto* placement = new TFormPlacement(&form);
-        placement->SetIniFileName(file);
-        placement->SetIniSection("Events");
-        form.Grid->SetIniStorage(placement);
-        EXPECT_EQ(form.Grid->GetIniStorage(), placement);
-        return placement;
-    };
+    auto placed = [&](TGridForm& form) { return PlaceInIniFile(form, file); };
     {
         TGridForm form(2);
         TFormPlacement* placement = placed(form);
@@ -769,6 +776,56 @@ TEST_F(KitDBGrid, AFormPlacementSetAsStorageKeepsTheLayout)
     placement->RestoreFormPlacement();
     EXPECT_EQ(again.Grid->GetColumn(0)->GetFieldName(), "Name");
     EXPECT_EQ(again.Grid->GetColumn(1)->GetWidth(), 77);
+}
+
+// The registry forms keep the same entries as the ini file's: columns added
+// by hand by the grid's name, the data set's own columns by their fields.
+TEST_F(KitDBGrid, ColumnAndFieldLayoutsGoThroughTheRegistryToo)
+{
+    {
+        TRegIniFile reg("\\Software\\Kormeth\\GridLayout");
+        TGridForm custom(1);
+        custom.Grid->AddColumn("Name");
+        custom.Grid->AddColumn("Card")->SetWidth(66);
+        custom.Grid->SaveLayoutReg(reg);
+        EXPECT_EQ(reg.ReadString(GetDefaultSection(custom.Grid), "KitDBGrid.Card", ""), "1,66");
+        TGridForm other(1);
+        other.Grid->AddColumn("Card");
+        other.Grid->AddColumn("Name");
+        other.Grid->RestoreLayoutReg(reg);
+        EXPECT_EQ(other.Grid->GetColumn(0)->GetFieldName(), "Name");
+        EXPECT_EQ(other.Grid->GetColumn(1)->GetWidth(), 66);
+    }
+    {
+        TRegIniFile reg("\\Software\\Kormeth\\GridFields");
+        TGridForm fields(1);
+        fields.Table->FieldByName("Note")->SetIndex(0);
+        fields.Grid->SaveLayoutReg(reg);
+        EXPECT_EQ(reg.ReadString(GetDefaultSection(fields.Grid), "EventsNote", ""), "0,10,1");
+        TGridForm other(1);
+        other.Grid->RestoreLayoutReg(reg);
+        EXPECT_EQ(other.Grid->GetColumn(0)->GetFieldName(), "Note");
+    }
+}
+
+// With a form placement the data set's own columns keep their fields'
+// layout in the fields' section below the placement's.
+TEST_F(KitDBGrid, AFormPlacementKeepsTheFieldLayoutOfDefaultColumns)
+{
+    TTempFolder folder;
+    std::string file = folder.File("forms.ini");
+    {
+        TGridForm form(2);
+        TFormPlacement* placement = PlaceInIniFile(form, file);
+        placement->RestoreFormPlacement();
+        form.Table->FieldByName("Note")->SetIndex(0);
+        placement->SaveFormPlacement();
+    }
+    std::string section = "Events\\" + DataSetSectionName(Form->Table);
+    EXPECT_EQ(TIniFile(file).ReadString(section, "EventsNote", ""), "0,10,1");
+    TGridForm again(2);
+    PlaceInIniFile(again, file)->RestoreFormPlacement();
+    EXPECT_EQ(again.Grid->GetColumn(0)->GetFieldName(), "Note");
 }
 
 TEST_F(KitDBGrid, FixedColumnsAndTitleButtonsToPng)

@@ -1,5 +1,7 @@
 #include "report/core/xml/xml_reader.h"
 
+#include "report/script/base/xml_tag.h"
+
 #include "platform/core/stream.h"
 #include "platform/core/text_case.h"
 
@@ -48,31 +50,11 @@ int TvezXMLReader::NextByte()
     return static_cast<unsigned char>(FBuffer[FBufferPos++]);
 }
 
-// comment -> "<!--" chars "-->"; a run of exactly two "-" before ">" ends
-// it, so "--->" does not.
-void TvezXMLReader::SkipComment()
-{
-    int dashes = 0;
-    for (;;) {
-        int c = NextByte();
-        if (c < 0)
-            Refuse();
-        if (dashes == 2) {
-            if (c == '>')
-                return;
-            dashes = 0;
-        } else if (c == '-') {
-            ++dashes;
-        } else {
-            dashes = 0;
-        }
-    }
-}
-
 bool TvezXMLReader::ReadItem(std::string& name, std::string& text)
 {
     std::string tag;
-    for (;;) {
+    TXMLTagRead read;
+    do {
         // Outside a tag: skip to the next "<".
         for (;;) {
             if (FBufferPos == FBufferEnd && !Refill()) {
@@ -92,38 +74,11 @@ bool TvezXMLReader::ReadItem(std::string& name, std::string& text)
             FBufferPos = FBufferEnd;
         }
         // Inside a tag: collect up to ">".
-        tag.clear();
-        bool comment = false;
-        for (;;) {
-            int c = NextByte();
-            if (c < 0 || c == '<')
-                Refuse();
-            if (c == '>')
-                break;
-            tag += static_cast<char>(c);
-            if (tag.size() == 3 && tag == "!--") {
-                SkipComment();
-                comment = true;
-                break;
-            }
-        }
-        if (!comment)
-            break;
-    }
-    // Blanks before ">" belong to no attribute; a tag whose text then ends
-    // in "/" is empty whatever stood between.
-    while (!tag.empty() && tag.back() == ' ')
-        tag.pop_back();
-    size_t blank = tag.find(' ');
-    if (blank == std::string::npos) {
-        name = std::move(tag);
-        text.clear();
-    } else {
-        // The writer puts one blank before an attribute text that lacks
-        // one; more blanks there are dropped, so a text reads back the same.
-        name = tag.substr(0, blank);
-        text = tag.substr(tag.find_first_not_of(' ', blank));
-    }
+        read = ReadXMLTag([this] { return NextByte(); }, tag);
+        if (read == TXMLTagRead::Broken)
+            Refuse();
+    } while (read == TXMLTagRead::Comment);
+    SplitXMLTag(std::move(tag), name, text);
     // "< a>" and "<>" name nothing; only the end of the stream may.
     if (name.empty())
         Refuse();

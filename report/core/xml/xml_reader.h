@@ -52,7 +52,6 @@ private:
     bool Refill();
     void ReadElement(TvezXMLItem& item, int64_t start, std::string name, std::string text, bool readChildren,
                      TvezXMLClosing closing, int depth);
-    void SkipComment();
 
     TStream& FStream;
     int64_t FPosition { 0 };

@@ -1,7 +1,7 @@
 #include "report/core/xml/xml_text.h"
 
-#include "platform/core/float_text.h"
-#include "platform/core/format_settings.h"
+#include "report/script/base/xml_escape.h"
+
 #include "platform/core/text_codec.h"
 #include "platform/core/utf16.h"
 
@@ -86,32 +86,7 @@ std::string vezXMLToStr(std::string_view text)
     return out;
 }
 
-std::string vezValueToXML(const TVariant& value)
-{
-    switch (value.GetVarType()) {
-    case varSmallint:
-    case varInteger:
-    case varByte:
-    case varShortInt:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return std::to_string(value.AsInt64());
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-        return FloatToStr(value.AsDouble());
-    case varDate:
-        return DateToStr(value.AsDateTime());
-    case varBoolean:
-        return value.AsBoolean() ? "1" : "0";
-    case varOleStr:
-    case varString:
-        return vezStrToXML(value.AsString());
-    default:
-        return {};
-    }
-}
+std::string vezValueToXML(const TVariant& value) { return ValueToXML(value, vezStrToXML); }
 
 std::string vezAttrToText(std::string_view raw, TvezXMLCodePage page)
 {

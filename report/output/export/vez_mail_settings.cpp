@@ -1,5 +1,6 @@
 #include "report/output/export/vez_mail_settings.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/file_io.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
@@ -13,10 +14,7 @@ bool NamesRegistryKey(const std::string& iniFile)
     if (iniFile.size() < Software.size())
         return false;
     for (size_t i = 0; i < Software.size(); ++i) {
-        char c = iniFile[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != Software[i])
+        if (AsciiLowerCase(iniFile[i]) != Software[i])
             return false;
     }
     return true;

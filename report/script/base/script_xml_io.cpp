@@ -1,6 +1,7 @@
 #include "report/script/base/script_xml_io.h"
 
 #include "report/script/base/script_xml.h"
+#include "report/script/base/xml_tag.h"
 
 #include "platform/core/exception.h"
 #include "platform/core/stream.h"
@@ -43,64 +44,24 @@ int TvsXMLReader::ReadChar()
     return static_cast<unsigned char>(FBuffer[FBufferPos++]);
 }
 
-// Passes a comment up to the "--" followed by ">" that closes it. A comment
-// still open at the end of the stream is a format error, not an endless
-// wait.
-void TvsXMLReader::SkipComment()
-{
-    int dashes = 0;
-    for (;;) {
-        int c = ReadChar();
-        if (c < 0)
-            RaiseException();
-        if (c == '>' && dashes >= 2)
-            return;
-        if (c == '-')
-            dashes = dashes == 2 ? 0 : dashes + 1;
-        else
-            dashes = 0;
-    }
-}
-
 void TvsXMLReader::ReadItem(std::string& name, std::string& text)
 {
     name.clear();
     text.clear();
     std::string tag;
-    for (;;) {
+    TXMLTagRead read;
+    do {
         int c;
         do {
             c = ReadChar();
             if (c < 0)
                 return;
         } while (c != '<');
-        tag.clear();
-        bool comment = false;
-        for (;;) {
-            c = ReadChar();
-            if (c < 0 || c == '<')
-                RaiseException();
-            if (c == '>')
-                break;
-            tag += static_cast<char>(c);
-            if (tag.size() == 3 && tag == "!--") {
-                SkipComment();
-                comment = true;
-                break;
-            }
-        }
-        if (!comment)
-            break;
-    }
-    // Trailing blanks go, so a tag reads the same after it was written back.
-    while (!tag.empty() && tag.back() == ' ')
-        tag.pop_back();
-    size_t blank = tag.find(' ');
-    name = tag.substr(0, blank);
-    // Blanks between the name and the attributes all separate them, as
-    // the writer puts one only when the text has none of its own.
-    if (blank != std::string::npos)
-        text = tag.substr(tag.find_first_not_of(' ', blank));
+        read = ReadXMLTag([this] { return ReadChar(); }, tag);
+        if (read == TXMLTagRead::Broken)
+            RaiseException();
+    } while (read == TXMLTagRead::Comment);
+    SplitXMLTag(std::move(tag), name, text);
 }
 
 void TvsXMLReader::ReadHeader()

@@ -56,7 +56,6 @@ private:
     // The next character, or -1 at the end of the stream.
     int ReadChar();
     void ReadElement(TvsXMLItem& item, int depth);
-    void SkipComment();
 
     TStream& FStream;
     int64_t FSize { 0 };

@@ -64,7 +64,9 @@ std::string XMLToStr(std::string_view s)
     return out;
 }
 
-std::string ValueToXML(const TVariant& v)
+std::string ValueToXML(const TVariant& v) { return ValueToXML(v, StrToXML); }
+
+std::string ValueToXML(const TVariant& v, std::string (*escapeString)(std::string_view))
 {
     switch (VarType(v)) {
     case varSmallint:
@@ -85,7 +87,7 @@ std::string ValueToXML(const TVariant& v)
         return v.AsBoolean() ? "1" : "0";
     case varString:
     case varOleStr:
-        return StrToXML(v.AsString());
+        return escapeString(v.AsString());
     default:
         return {};
     }

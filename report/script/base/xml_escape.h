@@ -24,3 +24,6 @@ std::string XMLToStr(std::string_view s);
 // without the time of day), Booleans "1" or "0", strings through StrToXML;
 // any other type gives an empty text.
 std::string ValueToXML(const TVariant& v);
+// The same with strings through escapeString: the templates' XML escapes
+// fewer characters than the script engine's.
+std::string ValueToXML(const TVariant& v, std::string (*escapeString)(std::string_view));

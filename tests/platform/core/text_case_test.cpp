@@ -1,5 +1,7 @@
 #include "platform/core/text_case.h"
 
+#include "platform/core/ascii_case.h"
+
 #include <gtest/gtest.h>
 
 TEST(TextCase, MapsAsciiAndCyrillicWithTheFixedTable)
@@ -62,4 +64,19 @@ TEST(TextCase, OrdersByUpperCaseBytesThenLength)
         EXPECT_EQ((upper > 0) - (upper < 0), row.Order) << row.A << " / " << row.B;
         EXPECT_EQ(SameText(row.A, row.B), row.Order == 0) << row.A << " / " << row.B;
     }
+}
+
+// Only A-Z fold: the bytes beside them, the lower letters, and the bytes of
+// UTF-8 and Windows-1251 letters stay as they are.
+TEST(TextCase, AsciiLowerCaseFoldsOnlyTheLatinCapitals)
+{
+    struct {
+        char In;
+        char Out;
+    } table[] = {
+        { 'A', 'a' }, { 'M', 'm' }, { 'Z', 'z' }, { '@', '@' }, { '[', '[' }, { 'a', 'a' }, { 'z', 'z' },
+        { '0', '0' }, { '\xD0', '\xD0' }, { '\xC0', '\xC0' }, { '\xFF', '\xFF' },
+    };
+    for (auto& row : table)
+        EXPECT_EQ(AsciiLowerCase(row.In), row.Out) << static_cast<int>(static_cast<unsigned char>(row.In));
 }

@@ -87,6 +87,14 @@ TEST(ScriptXmlEscape, ValueToXMLByType)
     EXPECT_EQ(ValueToXML(Null()), "");
 }
 
+// A string value is escaped by the script engine's rules, which write every
+// control character but the tab as a reference (a template's XML keeps them).
+TEST(ScriptXmlEscape, ValueToXMLEscapesControlCharacters)
+{
+    EXPECT_EQ(ValueToXML(TVariant(std::string("a\tb\x01" "c\nd"))), "a\tb&#1;c&#10;d");
+    EXPECT_EQ(ValueToXML(TVariant(std::string("x\x01")), [](std::string_view) { return std::string("own"); }), "own");
+}
+
 // A date is written as the locale's date alone, as DateToStr writes it,
 // whether or not the value has a time of day.
 TEST(ScriptXmlEscape, ValueToXMLWritesTheDateOfADate)

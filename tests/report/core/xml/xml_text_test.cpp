@@ -89,6 +89,14 @@ TEST(XmlValue, VariantsAsAttributeText)
     EXPECT_EQ(vezValueToXML(Null()), "");
 }
 
+// A template's string value is escaped by the templates' own rules, which
+// leave a tab and the control characters other than LF and CR as they are
+// (the script engine's XML would write them as references).
+TEST(XmlValue, StringsFollowTheTemplatesEscaping)
+{
+    EXPECT_EQ(vezValueToXML(TVariant(std::string("a\tb\x01" "c\nd"))), "a\tb\x01" "c&#10;d");
+}
+
 // A date is written as its date alone in the short date format: the time of
 // day is left out, where DateTimeToStr would add it.
 TEST(XmlValue, ADateIsWrittenWithoutItsTimeOfDay)

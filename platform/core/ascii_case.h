@@ -1,0 +1,8 @@
+#pragma once
+
+// A-Z to a-z, every other byte as it is, whatever the process locale: for
+// names, keywords and pattern letters that are ASCII by their format (HTTP
+// header names, ini sections and keys, format letters, property names),
+// where no other letter may fold. Text in the user's language goes through
+// AnsiLowerCase (text_case.h) instead.
+constexpr char AsciiLowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
