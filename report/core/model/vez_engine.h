@@ -177,6 +177,8 @@ private:
     void ShiftObjects(TvezBand* band);
     void CheckSuppress(TvezBand* band);
     void ResetSuppressValues(TvezBand* band);
+    // Outputs a band that does not fit in pieces, each as PlanSplit plans
+    // it, over as many columns and pages as it takes.
     void DrawSplit(TvezBand* band);
     void CheckSubReports(TvezBand* band);
     void RunPrintOnParent(TvezBand* band);

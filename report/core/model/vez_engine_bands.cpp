@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
 
 namespace {
 
@@ -38,14 +36,98 @@ std::string PageInPrintText(const TvezSubreport& subreport, const TvezReportPage
         "Подотчет %s показывает страницу, которая уже печатается (%s)", { subreport.GetName(), page.GetName() });
 }
 
-// A band that does not fit is one whose height exceeds the space by more
-// than rounding.
-constexpr Extended kFitSlack = 1e-6;
+// A band's objects taken out of it for an output in pieces, each piece
+// putting some back; however the output ends, they go back in their order.
+class TTakenObjects final {
+public:
+    explicit TTakenObjects(TvezBand& band)
+        : FBand(band)
+        , FAll(band.GetObjects())
+    {
+        for (TvezComponent* child : FAll)
+            child->SetParent(nullptr);
+    }
+    ~TTakenObjects()
+    {
+        Empty();
+        for (TvezComponent* child : FAll)
+            child->SetParent(&FBand);
+    }
+    TTakenObjects(const TTakenObjects&) = delete;
+    TTakenObjects& operator=(const TTakenObjects&) = delete;
 
-bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
+    const std::vector<TvezComponent*>& All() const { return FAll; }
+    // Takes out what the last piece put back.
+    void Empty()
+    {
+        for (TvezComponent* child : std::vector<TvezComponent*>(FBand.GetObjects()))
+            child->SetParent(nullptr);
+    }
+
+private:
+    TvezBand& FBand;
+    const std::vector<TvezComponent*> FAll;
+};
+
+TvezSplitBox SplitBox(TvezReportComponent& object, Extended full)
 {
-    return a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth();
+    auto* stretchable = ObjectCast<TvezStretcheable*>(&object);
+    TvezSplitBox box;
+    box.Object = &object;
+    box.Left = object.GetLeft();
+    box.Top = object.GetTop();
+    box.Width = object.GetWidth();
+    box.Height = object.GetHeight();
+    box.Splits = stretchable != nullptr;
+    box.Full = full;
+    box.AlignsBottom = object.GetAlign() == TvezAlign::baBottom;
+    box.ReachesBottom = stretchable && stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight;
+    return box;
 }
+
+// Carries out a split's plan on the report's objects, which are where the
+// plan puts them as it goes, as the pieces' output expects.
+class TSplitObjects final : public TvezSplitObjects {
+public:
+    explicit TSplitObjects(TvezBand& band)
+        : FBand(band)
+    {
+    }
+    void SetTop(TvezSplitBox& box, Extended top) override
+    {
+        box.Object->SetTop(top);
+        box.Top = box.Object->GetTop();
+    }
+    void SetHeight(TvezSplitBox& box, Extended height) override
+    {
+        box.Object->SetHeight(height);
+        box.Height = box.Object->GetHeight();
+    }
+    Extended Cut(TvezSplitBox& box) override
+    {
+        // Only a stretchable object's box splits (SplitBox).
+        const Extended empty = static_cast<TvezStretcheable&>(*box.Object).DrawPart();
+        Read(box);
+        return empty;
+    }
+    void Place(TvezSplitBox& box, TvezSplitPlace place) override
+    {
+        box.Object->SetParent(&FBand);
+        if (place == TvezSplitPlace::Whole)
+            if (auto* stretchable = ObjectCast<TvezStretcheable*>(box.Object))
+                stretchable->DrawPart();
+    }
+    void Read(TvezSplitBox& box) override
+    {
+        box.Left = box.Object->GetLeft();
+        box.Top = box.Object->GetTop();
+        box.Width = box.Object->GetWidth();
+        box.Height = box.Object->GetHeight();
+    }
+
+private:
+    TvezBand& FBand;
+};
 
 }
 
@@ -116,7 +198,7 @@ void TvezEngine::DoShow(TvezBand* band)
             const bool inColumns = data && data->GetColumns() > 1;
             bool split = false;
             if (!inColumns && !isNull && !ObjectCast<TvezOverlay*>(band) && !FCollector
-                && FreeSpace() < band->GetHeight() - kFitSlack) {
+                && FreeSpace() < band->GetHeight() - vezFitSlack) {
                 if (band->GetAllowSplit() && !FReprinting) {
                     DrawSplit(band);
                     split = true;
@@ -289,112 +371,37 @@ void TvezEngine::ResetSuppressValues(TvezBand* band)
 
 void TvezEngine::DrawSplit(TvezBand* band)
 {
-    const std::vector<TvezComponent*> all = band->GetObjects();
-    std::vector<TvezReportComponent*> work;
-    std::map<TvezReportComponent*, Extended> remembered;
-    for (TvezComponent* child : all) {
-        child->SetParent(nullptr);
+    TTakenObjects taken(*band);
+    std::vector<TvezSplitBox> left;
+    for (TvezComponent* child : taken.All()) {
         auto* object = ObjectCast<TvezReportComponent*>(child);
         if (!object || ObjectCast<TvezSubreport*>(object))
             continue;
-        work.push_back(object);
-        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object)) {
+        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object))
             stretchable->InitPart();
-            remembered[object] = object->GetHeight();
-        }
+        left.push_back(SplitBox(*object, object->GetHeight()));
     }
-    TScopeExit restore([&] {
-        for (TvezComponent* child : band->GetObjects())
-            child->SetParent(nullptr);
-        for (TvezComponent* child : all)
-            child->SetParent(band);
-    });
-    while (!work.empty()) {
-        const bool fresh = FFreshColumn;
+    TSplitObjects objects(*band);
+    while (!left.empty()) {
+        const TvezColumnFill column = FFreshColumn ? TvezColumnFill::Fresh : TvezColumnFill::Used;
         const Extended free = FreeSpace();
-        std::set<TvezReportComponent*> moved;
-        bool placed = false;
-        auto moveBelow = [&](TvezReportComponent* from, Extended limit, Extended by) {
-            for (TvezReportComponent* other : work)
-                if (other != from && other->GetTop() >= limit - kFitSlack && OverlapsHorizontally(other, from)
-                    && moved.insert(other).second)
-                    other->SetTop(other->GetTop() + by);
-        };
-        for (size_t i = 0; i < work.size();) {
-            TvezReportComponent* object = work[i];
-            auto* stretchable = ObjectCast<TvezStretcheable*>(object);
-            if (object->GetTop() + object->GetHeight() <= free + kFitSlack) {
-                object->SetParent(band);
-                if (stretchable)
-                    stretchable->DrawPart();
-                work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-                placed = true;
-                continue;
-            }
-            if (stretchable && object->GetTop() < free) {
-                const Extended piece = free - object->GetTop();
-                object->SetHeight(piece);
-                const Extended left = stretchable->DrawPart();
-                moveBelow(object, free, left);
-                if (std::fabs(left - piece) <= vezSameValueDelta) {
-                    object->SetTop(free);
-                    object->SetHeight(remembered[object]);
-                } else {
-                    object->SetParent(band);
-                    remembered[object] -= piece - left;
-                    placed = true;
-                }
-            } else if (object->GetTop() < free) {
-                moveBelow(object, object->GetTop() + object->GetHeight(), free - object->GetTop());
-                object->SetTop(free);
-            }
-            ++i;
-        }
-        if (!placed && (fresh || free <= 0)) {
-            // Nothing fits even a fresh column (or the footers leave no
-            // room): the highest object goes in whole, clipped by the page,
-            // so that every pass makes progress.
-            auto highest = std::min_element(work.begin(), work.end(),
-                [](TvezReportComponent* a, TvezReportComponent* b) { return a->GetTop() < b->GetTop(); });
-            TvezReportComponent* object = *highest;
-            if (object->GetTop() > 0)
-                object->SetTop(0);
-            if (remembered.count(object))
-                object->SetHeight(remembered[object]);
-            object->SetParent(band);
-            work.erase(highest);
-        }
-        Extended bottom = 0;
-        for (TvezComponent* child : band->GetObjects())
-            bottom = std::max(bottom, child->GetTop() + child->GetHeight());
-        band->SetHeight(bottom);
-        if (work.empty())
-            for (TvezComponent* child : band->GetObjects()) {
-                if (child->GetAlign() == TvezAlign::baBottom)
-                    child->SetTop(bottom - child->GetHeight());
-                if (auto* stretchable = ObjectCast<TvezStretcheable*>(child))
-                    if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
-                        stretchable->SetHeight(bottom - stretchable->GetTop());
-            }
+        TvezSplitPlan plan = PlanSplit(std::move(left), free, column, objects);
+        band->SetHeight(plan.Height);
         band->SetLeft(GetCurX());
         band->SetTop(GetCurY());
         OutputBand(band);
         FFreshColumn = false;
-        if (!work.empty())
+        if (!plan.Rest.empty())
             NewColumn();
         else
             SetCurY(GetCurY() + band->GetHeight());
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
-        const Extended shift = std::max<Extended>(free, 0);
-        for (TvezReportComponent* object : work) {
-            object->SetTop(object->GetTop() - shift);
-            if (remembered.count(object)) {
-                if (object->GetTop() < 0)
-                    object->SetTop(0);
-                object->SetHeight(remembered[object]);
-            }
-        }
+        taken.Empty();
+        // The boxes as the objects stand: what ran for the new column (a
+        // page footer's script) may have changed one.
+        for (TvezSplitBox& box : plan.Rest)
+            box = SplitBox(*box.Object, box.Full);
+        MoveSplitRestUp(plan.Rest, free, objects);
+        left = std::move(plan.Rest);
     }
 }
 
@@ -428,7 +435,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
     band->BeforePrint();
     FReport->DoBeforePrint(band);
     if (band->GetVisible() && FCrossBand) {
-        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
+        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + vezFitSlack) {
             if (FPage->GetEndlessWidth()) {
                 SetPageWidth(GetPageWidth() + band->GetWidth());
             } else {
@@ -482,7 +489,6 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
 void TvezEngine::OutputCrossingBand(TvezBand* band)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    const std::vector<TvezComponent*> all = band->GetObjects();
     std::vector<int> breaks = FVertical.Breaks;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -494,13 +500,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
     const Extended startY = GetCurY();
     const Extended startX = GetCurX();
     const Extended columnTop = FColumnTop;
-    for (TvezComponent* child : all)
-        child->SetParent(nullptr);
     TScopeExit restore([&] {
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
-        for (TvezComponent* child : all)
-            child->SetParent(band);
         pages.SetCurrentPage(startPage);
         SetCurY(startY);
         SetCurX(startX);
@@ -508,14 +508,16 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
         FVertical.Continuation = false;
     });
+    // Declared after the guard above, the objects go back first.
+    TTakenObjects taken(*band);
+    const std::vector<TvezComponent*>& all = taken.All();
     for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
         for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
             all[static_cast<size_t>(i)]->SetParent(band);
         band->SetLeft(0);
         band->SetTop(startY);
         OutputBand(band);
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
+        taken.Empty();
         if (piece + 2 < breaks.size()) {
             // The page to the right is not a page break: the row's page
             // goes on below it, and both end together (EndPage). The
@@ -999,7 +1001,7 @@ Extended TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row,
     if (band->GetCurColumn() < band->GetColumns()) {
         SetCurY(startY);
     } else {
-        if (lowest > GetPageHeight() - FooterHeight() + kFitSlack && !FPage->GetEndlessHeight())
+        if (lowest > GetPageHeight() - FooterHeight() + vezFitSlack && !FPage->GetEndlessHeight())
             MoveRow(row, startY, lowest);
         else
             SetCurY(lowest);
