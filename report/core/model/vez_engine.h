@@ -4,6 +4,7 @@
 #include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_plugins.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ class TvezNullBand;
 class TvezReport;
 class TvezReportComponent;
 class TvezReportPage;
+class TvezSubreport;
 class TvezXMLItem;
 
 // The band engine: builds prepared pages from the report pages of a report,
@@ -182,6 +184,10 @@ private:
     void DrawSplit(TvezBand* band);
     void CheckSubReports(TvezBand* band);
     void RunPrintOnParent(TvezBand* band);
+    // Runs the subreport's page after place has set where it goes, unless
+    // that page is being run already: a subreport showing a page it is
+    // itself on adds an error line instead and is not run (false).
+    bool RunSubreport(TvezSubreport& subreport, const std::function<void()>& place);
     void CollectBand(TvezBand* band);
     // The band's own objects, those before the copies added while it was
     // shown; -1 when none were added.

@@ -552,18 +552,15 @@ void TvezEngine::CheckSubReports(TvezBand* band)
     int bestColumn = column;
     Extended bestY = y;
     for (TvezSubreport* subreport : subreports) {
-        TvezReportPage* subPage = subreport->GetPage();
-        if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
+        const bool ran = RunSubreport(*subreport, [&] {
+            pages.SetCurrentPage(page);
+            SetCurColumn(column);
+            FLeftOrigin = origin + subreport->GetLeft();
+            SetCurX(x + subreport->GetLeft());
+            SetCurY(y - band->PrintedHeight + subreport->GetTop());
+        });
+        if (!ran)
             continue;
-        }
-        TScopeExit done([&] { FSubreportPages.erase(subPage); });
-        pages.SetCurrentPage(page);
-        SetCurColumn(column);
-        FLeftOrigin = origin + subreport->GetLeft();
-        SetCurX(x + subreport->GetLeft());
-        SetCurY(y - band->PrintedHeight + subreport->GetTop());
-        RunPage(subPage);
         const int reachedPage = pages.GetCurrentPage();
         if (reachedPage > bestPage || (reachedPage == bestPage && GetCurColumn() > bestColumn)
             || (reachedPage == bestPage && GetCurColumn() == bestColumn && GetCurY() > bestY)) {
@@ -605,18 +602,25 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
         FLeftOrigin = origin;
         FAggregateBand = aggregateBand;
     });
-    for (TvezSubreport* subreport : subreports) {
-        TvezReportPage* subPage = subreport->GetPage();
-        if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
-            continue;
-        }
-        TScopeExit done([&] { FSubreportPages.erase(subPage); });
-        FLeftOrigin = origin + subreport->GetLeft();
-        SetCurX(subreport->GetLeft());
-        SetCurY(subreport->GetTop());
-        RunPage(subPage);
+    for (TvezSubreport* subreport : subreports)
+        RunSubreport(*subreport, [&] {
+            FLeftOrigin = origin + subreport->GetLeft();
+            SetCurX(subreport->GetLeft());
+            SetCurY(subreport->GetTop());
+        });
+}
+
+bool TvezEngine::RunSubreport(TvezSubreport& subreport, const std::function<void()>& place)
+{
+    TvezReportPage* page = subreport.GetPage();
+    if (!FSubreportPages.insert(page).second) {
+        FReport->GetErrors().Add(PageInPrintText(subreport, *page));
+        return false;
     }
+    TScopeExit done([&] { FSubreportPages.erase(page); });
+    place();
+    RunPage(page);
+    return true;
 }
 
 // A band output while subreports print on their parent: its objects are
