@@ -148,7 +148,7 @@ void TvezEngine::ShowBand(TvezBand* band)
         EndKeep(band);
     if (!IsDataBand(band))
         return;
-    if (FRowBands.count(band))
+    if (BandState(band).InRows)
         FAggregates->AddRowValue(band);
     else
         FAggregates->AddValue(band, 0);
@@ -161,7 +161,7 @@ void TvezEngine::DoShow(TvezBand* band)
         ShowVerticalBand(band);
         return;
     }
-    const bool crossing = FCrossingBands.count(band) && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
+    const bool crossing = BandState(band).Crossed && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
     const bool allowSplit = band->GetAllowSplit();
     TScopeExit endCrossing([&] {
         if (crossing) {
@@ -182,7 +182,7 @@ void TvezEngine::DoShow(TvezBand* band)
     auto* groupHeader = ObjectCast<TvezGroupHeader*>(band);
 
     if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
-        && (!(data || groupHeader) || FGroupLines[band] != 1)) {
+        && (!(data || groupHeader) || BandState(band).GroupLine != 1)) {
         FForcedBand = band;
         TScopeExit forget([this] { FForcedBand = nullptr; });
         if (groupHeader && groupHeader->GetResetPageNumbers())
@@ -234,18 +234,14 @@ void TvezEngine::DoShow(TvezBand* band)
         CheckSubReports(band);
 }
 
-int TvezEngine::OwnObjectCount(const TvezBand* band) const
-{
-    auto it = FOwnObjectCounts.find(band);
-    return it == FOwnObjectCounts.end() ? -1 : it->second;
-}
-
 void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band); }
 
 void TvezEngine::Stretch(TvezBand* band)
 {
-    if (FShiftTrees.find(band) == FShiftTrees.end())
-        FShiftTrees[band] = PlanShiftTree(*band);
+    // The tree is planned on the band as designed, before anything grows.
+    TBandState& state = BandState(band);
+    if (!state.ShiftTree)
+        state.ShiftTree = PlanShiftTree(*band);
     FAggregateBand = band;
     // A crossing band has had its events already; the copies its vertical
     // bands added to it are computed.
@@ -258,7 +254,7 @@ void TvezEngine::Stretch(TvezBand* band)
     bool grew = false;
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
     if (crossing)
-        if (const int own = OwnObjectCount(band); own >= 0 && static_cast<int>(objects.size()) > own)
+        if (const int own = state.OwnObjects; own >= 0 && static_cast<int>(objects.size()) > own)
             objects.resize(static_cast<size_t>(own));
     for (TvezReportComponent* object : objects) {
         FReport->SetCurObject(object->GetName());
@@ -285,7 +281,7 @@ void TvezEngine::Stretch(TvezBand* band)
     if (!band->GetVisible())
         return;
     if (grew)
-        ShiftObjects(band);
+        ShiftObjects(band, *state.ShiftTree);
     RunPrintOnParent(band);
     // A character-printer text framed at the bottom draws its line on the
     // text row below itself.
@@ -315,7 +311,8 @@ void TvezEngine::Stretch(TvezBand* band)
 void TvezEngine::UnStretch(TvezBand* band)
 {
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
-    const int own = OwnObjectCount(band);
+    TBandState& state = BandState(band);
+    const int own = state.OwnObjects;
     if (own >= 0 && static_cast<int>(objects.size()) > own)
         objects.resize(static_cast<size_t>(own));
     if (band->GetVisible())
@@ -331,13 +328,13 @@ void TvezEngine::UnStretch(TvezBand* band)
     if (own >= 0) {
         while (static_cast<int>(band->GetObjects().size()) > own)
             delete band->GetObjects().back();
-        FOwnObjectCounts.erase(band);
+        state.OwnObjects = -1;
     }
 }
 
-void TvezEngine::ShiftObjects(TvezBand* band)
+void TvezEngine::ShiftObjects(TvezBand* band, const TvezShiftTree& tree)
 {
-    for (const TvezShiftMove& move : PlanShift(*band, FShiftTrees[band]))
+    for (const TvezShiftMove& move : PlanShift(*band, tree))
         move.Object->SetTop(move.Top);
     for (TvezReportComponent* object : vezReportObjects(*band))
         object->ShiftOffset = 0;
@@ -410,7 +407,7 @@ void TvezEngine::DrawSplit(TvezBand* band)
 void TvezEngine::ShowVBands(TvezBand* band)
 {
     FCrossBand = band;
-    FOwnObjectCounts[band] = static_cast<int>(band->GetObjects().size());
+    BandState(band).OwnObjects = static_cast<int>(band->GetObjects().size());
     band->SetAllowSplit(false);
     FVertical.Headers.clear();
     FVertical.Breaks.assign(1, 0);
@@ -454,9 +451,9 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
         }
         const std::vector<TvezComponent*> objects = band->GetObjects();
         for (TvezComponent* child : objects) {
-            auto moved = FMovedFrom.find(child);
+            auto moved = FMovedObjects.find(child);
             auto* object = ObjectCast<TvezReportComponent*>(child);
-            if (!object || moved == FMovedFrom.end() || moved->second != FCrossBand)
+            if (!object || moved == FMovedObjects.end() || moved->second.From != FCrossBand)
                 continue;
             FReport->SetCurObject(object->GetName());
             object->BeforePrint();
@@ -587,7 +584,8 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
                 subreports.push_back(subreport);
     if (subreports.empty())
         return;
-    FOwnObjectCounts.try_emplace(band, static_cast<int>(band->GetObjects().size()));
+    if (TBandState& state = BandState(band); state.OwnObjects < 0)
+        state.OwnObjects = static_cast<int>(band->GetObjects().size());
     const Extended x = GetCurX();
     const Extended y = GetCurY();
     const Extended origin = FLeftOrigin;
@@ -691,8 +689,8 @@ void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
     const bool vertical = direction == TvezBandDirection::Vertical;
     TvezDataSet* source = band->GetDataSet();
     source->First();
-    // A reference stays valid while other bands' lines are added.
-    int& groupLine = FGroupLines[band];
+    // A reference stays valid while other bands' states are added.
+    int& groupLine = BandState(band).GroupLine;
     groupLine = 1;
     band->RunningLineNo = 1;
     band->SetCurColumn(1);
@@ -708,10 +706,10 @@ void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
     run.StartY = GetCurY();
     run.InRows = !vertical && band->GetColumns() > 1;
     if (run.InRows)
-        FRowBands.insert(band);
+        BandState(band).InRows = true;
     TScopeExit rowsDone([&] {
         if (run.InRows)
-            FRowBands.erase(band);
+            BandState(band).InRows = false;
     });
     while (!source->Eof()) {
         if (CanShow(band, band->GetPrintIfDetailEmpty())) {
@@ -870,13 +868,13 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
     for (size_t i = index; i < group.size(); ++i) {
         TvezBand* header = group[i];
         if (start == TGroupStart::First) {
-            FGroupLines[header] = 1;
+            BandState(header).GroupLine = 1;
             header->RunningLineNo = 1;
             ResetSuppressValues(header);
         } else {
-            ++FGroupLines[header];
+            ++BandState(header).GroupLine;
             if (i + 1 < group.size())
-                FGroupLines[group[i + 1]] = 0;
+                BandState(group[i + 1]).GroupLine = 0;
             ++header->RunningLineNo;
         }
     }
@@ -885,7 +883,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
         auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
-        SetCurLine(FGroupLines[header]);
+        SetCurLine(BandState(header).GroupLine);
         SetCurLineThrough(header->RunningLineNo);
         header->GroupCounter = header->RunningLineNo;
         FReport->SetCurObject(header->GetName());
@@ -933,7 +931,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         if (stepped)
             source->Next();
         InitGroups(band, group, i, TGroupStart::Next, direction);
-        FGroupLines[band] = 1;
+        BandState(band).GroupLine = 1;
         ResetSuppressValues(band);
         return;
     }
@@ -945,7 +943,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
         if (auto* footer = ObjectCast<TvezGroupFooter*>(FLinks.FooterOf(header))) {
-            if (footer->GetHideIfSingleDataRecord() && FGroupLines[band] < 3)
+            if (footer->GetHideIfSingleDataRecord() && BandState(band).GroupLine < 3)
                 FAggregates->Reset(footer);
             else
                 ShowBand(footer);
