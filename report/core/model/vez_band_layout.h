@@ -10,8 +10,11 @@
 class TvezBand;
 
 // The band engine's layout as pure functions of the template: how a page's
-// bands link up before a build, and where a band's objects go when some of
-// them grow. Nothing here outputs, reads a data source or changes a band.
+// bands link up before a build, where a band's objects go when some of them
+// grow, and how a band that does not fit is cut into pieces. Nothing here
+// outputs, reads a data source or changes a band; the split reaches the
+// objects only through the TvezSplitObjects it is given, since how much of
+// a text fits a piece is known only by laying the text out.
 
 // Band kinds by their place in the band class table (BandNumber).
 enum class TvezBandKind {
