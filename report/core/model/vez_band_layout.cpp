@@ -321,3 +321,117 @@ std::vector<TvezShiftMove> PlanShift(const TvezBand& band, const TvezShiftTree& 
     }
     return moves;
 }
+
+// --- splitting a band over columns and pages
+
+namespace {
+
+bool OverlapsHorizontally(const TvezSplitBox& a, const TvezSplitBox& b)
+{
+    return a.Left < b.Left + b.Width && b.Left < a.Left + a.Width;
+}
+
+}
+
+TvezSplitPlan PlanSplit(std::vector<TvezSplitBox> boxes, Extended free, TvezColumnFill column,
+                        TvezSplitObjects& objects)
+{
+    struct TEntry {
+        TvezSplitBox Box;
+        // Not yet wholly in a piece.
+        bool Left { true };
+        // Moved down for another object in this piece already.
+        bool Moved { false };
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(boxes.size());
+    for (TvezSplitBox& box : boxes)
+        entries.push_back({ std::move(box) });
+    std::vector<std::pair<TEntry*, TvezSplitPlace>> placed;
+    auto place = [&](TEntry& entry, TvezSplitPlace how) {
+        placed.emplace_back(&entry, how);
+        objects.Place(entry.Box, how);
+        for (auto& [other, otherHow] : placed)
+            objects.Read(other->Box);
+    };
+    // The objects left whose top is at limit or below and that overlap from
+    // sideways move down by.
+    auto moveBelow = [&](const TEntry& from, Extended limit, Extended by) {
+        for (TEntry& other : entries)
+            if (other.Left && &other != &from && other.Box.Top >= limit - vezFitSlack
+                && OverlapsHorizontally(other.Box, from.Box) && !other.Moved) {
+                other.Moved = true;
+                objects.SetTop(other.Box, other.Box.Top + by);
+            }
+    };
+
+    for (TEntry& entry : entries) {
+        TvezSplitBox& box = entry.Box;
+        if (box.Top + box.Height <= free + vezFitSlack) {
+            entry.Left = false;
+            place(entry, TvezSplitPlace::Whole);
+        } else if (box.Splits && box.Top < free) {
+            const Extended piece = free - box.Top;
+            objects.SetHeight(box, piece);
+            const Extended empty = objects.Cut(box);
+            moveBelow(entry, free, empty);
+            if (std::fabs(empty - piece) <= vezSameValueDelta) {
+                objects.SetTop(box, free);
+                objects.SetHeight(box, box.Full);
+            } else {
+                place(entry, TvezSplitPlace::Cut);
+                box.Full -= piece - empty;
+            }
+        } else if (box.Top < free) {
+            moveBelow(entry, box.Top + box.Height, free - box.Top);
+            objects.SetTop(box, free);
+        }
+    }
+
+    if (placed.empty() && (column == TvezColumnFill::Fresh || free <= 0)) {
+        TEntry* highest = nullptr;
+        for (TEntry& entry : entries)
+            if (entry.Left && (!highest || entry.Box.Top < highest->Box.Top))
+                highest = &entry;
+        if (highest) {
+            if (highest->Box.Top > 0)
+                objects.SetTop(highest->Box, 0);
+            if (highest->Box.Splits)
+                objects.SetHeight(highest->Box, highest->Box.Full);
+            highest->Left = false;
+            place(*highest, TvezSplitPlace::Forced);
+        }
+    }
+
+    TvezSplitPlan plan;
+    for (auto& [entry, how] : placed)
+        plan.Height = std::max(plan.Height, entry->Box.Top + entry->Box.Height);
+    const bool last = std::none_of(entries.begin(), entries.end(), [](const TEntry& entry) { return entry.Left; });
+    plan.Piece.reserve(placed.size());
+    for (auto& [entry, how] : placed) {
+        TvezSplitBox& box = entry->Box;
+        if (last && box.AlignsBottom)
+            objects.SetTop(box, plan.Height - box.Height);
+        if (last && box.ReachesBottom)
+            objects.SetHeight(box, plan.Height - box.Top);
+        plan.Piece.push_back({ box.Object, how, box.Top, box.Height });
+    }
+
+    for (TEntry& entry : entries)
+        if (entry.Left)
+            plan.Rest.push_back(std::move(entry.Box));
+    return plan;
+}
+
+void MoveSplitRestUp(std::vector<TvezSplitBox>& rest, Extended free, TvezSplitObjects& objects)
+{
+    const Extended shift = std::max<Extended>(free, 0);
+    for (TvezSplitBox& box : rest) {
+        objects.SetTop(box, box.Top - shift);
+        if (box.Splits) {
+            if (box.Top < 0)
+                objects.SetTop(box, 0);
+            objects.SetHeight(box, box.Full);
+        }
+    }
+}

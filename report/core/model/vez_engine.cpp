@@ -61,8 +61,8 @@ TvezEngine::TvezEngine(TvezReportLink* report)
     , FAggregates(std::make_unique<TvezAggregateList>(report))
 {
     FAggregates->OnGetMovedFrom = [this](TvezComponent* object) -> TvezBand* {
-        auto it = FMovedFrom.find(object);
-        return it == FMovedFrom.end() ? nullptr : it->second;
+        auto it = FMovedObjects.find(object);
+        return it == FMovedObjects.end() ? nullptr : it->second.From;
     };
 }
 
@@ -147,11 +147,8 @@ bool TvezEngine::Initialize()
     FCollector = nullptr;
     FCrossBand = nullptr;
     FAggregates->Clear();
-    FShiftTrees.clear();
+    FBands.clear();
     FLinks.Clear();
-    FCrossingBands.clear();
-    FGroupLines.clear();
-    FOwnObjectCounts.clear();
     RestoreMovedObjects();
     TStringList& errors = FReport->GetErrors();
     for (int i = 0; i < FReport->GetPagesCount(); ++i)
@@ -321,7 +318,7 @@ void TvezEngine::ShowPageObjects(TvezReportPage* page)
             object->SetIndex(index);
         }
         SetCurY(y);
-        FShiftTrees.erase(band.get());
+        FBands.erase(band.get());
     });
     ShowBand(band.get());
 }
@@ -338,8 +335,9 @@ void TvezEngine::PreparePage(TvezReportPage* page, TvezBandDirection direction)
             (band->GetVertical() ? verticalBands : bands).push_back(band);
     const std::vector<TvezBand*>& own = vertical ? verticalBands : bands;
     for (TvezBand* band : own) {
-        FShiftTrees[band] = PlanShiftTree(*band);
-        FCrossingBands.erase(band);
+        TBandState& state = BandState(band);
+        state.ShiftTree = PlanShiftTree(*band);
+        state.Crossed = false;
         if (auto* data = ObjectCast<TvezDataBand*>(band))
             if (!data->GetDataSet() && data->GetRowCount() > 0) {
                 data->SetDataSet(&data->GetVirtualDataSet());
@@ -378,9 +376,8 @@ void TvezEngine::MoveIntoVerticalBands(const std::vector<TvezBand*>& bands,
                     && right <= v->GetLeft() + v->GetWidth() + vezSameValueDelta) {
                     object->SetParent(v);
                     object->SetLeft(left - v->GetLeft());
-                    FMovedFrom[object] = band;
-                    FMovedPlace[object] = { left, static_cast<int>(index) };
-                    FCrossingBands.insert(band);
+                    FMovedObjects[object] = { band, left, static_cast<int>(index) };
+                    BandState(band).Crossed = true;
                     break;
                 }
             }
@@ -481,7 +478,7 @@ void TvezEngine::AddPage()
         band->SetOverflow(true);
         const int line = GetCurLine();
         const int lineThrough = GetCurLineThrough();
-        SetCurLine(FGroupLines[band]);
+        SetCurLine(BandState(band).GroupLine);
         SetCurLineThrough(band->RunningLineNo);
         FReprinting = true;
         if (vezBandKind(*band) == TvezBandKind::ReportTitle)
@@ -780,10 +777,8 @@ void TvezEngine::RestoreMovedObjects()
         TvezComponent* Object;
     };
     std::vector<TPlace> places;
-    for (auto& [object, band] : FMovedFrom) {
-        const TMovedPlace& place = FMovedPlace[object];
-        places.push_back({ band, place.Index, place.Left, object });
-    }
+    for (auto& [object, moved] : FMovedObjects)
+        places.push_back({ moved.From, moved.Index, moved.Left, object });
     std::sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) {
         return a.Band != b.Band ? std::less<TvezBand*>()(a.Band, b.Band) : a.Index < b.Index;
     });
@@ -792,8 +787,7 @@ void TvezEngine::RestoreMovedObjects()
         place.Object->SetIndex(place.Index);
         place.Object->SetLeft(place.Left);
     }
-    FMovedFrom.clear();
-    FMovedPlace.clear();
+    FMovedObjects.clear();
 }
 
 void TvezEngine::AddAnchor(const std::string& text)
@@ -853,9 +847,12 @@ Extended TvezEngine::ColumnBottom() const
     // Within a row of a data band in columns, the current Y is the row's
     // top while records of the row stand beside it.
     Extended bottom = GetCurY();
-    for (TvezBand* band : FRowBands)
-        if (auto* data = ObjectCast<TvezDataBand*>(band); data && data->GetCurColumn() > 1)
+    for (auto& [band, state] : FBands) {
+        if (!state.InRows)
+            continue;
+        if (auto* data = ObjectCast<const TvezDataBand*>(band); data && data->GetCurColumn() > 1)
             bottom = std::max(bottom, data->GetColumnMaxY());
+    }
     return bottom;
 }
 

@@ -4,13 +4,13 @@
 #include "report/core/model/vez_band_layout.h"
 #include "report/core/model/vez_plugins.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 class TvezAggregateList;
@@ -21,6 +21,7 @@ class TvezNullBand;
 class TvezReport;
 class TvezReportComponent;
 class TvezReportPage;
+class TvezSubreport;
 class TvezXMLItem;
 
 // The band engine: builds prepared pages from the report pages of a report,
@@ -83,6 +84,34 @@ private:
         // The outline entries and anchors made from there on move with it.
         TvezOutlinePosition Outline;
         int Anchor { 0 };
+    };
+
+    // What the engine keeps of one band through a build.
+    struct TBandState {
+        // Which of its objects move when something above them grows:
+        // planned when its page is prepared, or when it is first shown.
+        std::optional<TvezShiftTree> ShiftTree;
+        // Vertical bands took objects from it: each row of it is crossed by
+        // the vertical bands.
+        bool Crossed { false };
+        // A data band in columns whose records are being laid out in rows:
+        // its page and column footer totals wait for each row to settle.
+        bool InRows { false };
+        // A data band's or group header's line of the current record or
+        // group within its group (0 before the first).
+        int GroupLine { 0 };
+        // Shown with copies of other objects in it (vertical bands' cells,
+        // subreports printed on it): how many objects are its own; -1 when
+        // none were added.
+        int OwnObjects { -1 };
+    };
+
+    // An object of a horizontal band that the build moved into a vertical
+    // band: that band, and the object's left and index there.
+    struct TMovedObject {
+        TvezBand* From { nullptr };
+        Extended Left { 0 };
+        int Index { 0 };
     };
 
     // Rows crossed by vertical bands, and the pages to the right of the
@@ -173,17 +202,23 @@ private:
     void PlaceBand(TvezBand* band);
     void Stretch(TvezBand* band);
     void UnStretch(TvezBand* band);
-    // Moves the objects below those of the band that grew.
-    void ShiftObjects(TvezBand* band);
+    // Moves the objects below those of the band that grew, as its tree
+    // says.
+    void ShiftObjects(TvezBand* band, const TvezShiftTree& tree);
     void CheckSuppress(TvezBand* band);
     void ResetSuppressValues(TvezBand* band);
+    // Outputs a band that does not fit in pieces, each as PlanSplit plans
+    // it, over as many columns and pages as it takes.
     void DrawSplit(TvezBand* band);
     void CheckSubReports(TvezBand* band);
     void RunPrintOnParent(TvezBand* band);
+    // Runs the subreport's page after place has set where it goes, unless
+    // that page is being run already: a subreport showing a page it is
+    // itself on adds an error line instead and is not run (false).
+    bool RunSubreport(TvezSubreport& subreport, const std::function<void()>& place);
     void CollectBand(TvezBand* band);
-    // The band's own objects, those before the copies added while it was
-    // shown; -1 when none were added.
-    int OwnObjectCount(const TvezBand* band) const;
+    // The band's state, made afresh the first time it is asked for.
+    TBandState& BandState(const TvezBand* band) { return FBands[band]; }
 
     // --- vertical bands
     void ShowVBands(TvezBand* band);
@@ -268,31 +303,17 @@ private:
     // a copy of every object output meanwhile instead of the pages.
     TvezBand* FCollector { nullptr };
     TvezBand* FCrossBand { nullptr };
-    // The band an object of a vertical band was moved from, and its left
-    // there.
-    std::map<TvezComponent*, TvezBand*> FMovedFrom;
-    struct TMovedPlace {
-        Extended Left { 0 };
-        int Index { 0 };
-    };
-    std::map<TvezComponent*, TMovedPlace> FMovedPlace;
+    // The objects of horizontal bands that the build moved into vertical
+    // bands, and where they came from.
+    std::map<TvezComponent*, TMovedObject> FMovedObjects;
     // The pages of the subreports being run, so that a subreport showing
     // a page it is itself on stops instead of running for ever.
     std::set<TvezReportPage*> FSubreportPages;
-    // Per band, which of its objects move when something above them grows.
-    std::unordered_map<const TvezBand*, TvezShiftTree> FShiftTrees;
     // The headers, footers, groups and details of every page's bands.
     TvezBandLinks FLinks;
-    // The horizontal bands that vertical bands took objects from: each
-    // row of them is crossed by the vertical bands.
-    std::unordered_set<const TvezBand*> FCrossingBands;
-    // Per data band and group header, the line of the current record or
-    // group within its group (0 before the first).
-    std::unordered_map<const TvezBand*, int> FGroupLines;
-    // Per band shown with copies of other objects in it (vertical bands'
-    // cells, subreports printed on it): how many objects are its own.
-    std::unordered_map<const TvezBand*, int> FOwnObjectCounts;
-    // The data bands in columns whose records are being laid out in rows:
-    // their page and column footer totals wait for each row to settle.
-    std::set<TvezBand*> FRowBands;
+    // What the build keeps of each band it has prepared or shown. A
+    // band's state stays where it is while others are added, so a
+    // reference to it holds through a band's output; the states go when a
+    // build starts, and a scratch band's when it is freed.
+    std::unordered_map<const TvezBand*, TBandState> FBands;
 };

@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <set>
 
 namespace {
 
@@ -38,14 +36,98 @@ std::string PageInPrintText(const TvezSubreport& subreport, const TvezReportPage
         "Подотчет %s показывает страницу, которая уже печатается (%s)", { subreport.GetName(), page.GetName() });
 }
 
-// A band that does not fit is one whose height exceeds the space by more
-// than rounding.
-constexpr Extended kFitSlack = 1e-6;
+// A band's objects taken out of it for an output in pieces, each piece
+// putting some back; however the output ends, they go back in their order.
+class TTakenObjects final {
+public:
+    explicit TTakenObjects(TvezBand& band)
+        : FBand(band)
+        , FAll(band.GetObjects())
+    {
+        for (TvezComponent* child : FAll)
+            child->SetParent(nullptr);
+    }
+    ~TTakenObjects()
+    {
+        Empty();
+        for (TvezComponent* child : FAll)
+            child->SetParent(&FBand);
+    }
+    TTakenObjects(const TTakenObjects&) = delete;
+    TTakenObjects& operator=(const TTakenObjects&) = delete;
 
-bool OverlapsHorizontally(const TvezComponent* a, const TvezComponent* b)
+    const std::vector<TvezComponent*>& All() const { return FAll; }
+    // Takes out what the last piece put back.
+    void Empty()
+    {
+        for (TvezComponent* child : std::vector<TvezComponent*>(FBand.GetObjects()))
+            child->SetParent(nullptr);
+    }
+
+private:
+    TvezBand& FBand;
+    const std::vector<TvezComponent*> FAll;
+};
+
+TvezSplitBox SplitBox(TvezReportComponent& object, Extended full)
 {
-    return a->GetLeft() < b->GetLeft() + b->GetWidth() && b->GetLeft() < a->GetLeft() + a->GetWidth();
+    auto* stretchable = ObjectCast<TvezStretcheable*>(&object);
+    TvezSplitBox box;
+    box.Object = &object;
+    box.Left = object.GetLeft();
+    box.Top = object.GetTop();
+    box.Width = object.GetWidth();
+    box.Height = object.GetHeight();
+    box.Splits = stretchable != nullptr;
+    box.Full = full;
+    box.AlignsBottom = object.GetAlign() == TvezAlign::baBottom;
+    box.ReachesBottom = stretchable && stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight;
+    return box;
 }
+
+// Carries out a split's plan on the report's objects, which are where the
+// plan puts them as it goes, as the pieces' output expects.
+class TSplitObjects final : public TvezSplitObjects {
+public:
+    explicit TSplitObjects(TvezBand& band)
+        : FBand(band)
+    {
+    }
+    void SetTop(TvezSplitBox& box, Extended top) override
+    {
+        box.Object->SetTop(top);
+        box.Top = box.Object->GetTop();
+    }
+    void SetHeight(TvezSplitBox& box, Extended height) override
+    {
+        box.Object->SetHeight(height);
+        box.Height = box.Object->GetHeight();
+    }
+    Extended Cut(TvezSplitBox& box) override
+    {
+        // Only a stretchable object's box splits (SplitBox).
+        const Extended empty = static_cast<TvezStretcheable&>(*box.Object).DrawPart();
+        Read(box);
+        return empty;
+    }
+    void Place(TvezSplitBox& box, TvezSplitPlace place) override
+    {
+        box.Object->SetParent(&FBand);
+        if (place == TvezSplitPlace::Whole)
+            if (auto* stretchable = ObjectCast<TvezStretcheable*>(box.Object))
+                stretchable->DrawPart();
+    }
+    void Read(TvezSplitBox& box) override
+    {
+        box.Left = box.Object->GetLeft();
+        box.Top = box.Object->GetTop();
+        box.Width = box.Object->GetWidth();
+        box.Height = box.Object->GetHeight();
+    }
+
+private:
+    TvezBand& FBand;
+};
 
 }
 
@@ -66,7 +148,7 @@ void TvezEngine::ShowBand(TvezBand* band)
         EndKeep(band);
     if (!IsDataBand(band))
         return;
-    if (FRowBands.count(band))
+    if (BandState(band).InRows)
         FAggregates->AddRowValue(band);
     else
         FAggregates->AddValue(band, 0);
@@ -79,7 +161,7 @@ void TvezEngine::DoShow(TvezBand* band)
         ShowVerticalBand(band);
         return;
     }
-    const bool crossing = FCrossingBands.count(band) && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
+    const bool crossing = BandState(band).Crossed && !FCrossBand && FPage && !FPage->VerticalMasterBands.empty();
     const bool allowSplit = band->GetAllowSplit();
     TScopeExit endCrossing([&] {
         if (crossing) {
@@ -100,7 +182,7 @@ void TvezEngine::DoShow(TvezBand* band)
     auto* groupHeader = ObjectCast<TvezGroupHeader*>(band);
 
     if (band->GetVisible() && band->GetStartNewPage() && !FReprinting && !FCollector
-        && (!(data || groupHeader) || FGroupLines[band] != 1)) {
+        && (!(data || groupHeader) || BandState(band).GroupLine != 1)) {
         FForcedBand = band;
         TScopeExit forget([this] { FForcedBand = nullptr; });
         if (groupHeader && groupHeader->GetResetPageNumbers())
@@ -116,7 +198,7 @@ void TvezEngine::DoShow(TvezBand* band)
             const bool inColumns = data && data->GetColumns() > 1;
             bool split = false;
             if (!inColumns && !isNull && !ObjectCast<TvezOverlay*>(band) && !FCollector
-                && FreeSpace() < band->GetHeight() - kFitSlack) {
+                && FreeSpace() < band->GetHeight() - vezFitSlack) {
                 if (band->GetAllowSplit() && !FReprinting) {
                     DrawSplit(band);
                     split = true;
@@ -152,18 +234,14 @@ void TvezEngine::DoShow(TvezBand* band)
         CheckSubReports(band);
 }
 
-int TvezEngine::OwnObjectCount(const TvezBand* band) const
-{
-    auto it = FOwnObjectCounts.find(band);
-    return it == FOwnObjectCounts.end() ? -1 : it->second;
-}
-
 void TvezEngine::OutputBand(TvezBand* band) { GetPreviewPages()->AddObject(band); }
 
 void TvezEngine::Stretch(TvezBand* band)
 {
-    if (FShiftTrees.find(band) == FShiftTrees.end())
-        FShiftTrees[band] = PlanShiftTree(*band);
+    // The tree is planned on the band as designed, before anything grows.
+    TBandState& state = BandState(band);
+    if (!state.ShiftTree)
+        state.ShiftTree = PlanShiftTree(*band);
     FAggregateBand = band;
     // A crossing band has had its events already; the copies its vertical
     // bands added to it are computed.
@@ -176,7 +254,7 @@ void TvezEngine::Stretch(TvezBand* band)
     bool grew = false;
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
     if (crossing)
-        if (const int own = OwnObjectCount(band); own >= 0 && static_cast<int>(objects.size()) > own)
+        if (const int own = state.OwnObjects; own >= 0 && static_cast<int>(objects.size()) > own)
             objects.resize(static_cast<size_t>(own));
     for (TvezReportComponent* object : objects) {
         FReport->SetCurObject(object->GetName());
@@ -203,7 +281,7 @@ void TvezEngine::Stretch(TvezBand* band)
     if (!band->GetVisible())
         return;
     if (grew)
-        ShiftObjects(band);
+        ShiftObjects(band, *state.ShiftTree);
     RunPrintOnParent(band);
     // A character-printer text framed at the bottom draws its line on the
     // text row below itself.
@@ -233,7 +311,8 @@ void TvezEngine::Stretch(TvezBand* band)
 void TvezEngine::UnStretch(TvezBand* band)
 {
     std::vector<TvezReportComponent*> objects = vezReportObjects(*band);
-    const int own = OwnObjectCount(band);
+    TBandState& state = BandState(band);
+    const int own = state.OwnObjects;
     if (own >= 0 && static_cast<int>(objects.size()) > own)
         objects.resize(static_cast<size_t>(own));
     if (band->GetVisible())
@@ -249,13 +328,13 @@ void TvezEngine::UnStretch(TvezBand* band)
     if (own >= 0) {
         while (static_cast<int>(band->GetObjects().size()) > own)
             delete band->GetObjects().back();
-        FOwnObjectCounts.erase(band);
+        state.OwnObjects = -1;
     }
 }
 
-void TvezEngine::ShiftObjects(TvezBand* band)
+void TvezEngine::ShiftObjects(TvezBand* band, const TvezShiftTree& tree)
 {
-    for (const TvezShiftMove& move : PlanShift(*band, FShiftTrees[band]))
+    for (const TvezShiftMove& move : PlanShift(*band, tree))
         move.Object->SetTop(move.Top);
     for (TvezReportComponent* object : vezReportObjects(*band))
         object->ShiftOffset = 0;
@@ -289,112 +368,37 @@ void TvezEngine::ResetSuppressValues(TvezBand* band)
 
 void TvezEngine::DrawSplit(TvezBand* band)
 {
-    const std::vector<TvezComponent*> all = band->GetObjects();
-    std::vector<TvezReportComponent*> work;
-    std::map<TvezReportComponent*, Extended> remembered;
-    for (TvezComponent* child : all) {
-        child->SetParent(nullptr);
+    TTakenObjects taken(*band);
+    std::vector<TvezSplitBox> left;
+    for (TvezComponent* child : taken.All()) {
         auto* object = ObjectCast<TvezReportComponent*>(child);
         if (!object || ObjectCast<TvezSubreport*>(object))
             continue;
-        work.push_back(object);
-        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object)) {
+        if (auto* stretchable = ObjectCast<TvezStretcheable*>(object))
             stretchable->InitPart();
-            remembered[object] = object->GetHeight();
-        }
+        left.push_back(SplitBox(*object, object->GetHeight()));
     }
-    TScopeExit restore([&] {
-        for (TvezComponent* child : band->GetObjects())
-            child->SetParent(nullptr);
-        for (TvezComponent* child : all)
-            child->SetParent(band);
-    });
-    while (!work.empty()) {
-        const bool fresh = FFreshColumn;
+    TSplitObjects objects(*band);
+    while (!left.empty()) {
+        const TvezColumnFill column = FFreshColumn ? TvezColumnFill::Fresh : TvezColumnFill::Used;
         const Extended free = FreeSpace();
-        std::set<TvezReportComponent*> moved;
-        bool placed = false;
-        auto moveBelow = [&](TvezReportComponent* from, Extended limit, Extended by) {
-            for (TvezReportComponent* other : work)
-                if (other != from && other->GetTop() >= limit - kFitSlack && OverlapsHorizontally(other, from)
-                    && moved.insert(other).second)
-                    other->SetTop(other->GetTop() + by);
-        };
-        for (size_t i = 0; i < work.size();) {
-            TvezReportComponent* object = work[i];
-            auto* stretchable = ObjectCast<TvezStretcheable*>(object);
-            if (object->GetTop() + object->GetHeight() <= free + kFitSlack) {
-                object->SetParent(band);
-                if (stretchable)
-                    stretchable->DrawPart();
-                work.erase(work.begin() + static_cast<std::ptrdiff_t>(i));
-                placed = true;
-                continue;
-            }
-            if (stretchable && object->GetTop() < free) {
-                const Extended piece = free - object->GetTop();
-                object->SetHeight(piece);
-                const Extended left = stretchable->DrawPart();
-                moveBelow(object, free, left);
-                if (std::fabs(left - piece) <= vezSameValueDelta) {
-                    object->SetTop(free);
-                    object->SetHeight(remembered[object]);
-                } else {
-                    object->SetParent(band);
-                    remembered[object] -= piece - left;
-                    placed = true;
-                }
-            } else if (object->GetTop() < free) {
-                moveBelow(object, object->GetTop() + object->GetHeight(), free - object->GetTop());
-                object->SetTop(free);
-            }
-            ++i;
-        }
-        if (!placed && (fresh || free <= 0)) {
-            // Nothing fits even a fresh column (or the footers leave no
-            // room): the highest object goes in whole, clipped by the page,
-            // so that every pass makes progress.
-            auto highest = std::min_element(work.begin(), work.end(),
-                [](TvezReportComponent* a, TvezReportComponent* b) { return a->GetTop() < b->GetTop(); });
-            TvezReportComponent* object = *highest;
-            if (object->GetTop() > 0)
-                object->SetTop(0);
-            if (remembered.count(object))
-                object->SetHeight(remembered[object]);
-            object->SetParent(band);
-            work.erase(highest);
-        }
-        Extended bottom = 0;
-        for (TvezComponent* child : band->GetObjects())
-            bottom = std::max(bottom, child->GetTop() + child->GetHeight());
-        band->SetHeight(bottom);
-        if (work.empty())
-            for (TvezComponent* child : band->GetObjects()) {
-                if (child->GetAlign() == TvezAlign::baBottom)
-                    child->SetTop(bottom - child->GetHeight());
-                if (auto* stretchable = ObjectCast<TvezStretcheable*>(child))
-                    if (stretchable->GetStretchMode() == TvezStretchMode::smMaxHeight)
-                        stretchable->SetHeight(bottom - stretchable->GetTop());
-            }
+        TvezSplitPlan plan = PlanSplit(std::move(left), free, column, objects);
+        band->SetHeight(plan.Height);
         band->SetLeft(GetCurX());
         band->SetTop(GetCurY());
         OutputBand(band);
         FFreshColumn = false;
-        if (!work.empty())
+        if (!plan.Rest.empty())
             NewColumn();
         else
             SetCurY(GetCurY() + band->GetHeight());
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
-        const Extended shift = std::max<Extended>(free, 0);
-        for (TvezReportComponent* object : work) {
-            object->SetTop(object->GetTop() - shift);
-            if (remembered.count(object)) {
-                if (object->GetTop() < 0)
-                    object->SetTop(0);
-                object->SetHeight(remembered[object]);
-            }
-        }
+        taken.Empty();
+        // The boxes as the objects stand: what ran for the new column (a
+        // page footer's script) may have changed one.
+        for (TvezSplitBox& box : plan.Rest)
+            box = SplitBox(*box.Object, box.Full);
+        MoveSplitRestUp(plan.Rest, free, objects);
+        left = std::move(plan.Rest);
     }
 }
 
@@ -403,7 +407,7 @@ void TvezEngine::DrawSplit(TvezBand* band)
 void TvezEngine::ShowVBands(TvezBand* band)
 {
     FCrossBand = band;
-    FOwnObjectCounts[band] = static_cast<int>(band->GetObjects().size());
+    BandState(band).OwnObjects = static_cast<int>(band->GetObjects().size());
     band->SetAllowSplit(false);
     FVertical.Headers.clear();
     FVertical.Breaks.assign(1, 0);
@@ -428,7 +432,7 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
     band->BeforePrint();
     FReport->DoBeforePrint(band);
     if (band->GetVisible() && FCrossBand) {
-        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + kFitSlack) {
+        if (!FVertical.ShowingHeaders && !FVertical.Fresh && GetCurX() + band->GetWidth() > GetPageWidth() + vezFitSlack) {
             if (FPage->GetEndlessWidth()) {
                 SetPageWidth(GetPageWidth() + band->GetWidth());
             } else {
@@ -447,9 +451,9 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
         }
         const std::vector<TvezComponent*> objects = band->GetObjects();
         for (TvezComponent* child : objects) {
-            auto moved = FMovedFrom.find(child);
+            auto moved = FMovedObjects.find(child);
             auto* object = ObjectCast<TvezReportComponent*>(child);
-            if (!object || moved == FMovedFrom.end() || moved->second != FCrossBand)
+            if (!object || moved == FMovedObjects.end() || moved->second.From != FCrossBand)
                 continue;
             FReport->SetCurObject(object->GetName());
             object->BeforePrint();
@@ -482,7 +486,6 @@ void TvezEngine::ShowVerticalBand(TvezBand* band)
 void TvezEngine::OutputCrossingBand(TvezBand* band)
 {
     TvezCustomPreviewPages& pages = *GetPreviewPages();
-    const std::vector<TvezComponent*> all = band->GetObjects();
     std::vector<int> breaks = FVertical.Breaks;
     std::sort(breaks.begin(), breaks.end());
     breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
@@ -494,13 +497,7 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
     const Extended startY = GetCurY();
     const Extended startX = GetCurX();
     const Extended columnTop = FColumnTop;
-    for (TvezComponent* child : all)
-        child->SetParent(nullptr);
     TScopeExit restore([&] {
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
-        for (TvezComponent* child : all)
-            child->SetParent(band);
         pages.SetCurrentPage(startPage);
         SetCurY(startY);
         SetCurX(startX);
@@ -508,14 +505,16 @@ void TvezEngine::OutputCrossingBand(TvezBand* band)
         pages.SetPageAddMode(TvezAddPageAction::apAdd);
         FVertical.Continuation = false;
     });
+    // Declared after the guard above, the objects go back first.
+    TTakenObjects taken(*band);
+    const std::vector<TvezComponent*>& all = taken.All();
     for (size_t piece = 0; piece + 1 < breaks.size(); ++piece) {
         for (int i = breaks[piece]; i < breaks[piece + 1] && i < static_cast<int>(all.size()); ++i)
             all[static_cast<size_t>(i)]->SetParent(band);
         band->SetLeft(0);
         band->SetTop(startY);
         OutputBand(band);
-        for (TvezComponent* child : std::vector<TvezComponent*>(band->GetObjects()))
-            child->SetParent(nullptr);
+        taken.Empty();
         if (piece + 2 < breaks.size()) {
             // The page to the right is not a page break: the row's page
             // goes on below it, and both end together (EndPage). The
@@ -550,18 +549,15 @@ void TvezEngine::CheckSubReports(TvezBand* band)
     int bestColumn = column;
     Extended bestY = y;
     for (TvezSubreport* subreport : subreports) {
-        TvezReportPage* subPage = subreport->GetPage();
-        if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
+        const bool ran = RunSubreport(*subreport, [&] {
+            pages.SetCurrentPage(page);
+            SetCurColumn(column);
+            FLeftOrigin = origin + subreport->GetLeft();
+            SetCurX(x + subreport->GetLeft());
+            SetCurY(y - band->PrintedHeight + subreport->GetTop());
+        });
+        if (!ran)
             continue;
-        }
-        TScopeExit done([&] { FSubreportPages.erase(subPage); });
-        pages.SetCurrentPage(page);
-        SetCurColumn(column);
-        FLeftOrigin = origin + subreport->GetLeft();
-        SetCurX(x + subreport->GetLeft());
-        SetCurY(y - band->PrintedHeight + subreport->GetTop());
-        RunPage(subPage);
         const int reachedPage = pages.GetCurrentPage();
         if (reachedPage > bestPage || (reachedPage == bestPage && GetCurColumn() > bestColumn)
             || (reachedPage == bestPage && GetCurColumn() == bestColumn && GetCurY() > bestY)) {
@@ -588,7 +584,8 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
                 subreports.push_back(subreport);
     if (subreports.empty())
         return;
-    FOwnObjectCounts.try_emplace(band, static_cast<int>(band->GetObjects().size()));
+    if (TBandState& state = BandState(band); state.OwnObjects < 0)
+        state.OwnObjects = static_cast<int>(band->GetObjects().size());
     const Extended x = GetCurX();
     const Extended y = GetCurY();
     const Extended origin = FLeftOrigin;
@@ -603,18 +600,25 @@ void TvezEngine::RunPrintOnParent(TvezBand* band)
         FLeftOrigin = origin;
         FAggregateBand = aggregateBand;
     });
-    for (TvezSubreport* subreport : subreports) {
-        TvezReportPage* subPage = subreport->GetPage();
-        if (!FSubreportPages.insert(subPage).second) {
-            FReport->GetErrors().Add(PageInPrintText(*subreport, *subPage));
-            continue;
-        }
-        TScopeExit done([&] { FSubreportPages.erase(subPage); });
-        FLeftOrigin = origin + subreport->GetLeft();
-        SetCurX(subreport->GetLeft());
-        SetCurY(subreport->GetTop());
-        RunPage(subPage);
+    for (TvezSubreport* subreport : subreports)
+        RunSubreport(*subreport, [&] {
+            FLeftOrigin = origin + subreport->GetLeft();
+            SetCurX(subreport->GetLeft());
+            SetCurY(subreport->GetTop());
+        });
+}
+
+bool TvezEngine::RunSubreport(TvezSubreport& subreport, const std::function<void()>& place)
+{
+    TvezReportPage* page = subreport.GetPage();
+    if (!FSubreportPages.insert(page).second) {
+        FReport->GetErrors().Add(PageInPrintText(subreport, *page));
+        return false;
     }
+    TScopeExit done([&] { FSubreportPages.erase(page); });
+    place();
+    RunPage(page);
+    return true;
 }
 
 // A band output while subreports print on their parent: its objects are
@@ -685,8 +689,8 @@ void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
     const bool vertical = direction == TvezBandDirection::Vertical;
     TvezDataSet* source = band->GetDataSet();
     source->First();
-    // A reference stays valid while other bands' lines are added.
-    int& groupLine = FGroupLines[band];
+    // A reference stays valid while other bands' states are added.
+    int& groupLine = BandState(band).GroupLine;
     groupLine = 1;
     band->RunningLineNo = 1;
     band->SetCurColumn(1);
@@ -702,10 +706,10 @@ void TvezEngine::RunDataBand(TvezDataBand* band, TvezBandDirection direction)
     run.StartY = GetCurY();
     run.InRows = !vertical && band->GetColumns() > 1;
     if (run.InRows)
-        FRowBands.insert(band);
+        BandState(band).InRows = true;
     TScopeExit rowsDone([&] {
         if (run.InRows)
-            FRowBands.erase(band);
+            BandState(band).InRows = false;
     });
     while (!source->Eof()) {
         if (CanShow(band, band->GetPrintIfDetailEmpty())) {
@@ -864,13 +868,13 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
     for (size_t i = index; i < group.size(); ++i) {
         TvezBand* header = group[i];
         if (start == TGroupStart::First) {
-            FGroupLines[header] = 1;
+            BandState(header).GroupLine = 1;
             header->RunningLineNo = 1;
             ResetSuppressValues(header);
         } else {
-            ++FGroupLines[header];
+            ++BandState(header).GroupLine;
             if (i + 1 < group.size())
-                FGroupLines[group[i + 1]] = 0;
+                BandState(group[i + 1]).GroupLine = 0;
             ++header->RunningLineNo;
         }
     }
@@ -879,7 +883,7 @@ void TvezEngine::InitGroups(TvezDataBand* band, const std::vector<TvezBand*>& gr
         auto* header = ObjectCast<TvezGroupHeader*>(group[i]);
         if (!header)
             continue;
-        SetCurLine(FGroupLines[header]);
+        SetCurLine(BandState(header).GroupLine);
         SetCurLineThrough(header->RunningLineNo);
         header->GroupCounter = header->RunningLineNo;
         FReport->SetCurObject(header->GetName());
@@ -927,7 +931,7 @@ void TvezEngine::CheckGroups(TvezDataBand* band, const std::vector<TvezBand*>& g
         if (stepped)
             source->Next();
         InitGroups(band, group, i, TGroupStart::Next, direction);
-        FGroupLines[band] = 1;
+        BandState(band).GroupLine = 1;
         ResetSuppressValues(band);
         return;
     }
@@ -939,7 +943,7 @@ void TvezEngine::ShowGroupFooters(const std::vector<TvezBand*>& group, size_t in
     for (size_t i = group.size(); i-- > index;) {
         TvezBand* header = group[i];
         if (auto* footer = ObjectCast<TvezGroupFooter*>(FLinks.FooterOf(header))) {
-            if (footer->GetHideIfSingleDataRecord() && FGroupLines[band] < 3)
+            if (footer->GetHideIfSingleDataRecord() && BandState(band).GroupLine < 3)
                 FAggregates->Reset(footer);
             else
                 ShowBand(footer);
@@ -999,7 +1003,7 @@ Extended TvezEngine::CheckBandColumns(TvezDataBand* band, const TColumnRow& row,
     if (band->GetCurColumn() < band->GetColumns()) {
         SetCurY(startY);
     } else {
-        if (lowest > GetPageHeight() - FooterHeight() + kFitSlack && !FPage->GetEndlessHeight())
+        if (lowest > GetPageHeight() - FooterHeight() + vezFitSlack && !FPage->GetEndlessHeight())
             MoveRow(row, startY, lowest);
         else
             SetCurY(lowest);

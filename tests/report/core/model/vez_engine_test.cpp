@@ -1025,6 +1025,52 @@ TEST_F(EngineTest, ASplitBandGoesOnInPiecesAndAPieceThatFitsNowhereIsForcedIn)
     }
 }
 
+TEST_F(EngineTest, ASplitBandsObjectsGoOnBelowACutTextAndOneAlignedToTheBottomEndsTheLastPiece)
+{
+    auto* master = Band<TvezMasterData>("Master", 0, 400);
+    master->SetAllowSplit(true);
+    master->SetStretched(true);
+    master->SetDataSet(Source("DS", 1));
+    auto* text = new TTallView(master);
+    text->SetName("Text");
+    text->SetBounds(0, 0, 100, 10);
+    text->SetStretchMode(TvezStretchMode::smActualHeight);
+    text->Content = 500;
+    auto shape = [&](const std::string& name, Extended left, Extended top, Extended width, Extended height) {
+        auto* view = new TvezShapeView(master);
+        view->SetName(name);
+        view->SetBounds(left, top, width, height);
+        return view;
+    };
+    // Below the text: moves down by what each cut of the text leaves empty.
+    shape("Below", 0, 20, 100, 20);
+    // Beside the text, across the first page's end: goes on below it.
+    shape("Beside", 150, 250, 50, 100);
+    // Aligned to the band's bottom: goes to the last piece's bottom.
+    shape("Bottom", 220, 0, 30, 10)->SetAlign(TvezAlign::baBottom);
+    ASSERT_TRUE(Build()) << Report->GetErrors().GetText();
+    std::vector<Strings> pieces;
+    for (const TRecordedPage& page : Pages->Pages)
+        for (const TRecordedBand& band : page.Bands) {
+            Strings piece { band.Name + "@" + Number(band.Top) + "+" + Number(band.Height) };
+            for (const TRecordedObject& object : band.Objects)
+                piece.push_back(object.Name + "@" + Number(object.Top) + "+" + Number(object.Height));
+            pieces.push_back(piece);
+        }
+    // The text takes its thirty whole rows on the first page; the 2.36
+    // they leave empty move the object below it on, and the one beside it
+    // goes on to the next page whole.
+    EXPECT_EQ(pieces, (std::vector<Strings> {
+                          { "Master@0+302.36", "Text@0+302.36" },
+                          { "Master@0+230", "Text@0+200", "Below@210+20", "Beside@0+100", "Bottom@220+10" },
+                      }));
+    EXPECT_EQ(Number(text->GetHeight()), "10") << "the template keeps its objects";
+    Strings names;
+    for (TvezComponent* object : master->GetObjects())
+        names.push_back(object->GetName());
+    EXPECT_EQ(names, (Strings { "Text", "Below", "Beside", "Bottom" })) << "in their order";
+}
+
 TEST_F(EngineTest, ABandThatDoesNotFitWhereFootersFillThePageGoesOnePerPage)
 {
     Band<TvezMasterData>("Master", 0, 10)->SetDataSet(Source("DS", 2));
