@@ -7,6 +7,7 @@
 #include "platform/variant/variant_number.h"
 #include "platform/variant/variant_rounding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -213,8 +214,15 @@ TVariant::TVariant(uint16_t value) : TVariant(varWord, int64_t { value }) { }
 TVariant::TVariant(uint32_t value) : TVariant(varLongWord, int64_t { value }) { }
 TVariant::TVariant(int64_t value) : TVariant(varInt64, value) { }
 TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
-TVariant::TVariant(const char* value) : TVariant(varString, std::string(value ? value : "")) { }
-TVariant::TVariant(std::string value) : TVariant(varString, std::move(value)) { }
+TVariant::TVariant(const char* value) : TVariant(std::string(value ? value : "")) { }
+TVariant::TVariant(std::string value)
+    : FType(varString)
+{
+    if (value.size() <= kShortText)
+        FValue = std::move(value);
+    else
+        FValue = TVarTextRef(std::move(value));
+}
 TVariant::TVariant(const char16_t* value) : TVariant(varOleStr, std::u16string(value ? value : u"")) { }
 TVariant::TVariant(std::u16string value) : TVariant(varOleStr, std::move(value)) { }
 
@@ -232,7 +240,7 @@ int64_t TVariant::AsCurrency() const { return ToCurrency(*this); }
 std::string TVariant::AsString() const
 {
     if (FType == varString)
-        return std::get<std::string>(FValue);
+        return *GetStringData();
     if (FType == varOleStr)
         return Utf16ToUtf8(std::get<std::u16string>(FValue));
     if (FType == varNull || VarIsArray(*this))
@@ -274,8 +282,8 @@ TVariant VarConcat(const TVariant& a, const TVariant& b)
         return TVariant(a.AsWideString() + b.AsWideString());
     if (a.FType != varString || b.FType != varString)
         return TVariant(a.AsString() + b.AsString());
-    const auto& left = std::get<std::string>(a.FValue);
-    const auto& right = std::get<std::string>(b.FValue);
+    const std::string& left = *a.GetStringData();
+    const std::string& right = *b.GetStringData();
     std::string text;
     text.reserve(left.size() + right.size());
     text += left;
@@ -283,6 +291,264 @@ TVariant VarConcat(const TVariant& a, const TVariant& b)
     return TVariant(std::move(text));
 }
 TVariant Unassigned() { return TVariant(); }
+
+// ---------------------------------------------------------------- shared texts
+
+namespace {
+
+// TVarTextBlock::Facts: bit 63 says the facts are known, 62 and 61 hold the
+// two flags, the rest the count of characters.
+constexpr uint64_t kFactsKnown = uint64_t { 1 } << 63;
+constexpr uint64_t kFactsAscii = uint64_t { 1 } << 62;
+constexpr uint64_t kFactsWellFormed = uint64_t { 1 } << 61;
+constexpr uint64_t kFactsCount = kFactsWellFormed - 1;
+// TVarTextBlock::Cursor: no position kept. A position is kept only while
+// both halves fit 32 bits, far above what scripts may build.
+constexpr uint64_t kNoCursor = ~uint64_t { 0 };
+constexpr uint64_t kCursorHalf = uint64_t { 1 } << 32;
+
+uint64_t PackFacts(const TUtf8Facts& facts)
+{
+    return kFactsKnown | (facts.Ascii ? kFactsAscii : 0) | (facts.WellFormed ? kFactsWellFormed : 0)
+           | (static_cast<uint64_t>(facts.Characters) & kFactsCount);
+}
+
+TUtf8Facts UnpackFacts(uint64_t bits)
+{
+    return TUtf8Facts { static_cast<size_t>(bits & kFactsCount), (bits & kFactsAscii) != 0,
+                        (bits & kFactsWellFormed) != 0 };
+}
+
+uint64_t PackCursor(size_t character, size_t offset)
+{
+    if (character >= kCursorHalf || offset >= kCursorHalf)
+        return kNoCursor;
+    return (static_cast<uint64_t>(character) << 32) | offset;
+}
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The facts of a + b from those of a and b: only the count needs care, as
+// b's first byte starts a character of its own only when a is empty or it
+// is no continuation byte. A text that was not well-formed may become so
+// (b completes a sequence a broke off): then nothing is known.
+uint64_t JoinedFacts(uint64_t known, std::string_view a, std::string_view b)
+{
+    if (!(known & kFactsKnown) || !(known & kFactsWellFormed))
+        return 0;
+    TUtf8Facts left = UnpackFacts(known);
+    TUtf8Facts right = ExamineUtf8(b);
+    size_t characters = left.Characters + right.Characters;
+    if (!a.empty() && !b.empty() && IsContinuationByte(b.front()))
+        --characters;
+    return PackFacts({ characters, left.Ascii && right.Ascii, right.WellFormed });
+}
+
+// From one character's start to the next one's.
+size_t NextCharacter(const std::string& text, size_t offset)
+{
+    ++offset;
+    while (offset < text.size() && IsContinuationByte(text[offset]))
+        ++offset;
+    return offset;
+}
+
+size_t PreviousCharacter(const std::string& text, size_t offset)
+{
+    --offset;
+    while (offset > 0 && IsContinuationByte(text[offset]))
+        --offset;
+    return offset;
+}
+
+// Where character begins, walking from a known character start; the
+// text's size when the text ends first.
+size_t WalkTo(const std::string& text, size_t fromCharacter, size_t fromOffset, size_t character)
+{
+    size_t offset = fromOffset;
+    for (size_t c = fromCharacter; c < character && offset < text.size(); ++c)
+        offset = NextCharacter(text, offset);
+    for (size_t c = fromCharacter; c > character; --c)
+        offset = PreviousCharacter(text, offset);
+    return offset;
+}
+
+} // namespace
+
+TVarTextRef::TVarTextRef(std::string text)
+    : FBlock(new TVarTextBlock)
+{
+    FBlock->Text = std::move(text);
+}
+
+TVarTextRef& TVarTextRef::operator=(const TVarTextRef& other) noexcept
+{
+    TVarTextRef copy(other);
+    std::swap(FBlock, copy.FBlock);
+    return *this;
+}
+
+TVarTextRef& TVarTextRef::operator=(TVarTextRef&& other) noexcept
+{
+    std::swap(FBlock, other.FBlock);
+    return *this;
+}
+
+void TVarTextRef::Free(TVarTextBlock* block)
+{
+    delete block;
+}
+
+const std::string& TVarTextRef::Empty()
+{
+    static const std::string empty;
+    return empty;
+}
+
+TVarTextBlock& TVariant::OwnTextBlock(size_t room)
+{
+    TVarTextRef& ref = std::get<TVarTextRef>(FValue);
+    if (ref.Shared() || !ref.Block()) {
+        const std::string& old = ref.Text();
+        std::string text;
+        text.reserve(std::max(room, old.size()));
+        text = old;
+        TVarTextRef own(std::move(text));
+        if (TVarTextBlock* block = ref.Block()) {
+            own.Block()->Facts.store(block->Facts.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            own.Block()->Cursor.store(block->Cursor.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        ref = std::move(own);
+    }
+    return *ref.Block();
+}
+
+TUtf8Facts VarTextFacts(const TVariant& value)
+{
+    if (value.FType != varString)
+        return {};
+    if (const std::string* shortText = std::get_if<std::string>(&value.FValue))
+        return ExamineUtf8(*shortText);
+    TVarTextBlock* block = std::get<TVarTextRef>(value.FValue).Block();
+    if (!block)
+        return {};
+    uint64_t bits = block->Facts.load(std::memory_order_relaxed);
+    if (!(bits & kFactsKnown)) {
+        bits = PackFacts(ExamineUtf8(block->Text));
+        block->Facts.store(bits, std::memory_order_relaxed);
+    }
+    return UnpackFacts(bits);
+}
+
+size_t VarTextOffset(const TVariant& value, size_t character)
+{
+    const std::string* text = value.GetStringData();
+    if (!text)
+        return 0;
+    const TVarTextRef* ref = std::get_if<TVarTextRef>(&value.FValue);
+    TVarTextBlock* block = ref ? ref->Block() : nullptr;
+    if (!block)
+        return WalkTo(*text, 0, 0, character);
+    const uint64_t facts = block->Facts.load(std::memory_order_relaxed);
+    if ((facts & kFactsKnown) && (facts & kFactsAscii))
+        return std::min(character, text->size());
+    // From the kept position or from the start, whichever is nearer.
+    size_t fromCharacter = 0;
+    size_t fromOffset = 0;
+    const uint64_t cursor = block->Cursor.load(std::memory_order_relaxed);
+    if (cursor != kNoCursor) {
+        const size_t kept = static_cast<size_t>(cursor >> 32);
+        if (character >= kept || kept - character < character) {
+            fromCharacter = kept;
+            fromOffset = static_cast<size_t>(cursor & (kCursorHalf - 1));
+        }
+    }
+    const size_t offset = WalkTo(*text, fromCharacter, fromOffset, character);
+    if (offset < text->size())
+        block->Cursor.store(PackCursor(character, offset), std::memory_order_relaxed);
+    return offset;
+}
+
+void VarAppendText(TVariant& target, std::string_view tail)
+{
+    if (target.FType != varString || tail.empty())
+        return;
+    if (std::string* shortText = std::get_if<std::string>(&target.FValue)) {
+        if (shortText->size() + tail.size() <= TVariant::kShortText) {
+            shortText->append(tail);
+            return;
+        }
+        // Long from now on: into a block of its own, with room to grow.
+        std::string text;
+        text.reserve(2 * (shortText->size() + tail.size()));
+        text.append(*shortText).append(tail);
+        target.FValue = TVarTextRef(std::move(text));
+        return;
+    }
+    const std::string& before = std::get<TVarTextRef>(target.FValue).Text();
+    // A tail taken from the text itself is copied before the text moves.
+    std::string ownTail;
+    const auto at = reinterpret_cast<uintptr_t>(tail.data());
+    const auto begin = reinterpret_cast<uintptr_t>(before.data());
+    if (at >= begin && at < begin + before.size()) {
+        ownTail.assign(tail);
+        tail = ownTail;
+    }
+    TVarTextBlock& block = target.OwnTextBlock(2 * (before.size() + tail.size()));
+    const uint64_t facts = JoinedFacts(block.Facts.load(std::memory_order_relaxed), block.Text, tail);
+    block.Text.append(tail);
+    block.Facts.store(facts, std::memory_order_relaxed);
+}
+
+void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with)
+{
+    if (target.FType != varString)
+        return;
+    std::string ownWith(with);
+    if (std::string* shortText = std::get_if<std::string>(&target.FValue)) {
+        shortText->replace(offset, length, ownWith);
+        return;
+    }
+    TVarTextBlock& block = target.OwnTextBlock(0);
+    std::string& text = block.Text;
+    // The count stays known when whole characters of well-formed text give
+    // way to well-formed ones.
+    uint64_t facts = block.Facts.load(std::memory_order_relaxed);
+    const bool aligned = (offset == 0 || !IsContinuationByte(text[offset]))
+                         && (offset + length >= text.size() || !IsContinuationByte(text[offset + length]));
+    const TUtf8Facts removed = ExamineUtf8(std::string_view(text).substr(offset, length));
+    const TUtf8Facts added = ExamineUtf8(ownWith);
+    if ((facts & kFactsKnown) && (facts & kFactsWellFormed) && aligned && added.WellFormed && !ownWith.empty()) {
+        TUtf8Facts kept = UnpackFacts(facts);
+        kept.Characters = kept.Characters - removed.Characters + added.Characters;
+        kept.Ascii = kept.Ascii && added.Ascii;
+        facts = PackFacts(kept);
+    } else {
+        facts = 0;
+    }
+    // A position kept after the change stays right only when the bytes and
+    // characters before it stay as many.
+    const uint64_t cursor = block.Cursor.load(std::memory_order_relaxed);
+    const bool same = ownWith.size() == length && removed.Characters == added.Characters;
+    if (!same && cursor != kNoCursor && (cursor & (kCursorHalf - 1)) > offset)
+        block.Cursor.store(kNoCursor, std::memory_order_relaxed);
+    text.replace(offset, length, ownWith);
+    block.Facts.store(facts, std::memory_order_relaxed);
+}
+
+bool VarTextIdentical(const TVariant& a, const TVariant& b)
+{
+    if (a.FType != varString || b.FType != varString)
+        return false;
+    const TVarTextRef* left = std::get_if<TVarTextRef>(&a.FValue);
+    const TVarTextRef* right = std::get_if<TVarTextRef>(&b.FValue);
+    if (left || right)
+        return left && right && left->Block() == right->Block() && left->Block();
+    return std::get<std::string>(a.FValue) == std::get<std::string>(b.FValue);
+}
 TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, value); }
 TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, tenThousandths); }
 

@@ -2,10 +2,13 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/utf16.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // A variant: one value whose type is chosen at run time, as the report and
@@ -112,6 +115,62 @@ private:
     std::shared_ptr<TVarArrayData> FData;
 };
 
+// The storage of a String variant's text beyond a few bytes, shared by the
+// copies of the variant: scripts pass texts around by value far more often
+// than they change them, and a copy that cost the whole text made every
+// call with a long text as its argument cost the text's length. The text
+// is never changed while it is shared; a variant that writes gets a block
+// of its own first. What has been worked out about the text's characters
+// (TUtf8Facts, and where the last character looked up begins) is kept with
+// it, so that reading a character count or walking the characters one after
+// another costs nothing per step. The two caches are atomics because
+// copies of one variant may be read on several threads; what they hold is
+// a function of the text alone.
+struct TVarTextBlock {
+    std::atomic<long> Refs { 1 };
+    // TUtf8Facts packed; 0 until worked out.
+    std::atomic<uint64_t> Facts { 0 };
+    // The last character looked up: its index in the high half, its byte
+    // offset in the low one; all ones when none is kept.
+    std::atomic<uint64_t> Cursor { ~uint64_t { 0 } };
+    std::string Text;
+};
+
+class TVarTextRef final {
+public:
+    explicit TVarTextRef(std::string text);
+    TVarTextRef(const TVarTextRef& other) noexcept
+        : FBlock(other.FBlock)
+    {
+        if (FBlock)
+            FBlock->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TVarTextRef(TVarTextRef&& other) noexcept
+        : FBlock(other.FBlock)
+    {
+        other.FBlock = nullptr;
+    }
+    TVarTextRef& operator=(const TVarTextRef& other) noexcept;
+    TVarTextRef& operator=(TVarTextRef&& other) noexcept;
+    ~TVarTextRef()
+    {
+        if (FBlock && FBlock->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free(FBlock);
+    }
+
+    // The text; "" for a reference that was moved from.
+    const std::string& Text() const { return FBlock ? FBlock->Text : Empty(); }
+    // Null only for a reference that was moved from.
+    TVarTextBlock* Block() const { return FBlock; }
+    bool Shared() const { return FBlock && FBlock->Refs.load(std::memory_order_acquire) > 1; }
+
+private:
+    static void Free(TVarTextBlock* block);
+    static const std::string& Empty();
+
+    TVarTextBlock* FBlock;
+};
+
 // A value type: copies are independent (arrays share their storage until
 // one of the copies writes, which is invisible to the others). The default is
 // Empty. Each C++ type gives its own variant type; Currency and Date share
@@ -216,13 +275,15 @@ public:
     int64_t AsCurrency() const;
     std::string AsString() const;
     // The text of a String variant where it stands, null for any other
-    // type: read without a copy, or appended to in place (its buffer grows
-    // geometrically).
+    // type: read without a copy. VarAppendText and VarReplaceText change it.
     const std::string* GetStringData() const
     {
-        return FType == varString ? std::get_if<std::string>(&FValue) : nullptr;
+        if (FType != varString)
+            return nullptr;
+        if (const std::string* shortText = std::get_if<std::string>(&FValue))
+            return shortText;
+        return &std::get<TVarTextRef>(FValue).Text();
     }
-    std::string* GetStringData() { return FType == varString ? std::get_if<std::string>(&FValue) : nullptr; }
     // The text of AsString as UTF-16; the wide string itself for varOleStr.
     std::u16string AsWideString() const;
 
@@ -240,10 +301,21 @@ private:
     friend TVariant VarFromCurrency(int64_t tenThousandths);
     friend bool VarNumberOf(const TVariant& value, TVarNumber& number);
     friend TVariant VarConcat(const TVariant& a, const TVariant& b);
+    friend TUtf8Facts VarTextFacts(const TVariant& value);
+    friend size_t VarTextOffset(const TVariant& value, size_t character);
+    friend void VarAppendText(TVariant& target, std::string_view tail);
+    friend void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
+    friend bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
     // Integers, Booleans (0 or 1) and Currency live in int64_t; Single,
-    // Double and Date in double. Numbers never allocate.
-    using TStorage = std::variant<int64_t, double, std::string, std::u16string, TVarArrayRef>;
+    // Double and Date in double. Numbers never allocate. A String's text
+    // is a std::string up to kShortText bytes (a copy costs no more than
+    // sharing would) and a shared TVarTextRef beyond.
+    using TStorage = std::variant<int64_t, double, std::string, std::u16string, TVarArrayRef, TVarTextRef>;
+    static constexpr size_t kShortText = 15;
+
+    // The block of a long text, made this variant's own first when shared.
+    TVarTextBlock& OwnTextBlock(size_t room);
 
     TVariant(TVarType type, TStorage value);
 
@@ -263,6 +335,26 @@ TVariant Unassigned();
 TVariant VarConcat(const TVariant& a, const TVariant& b);
 TVariant VarFromDateTime(TDateTime value);
 TVariant VarFromCurrency(int64_t tenThousandths);
+
+// The characters of a String variant's text (ExamineUtf8), worked out once
+// for a long text and kept with it (VarAppendText keeps them up to date);
+// a value of any other type gives the facts of an empty text.
+TUtf8Facts VarTextFacts(const TVariant& value);
+// Where character number character (0-based, characters counted as
+// TUtf8Facts counts them) of a String variant's text begins, in bytes; the
+// text's size for a character past its last. A walk from one character to
+// the next costs one step each: the last position found is kept with a
+// long text. 0 for a value of any other type.
+size_t VarTextOffset(const TVariant& value, size_t character);
+// Appends tail to target's text (target must be a String variant) in its
+// own storage, grown geometrically: a loop of appends takes linear time.
+// tail may be part of target's own text.
+void VarAppendText(TVariant& target, std::string_view tail);
+// Replaces length bytes of target's text from offset (within it) by with.
+void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
+// Whether b's text is a's, certainly: both String variants sharing one text,
+// or both short and equal. False says nothing.
+bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
 inline TVarType VarType(const TVariant& value) { return value.GetVarType(); }
 inline bool VarIsEmpty(const TVariant& value) { return value.GetVarType() == varEmpty; }

@@ -1,5 +1,6 @@
 #include "report/script/runtime/designator.h"
 
+#include "report/script/base/script_text.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/script.h"
 
@@ -326,9 +327,14 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
                 symbol->SetNeedResult(!last || GetNeedResult());
                 currentValue = symbol->GetValue();
             }
-            if (arrayHelper)
+            // The value a helper acted on, and what the step passed, are
+            // let go: a copy kept there would make the next change in place
+            // of that text or array copy it whole.
+            if (helper)
                 helper->SetParentValue(Null());
             varResults.Take(*step, *symbol, params);
+            if (params > 0)
+                vsReleaseArguments(*symbol);
         }
         varResults.Return(*step);
     }
@@ -366,7 +372,10 @@ TVariant TvsCallDesignator::GetValue()
         } else if (params > 0)
             PassArguments(step, *procedure, params);
         procedure->SetNeedResult(GetNeedResult());
-        return procedure->GetValue();
+        TVariant result = procedure->GetValue();
+        if (params > 0)
+            vsReleaseArguments(*procedure);
+        return result;
     }
     TVarResults varResults;
     TVariant result;
@@ -378,6 +387,8 @@ TVariant TvsCallDesignator::GetValue()
         procedure->SetNeedResult(GetNeedResult());
         result = procedure->GetValue();
         varResults.Take(step, *procedure, params);
+        if (params > 0)
+            vsReleaseArguments(*procedure);
     }
     varResults.Return(step);
     return result;
@@ -385,25 +396,26 @@ TVariant TvsCallDesignator::GetValue()
 
 TVariant TvsStringDesignator::GetValue()
 {
-    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
+    const TVariant& text = GetRefItem()->GetPValue();
     size_t start = 0, length = 0;
-    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    return TVariant(variable->GetText().substr(start, length));
+    ScriptCharRange(text, ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
+    return TVariant(text.GetStringData()->substr(start, length));
 }
 
 void TvsStringDesignator::SetValue(const TVariant& value)
 {
-    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
+    TvsCustomVariable* variable = GetRefItem();
     if (variable->GetReadOnly())
         return;
+    TVariant& text = variable->GetPValue();
     size_t start = 0, length = 0;
-    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
+    ScriptCharRange(text, ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
     std::string source = VarToStr(value);
     if (source.empty())
         throw ERangeError("An empty string has no character to store");
     size_t first = 0, firstLength = 0;
-    ScriptCharRange(source, 1, first, firstLength);
-    variable->GetText().replace(start, length, source, first, firstLength);
+    ScriptCharRange(TVariant(source), 1, first, firstLength);
+    VarReplaceText(text, start, length, std::string_view(source).substr(first, firstLength));
 }
 
 void TvsArrayDesignator::PrepareHelper()
@@ -416,10 +428,28 @@ void TvsArrayDesignator::PrepareHelper()
                                                         : helper->GetParam(j)->GetDefValue());
 }
 
+bool TvsArrayDesignator::SingleIndex(TVariant& index)
+{
+    TvsDesignatorItem* step = GetIndexStep();
+    if (step->Count() != 1 || GetIndexSymbol()->ParamCount() != 1) {
+        PrepareHelper();
+        return false;
+    }
+    index = step->GetArgumentSource(0)->GetValue();
+    return true;
+}
+
 TVariant TvsArrayDesignator::GetValue()
 {
     auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
-    PrepareHelper();
+    TVariant index;
+    if (SingleIndex(index)) {
+        TVariant value;
+        if (TvsArrayHelper::GetElement(GetRefItem()->GetPValue(), index, value))
+            return value;
+        helper->SetParentRef(GetRefItem());
+        helper->GetParam(0)->SetValue(index);
+    }
     helper->SetParentValue(GetRefItem()->GetPValue());
     TScopeExit release([helper] { helper->SetParentValue(Null()); });
     return helper->GetValue();
@@ -428,9 +458,23 @@ TVariant TvsArrayDesignator::GetValue()
 void TvsArrayDesignator::SetValue(const TVariant& value)
 {
     auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
-    PrepareHelper();
+    TVariant index;
+    if (SingleIndex(index)) {
+        if (TvsArrayHelper::PutElement(GetRefItem()->GetPValue(), index, value))
+            return;
+        helper->SetParentRef(GetRefItem());
+        helper->GetParam(0)->SetValue(index);
+    }
     helper->SetParentValue(Null());
     helper->SetValue(value);
+}
+
+TVariant* TvsArrayDesignator::ElementStorage()
+{
+    auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
+    PrepareHelper();
+    helper->SetParentValue(Null());
+    return helper->ElementStorage();
 }
 
 std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator)

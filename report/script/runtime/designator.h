@@ -127,9 +127,17 @@ public:
     using TvsDesignator::TvsDesignator;
     TVariant GetValue() override;
     void SetValue(const TVariant& value) override;
+    // The element where the array keeps it, its indexes evaluated as
+    // SetValue evaluates them, for a change in place; nil when it cannot be
+    // reached so (the variable holds no array).
+    TVariant* ElementStorage();
 
 private:
     void PrepareHelper();
+    // The value of the one index of a one-dimensional element, which the
+    // common a[i] reads and writes without the helper's parameters; false,
+    // with the parameters prepared, when the element has more indexes.
+    bool SingleIndex(TVariant& index);
 };
 
 // The designator in its fast form when Finalize found one (variable, string

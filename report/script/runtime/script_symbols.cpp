@@ -106,12 +106,17 @@ TvsStringVariable::TvsStringVariable(const std::string& name, const std::string&
     : TvsVariable(name, TvsVarType::fvtString, typeName)
 {
     FPlainStorage = false;
+    FValue = TVariant(std::string());
 }
 
 void TvsStringVariable::SetValue(const TVariant& value)
 {
-    if (!GetReadOnly())
-        FText = VarToStr(value);
+    if (GetReadOnly())
+        return;
+    if (value.GetVarType() == varString)
+        FValue = value;
+    else
+        FValue = TVariant(VarToStr(value));
 }
 
 TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::string& typeName, bool optional,
@@ -121,6 +126,7 @@ TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::
     , FIsVar(isVar)
 {
     FPlainStorage = true;
+    FValueStored = true;
 }
 
 // ---------------------------------------------------------------- procedures
@@ -228,23 +234,14 @@ int32_t ScriptIndexOf(const TVariant& value)
     return value.AsInteger();
 }
 
-void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length)
+void vsReleaseArguments(TvsCustomVariable& symbol)
 {
-    // Characters are code points: step over the UTF-8 lead bytes.
-    int64_t n = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t next = i + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        if (++n == index) {
-            start = i;
-            length = next - i;
-            return;
-        }
-        i = next;
+    for (int i = 0; i < symbol.ParamCount(); ++i) {
+        TVariant& value = symbol.GetParam(i)->GetPValue();
+        const TVarType type = value.GetVarType();
+        if (type == varString || (type & varArray) != 0) [[unlikely]]
+            value = TVariant();
     }
-    throw ERangeError("String index " + std::to_string(index) + " out of range 1.." + std::to_string(n));
 }
 
 TvsArrayHelper::TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName)
@@ -296,6 +293,39 @@ TVariant TvsArrayHelper::GetValue()
     return WithRangeCheck([&] { return VarArrayGet(array, indices); });
 }
 
+bool TvsArrayHelper::GetElement(const TVariant& array, const TVariant& index, TVariant& value)
+{
+    if (VarArrayDimCount(array) != 1)
+        return false;
+    const int32_t at = ScriptIndexOf(index);
+    value = WithRangeCheck([&] { return VarArrayGet(array, at); });
+    return true;
+}
+
+bool TvsArrayHelper::PutElement(TVariant& array, const TVariant& index, const TVariant& value)
+{
+    if (VarArrayDimCount(array) != 1)
+        return false;
+    const int32_t at = ScriptIndexOf(index);
+    WithRangeCheck([&] {
+        VarArrayPut(array, value, at);
+        return 0;
+    });
+    return true;
+}
+
+TVariant* TvsArrayHelper::ElementStorage()
+{
+    if (!GetParentRef())
+        return nullptr;
+    TVariant& array = GetParentRef()->GetPValue();
+    int dims = VarArrayDimCount(array);
+    if (dims < 1 || dims > 3 || array.GetArrayData()->ElementType != varVariant)
+        return nullptr;
+    std::vector<int32_t> indices = Indices(dims);
+    return WithRangeCheck([&] { return &VarArrayElement(array, indices); });
+}
+
 void TvsArrayHelper::SetValue(const TVariant& value)
 {
     if (!GetParentRef())
@@ -319,23 +349,38 @@ TvsStringHelper::TvsStringHelper()
 
 TVariant TvsStringHelper::GetValue()
 {
-    std::string text = VarToStr(GetParentValue());
+    const TVariant text = GetParentValue().GetVarType() == varString ? GetParentValue()
+                                                                      : TVariant(VarToStr(GetParentValue()));
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    return TVariant(text.substr(start, length));
+    return TVariant(text.GetStringData()->substr(start, length));
 }
 
 void TvsStringHelper::SetValue(const TVariant& value)
 {
-    std::string text = VarToStr(GetParentValue());
+    TVariant text = GetParentValue().GetVarType() == varString ? GetParentValue()
+                                                                : TVariant(VarToStr(GetParentValue()));
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    std::string source = VarToStr(value);
-    size_t first = 0, firstLength = 0;
+    const std::string source = VarToStr(value);
     if (source.empty())
         throw ERangeError("An empty string has no character to store");
-    ScriptCharRange(source, 1, first, firstLength);
-    text.replace(start, length, source, first, firstLength);
-    if (GetParentRef())
-        GetParentRef()->SetValue(TVariant(text));
+    size_t first = 0, firstLength = 0;
+    ScriptCharRange(TVariant(source), 1, first, firstLength);
+    const std::string_view character = std::string_view(source).substr(first, firstLength);
+    TvsCustomVariable* parent = GetParentRef();
+    if (!parent)
+        return;
+    // A variable that keeps the very text read has its character changed
+    // where it stands, once the copies held here are let go.
+    TVariant& stored = parent->GetPValue();
+    if (parent->GetValueStored() && !parent->GetReadOnly() && VarTextIdentical(stored, text)) {
+        text = TVariant();
+        SetParentValue(Null());
+        VarReplaceText(stored, start, length, character);
+        return;
+    }
+    std::string changed = *text.GetStringData();
+    changed.replace(start, length, character);
+    parent->SetValue(TVariant(std::move(changed)));
 }

@@ -184,10 +184,16 @@ public:
     // GetPValue() instead of calling GetValue and SetValue, after checking
     // GetReadOnly itself.
     bool GetPlainStorage() const { return FPlainStorage; }
+    // True for a symbol whose value is FValue, however it is written: the
+    // interpreter may read GetPValue() instead of calling GetValue, and
+    // change a text there in place. Every plain one, and String variables,
+    // whose writes go through SetValue, which keeps what they hold a text.
+    bool GetValueStored() const { return FValueStored; }
 
 protected:
     TVariant FValue { Null() };
     bool FPlainStorage { false };
+    bool FValueStored { false };
 
 private:
     TvsOwnerTag FOwnerTag { 0 };
@@ -209,6 +215,7 @@ public:
         : TvsCustomVariable(name, kind, typeName)
     {
         FPlainStorage = true;
+        FValueStored = true;
     }
 };
 
@@ -218,17 +225,13 @@ public:
     using TvsCustomVariable::TvsCustomVariable;
 };
 
-// A String variable: what it stores is always text, so that its characters
-// can be indexed and replaced in place.
+// A String variable: its value is always a String variant, whatever is
+// assigned to it, so that its characters can be indexed and replaced and
+// text appended to it in place.
 class TvsStringVariable final : public TvsVariable {
 public:
     TvsStringVariable(const std::string& name, const std::string& typeName);
     void SetValue(const TVariant& value) override;
-    TVariant GetValue() override { return TVariant(FText); }
-    std::string& GetText() { return FText; }
-
-private:
-    std::string FText;
 };
 
 // A parameter of a procedure, method or index.
@@ -340,6 +343,15 @@ public:
     TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName);
     TVariant GetValue() override;
     void SetValue(const TVariant& value) override;
+    // GetValue and SetValue of array[index] for an array of one dimension,
+    // without going through the parameters: false when the array has
+    // another number of dimensions.
+    static bool GetElement(const TVariant& array, const TVariant& index, TVariant& value);
+    static bool PutElement(TVariant& array, const TVariant& index, const TVariant& value);
+    // The element the parameters index in the parent's array, where the
+    // array keeps it, for a change in place; nil when there is no such
+    // array. Raises ERangeError as GetValue does.
+    TVariant* ElementStorage();
 
 private:
     std::vector<int32_t> Indices(int dims) const;
@@ -360,6 +372,8 @@ public:
 // conversion error.
 int32_t ScriptIndexOf(const TVariant& value);
 
-// The 1-based character index as a byte range of text; raises ERangeError
-// naming the index and the length when it is outside 1..length.
-void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length);
+// What the symbol's argument values keep of their last call let go: a host
+// method or a script procedure reads them only while it runs, and a text
+// or array kept there would make the caller's next change in place of that
+// value copy it whole.
+void vsReleaseArguments(TvsCustomVariable& symbol);
