@@ -201,30 +201,109 @@ TVarArrayRef& TVarArrayRef::operator=(TVarArrayRef&& other) noexcept = default;
 
 TVarArrayRef::~TVarArrayRef() = default;
 
-TVariant::TVariant(TVarType type, TStorage value)
+// ---------------------------------------------------------------- storage
+
+TVarStorage::TVarStorage(std::string text)
+    : FKind(TKind::ShortText)
+    , FShortText(std::move(text))
+{
+}
+
+TVarStorage::TVarStorage(std::u16string text)
+    : FKind(TKind::WideText)
+    , FWideText(std::move(text))
+{
+}
+
+TVarStorage::TVarStorage(TVarArrayRef array)
+    : FKind(TKind::Array)
+    , FArray(std::move(array))
+{
+}
+
+TVarStorage::TVarStorage(TVarTextRef text)
+    : FKind(TKind::LongText)
+    , FLongText(std::move(text))
+{
+}
+
+void TVarStorage::CopyFrom(const TVarStorage& other)
+{
+    switch (other.FKind) {
+    case TKind::Bits: FBits = other.FBits; break;
+    case TKind::ShortText: new (&FShortText) std::string(other.FShortText); break;
+    case TKind::WideText: new (&FWideText) std::u16string(other.FWideText); break;
+    case TKind::Array: new (&FArray) TVarArrayRef(other.FArray); break;
+    case TKind::LongText: new (&FLongText) TVarTextRef(other.FLongText); break;
+    }
+    FKind = other.FKind;
+}
+
+void TVarStorage::MoveFrom(TVarStorage&& other) noexcept
+{
+    switch (other.FKind) {
+    case TKind::Bits: FBits = other.FBits; break;
+    case TKind::ShortText: new (&FShortText) std::string(std::move(other.FShortText)); break;
+    case TKind::WideText: new (&FWideText) std::u16string(std::move(other.FWideText)); break;
+    case TKind::Array: new (&FArray) TVarArrayRef(std::move(other.FArray)); break;
+    case TKind::LongText: new (&FLongText) TVarTextRef(std::move(other.FLongText)); break;
+    }
+    FKind = other.FKind;
+}
+
+void TVarStorage::Assign(const TVarStorage& other)
+{
+    // The copy is made first: other may be held by what this holds (an
+    // element of an array assigned the array).
+    TVarStorage copy(other);
+    Destroy();
+    MoveFrom(std::move(copy));
+}
+
+void TVarStorage::Assign(TVarStorage&& other) noexcept
+{
+    TVarStorage taken(std::move(other));
+    Destroy();
+    MoveFrom(std::move(taken));
+}
+
+void TVarStorage::Destroy() noexcept
+{
+    switch (FKind) {
+    case TKind::Bits: break;
+    case TKind::ShortText: FShortText.~basic_string(); break;
+    case TKind::WideText: FWideText.~basic_string(); break;
+    case TKind::Array: FArray.~TVarArrayRef(); break;
+    case TKind::LongText: FLongText.~TVarTextRef(); break;
+    }
+    FKind = TKind::Bits;
+    FBits = 0;
+}
+
+TVariant::TVariant(TVarType type, TVarStorage value)
     : FType(type)
     , FValue(std::move(value))
 {
 }
 
-TVariant::TVariant(int8_t value) : TVariant(varShortInt, int64_t { value }) { }
-TVariant::TVariant(uint8_t value) : TVariant(varByte, int64_t { value }) { }
-TVariant::TVariant(int16_t value) : TVariant(varSmallint, int64_t { value }) { }
-TVariant::TVariant(uint16_t value) : TVariant(varWord, int64_t { value }) { }
-TVariant::TVariant(uint32_t value) : TVariant(varLongWord, int64_t { value }) { }
-TVariant::TVariant(int64_t value) : TVariant(varInt64, value) { }
-TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
+TVariant::TVariant(int8_t value) : TVariant(varShortInt, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint8_t value) : TVariant(varByte, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(int16_t value) : TVariant(varSmallint, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint16_t value) : TVariant(varWord, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint32_t value) : TVariant(varLongWord, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(int64_t value) : TVariant(varInt64, TVarStorage(value)) { }
+TVariant::TVariant(float value) : TVariant(varSingle, TVarStorage(double { value })) { }
 TVariant::TVariant(const char* value) : TVariant(std::string(value ? value : "")) { }
 TVariant::TVariant(std::string value)
     : FType(varString)
 {
     if (value.size() <= kShortText)
-        FValue = std::move(value);
+        FValue = TVarStorage(std::move(value));
     else
-        FValue = TVarTextRef(std::move(value));
+        FValue = TVarStorage(TVarTextRef(std::move(value)));
 }
-TVariant::TVariant(const char16_t* value) : TVariant(varOleStr, std::u16string(value ? value : u"")) { }
-TVariant::TVariant(std::u16string value) : TVariant(varOleStr, std::move(value)) { }
+TVariant::TVariant(const char16_t* value) : TVariant(std::u16string(value ? value : u"")) { }
+TVariant::TVariant(std::u16string value) : TVariant(varOleStr, TVarStorage(std::move(value))) { }
 
 int32_t TVariant::AsInteger() const
 {
@@ -242,7 +321,7 @@ std::string TVariant::AsString() const
     if (FType == varString)
         return *GetStringData();
     if (FType == varOleStr)
-        return Utf16ToUtf8(std::get<std::u16string>(FValue));
+        return Utf16ToUtf8(*FValue.WideText());
     if (FType == varNull || VarIsArray(*this))
         throw EVariantTypeCastError(FType, varString);
     return VarToStr(*this);
@@ -251,7 +330,7 @@ std::string TVariant::AsString() const
 std::u16string TVariant::AsWideString() const
 {
     if (FType == varOleStr)
-        return std::get<std::u16string>(FValue);
+        return *FValue.WideText();
     if (FType == varNull || VarIsArray(*this))
         throw EVariantTypeCastError(FType, varOleStr);
     return Utf8ToUtf16(AsString());
@@ -259,20 +338,20 @@ std::u16string TVariant::AsWideString() const
 
 const TVarArrayData* TVariant::GetArrayData() const
 {
-    const TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    const TVarArrayRef* array = FValue.Array();
     return array ? &array->Get() : nullptr;
 }
 
 TVarArrayData* TVariant::GetArrayData()
 {
-    TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    TVarArrayRef* array = FValue.Array();
     return array ? &array->Get() : nullptr;
 }
 
 TVariant TVariant::FromArrayData(TVarArrayData data)
 {
     TVarType type = static_cast<TVarType>(varArray | data.ElementType);
-    return TVariant(type, TVarArrayRef(std::move(data)));
+    return TVariant(type, TVarStorage(TVarArrayRef(std::move(data))));
 }
 
 
@@ -410,7 +489,7 @@ const std::string& TVarTextRef::Empty()
 
 TVarTextBlock& TVariant::OwnTextBlock(size_t room)
 {
-    TVarTextRef& ref = std::get<TVarTextRef>(FValue);
+    TVarTextRef& ref = *FValue.LongText();
     if (ref.Shared() || !ref.Block()) {
         const std::string& old = ref.Text();
         std::string text;
@@ -430,9 +509,9 @@ TUtf8Facts VarTextFacts(const TVariant& value)
 {
     if (value.FType != varString)
         return {};
-    if (const std::string* shortText = std::get_if<std::string>(&value.FValue))
+    if (const std::string* shortText = value.FValue.ShortText())
         return ExamineUtf8(*shortText);
-    TVarTextBlock* block = std::get<TVarTextRef>(value.FValue).Block();
+    TVarTextBlock* block = value.FValue.LongText()->Block();
     if (!block)
         return {};
     uint64_t bits = block->Facts.load(std::memory_order_relaxed);
@@ -448,7 +527,7 @@ size_t VarTextOffset(const TVariant& value, size_t character)
     const std::string* text = value.GetStringData();
     if (!text)
         return 0;
-    const TVarTextRef* ref = std::get_if<TVarTextRef>(&value.FValue);
+    const TVarTextRef* ref = value.FValue.LongText();
     TVarTextBlock* block = ref ? ref->Block() : nullptr;
     if (!block)
         return WalkTo(*text, 0, 0, character);
@@ -476,7 +555,7 @@ void VarAppendText(TVariant& target, std::string_view tail)
 {
     if (target.FType != varString || tail.empty())
         return;
-    if (std::string* shortText = std::get_if<std::string>(&target.FValue)) {
+    if (std::string* shortText = target.FValue.ShortText()) {
         if (shortText->size() + tail.size() <= TVariant::kShortText) {
             shortText->append(tail);
             return;
@@ -485,10 +564,10 @@ void VarAppendText(TVariant& target, std::string_view tail)
         std::string text;
         text.reserve(2 * (shortText->size() + tail.size()));
         text.append(*shortText).append(tail);
-        target.FValue = TVarTextRef(std::move(text));
+        target.FValue = TVarStorage(TVarTextRef(std::move(text)));
         return;
     }
-    const std::string& before = std::get<TVarTextRef>(target.FValue).Text();
+    const std::string& before = target.FValue.LongText()->Text();
     // A tail taken from the text itself is copied before the text moves.
     std::string ownTail;
     const auto at = reinterpret_cast<uintptr_t>(tail.data());
@@ -508,7 +587,7 @@ void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_
     if (target.FType != varString)
         return;
     std::string ownWith(with);
-    if (std::string* shortText = std::get_if<std::string>(&target.FValue)) {
+    if (std::string* shortText = target.FValue.ShortText()) {
         shortText->replace(offset, length, ownWith);
         return;
     }
@@ -543,14 +622,14 @@ bool VarTextIdentical(const TVariant& a, const TVariant& b)
 {
     if (a.FType != varString || b.FType != varString)
         return false;
-    const TVarTextRef* left = std::get_if<TVarTextRef>(&a.FValue);
-    const TVarTextRef* right = std::get_if<TVarTextRef>(&b.FValue);
+    const TVarTextRef* left = a.FValue.LongText();
+    const TVarTextRef* right = b.FValue.LongText();
     if (left || right)
         return left && right && left->Block() == right->Block() && left->Block();
-    return std::get<std::string>(a.FValue) == std::get<std::string>(b.FValue);
+    return *a.FValue.ShortText() == *b.FValue.ShortText();
 }
-TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, value); }
-TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, tenThousandths); }
+TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, TVarStorage(double { value })); }
+TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, TVarStorage(tenThousandths)); }
 
 bool VarTypeIsInteger(TVarType type)
 {
@@ -677,22 +756,22 @@ bool VarNumberOf(const TVariant& value, TVarNumber& number)
     case varEmpty:
         return true;
     case varBoolean:
-        number.Int = std::get<int64_t>(value.FValue) != 0 ? -1 : 0;
+        number.Int = value.FValue.Bits() != 0 ? -1 : 0;
         return true;
     case varCurrency:
         number.Kind = TVarNumber::TKind::Currency;
-        number.Int = std::get<int64_t>(value.FValue);
+        number.Int = value.FValue.Bits();
         return true;
     case varSingle:
     case varDouble:
     case varDate:
         number.Kind = TVarNumber::TKind::Float;
-        number.Float = std::get<double>(value.FValue);
+        number.Float = value.FValue.Double();
         return true;
     default:
         if (!VarTypeIsInteger(type))
             return false;
-        number.Int = std::get<int64_t>(value.FValue);
+        number.Int = value.FValue.Bits();
         return true;
     }
 }

@@ -5,11 +5,11 @@
 #include "platform/core/utf16.h"
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
 // A variant: one value whose type is chosen at run time, as the report and
 // script engines pass values around. The type codes are the classic ones,
@@ -171,6 +171,97 @@ private:
     TVarTextBlock* FBlock;
 };
 
+// What a variant holds: a number in 64 bits (Integers, Booleans and
+// Currency as themselves, Single, Double and Date as the bits of a double),
+// or one of the kinds of storage that own memory. Numbers, which
+// interpreters copy and drop all the time, are copied and dropped as plain
+// bits; only the other kinds take the calls that manage what they own.
+class TVarStorage final {
+public:
+    enum class TKind : uint8_t { Bits, ShortText, WideText, Array, LongText };
+
+    TVarStorage() noexcept
+        : FBits(0)
+    {
+    }
+    explicit TVarStorage(int64_t bits) noexcept
+        : FBits(bits)
+    {
+    }
+    explicit TVarStorage(double value) noexcept
+        : FBits(std::bit_cast<int64_t>(value))
+    {
+    }
+    explicit TVarStorage(std::string text);
+    explicit TVarStorage(std::u16string text);
+    explicit TVarStorage(TVarArrayRef array);
+    explicit TVarStorage(TVarTextRef text);
+    TVarStorage(const TVarStorage& other)
+    {
+        if (other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else
+            CopyFrom(other);
+    }
+    TVarStorage(TVarStorage&& other) noexcept
+    {
+        if (other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else
+            MoveFrom(std::move(other));
+    }
+    TVarStorage& operator=(const TVarStorage& other)
+    {
+        if (FKind == TKind::Bits && other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else if (this != &other)
+            Assign(other);
+        return *this;
+    }
+    TVarStorage& operator=(TVarStorage&& other) noexcept
+    {
+        if (FKind == TKind::Bits && other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else if (this != &other)
+            Assign(std::move(other));
+        return *this;
+    }
+    ~TVarStorage()
+    {
+        if (FKind != TKind::Bits) [[unlikely]]
+            Destroy();
+    }
+
+    TKind Kind() const { return FKind; }
+    // The number; 0 for storage of another kind.
+    int64_t Bits() const { return FKind == TKind::Bits ? FBits : 0; }
+    double Double() const { return std::bit_cast<double>(Bits()); }
+    std::string* ShortText() { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    const std::string* ShortText() const { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    const std::u16string* WideText() const { return FKind == TKind::WideText ? &FWideText : nullptr; }
+    TVarArrayRef* Array() { return FKind == TKind::Array ? &FArray : nullptr; }
+    const TVarArrayRef* Array() const { return FKind == TKind::Array ? &FArray : nullptr; }
+    TVarTextRef* LongText() { return FKind == TKind::LongText ? &FLongText : nullptr; }
+    const TVarTextRef* LongText() const { return FKind == TKind::LongText ? &FLongText : nullptr; }
+
+private:
+    void CopyFrom(const TVarStorage& other);
+    void MoveFrom(TVarStorage&& other) noexcept;
+    void Assign(const TVarStorage& other);
+    void Assign(TVarStorage&& other) noexcept;
+    // Ends what the storage owns; it holds the number 0 afterwards.
+    void Destroy() noexcept;
+
+    TKind FKind { TKind::Bits };
+    union {
+        int64_t FBits;
+        std::string FShortText;
+        std::u16string FWideText;
+        TVarArrayRef FArray;
+        TVarTextRef FLongText;
+    };
+};
+
 // A value type: copies are independent (arrays share their storage until
 // one of the copies writes, which is invisible to the others). The default is
 // Empty. Each C++ type gives its own variant type; Currency and Date share
@@ -180,46 +271,10 @@ private:
 class TVariant final {
 public:
     TVariant() = default;
-    // Copies and moves of the numbers, which interpreters make all the time,
-    // take a path of their own past the storage's generic dispatch.
-    TVariant(const TVariant& other)
-        : FType(other.FType)
-    {
-        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
-            *std::get_if<int64_t>(&FValue) = *bits;
-        else
-            FValue = other.FValue;
-    }
-    TVariant(TVariant&& other) noexcept
-        : FType(other.FType)
-    {
-        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
-            *std::get_if<int64_t>(&FValue) = *bits;
-        else
-            FValue = std::move(other.FValue);
-    }
-    TVariant& operator=(const TVariant& other)
-    {
-        int64_t* mine = std::get_if<int64_t>(&FValue);
-        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
-        if (mine && bits) [[likely]]
-            *mine = *bits;
-        else
-            FValue = other.FValue;
-        FType = other.FType;
-        return *this;
-    }
-    TVariant& operator=(TVariant&& other) noexcept
-    {
-        int64_t* mine = std::get_if<int64_t>(&FValue);
-        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
-        if (mine && bits) [[likely]]
-            *mine = *bits;
-        else
-            FValue = std::move(other.FValue);
-        FType = other.FType;
-        return *this;
-    }
+    TVariant(const TVariant& other) = default;
+    TVariant(TVariant&& other) noexcept = default;
+    TVariant& operator=(const TVariant& other) = default;
+    TVariant& operator=(TVariant&& other) noexcept = default;
     ~TVariant() = default;
 
     TVariant(bool value)
@@ -262,11 +317,7 @@ public:
     int32_t AsInteger() const;
     // The number of a varInteger variant as it is stored, for the
     // operators' fast path; only meaningful for that type.
-    int32_t GetIntegerBits() const
-    {
-        const int64_t* bits = std::get_if<int64_t>(&FValue);
-        return bits ? static_cast<int32_t>(*bits) : 0;
-    }
+    int32_t GetIntegerBits() const { return static_cast<int32_t>(FValue.Bits()); }
     int64_t AsInt64() const;
     double AsDouble() const;
     bool AsBoolean() const;
@@ -280,9 +331,9 @@ public:
     {
         if (FType != varString)
             return nullptr;
-        if (const std::string* shortText = std::get_if<std::string>(&FValue))
+        if (const std::string* shortText = FValue.ShortText())
             return shortText;
-        return &std::get<TVarTextRef>(FValue).Text();
+        return &FValue.LongText()->Text();
     }
     // The text of AsString as UTF-16; the wide string itself for varOleStr.
     std::u16string AsWideString() const;
@@ -307,20 +358,17 @@ private:
     friend void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
     friend bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
-    // Integers, Booleans (0 or 1) and Currency live in int64_t; Single,
-    // Double and Date in double. Numbers never allocate. A String's text
-    // is a std::string up to kShortText bytes (a copy costs no more than
-    // sharing would) and a shared TVarTextRef beyond.
-    using TStorage = std::variant<int64_t, double, std::string, std::u16string, TVarArrayRef, TVarTextRef>;
+    // A String's text is a std::string up to kShortText bytes (a copy
+    // costs no more than sharing would) and a shared TVarTextRef beyond.
     static constexpr size_t kShortText = 15;
 
     // The block of a long text, made this variant's own first when shared.
     TVarTextBlock& OwnTextBlock(size_t room);
 
-    TVariant(TVarType type, TStorage value);
+    TVariant(TVarType type, TVarStorage value);
 
     TVarType FType { varEmpty };
-    TStorage FValue { int64_t { 0 } };
+    TVarStorage FValue;
 };
 
 inline TVariant Null()

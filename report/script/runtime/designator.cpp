@@ -355,21 +355,41 @@ void TvsVariableDesignator::SetValue(const TVariant& value)
 
 // The one step of Walk, without the walk; the procedure counts the level
 // of nesting itself.
-TVariant TvsCallDesignator::GetValue()
+void TvsCallDesignator::Plan()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
     TvsDesignatorItem& step = *GetItem(0);
-    if (!procedure->GetHasVarParams()) {
+    if (!procedure->GetHasVarParams() && procedure->ParamCount() == 1 && step.Count() == 1
+        && !procedure->GetIsMacro()) {
+        FArgumentSource = step.GetArgumentSource(0);
+        TvsParamItem* param = procedure->GetParam(0);
+        FArgumentSlot = param->GetReadOnly() ? nullptr : &param->GetPValue();
+    }
+    FPlanned = true;
+}
+
+TVariant TvsCallDesignator::GetValue()
+{
+    auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
+    if (!FPlanned) [[unlikely]]
+        Plan();
+    if (FArgumentSource) {
         // The result is taken before the caller's locals come back.
         TRecursionSave saved(procedure);
+        TVariant value = FArgumentSource->GetValue();
+        if (FArgumentSlot)
+            *FArgumentSlot = std::move(value);
+        procedure->SetNeedResult(GetNeedResult());
+        TVariant result = procedure->GetValue();
+        if (FArgumentSlot)
+            vsReleaseArgument(*FArgumentSlot);
+        return result;
+    }
+    TvsDesignatorItem& step = *GetItem(0);
+    if (!procedure->GetHasVarParams()) {
+        TRecursionSave saved(procedure);
         const int params = procedure->ParamCount();
-        if (params == 1 && step.Count() == 1 && !procedure->GetIsMacro()) {
-            // The common call of one argument, without a copy in between.
-            TvsParamItem* param = procedure->GetParam(0);
-            TVariant value = step.GetArgumentSource(0)->GetValue();
-            if (!param->GetReadOnly())
-                param->GetPValue() = std::move(value);
-        } else if (params > 0)
+        if (params > 0)
             PassArguments(step, *procedure, params);
         procedure->SetNeedResult(GetNeedResult());
         TVariant result = procedure->GetValue();

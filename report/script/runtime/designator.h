@@ -111,6 +111,15 @@ class TvsCallDesignator final : public TvsDesignator {
 public:
     using TvsDesignator::TvsDesignator;
     TVariant GetValue() override;
+
+private:
+    // The common call, of one argument by value, as worked out at the first
+    // call: where the argument is read and where it goes (nil for a
+    // read-only parameter); no source for any other call.
+    void Plan();
+    bool FPlanned { false };
+    TvsCustomVariable* FArgumentSource { nullptr };
+    TVariant* FArgumentSlot { nullptr };
 };
 
 // One character of a String variable (1-based, ERangeError outside it).

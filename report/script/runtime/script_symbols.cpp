@@ -184,43 +184,51 @@ const TvsProcVariable::TFrameLayout& TvsProcVariable::GetFrameLayout()
     return *FLayouts.back();
 }
 
+namespace {
+
+// What a call changes beyond its locals, put back when it ends, also when
+// an exception passes: the local script's exit and terminated flags, the
+// running program's running procedure, the executing flag.
+struct TCallScope {
+    TvsScript& Local;
+    TvsScript* Program;
+    TvsScript* SavedRunning;
+    bool& Executing;
+    bool WasExecuting;
+
+    ~TCallScope()
+    {
+        Local.SetExitFlag(false);
+        Local.SetTerminated(false);
+        if (Program)
+            Program->SetRunningProcScript(SavedRunning);
+        Executing = WasExecuting;
+    }
+};
+
+} // namespace
+
 TVariant TvsProcVariable::GetValue()
 {
     TvsDepthGuard depth;
-    bool wasExecuting = FExecuting;
-    FExecuting = true;
-    TvsScript* program = nullptr;
-    for (TvsScript* s = FLocalScript.get(); s; s = s->GetParent())
-        if (s->GetRunningProgram()) {
-            program = s;
-            break;
-        }
-    TvsScript* savedRunning = program ? program->GetRunningProcScript() : nullptr;
-    if (program)
-        program->SetRunningProcScript(FLocalScript.get());
-    TScopeExit restore([&] {
-        if (program)
-            program->SetRunningProcScript(savedRunning);
-        FExecuting = wasExecuting;
-    });
-
     TvsScript& local = *FLocalScript;
-    {
-        TScopeExit clearFlags([&local] {
-            local.SetExitFlag(false);
-            local.SetTerminated(false);
-        });
-        local.SetExitFlag(false);
-        local.SetTerminated(false);
-        try {
-            // A call of a script that is asked to stop runs nothing.
-            if (!local.StopChecked())
-                local.GetRootStatement().ExecuteList();
-        } catch (const std::bad_alloc&) {
-            // Hosts call procedures (events, expressions) and catch the
-            // script's errors, not the standard library's.
-            throw EOutOfMemory();
-        }
+    TvsScript* program = &local;
+    while (program && !program->GetRunningProgram())
+        program = program->GetParent();
+    TCallScope scope { local, program, program ? program->GetRunningProcScript() : nullptr, FExecuting, FExecuting };
+    FExecuting = true;
+    if (program)
+        program->SetRunningProcScript(&local);
+    local.SetExitFlag(false);
+    local.SetTerminated(false);
+    try {
+        // A call of a script that is asked to stop runs nothing.
+        if (!local.StopChecked())
+            local.GetRootStatement().ExecuteList();
+    } catch (const std::bad_alloc&) {
+        // Hosts call procedures (events, expressions) and catch the
+        // script's errors, not the standard library's.
+        throw EOutOfMemory();
     }
     if (TvsCustomVariable* result = GetRefItem(); FIsFunction && result)
         return result->GetPlainStorage() ? result->GetPValue() : result->GetValue();
@@ -234,14 +242,9 @@ int32_t ScriptIndexOf(const TVariant& value)
     return value.AsInteger();
 }
 
-void vsReleaseArguments(TvsCustomVariable& symbol)
+void vsLetGo(TVariant& value)
 {
-    for (int i = 0; i < symbol.ParamCount(); ++i) {
-        TVariant& value = symbol.GetParam(i)->GetPValue();
-        const TVarType type = value.GetVarType();
-        if (type == varString || (type & varArray) != 0) [[unlikely]]
-            value = TVariant();
-    }
+    value = TVariant();
 }
 
 TvsArrayHelper::TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName)

@@ -375,5 +375,17 @@ int32_t ScriptIndexOf(const TVariant& value);
 // What the symbol's argument values keep of their last call let go: a host
 // method or a script procedure reads them only while it runs, and a text
 // or array kept there would make the caller's next change in place of that
-// value copy it whole.
-void vsReleaseArguments(TvsCustomVariable& symbol);
+// value copy it whole. Every call passes here: numbers cost a test each.
+void vsLetGo(TVariant& value);
+inline void vsReleaseArgument(TVariant& value)
+{
+    const TVarType type = value.GetVarType();
+    if (type == varString || (type & varArray) != 0) [[unlikely]]
+        vsLetGo(value);
+}
+inline void vsReleaseArguments(TvsCustomVariable& symbol)
+{
+    const int count = symbol.ParamCount();
+    for (int i = 0; i < count; ++i)
+        vsReleaseArgument(symbol.GetParam(i)->GetPValue());
+}

@@ -386,7 +386,7 @@ void TvsIfStmt::Execute()
         return;
     if (FCondition.IsTrue())
         ExecuteList();
-    else
+    else if (FElseStmt->Count() > 0)
         FElseStmt->ExecuteList();
 }
 
