@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -203,10 +204,11 @@ TVarArrayRef::~TVarArrayRef() = default;
 
 // ---------------------------------------------------------------- storage
 
-TVarStorage::TVarStorage(std::string text)
+TVarStorage::TVarStorage(std::string_view text) noexcept
     : FKind(TKind::ShortText)
-    , FShortText(std::move(text))
 {
+    FShortText.Size = static_cast<uint8_t>(text.size());
+    std::memcpy(FShortText.Bytes, text.data(), text.size());
 }
 
 TVarStorage::TVarStorage(std::u16string text)
@@ -231,7 +233,7 @@ void TVarStorage::CopyFrom(const TVarStorage& other)
 {
     switch (other.FKind) {
     case TKind::Bits: FBits = other.FBits; break;
-    case TKind::ShortText: new (&FShortText) std::string(other.FShortText); break;
+    case TKind::ShortText: FShortText = other.FShortText; break;
     case TKind::WideText: new (&FWideText) std::u16string(other.FWideText); break;
     case TKind::Array: new (&FArray) TVarArrayRef(other.FArray); break;
     case TKind::LongText: new (&FLongText) TVarTextRef(other.FLongText); break;
@@ -243,7 +245,7 @@ void TVarStorage::MoveFrom(TVarStorage&& other) noexcept
 {
     switch (other.FKind) {
     case TKind::Bits: FBits = other.FBits; break;
-    case TKind::ShortText: new (&FShortText) std::string(std::move(other.FShortText)); break;
+    case TKind::ShortText: FShortText = other.FShortText; break;
     case TKind::WideText: new (&FWideText) std::u16string(std::move(other.FWideText)); break;
     case TKind::Array: new (&FArray) TVarArrayRef(std::move(other.FArray)); break;
     case TKind::LongText: new (&FLongText) TVarTextRef(std::move(other.FLongText)); break;
@@ -253,6 +255,10 @@ void TVarStorage::MoveFrom(TVarStorage&& other) noexcept
 
 void TVarStorage::Assign(const TVarStorage& other)
 {
+    if (FKind <= TKind::ShortText && other.FKind <= TKind::ShortText) {
+        CopyFrom(other);
+        return;
+    }
     // The copy is made first: other may be held by what this holds (an
     // element of an array assigned the array).
     TVarStorage copy(other);
@@ -262,6 +268,10 @@ void TVarStorage::Assign(const TVarStorage& other)
 
 void TVarStorage::Assign(TVarStorage&& other) noexcept
 {
+    if (FKind <= TKind::ShortText && other.FKind <= TKind::ShortText) {
+        MoveFrom(std::move(other));
+        return;
+    }
     TVarStorage taken(std::move(other));
     Destroy();
     MoveFrom(std::move(taken));
@@ -271,7 +281,7 @@ void TVarStorage::Destroy() noexcept
 {
     switch (FKind) {
     case TKind::Bits: break;
-    case TKind::ShortText: FShortText.~basic_string(); break;
+    case TKind::ShortText: break;
     case TKind::WideText: FWideText.~basic_string(); break;
     case TKind::Array: FArray.~TVarArrayRef(); break;
     case TKind::LongText: FLongText.~TVarTextRef(); break;
@@ -293,12 +303,20 @@ TVariant::TVariant(uint16_t value) : TVariant(varWord, TVarStorage(int64_t { val
 TVariant::TVariant(uint32_t value) : TVariant(varLongWord, TVarStorage(int64_t { value })) { }
 TVariant::TVariant(int64_t value) : TVariant(varInt64, TVarStorage(value)) { }
 TVariant::TVariant(float value) : TVariant(varSingle, TVarStorage(double { value })) { }
-TVariant::TVariant(const char* value) : TVariant(std::string(value ? value : "")) { }
+TVariant::TVariant(const char* value)
+    : FType(varString)
+{
+    const std::string_view text(value ? value : "");
+    if (text.size() <= kShortText)
+        FValue = TVarStorage(text);
+    else
+        FValue = TVarStorage(TVarTextRef(std::string(text)));
+}
 TVariant::TVariant(std::string value)
     : FType(varString)
 {
     if (value.size() <= kShortText)
-        FValue = TVarStorage(std::move(value));
+        FValue = TVarStorage(std::string_view(value));
     else
         FValue = TVarStorage(TVarTextRef(std::move(value)));
 }
@@ -319,7 +337,7 @@ int64_t TVariant::AsCurrency() const { return ToCurrency(*this); }
 std::string TVariant::AsString() const
 {
     if (FType == varString)
-        return *GetStringData();
+        return std::string(GetStringView());
     if (FType == varOleStr)
         return Utf16ToUtf8(*FValue.WideText());
     if (FType == varNull || VarIsArray(*this))
@@ -361,8 +379,8 @@ TVariant VarConcat(const TVariant& a, const TVariant& b)
         return TVariant(a.AsWideString() + b.AsWideString());
     if (a.FType != varString || b.FType != varString)
         return TVariant(a.AsString() + b.AsString());
-    const std::string& left = *a.GetStringData();
-    const std::string& right = *b.GetStringData();
+    const std::string_view left = a.GetStringView();
+    const std::string_view right = b.GetStringView();
     std::string text;
     text.reserve(left.size() + right.size());
     text += left;
@@ -427,7 +445,7 @@ uint64_t JoinedFacts(uint64_t known, std::string_view a, std::string_view b)
 }
 
 // From one character's start to the next one's.
-size_t NextCharacter(const std::string& text, size_t offset)
+size_t NextCharacter(std::string_view text, size_t offset)
 {
     ++offset;
     while (offset < text.size() && IsContinuationByte(text[offset]))
@@ -435,7 +453,7 @@ size_t NextCharacter(const std::string& text, size_t offset)
     return offset;
 }
 
-size_t PreviousCharacter(const std::string& text, size_t offset)
+size_t PreviousCharacter(std::string_view text, size_t offset)
 {
     --offset;
     while (offset > 0 && IsContinuationByte(text[offset]))
@@ -445,7 +463,7 @@ size_t PreviousCharacter(const std::string& text, size_t offset)
 
 // Where character begins, walking from a known character start; the
 // text's size when the text ends first.
-size_t WalkTo(const std::string& text, size_t fromCharacter, size_t fromOffset, size_t character)
+size_t WalkTo(std::string_view text, size_t fromCharacter, size_t fromOffset, size_t character)
 {
     size_t offset = fromOffset;
     for (size_t c = fromCharacter; c < character && offset < text.size(); ++c)
@@ -509,8 +527,8 @@ TUtf8Facts VarTextFacts(const TVariant& value)
 {
     if (value.FType != varString)
         return {};
-    if (const std::string* shortText = value.FValue.ShortText())
-        return ExamineUtf8(*shortText);
+    if (const TVarStorage::TShortText* shortText = value.FValue.ShortText())
+        return ExamineUtf8(shortText->View());
     TVarTextBlock* block = value.FValue.LongText()->Block();
     if (!block)
         return {};
@@ -524,16 +542,16 @@ TUtf8Facts VarTextFacts(const TVariant& value)
 
 size_t VarTextOffset(const TVariant& value, size_t character)
 {
-    const std::string* text = value.GetStringData();
-    if (!text)
+    if (value.FType != varString)
         return 0;
+    const std::string_view text = value.GetStringView();
     const TVarTextRef* ref = value.FValue.LongText();
     TVarTextBlock* block = ref ? ref->Block() : nullptr;
     if (!block)
-        return WalkTo(*text, 0, 0, character);
+        return WalkTo(text, 0, 0, character);
     const uint64_t facts = block->Facts.load(std::memory_order_relaxed);
     if ((facts & kFactsKnown) && (facts & kFactsAscii))
-        return std::min(character, text->size());
+        return std::min(character, text.size());
     // From the kept position or from the start, whichever is nearer.
     size_t fromCharacter = 0;
     size_t fromOffset = 0;
@@ -545,8 +563,8 @@ size_t VarTextOffset(const TVariant& value, size_t character)
             fromOffset = static_cast<size_t>(cursor & (kCursorHalf - 1));
         }
     }
-    const size_t offset = WalkTo(*text, fromCharacter, fromOffset, character);
-    if (offset < text->size())
+    const size_t offset = WalkTo(text, fromCharacter, fromOffset, character);
+    if (offset < text.size())
         block->Cursor.store(PackCursor(character, offset), std::memory_order_relaxed);
     return offset;
 }
@@ -555,15 +573,17 @@ void VarAppendText(TVariant& target, std::string_view tail)
 {
     if (target.FType != varString || tail.empty())
         return;
-    if (std::string* shortText = target.FValue.ShortText()) {
-        if (shortText->size() + tail.size() <= TVariant::kShortText) {
-            shortText->append(tail);
+    if (TVarStorage::TShortText* shortText = target.FValue.ShortText()) {
+        const std::string_view before = shortText->View();
+        if (before.size() + tail.size() <= TVariant::kShortText) {
+            std::memmove(shortText->Bytes + before.size(), tail.data(), tail.size());
+            shortText->Size = static_cast<uint8_t>(before.size() + tail.size());
             return;
         }
         // Long from now on: into a block of its own, with room to grow.
         std::string text;
-        text.reserve(2 * (shortText->size() + tail.size()));
-        text.append(*shortText).append(tail);
+        text.reserve(2 * (before.size() + tail.size()));
+        text.append(before).append(tail);
         target.FValue = TVarStorage(TVarTextRef(std::move(text)));
         return;
     }
@@ -587,8 +607,10 @@ void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_
     if (target.FType != varString)
         return;
     std::string ownWith(with);
-    if (std::string* shortText = target.FValue.ShortText()) {
-        shortText->replace(offset, length, ownWith);
+    if (TVarStorage::TShortText* shortText = target.FValue.ShortText()) {
+        std::string text(shortText->View());
+        text.replace(offset, length, ownWith);
+        target = TVariant(std::move(text));
         return;
     }
     TVarTextBlock& block = target.OwnTextBlock(0);
@@ -626,7 +648,7 @@ bool VarTextIdentical(const TVariant& a, const TVariant& b)
     const TVarTextRef* right = b.FValue.LongText();
     if (left || right)
         return left && right && left->Block() == right->Block() && left->Block();
-    return *a.FValue.ShortText() == *b.FValue.ShortText();
+    return a.FValue.ShortText()->View() == b.FValue.ShortText()->View();
 }
 TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, TVarStorage(double { value })); }
 TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, TVarStorage(tenThousandths)); }
@@ -776,7 +798,7 @@ bool VarNumberOf(const TVariant& value, TVarNumber& number)
     }
 }
 
-bool VarReadNumber(const std::string& text, TVarNumber& number)
+bool VarReadNumber(std::string_view text, TVarNumber& number)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -798,7 +820,7 @@ bool VarReadNumber(const std::string& text, TVarNumber& number)
         }
     }
     double value = 0;
-    if (!TryStrToFloat(text, value))
+    if (!TryStrToFloat(std::string(text), value))
         return false;
     number = TVarNumber { TVarNumber::TKind::Float, 0, value };
     return true;

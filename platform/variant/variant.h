@@ -173,12 +173,20 @@ private:
 
 // What a variant holds: a number in 64 bits (Integers, Booleans and
 // Currency as themselves, Single, Double and Date as the bits of a double),
-// or one of the kinds of storage that own memory. Numbers, which
-// interpreters copy and drop all the time, are copied and dropped as plain
-// bits; only the other kinds take the calls that manage what they own.
+// a short text in place, or one of the kinds of storage that own memory.
+// Numbers and short texts, which interpreters copy and drop all the time,
+// are copied as plain bytes and dropped without a call; only the other
+// kinds take the calls that manage what they own.
 class TVarStorage final {
 public:
     enum class TKind : uint8_t { Bits, ShortText, WideText, Array, LongText };
+    // A text of up to kCapacity bytes, kept in place.
+    struct TShortText {
+        static constexpr size_t kCapacity = 31;
+        char Bytes[kCapacity];
+        uint8_t Size;
+        std::string_view View() const { return { Bytes, Size }; }
+    };
 
     TVarStorage() noexcept
         : FBits(0)
@@ -192,10 +200,13 @@ public:
         : FBits(std::bit_cast<int64_t>(value))
     {
     }
-    explicit TVarStorage(std::string text);
+    // text.size() <= TShortText::kCapacity.
+    explicit TVarStorage(std::string_view text) noexcept;
     explicit TVarStorage(std::u16string text);
     explicit TVarStorage(TVarArrayRef array);
     explicit TVarStorage(TVarTextRef text);
+    // Numbers take a path of their own, inline; everything else, short
+    // texts included, the calls below.
     TVarStorage(const TVarStorage& other)
     {
         if (other.FKind == TKind::Bits) [[likely]]
@@ -228,7 +239,7 @@ public:
     }
     ~TVarStorage()
     {
-        if (FKind != TKind::Bits) [[unlikely]]
+        if (FKind > TKind::ShortText) [[unlikely]]
             Destroy();
     }
 
@@ -236,8 +247,8 @@ public:
     // The number; 0 for storage of another kind.
     int64_t Bits() const { return FKind == TKind::Bits ? FBits : 0; }
     double Double() const { return std::bit_cast<double>(Bits()); }
-    std::string* ShortText() { return FKind == TKind::ShortText ? &FShortText : nullptr; }
-    const std::string* ShortText() const { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    TShortText* ShortText() { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    const TShortText* ShortText() const { return FKind == TKind::ShortText ? &FShortText : nullptr; }
     const std::u16string* WideText() const { return FKind == TKind::WideText ? &FWideText : nullptr; }
     TVarArrayRef* Array() { return FKind == TKind::Array ? &FArray : nullptr; }
     const TVarArrayRef* Array() const { return FKind == TKind::Array ? &FArray : nullptr; }
@@ -255,7 +266,7 @@ private:
     TKind FKind { TKind::Bits };
     union {
         int64_t FBits;
-        std::string FShortText;
+        TShortText FShortText;
         std::u16string FWideText;
         TVarArrayRef FArray;
         TVarTextRef FLongText;
@@ -325,15 +336,17 @@ public:
     // The ten-thousandths of a Currency conversion.
     int64_t AsCurrency() const;
     std::string AsString() const;
-    // The text of a String variant where it stands, null for any other
-    // type: read without a copy. VarAppendText and VarReplaceText change it.
-    const std::string* GetStringData() const
+    // The text of a String variant where it stands, read without a copy;
+    // empty for a value of any other type (GetVarType tells them apart).
+    // Valid until the variant is changed. VarAppendText and VarReplaceText
+    // change the text in place.
+    std::string_view GetStringView() const
     {
         if (FType != varString)
-            return nullptr;
-        if (const std::string* shortText = FValue.ShortText())
-            return shortText;
-        return &FValue.LongText()->Text();
+            return {};
+        if (const TVarStorage::TShortText* shortText = FValue.ShortText())
+            return shortText->View();
+        return FValue.LongText()->Text();
     }
     // The text of AsString as UTF-16; the wide string itself for varOleStr.
     std::u16string AsWideString() const;
@@ -358,9 +371,9 @@ private:
     friend void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
     friend bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
-    // A String's text is a std::string up to kShortText bytes (a copy
-    // costs no more than sharing would) and a shared TVarTextRef beyond.
-    static constexpr size_t kShortText = 15;
+    // A String's text is kept in place up to kShortText bytes (a copy
+    // costs no more than sharing would) and in a shared TVarTextRef beyond.
+    static constexpr size_t kShortText = TVarStorage::TShortText::kCapacity;
 
     // The block of a long text, made this variant's own first when shared.
     TVarTextBlock& OwnTextBlock(size_t room);

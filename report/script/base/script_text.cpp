@@ -131,24 +131,27 @@ std::string NormaliseLineEnds(std::string_view text)
 
 // ---------------------------------------------------------------- characters of values
 
-// A String value is itself, so that its kept facts and position come with
-// it.
-TVariant ScriptTextValue(const TVariant& value)
+const TVariant& ScriptTextOf(const TVariant& value, TVariant& holder)
 {
-    return value.GetVarType() == varString ? value : TVariant(VarToStr(value));
+    if (value.GetVarType() == varString)
+        return value;
+    holder = TVariant(VarToStr(value));
+    return holder;
 }
 
 int64_t ScriptTextLength(const TVariant& text)
 {
-    const TVariant value = ScriptTextValue(text);
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
     const TUtf8Facts facts = VarTextFacts(value);
-    return static_cast<int64_t>(facts.WellFormed ? facts.Characters : value.GetStringData()->size());
+    return static_cast<int64_t>(facts.WellFormed ? facts.Characters : value.GetStringView().size());
 }
 
 std::string ScriptTextCopy(const TVariant& text, int64_t start, int64_t count)
 {
-    const TVariant value = ScriptTextValue(text);
-    const std::string& bytes = *value.GetStringData();
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    const std::string_view bytes = value.GetStringView();
     const TUtf8Facts facts = VarTextFacts(value);
     const auto length = static_cast<int64_t>(facts.WellFormed ? facts.Characters : bytes.size());
     if (start < 0) {
@@ -159,22 +162,23 @@ std::string ScriptTextCopy(const TVariant& text, int64_t start, int64_t count)
         return {};
     const int64_t end = count > length - start ? length : start + count;
     if (!facts.WellFormed)
-        return ScriptCp1251ToUtf8(std::string_view(bytes).substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+        return ScriptCp1251ToUtf8(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
     const size_t from = VarTextOffset(value, static_cast<size_t>(start));
     const size_t to = end == length ? bytes.size() : VarTextOffset(value, static_cast<size_t>(end));
-    return bytes.substr(from, to - from);
+    return std::string(bytes.substr(from, to - from));
 }
 
 int64_t ScriptTextPos(const TVariant& sub, const TVariant& text)
 {
     // Both are compared as UTF-8: a match of well-formed texts always starts
     // at a character, as a needle begins with a lead byte.
-    const TVariant needle = ScriptTextValue(sub);
-    const TVariant haystack = ScriptTextValue(text);
+    TVariant holders[2];
+    const TVariant& needle = ScriptTextOf(sub, holders[0]);
+    const TVariant& haystack = ScriptTextOf(text, holders[1]);
     std::string convertedNeedle;
     std::string convertedHaystack;
-    std::string_view what = *needle.GetStringData();
-    std::string_view where = *haystack.GetStringData();
+    std::string_view what = needle.GetStringView();
+    std::string_view where = haystack.GetStringView();
     if (what.empty())
         return 0;
     if (!VarTextFacts(needle).WellFormed)
@@ -191,8 +195,9 @@ int64_t ScriptTextPos(const TVariant& sub, const TVariant& text)
 
 void ScriptCharRange(const TVariant& text, int64_t index, size_t& start, size_t& length)
 {
-    const TVariant value = ScriptTextValue(text);
-    const std::string& bytes = *value.GetStringData();
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    const std::string_view bytes = value.GetStringView();
     const auto count = static_cast<int64_t>(VarTextFacts(value).Characters);
     if (index < 1 || index > count)
         throw ERangeError("String index " + std::to_string(index) + " out of range 1.." + std::to_string(count));

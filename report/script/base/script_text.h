@@ -39,9 +39,11 @@ std::string NormaliseLineEnds(std::string_view text);
 // Copy gives back as UTF-8. Each costs what it touches: the count and the
 // last position looked up are kept with a long text (VarTextFacts,
 // VarTextOffset), and a text of ASCII alone, the usual case, is indexed
-// directly. A value of another type is first converted to its text
-// (ScriptTextValue).
-TVariant ScriptTextValue(const TVariant& value);
+// directly. A value of another type is first converted to its text.
+//
+// The value itself when it is a String (its kept facts and position come
+// with it, and nothing is copied), else its text made in holder.
+const TVariant& ScriptTextOf(const TVariant& value, TVariant& holder);
 int64_t ScriptTextLength(const TVariant& text);
 // count characters from the 0-based character start: fewer when the text
 // ends first, none when start is past its end or count is not positive.

@@ -317,7 +317,10 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
                 helper->SetScript(FScript);
                 // An array helper writes into its parent's storage: a copy
                 // held here would make every write copy the whole array.
-                helper->SetParentValue(write && last && arrayHelper ? Null() : currentValue);
+                if (write && last && arrayHelper)
+                    helper->SetParentValue(Null());
+                else
+                    helper->SetParentValue(std::move(currentValue));
             }
             current = symbol;
             if (write && last) {
@@ -419,7 +422,7 @@ TVariant TvsStringDesignator::GetValue()
     const TVariant& text = GetRefItem()->GetPValue();
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    return TVariant(text.GetStringData()->substr(start, length));
+    return TVariant(std::string(text.GetStringView().substr(start, length)));
 }
 
 void TvsStringDesignator::SetValue(const TVariant& value)

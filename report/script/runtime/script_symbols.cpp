@@ -352,11 +352,11 @@ TvsStringHelper::TvsStringHelper()
 
 TVariant TvsStringHelper::GetValue()
 {
-    const TVariant text = GetParentValue().GetVarType() == varString ? GetParentValue()
-                                                                      : TVariant(VarToStr(GetParentValue()));
+    TVariant holder;
+    const TVariant& text = ScriptTextOf(GetParentValue(), holder);
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    return TVariant(text.GetStringData()->substr(start, length));
+    return TVariant(std::string(text.GetStringView().substr(start, length)));
 }
 
 void TvsStringHelper::SetValue(const TVariant& value)
@@ -383,7 +383,7 @@ void TvsStringHelper::SetValue(const TVariant& value)
         VarReplaceText(stored, start, length, character);
         return;
     }
-    std::string changed = *text.GetStringData();
+    std::string changed(text.GetStringView());
     changed.replace(start, length, character);
     parent->SetValue(TVariant(std::move(changed)));
 }

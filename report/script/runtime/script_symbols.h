@@ -325,6 +325,7 @@ public:
     void SetParentRef(TvsCustomVariable* parent) { FParentRef = parent; }
     const TVariant& GetParentValue() const { return FParentValue; }
     void SetParentValue(const TVariant& value) { FParentValue = value; }
+    void SetParentValue(TVariant&& value) { FParentValue = std::move(value); }
     TvsScript* GetScript() const { return FScript; }
     void SetScript(TvsScript* script) { FScript = script; }
 

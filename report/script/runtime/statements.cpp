@@ -202,8 +202,8 @@ namespace {
 // limit first.
 void AppendSource(TVariant& target, const TVariant& source)
 {
-    const std::string& tail = *source.GetStringData();
-    vsCheckJoinedLength("Concatenation", *target.GetStringData(), tail);
+    const std::string_view tail = source.GetStringView();
+    vsCheckJoinedLength("Concatenation", target.GetStringView(), tail);
     VarAppendText(target, tail);
 }
 
@@ -260,7 +260,7 @@ void TvsAssignmentStmt::AppendText(TVariant before)
         pieces = morePieces.data();
     }
     std::string joined;
-    size_t bytes = before.GetStringData()->size();
+    size_t bytes = before.GetStringView().size();
     for (size_t i = 0; i < FTerms.size(); ++i) {
         TVariant value = FTerms[i].Value->GetValue();
         if (value.GetVarType() != varString) {
@@ -270,13 +270,13 @@ void TvsAssignmentStmt::AppendText(TVariant before)
             }
             value = TVariant(VarToStr(value));
         }
-        const std::string& text = *value.GetStringData();
+        const std::string_view text = value.GetStringView();
         // Past the limit's count of bytes, the characters decide, as each
         // "+" of the expression would check them.
         if (bytes + text.size() > static_cast<size_t>(kMaxScriptStringLength)) {
-            joined = *before.GetStringData();
+            joined = before.GetStringView();
             for (size_t j = 0; j < i; ++j)
-                joined += *pieces[j].GetStringData();
+                joined += pieces[j].GetStringView();
             vsCheckJoinedLength("Concatenation", joined, text);
         }
         bytes += text.size();
@@ -287,21 +287,21 @@ void TvsAssignmentStmt::AppendText(TVariant before)
         // Let go of this copy, so that the storage holds the text alone.
         before = TVariant();
         for (size_t i = 0; i < FTerms.size(); ++i)
-            VarAppendText(*storage, *pieces[i].GetStringData());
+            VarAppendText(*storage, pieces[i].GetStringView());
         return;
     }
     joined.reserve(bytes);
-    joined = *before.GetStringData();
+    joined = before.GetStringView();
     for (size_t i = 0; i < FTerms.size(); ++i)
-        joined += *pieces[i].GetStringData();
+        joined += pieces[i].GetStringView();
     WriteTarget(storage, TVariant(std::move(joined)));
 }
 
 void TvsAssignmentStmt::LeaveText(const TVariant& before, const TVariant* pieces, size_t index, TVariant value)
 {
-    std::string text = *before.GetStringData();
+    std::string text(before.GetStringView());
     for (size_t j = 0; j < index; ++j)
-        text += *pieces[j].GetStringData();
+        text += pieces[j].GetStringView();
     TVariant result = vsPlusValue(TVariant(std::move(text)), value, FTerms[index].StrCat);
     for (size_t j = index + 1; j < FTerms.size(); ++j)
         result = vsPlusValue(result, FTerms[j].Value->GetValue(), FTerms[j].StrCat);

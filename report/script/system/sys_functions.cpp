@@ -74,6 +74,12 @@ TVariant IntegerResult(int64_t value)
     return TVariant(value);
 }
 
+// Argument index where the parameter holds it, read without a copy.
+const TVariant& ArgumentRef(const TCaller& caller, int index)
+{
+    return caller.GetParam(index)->GetPValue();
+}
+
 std::string StrArg(const TCaller& caller, int index)
 {
     return VarToStr(caller.GetVParam(index));
@@ -343,23 +349,25 @@ TVariant Strings(const std::string& name, TCaller& caller)
     // Length, Copy and Pos read the text where the argument holds it, and
     // cost the characters they touch (ScriptTextLength and the rest).
     if (name == "LENGTH") {
-        TVariant value = caller.GetVParam(0);
+        const TVariant& value = ArgumentRef(caller, 0);
         if (VarIsArray(value))
             return TVariant(int32_t { VarArrayHighBound(value, 1) - VarArrayLowBound(value, 1) + 1 });
         return TVariant(static_cast<int32_t>(ScriptTextLength(value)));
     }
     if (name == "COPY") {
-        const TVariant text = ScriptTextValue(caller.GetVParam(0));
-        int64_t from = Int64Arg(caller.GetVParam(1));
-        int64_t count = Int64Arg(caller.GetVParam(2));
+        TVariant holder;
+        const TVariant& text = ScriptTextOf(ArgumentRef(caller, 0), holder);
+        int64_t from = Int64Arg(ArgumentRef(caller, 1));
+        int64_t count = Int64Arg(ArgumentRef(caller, 2));
         // A position before the first character counts from the first.
         if (from < 1)
             from = 1;
         return TVariant(ScriptTextCopy(text, from - 1, count));
     }
     if (name == "POS") {
-        const TVariant sub = ScriptTextValue(caller.GetVParam(0));
-        return TVariant(static_cast<int32_t>(ScriptTextPos(sub, ScriptTextValue(caller.GetVParam(1)))));
+        TVariant holder;
+        const TVariant& sub = ScriptTextOf(ArgumentRef(caller, 0), holder);
+        return TVariant(static_cast<int32_t>(ScriptTextPos(sub, ArgumentRef(caller, 1))));
     }
     if (name == "DELETE" || name == "DELETESTR") {
         std::u32string s = Chars(StrArg(caller, 0));

@@ -182,7 +182,7 @@ TEST(Variant, ALongTextIsSharedByItsCopiesUntilOneChangesIt)
     TVariant a(long1);
     TVariant b = a;
     // One text for both: the copy cost nothing of the text.
-    EXPECT_EQ(a.GetStringData(), b.GetStringData());
+    EXPECT_EQ(a.GetStringView().data(), b.GetStringView().data());
     EXPECT_TRUE(VarTextIdentical(a, b));
     VarAppendText(b, "Ж");
     EXPECT_EQ(VarToStr(a), long1);
@@ -211,7 +211,7 @@ TEST(Variant, AppendingGrowsTheTextInPlaceAndKeepsItsCharacterCount)
     EXPECT_FALSE(VarTextFacts(text).Ascii);
     EXPECT_TRUE(VarTextFacts(text).WellFormed);
     // A text appended to itself, which moves while it grows.
-    VarAppendText(text, std::string_view(*text.GetStringData()).substr(0, 40));
+    VarAppendText(text, text.GetStringView().substr(0, 40));
     EXPECT_EQ(VarToStr(text), expected + expected.substr(0, 40));
     // A break in a sequence that the next piece completes.
     TVariant broken(std::string(20, 'a') + "\xD0");
