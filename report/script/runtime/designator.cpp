@@ -28,8 +28,8 @@ public:
     // Room for count more values; the first of them.
     TVariant* Reserve(size_t count)
     {
-        if (FSlots.size() - FSize < count) [[unlikely]]
-            FSlots.resize(std::max(FSize + count, FSlots.size() * 2));
+        if (FCapacity - FSize < count) [[unlikely]]
+            Grow(count);
         return FSlots.data() + FSize;
     }
     size_t Size() const { return FSize; }
@@ -38,7 +38,16 @@ public:
     void Pop(size_t index) { FSize = index; }
 
 private:
+    [[gnu::noinline]] void Grow(size_t count)
+    {
+        FSlots.resize(std::max(FSize + count, FSlots.size() * 2));
+        FCapacity = FSlots.size();
+    }
+
     std::vector<TVariant> FSlots;
+    // FSlots.size(), kept apart: the size of a vector of variants is a
+    // division at every call.
+    size_t FCapacity { 0 };
     size_t FSize { 0 };
 };
 
