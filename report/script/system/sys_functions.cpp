@@ -325,6 +325,8 @@ TVariant SetLength(TCaller& caller)
     size_t keep = std::min(target->Count(), data->Count());
     for (size_t i = 0; i < keep; ++i)
         target->Put(i, data->Get(i));
+    // The arrays among the elements kept still nest as deep as they did.
+    target->Nesting = data->Nesting;
     caller.SetVParam(0, resized);
     return Null();
 }

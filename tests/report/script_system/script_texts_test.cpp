@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-// Texts built and read by whole scripts: appends that take linear time
-// whatever holds the text, and the character functions on Latin and
-// Cyrillic texts.
+// Texts and arrays built and read by whole scripts: appends that take
+// linear time whatever holds the text, the character functions on Latin and
+// Cyrillic texts, arrays kept compactly.
 
 namespace {
 
@@ -296,4 +296,20 @@ TEST_F(ScriptTexts, ALargeArrayOfIntegersIsAllocatedCompactlyWhenItIsFilled)
     script.Execute();
     EXPECT_LT(running.Count(), size_t { 6 } << 20);
     EXPECT_EQ(VarToStr(script.GetVariables("r")), "499500000");
+}
+
+// An array resized keeps how deep the arrays among its elements nest, so
+// that nesting one in another again and again is still refused at the limit
+// instead of growing until freeing it runs the stack out.
+TEST_F(ScriptTexts, ResizingAnArrayKeepsItsNestingCounted)
+{
+    const std::string text =
+        "var a, b: Variant; i: Integer;\r\n"
+        "begin a := VarArrayCreate([0, 0], varVariant);\r\n"
+        "  try\r\n"
+        "    for i := 1 to 1000 do begin b := VarArrayCreate([0, 0], varVariant); b[0] := a; a := b; SetLength(a, 1) end;\r\n"
+        "    r := 'none'\r\n"
+        "  except r := IntToStr(i) + ' ' + ExceptionMessage end\r\n"
+        "end.";
+    EXPECT_EQ(VarToStr(Run("PascalScript", text)), "64 Variant arrays nested deeper than 64 refused");
 }
