@@ -127,8 +127,21 @@ TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sou
 void TvsDesignatorItem::ResolveSources()
 {
     FSources.clear();
-    for (int i = 0; i < Count(); ++i)
-        FSources.push_back(GetItem(i) ? vsValueSource(GetItem(i)) : nullptr);
+    FStorage.clear();
+    bool direct = true;
+    for (int i = 0; i < Count(); ++i) {
+        TvsCustomVariable* source = GetItem(i) ? vsValueSource(GetItem(i)) : nullptr;
+        FSources.push_back(source);
+        const TVariant* storage = nullptr;
+        if (auto* node = dynamic_cast<TvsExpressionNode*>(source))
+            storage = node->GetDirect();
+        else if (source && source->GetValueStored())
+            storage = &source->GetPValue();
+        FStorage.push_back(storage);
+        direct = direct && storage;
+    }
+    if (!direct)
+        FStorage.clear();
 }
 
 TvsDesignator::TvsDesignator(TvsScript* script)
@@ -171,7 +184,11 @@ void TvsDesignator::Finalize()
     } else if (Count() == 1 && GetItem(0)->GetRole() == TvsDesignatorItem::TRole::Procedure) {
         FDesignatorKind = TKind::Call;
         SetRefItem(first);
-    } else if (Count() == 2 && dynamic_cast<TvsStringVariable*>(first) && GetItem(1)->Count() > 0) {
+    } else if (Count() == 2
+               && (dynamic_cast<TvsStringVariable*>(first)
+                   || ((dynamic_cast<TvsVariable*>(first) || dynamic_cast<TvsParamItem*>(first))
+                       && dynamic_cast<TvsStringHelper*>(GetItem(1)->GetRef())))
+               && GetItem(1)->Count() > 0) {
         FDesignatorKind = TKind::StringChar;
         SetRefItem(first);
         FIndexSymbol = GetItem(1)->GetItem(0);
@@ -219,12 +236,20 @@ void TvsDesignator::CheckLateBinding()
 TVariant TvsDesignator::GetValue()
 {
     CheckLateBinding();
+    // A character of a variable that held a text when the designator was
+    // bound, as its fast form reads it.
+    if (FDesignatorKind == TKind::StringChar)
+        return vsCharOf(GetRefItem()->GetPValue(), FIndexSymbol->GetValue());
     return Walk(false, Null());
 }
 
 void TvsDesignator::SetValue(const TVariant& value)
 {
     CheckLateBinding();
+    if (FDesignatorKind == TKind::StringChar) {
+        vsPutChar(*GetRefItem(), FIndexSymbol->GetValue(), value);
+        return;
+    }
     Walk(true, value);
 }
 
@@ -250,9 +275,21 @@ void StoreParam(TvsParamItem& param, TVariant value)
 // Stores the step's arguments into the symbol's parameters, a missing one
 // taking its default. All are read before any is stored: an argument may
 // call the same routine, which would overwrite parameters already set.
-void PassArguments(TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+void PassArguments(TvsDesignatorItem& step, TvsCustomVariable& symbol, int params, bool helper = false)
 {
     const bool macro = symbol.GetIsMacro();
+    // A helper's parameters are no script's variables, and arguments read
+    // without running anything run no call that could overwrite them: each
+    // goes straight where it belongs.
+    if (helper && !macro && !step.GetArgumentStorage().empty()) {
+        const std::vector<const TVariant*>& storage = step.GetArgumentStorage();
+        for (int j = 0; j < params; ++j) {
+            TvsParamItem& param = *symbol.GetParam(j);
+            if (!param.GetReadOnly())
+                param.GetPValue() = j < step.Count() ? *storage[static_cast<size_t>(j)] : param.GetDefValue();
+        }
+        return;
+    }
     if (params == 1) {
         TvsParamItem* param = symbol.GetParam(0);
         StoreParam(*param, step.Count() > 0 ? ArgumentOf(step, 0, macro) : param->GetDefValue());
@@ -317,9 +354,9 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
         {
             TRecursionSave saved(role == TRole::Procedure ? static_cast<TvsProcVariable*>(symbol) : nullptr);
             const int params = symbol->ParamCount();
-            if (params > 0)
-                PassArguments(*step, *symbol, params);
             bool arrayHelper = role == TRole::ArrayHelper;
+            if (params > 0)
+                PassArguments(*step, *symbol, params, arrayHelper || role == TRole::Helper);
             auto* helper = arrayHelper || role == TRole::Helper ? static_cast<TvsCustomHelper*>(symbol) : nullptr;
             if (helper) {
                 helper->SetParentRef(current);
@@ -428,26 +465,12 @@ TVariant TvsCallDesignator::GetValue()
 
 TVariant TvsStringDesignator::GetValue()
 {
-    const TVariant& text = GetRefItem()->GetPValue();
-    size_t start = 0, length = 0;
-    ScriptCharRange(text, ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    return TVariant(std::string(text.GetStringView().substr(start, length)));
+    return vsCharOf(GetRefItem()->GetPValue(), GetIndexSymbol()->GetValue());
 }
 
 void TvsStringDesignator::SetValue(const TVariant& value)
 {
-    TvsCustomVariable* variable = GetRefItem();
-    if (variable->GetReadOnly())
-        return;
-    TVariant& text = variable->GetPValue();
-    size_t start = 0, length = 0;
-    ScriptCharRange(text, ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    std::string source = VarToStr(value);
-    if (source.empty())
-        throw ERangeError("An empty string has no character to store");
-    size_t first = 0, firstLength = 0;
-    ScriptCharRange(TVariant(source), 1, first, firstLength);
-    VarReplaceText(text, start, length, std::string_view(source).substr(first, firstLength));
+    vsPutChar(*GetRefItem(), GetIndexSymbol()->GetValue(), value);
 }
 
 void TvsArrayDesignator::PrepareHelper()

@@ -41,6 +41,14 @@ public:
             ResolveSources();
         return FSources[static_cast<size_t>(index)];
     }
+    // Where each argument is kept when reading every one of them runs
+    // nothing (variables and constants); empty otherwise.
+    const std::vector<const TVariant*>& GetArgumentStorage()
+    {
+        if (FSources.size() != static_cast<size_t>(Count())) [[unlikely]]
+            ResolveSources();
+        return FStorage;
+    }
     // Set by the parser for a step reached through a default property or an index.
     bool GetIndexed() const { return FIndexed; }
     void SetIndexed(bool on) { FIndexed = on; }
@@ -52,6 +60,7 @@ private:
     bool FIndexed { false };
     TRole FRole { TRole::Member };
     std::vector<TvsCustomVariable*> FSources;
+    std::vector<const TVariant*> FStorage;
     TvsCustomVariable* FRef;
     TvsSourcePos FSourcePos;
 };
@@ -122,7 +131,8 @@ private:
     TVariant* FArgumentSlot { nullptr };
 };
 
-// One character of a String variable (1-based, ERangeError outside it).
+// One character of a String variable, or of another variable or parameter
+// read through the string helper (1-based, ERangeError outside it).
 class TvsStringDesignator final : public TvsDesignator {
 public:
     using TvsDesignator::TvsDesignator;

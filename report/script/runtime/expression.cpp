@@ -238,6 +238,29 @@ TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
     }
 }
 
+namespace {
+
+template<TvsOperatorType Op>
+bool TextOrder(std::string_view a, std::string_view b)
+{
+    using enum TvsOperatorType;
+    const int order = a.compare(b);
+    if constexpr (Op == opGreat)
+        return order > 0;
+    else if constexpr (Op == opLess)
+        return order < 0;
+    else if constexpr (Op == opLessEq)
+        return order <= 0;
+    else if constexpr (Op == opGreatEq)
+        return order >= 0;
+    else if constexpr (Op == opNonEq)
+        return order != 0;
+    else
+        return order == 0;
+}
+
+} // namespace
+
 template<TvsOperatorType Op>
 TVariant TvsOperatorNode::BinaryValue()
 {
@@ -292,6 +315,11 @@ TVariant TvsOperatorNode::IntegerValue(const TVariant& va, const TVariant& vb) c
                 return TVariant(Op == opDivInt ? p / q : p % q);
             }
         }
+    }
+    if constexpr (Op >= opGreat && Op <= opEq) {
+        // Two texts compare by their bytes, as the variant comparison has it.
+        if (a->GetVarType() == varString && b->GetVarType() == varString)
+            return TVariant(TextOrder<Op>(a->GetStringView(), b->GetStringView()));
     }
     return Apply(*a, *b);
 }

@@ -111,11 +111,11 @@ protected:
     // computed here; any other pair, a result beyond Integer and a division
     // by 0 or -1 take the general path.
     template<TvsOperatorType Op>
-    TVariant BinaryValue();
+    [[gnu::always_inline]] inline TVariant BinaryValue();
     // The operator on two values read already: Integers here, any other
     // pair through Apply.
     template<TvsOperatorType Op>
-    TVariant IntegerValue(const TVariant& a, const TVariant& b) const;
+    [[gnu::always_inline]] inline TVariant IntegerValue(const TVariant& a, const TVariant& b) const;
     // Test of a comparison: two Integers compared here, any other pair
     // through GetValue.
     template<TvsOperatorType Op>

@@ -350,13 +350,53 @@ TvsStringHelper::TvsStringHelper()
     AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", false, false));
 }
 
-TVariant TvsStringHelper::GetValue()
+namespace {
+
+// The first character of what is stored into s[i]: the bytes of source it
+// takes.
+std::string_view FirstCharacter(const std::string& source)
+{
+    if (source.empty())
+        throw ERangeError("An empty string has no character to store");
+    size_t first = 0, length = 0;
+    ScriptCharRange(TVariant(source), 1, first, length);
+    return std::string_view(source).substr(first, length);
+}
+
+} // namespace
+
+TVariant vsCharOf(const TVariant& text, const TVariant& index)
 {
     TVariant holder;
-    const TVariant& text = ScriptTextOf(GetParentValue(), holder);
+    const TVariant& value = ScriptTextOf(text, holder);
     size_t start = 0, length = 0;
-    ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    return TVariant(std::string(text.GetStringView().substr(start, length)));
+    ScriptCharRange(value, ScriptIndexOf(index), start, length);
+    return TVariant(std::string(value.GetStringView().substr(start, length)));
+}
+
+void vsPutChar(TvsCustomVariable& variable, const TVariant& index, const TVariant& value)
+{
+    if (variable.GetReadOnly())
+        return;
+    TVariant& stored = variable.GetPValue();
+    TVariant holder;
+    const TVariant& text = ScriptTextOf(stored, holder);
+    size_t start = 0, length = 0;
+    ScriptCharRange(text, ScriptIndexOf(index), start, length);
+    const std::string source = VarToStr(value);
+    const std::string_view character = FirstCharacter(source);
+    if (stored.GetVarType() == varString) {
+        VarReplaceText(stored, start, length, character);
+        return;
+    }
+    std::string changed(text.GetStringView());
+    changed.replace(start, length, character);
+    variable.SetValue(TVariant(std::move(changed)));
+}
+
+TVariant TvsStringHelper::GetValue()
+{
+    return vsCharOf(GetParentValue(), GetParam(0)->GetValue());
 }
 
 void TvsStringHelper::SetValue(const TVariant& value)
@@ -366,11 +406,7 @@ void TvsStringHelper::SetValue(const TVariant& value)
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
     const std::string source = VarToStr(value);
-    if (source.empty())
-        throw ERangeError("An empty string has no character to store");
-    size_t first = 0, firstLength = 0;
-    ScriptCharRange(TVariant(source), 1, first, firstLength);
-    const std::string_view character = std::string_view(source).substr(first, firstLength);
+    const std::string_view character = FirstCharacter(source);
     TvsCustomVariable* parent = GetParentRef();
     if (!parent)
         return;

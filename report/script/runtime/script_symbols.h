@@ -368,6 +368,15 @@ public:
     void SetValue(const TVariant& value) override;
 };
 
+// s[index] as the string helper reads it, of any value (not a String
+// read as its text).
+TVariant vsCharOf(const TVariant& text, const TVariant& index);
+// s[index] := value on a variable whose value is stored (a String or any
+// other variable, a parameter): a text changed where the variable keeps it,
+// any other value read as its text and the changed text assigned. A
+// read-only variable is left as it is.
+void vsPutChar(TvsCustomVariable& variable, const TVariant& index, const TVariant& value);
+
 // Integer conversion of an index, a bound or a count from a script value:
 // floats round half to even; NaN and values beyond Int32 raise the variant
 // conversion error.

@@ -81,7 +81,7 @@ TVariant TvsStatementValue::Read()
     return source ? source->GetValue() : Null();
 }
 
-bool TvsStatementValue::IsTrue()
+[[gnu::always_inline]] inline bool TvsStatementValue::IsTrue()
 {
     TvsCustomVariable* source = Source();
     if (!source)
@@ -184,6 +184,15 @@ void TvsAssignmentStmt::Execute()
     }
     if (FDirectSource && !FTarget->GetReadOnly() && CombineInPlace())
         return;
+    // An Integer kept in place, the usual sum or count: its value from
+    // before the source runs (which might change it) is its number alone.
+    if (plain && FTarget->GetPValue().GetVarType() == varInteger) {
+        const TVariant before(FTarget->GetPValue().GetIntegerBits());
+        const TVariant source = FSource->GetValue();
+        if (!IntegerStep(before, source, FOp, FTarget->GetPValue()))
+            FTarget->SetValue(vsBinaryOp(before, source, FOp));
+        return;
+    }
     // The target's value from before the source runs, which might change it.
     TVariant current = FTarget->GetValueStored() ? FTarget->GetPValue() : FTarget->GetValue();
     if (FOp == TVarOp::opAdd && current.GetVarType() == varString) {
@@ -357,13 +366,19 @@ void TvsCallStmt::Execute()
         return;
     case TStep::Increment:
     case TStep::Decrement: {
-        const TVarOp op = FStep == TStep::Increment ? TVarOp::opAdd : TVarOp::opSubtract;
-        const TVariant one(int32_t { 1 });
+        // The loop counter's step: an Integer variable counted in place.
         if (FVariable && !FVariable->GetReadOnly()) {
             TVariant& value = FVariable->GetPValue();
-            if (IntegerStep(value, one, op, value))
-                return;
+            if (value.GetVarType() == varInteger) {
+                const int64_t next = int64_t { value.GetIntegerBits() } + (FStep == TStep::Increment ? 1 : -1);
+                if (next >= INT32_MIN && next <= INT32_MAX) {
+                    value = TVariant(static_cast<int32_t>(next));
+                    return;
+                }
+            }
         }
+        const TVarOp op = FStep == TStep::Increment ? TVarOp::opAdd : TVarOp::opSubtract;
+        const TVariant one(int32_t { 1 });
         TVariant value = FDesignator->GetValue();
         FDesignator->SetValue(vsBinaryOp(value, one, op));
         return;
