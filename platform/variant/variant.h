@@ -174,9 +174,9 @@ private:
 // What a variant holds: a number in 64 bits (Integers, Booleans and
 // Currency as themselves, Single, Double and Date as the bits of a double),
 // a short text in place, or one of the kinds of storage that own memory.
-// Numbers and short texts, which interpreters copy and drop all the time,
-// are copied as plain bytes and dropped without a call; only the other
-// kinds take the calls that manage what they own.
+// Numbers, which interpreters copy and drop all the time, take an inline
+// path; a short text is copied as plain bytes and, like a number, dropped
+// without a call; the other kinds take the calls that manage what they own.
 class TVarStorage final {
 public:
     enum class TKind : uint8_t { Bits, ShortText, WideText, Array, LongText };

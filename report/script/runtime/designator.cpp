@@ -402,8 +402,6 @@ void TvsVariableDesignator::SetValue(const TVariant& value)
     GetRefItem()->SetValue(value);
 }
 
-// The one step of Walk, without the walk; the procedure counts the level
-// of nesting itself.
 void TvsCallDesignator::Plan()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
@@ -417,6 +415,8 @@ void TvsCallDesignator::Plan()
     FPlanned = true;
 }
 
+// The one step of Walk, without the walk; the procedure counts the level
+// of nesting itself.
 TVariant TvsCallDesignator::GetValue()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());

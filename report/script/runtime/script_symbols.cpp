@@ -4,12 +4,12 @@
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/statements.h"
 
-#include "platform/core/scope_exit.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 // ---------------------------------------------------------------- item list
 
@@ -323,7 +323,7 @@ TVariant* TvsArrayHelper::ElementStorage()
         return nullptr;
     TVariant& array = GetParentRef()->GetPValue();
     int dims = VarArrayDimCount(array);
-    if (dims < 1 || dims > 3 || array.GetArrayData()->ElementType != varVariant)
+    if (dims < 1 || dims > 3 || std::as_const(array).GetArrayData()->ElementType != varVariant)
         return nullptr;
     std::vector<int32_t> indices = Indices(dims);
     return WithRangeCheck([&] { return &VarArrayElement(array, indices); });
