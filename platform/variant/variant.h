@@ -87,7 +87,7 @@ public:
     using EVariantError::EVariantError;
 };
 
-struct TVarArrayData;
+class TVarArrayData;
 struct TVarNumber;
 
 // An array's storage, shared by the copies of a variant until one of them is

@@ -228,7 +228,7 @@ TVariant VarArrayGet(const TVariant& array, const std::vector<int32_t>& indices)
     return data.Get(ElementPosition(data, indices));
 }
 
-TVariant VarArrayGet(const TVariant& array, int32_t index)
+TVariant VarArrayGetAt(const TVariant& array, int32_t index)
 {
     const TVarArrayData& data = DataOf(array);
     return data.Get(ElementPosition(data, index));
@@ -239,7 +239,7 @@ void VarArrayPut(TVariant& array, const TVariant& value, const std::vector<int32
     PutAt(array, value, ElementPosition(DataOf(std::as_const(array)), indices));
 }
 
-void VarArrayPut(TVariant& array, const TVariant& value, int32_t index)
+void VarArrayPutAt(TVariant& array, const TVariant& value, int32_t index)
 {
     PutAt(array, value, ElementPosition(DataOf(std::as_const(array)), index));
 }

@@ -96,8 +96,8 @@ TVariant VarArrayGet(const TVariant& array, const std::vector<int32_t>& indices)
 // when that would nest arrays deeper than MaxVarArrayNesting.
 void VarArrayPut(TVariant& array, const TVariant& value, const std::vector<int32_t>& indices);
 // VarArrayGet and VarArrayPut of one index, without a list of them.
-TVariant VarArrayGet(const TVariant& array, int32_t index);
-void VarArrayPut(TVariant& array, const TVariant& value, int32_t index);
+TVariant VarArrayGetAt(const TVariant& array, int32_t index);
+void VarArrayPutAt(TVariant& array, const TVariant& value, int32_t index);
 // The element at indices where the array keeps it, as a variant, for a
 // change in place (the array's storage made its own first); the checks and
 // errors of VarArrayGet.

@@ -301,7 +301,7 @@ bool TvsArrayHelper::GetElement(const TVariant& array, const TVariant& index, TV
     if (VarArrayDimCount(array) != 1)
         return false;
     const int32_t at = ScriptIndexOf(index);
-    value = WithRangeCheck([&] { return VarArrayGet(array, at); });
+    value = WithRangeCheck([&] { return VarArrayGetAt(array, at); });
     return true;
 }
 
@@ -311,7 +311,7 @@ bool TvsArrayHelper::PutElement(TVariant& array, const TVariant& index, const TV
         return false;
     const int32_t at = ScriptIndexOf(index);
     WithRangeCheck([&] {
-        VarArrayPut(array, value, at);
+        VarArrayPutAt(array, value, at);
         return 0;
     });
     return true;

@@ -161,34 +161,34 @@ TEST(VariantArray, ElementsKeepWhatWasStoredHoweverTheArrayHoldsThem)
 {
     // Integers alone first, then a text among them, then Empty again.
     TVariant a = VarArrayCreate({ 0, 199 }, varVariant);
-    EXPECT_TRUE(VarIsEmpty(VarArrayGet(a, 7)));
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 7)));
     for (int32_t i = 0; i < 200; i += 2)
-        VarArrayPut(a, TVariant(i * 3), i);
+        VarArrayPutAt(a, TVariant(i * 3), i);
     TVariant copy = a;
-    VarArrayPut(a, TVariant(), 4);
+    VarArrayPutAt(a, TVariant(), 4);
     for (int32_t i = 0; i < 200; ++i) {
-        TVariant element = VarArrayGet(a, i);
+        TVariant element = VarArrayGetAt(a, i);
         if (i % 2 == 1 || i == 4)
             EXPECT_TRUE(VarIsEmpty(element)) << i;
         else
             EXPECT_EQ(element.AsInteger(), i * 3) << i;
     }
-    VarArrayPut(a, TVariant("сто"), 100);
+    VarArrayPutAt(a, TVariant("сто"), 100);
     VarArrayElement(a, { 102 }) = TVariant(2.5);
-    EXPECT_EQ(VarToStr(VarArrayGet(a, 100)), "сто");
-    EXPECT_EQ(VarType(VarArrayGet(a, 102)), varDouble);
-    EXPECT_EQ(VarArrayGet(a, 98).AsInteger(), 294);
-    EXPECT_TRUE(VarIsEmpty(VarArrayGet(a, 99)));
-    EXPECT_TRUE(VarIsEmpty(VarArrayGet(a, 4)));
+    EXPECT_EQ(VarToStr(VarArrayGetAt(a, 100)), "сто");
+    EXPECT_EQ(VarType(VarArrayGetAt(a, 102)), varDouble);
+    EXPECT_EQ(VarArrayGetAt(a, 98).AsInteger(), 294);
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 99)));
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 4)));
     // The copy taken before kept its own elements.
-    EXPECT_EQ(VarArrayGet(copy, 4).AsInteger(), 12);
-    EXPECT_EQ(VarArrayGet(copy, 100).AsInteger(), 300);
+    EXPECT_EQ(VarArrayGetAt(copy, 4).AsInteger(), 12);
+    EXPECT_EQ(VarArrayGetAt(copy, 100).AsInteger(), 300);
     // Typed Integer elements start as 0 and stay Integers.
     TVariant numbers = VarArrayCreate({ 1, 3 }, varInteger);
-    VarArrayPut(numbers, TVariant("7"), 2);
-    EXPECT_EQ(VarType(VarArrayGet(numbers, 1)), varInteger);
-    EXPECT_EQ(VarArrayGet(numbers, 1).AsInteger(), 0);
-    EXPECT_EQ(VarArrayGet(numbers, 2).AsInteger(), 7);
-    EXPECT_THROW(VarArrayGet(numbers, 4), EVariantBadIndexError);
-    EXPECT_THROW(VarArrayGet(VarArrayCreate({ 0, 1, 0, 1 }, varVariant), 0), EVariantBadIndexError);
+    VarArrayPutAt(numbers, TVariant("7"), 2);
+    EXPECT_EQ(VarType(VarArrayGetAt(numbers, 1)), varInteger);
+    EXPECT_EQ(VarArrayGetAt(numbers, 1).AsInteger(), 0);
+    EXPECT_EQ(VarArrayGetAt(numbers, 2).AsInteger(), 7);
+    EXPECT_THROW(VarArrayGetAt(numbers, 4), EVariantBadIndexError);
+    EXPECT_THROW(VarArrayGetAt(VarArrayCreate({ 0, 1, 0, 1 }, varVariant), 0), EVariantBadIndexError);
 }
