@@ -298,6 +298,49 @@ TEST_F(ScriptTexts, ALargeArrayOfIntegersIsAllocatedCompactlyWhenItIsFilled)
     EXPECT_EQ(VarToStr(script.GetVariables("r")), "499500000");
 }
 
+// Compiling a program that declares an array, and running it while it only
+// reads an element, costs the same for ten elements as for a million: the
+// elements are neither made at compile time nor one by one when the array
+// comes into being.
+TEST_F(ScriptTexts, DeclaringALargeArrayCostsNoMoreThanASmallOne)
+{
+    struct TCase {
+        const char* Language;
+        const char* Text;
+        const char* Expected;
+    };
+    const std::vector<TCase> cases = {
+        { "PascalScript", "var a: array[0..%N%] of Integer;\r\nbegin r := VarType(a[%N%]) end.", "0" },
+        { "PascalScript", "var a: array[1..%N%] of String;\r\nbegin r := '<' + a[%N%] + '>' end.", "<>" },
+        { "PascalScript", "var a: array[0..1, 0..%N%] of Variant;\r\nbegin r := VarType(a[1, %N%]) end.", "0" },
+        { "PascalScript", "function Last: Integer;\r\nvar a: array[0..%N%] of Integer;\r\nbegin Result := a[%N%] + 1 end;\r\n"
+                          "begin r := Last end.", "1" },
+        { "C++Script", "int a[%N%];\r\n{ r = VarType(a[%N% - 1]); }", "0" },
+        { "BasicScript", "Dim a[%N%]\r\nr = VarType(a[%N% - 1])", "0" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + ": " + c.Text);
+        size_t compiling[2] = {};
+        size_t running[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            script.Clear();
+            script.AddVariable("r", "Variant", Null());
+            script.SetSyntaxType(c.Language);
+            script.GetLines().SetText(WithCount(c.Text, k == 0 ? 10 : 1000000));
+            TAllocatedBytes compiled;
+            ASSERT_TRUE(script.Compile()) << script.GetErrorMsg() << " at " << script.GetErrorPos();
+            compiling[k] = compiled.Count();
+            TAllocatedBytes ran;
+            script.Execute();
+            running[k] = ran.Count();
+            EXPECT_EQ(VarToStr(script.GetVariables("r")), c.Expected);
+        }
+        // A few bytes more for the longer numbers in the text.
+        EXPECT_LT(compiling[1], compiling[0] + 1024) << compiling[0] << " bytes compiling, then " << compiling[1];
+        EXPECT_LT(running[1], running[0] + 1024) << running[0] << " bytes running, then " << running[1];
+    }
+}
+
 // An array resized keeps how deep the arrays among its elements nest, so
 // that nesting one in another again and again is still refused at the limit
 // instead of growing until freeing it runs the stack out.
