@@ -112,6 +112,64 @@ TEST_F(ScriptTexts, AppendsToTheTargetTakeLinearTimeWhateverHoldsTheText)
     }
 }
 
+// Each program makes a text of %N% characters, Latin or Cyrillic (two bytes
+// each in UTF-8), walks it once reading every character, and leaves in r what
+// it found. A character read costs what it touches, so the bytes the run
+// allocates grow with the count; decoding or copying the whole text at every
+// read would make them grow with its square, four times for twice the count.
+TEST_F(ScriptTexts, ReadingEveryCharacterOfATextTakesLinearTime)
+{
+    struct TCase {
+        const char* Name;
+        const char* Language;
+        const char* Text;
+        int Expected; // r, per character appended (less one for the last)
+        int Less;
+    };
+    const std::vector<TCase> cases = {
+        { "s[i], Latin", "PascalScript",
+          "var s: String; i, n: Integer;\r\nbegin for i := 1 to %N% do s := s + 'a';\r\n"
+          "for i := 1 to Length(s) do if s[i] = 'a' then n := n + 1; r := n end.", 1, 0 },
+        { "s[i], Cyrillic", "PascalScript",
+          "var s: String; i, n: Integer;\r\nbegin for i := 1 to %N% do s := s + 'ж';\r\n"
+          "for i := 1 to Length(s) do if s[i] = 'ж' then n := n + 1; r := n end.", 1, 0 },
+        { "s[i] backward, Cyrillic in a Variant", "PascalScript",
+          "var s: Variant; i, n: Integer;\r\nbegin s := ''; for i := 1 to %N% do s := s + 'ж';\r\n"
+          "for i := Length(s) downto 1 do if s[i] = 'ж' then n := n + 1; r := n end.", 1, 0 },
+        { "s[i] written, Cyrillic", "PascalScript",
+          "var s: String; i: Integer;\r\nbegin for i := 1 to %N% do s := s + 'ж';\r\n"
+          "for i := 1 to Length(s) do s[i] := 'я'; r := Pos('ж', s) + Pos('я', s) + Length(s) - 1 end.", 1, 0 },
+        { "Copy(s, i, 1), Latin", "PascalScript",
+          "var s: String; i, n: Integer;\r\nbegin for i := 1 to %N% do s := s + 'a';\r\n"
+          "for i := 1 to Length(s) do if Copy(s, i, 1) = 'a' then n := n + 1; r := n end.", 1, 0 },
+        { "Copy(s, i, 1), Cyrillic", "PascalScript",
+          "var s: String; i, n: Integer;\r\nbegin for i := 1 to %N% do s := s + 'ж';\r\n"
+          "for i := 1 to Length(s) do if Copy(s, i, 1) = 'ж' then n := n + 1; r := n end.", 1, 0 },
+        { "Length at every step, Cyrillic", "PascalScript",
+          "var s: String; i: Integer;\r\nbegin for i := 1 to %N% do s := s + 'ж';\r\n"
+          "i := 0; while i < Length(s) do i := i + 1; r := i end.", 1, 0 },
+        { "Pos in a piece, mixed", "PascalScript",
+          "var s: String; i, n: Integer;\r\nbegin for i := 1 to %N% do s := s + 'ж' + 'a';\r\n"
+          "for i := 1 to Length(s) do if Pos('ж', Copy(s, i, 2)) > 0 then n := n + 1; r := n end.", 2, 1 },
+        { "s[i], Cyrillic", "JScript",
+          "var s = \"\", n = 0;\r\nfor (var i = 1; i <= %N%; i++) s += \"ж\";\r\n"
+          "for (i = 1; i <= Length(s); i++) if (s[i] == \"ж\") n++;\r\nr = n;", 1, 0 },
+    };
+    constexpr int kCount = 20000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Language) + ", " + c.Name);
+        size_t bytes[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int count = kCount << k;
+            TAllocatedBytes allocated;
+            TVariant found = Run(c.Language, WithCount(c.Text, count));
+            bytes[k] = allocated.Count();
+            EXPECT_EQ(VarToStr(found), std::to_string(c.Expected * count - c.Less));
+        }
+        EXPECT_LT(bytes[1], 3 * bytes[0]) << bytes[0] << " bytes, then " << bytes[1];
+    }
+}
+
 TEST_F(ScriptTexts, AChainAppendsItsTermsInOrderAndNumbersAddAsBefore)
 {
     struct TCase {
@@ -137,6 +195,16 @@ TEST_F(ScriptTexts, AChainAppendsItsTermsInOrderAndNumbersAddAsBefore)
         { "BasicScript", "s = \"n\"\r\ns = s & 1 & 23\r\nr = s", "n123" },
         { "BasicScript", "s = \"n\"\r\ns = s & 7\r\nr = s", "n7" },
         { "BasicScript", "s = 5\r\ns = s & 7\r\nr = s", "12" },
+        // Cyrillic appended in place: the length and the characters read
+        // before an append are those of the text before it, and after it of
+        // the text after it.
+        { "PascalScript", "var s: String; n: Integer; c: String;\r\n"
+                          "begin s := 'аб'; n := Length(s); c := s[2]; s := s + 'в' + 'x' + s[1];\r\n"
+                          "r := IntToStr(n) + c + IntToStr(Length(s)) + s[3] + s[4] + s[5] + Copy(s, 2, 3) + IntToStr(Pos('x', s)) end.",
+          "2б5вxабвx4" },
+        { "PascalScript", "var v: Variant;\r\nbegin v := 'x'; v := v + 'ё'; v[1] := 'Ж'; v := v + 'z' + 'Я'; "
+                          "r := v + IntToStr(Length(v)) + v[4] end.", "ЖёzЯ4Я" },
+        { "JScript", "var s = \"я\"; s += \"ю\"; s = s + \"a\" + s[1]; r = s + IntToStr(Length(s));", "яюaя4" },
         // An element of an array, and one of another index.
         { "PascalScript", "var a: array[1..3] of Variant; i: Integer;\r\n"
                           "begin a[1] := 'x'; a[2] := 'y'; i := 2; a[i] := a[i] + 'z' + 'w'; a[1] := a[1] + a[2]; "
