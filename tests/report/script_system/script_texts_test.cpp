@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,14 @@
 // Cyrillic texts, arrays kept compactly.
 
 namespace {
+
+std::string WithCount(std::string text, int count)
+{
+    const std::string mark = "%N%";
+    for (size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), std::to_string(count));
+    return text;
+}
 
 class ScriptTexts : public ::testing::Test {
 protected:
@@ -42,24 +51,34 @@ protected:
         return script.GetVariables("r");
     }
 
+    // Runs text with %N% set to count and then to twice count, expects r to
+    // be expected(n) for each n, and the second run to allocate less than
+    // three times the bytes of the first: work in proportion to n doubles
+    // them (a growing text's buffer grows geometrically), a copy or a decoding
+    // of the whole text at every step quadruples them. Bytes are counted, not
+    // time: the same on any machine however loaded.
+    void ExpectLinear(const std::string& language, const std::string& text, int count,
+                      const std::function<int64_t(int64_t)>& expected)
+    {
+        size_t bytes[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            const int n = count << k;
+            TAllocatedBytes allocated;
+            TVariant result = Run(language, WithCount(text, n));
+            bytes[k] = allocated.Count();
+            EXPECT_EQ(VarToStr(result), std::to_string(expected(n)));
+        }
+        EXPECT_LT(bytes[1], 3 * bytes[0]) << bytes[0] << " bytes, then " << bytes[1];
+    }
+
     TvsScript script { nullptr };
 };
-
-std::string WithCount(std::string text, int count)
-{
-    const std::string mark = "%N%";
-    for (size_t at; (at = text.find(mark)) != std::string::npos;)
-        text.replace(at, mark.size(), std::to_string(count));
-    return text;
-}
 
 } // namespace
 
 // Each program appends to a text %N% times, two characters each time, and
 // leaves the text's length in r. Appending in place copies nothing of what
-// is there already, so the bytes the run allocates grow with the count
-// (the buffer grows geometrically); a copy of the whole text at each step
-// would make them grow with its square, four times for twice the count.
+// is there already.
 TEST_F(ScriptTexts, AppendsToTheTargetTakeLinearTimeWhateverHoldsTheText)
 {
     struct TCase {
@@ -97,26 +116,15 @@ TEST_F(ScriptTexts, AppendsToTheTargetTakeLinearTimeWhateverHoldsTheText)
         { "text join of numbers", "BasicScript",
           "s = \"\"\r\nFor i = 1 To %N%\r\n  s = s & i Mod 10 & \",\"\r\nNext\r\nr = Length(s)" },
     };
-    constexpr int kCount = 50000;
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Language) + ", " + c.Name);
-        size_t bytes[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            const int count = kCount << k;
-            TAllocatedBytes allocated;
-            TVariant length = Run(c.Language, WithCount(c.Text, count));
-            bytes[k] = allocated.Count();
-            EXPECT_EQ(VarToStr(length), std::to_string(2 * count));
-        }
-        EXPECT_LT(bytes[1], 3 * bytes[0]) << bytes[0] << " bytes, then " << bytes[1];
+        ExpectLinear(c.Language, c.Text, 50000, [](int64_t n) { return 2 * n; });
     }
 }
 
 // Each program makes a text of %N% characters, Latin or Cyrillic (two bytes
 // each in UTF-8), walks it once reading every character, and leaves in r what
-// it found. A character read costs what it touches, so the bytes the run
-// allocates grow with the count; decoding or copying the whole text at every
-// read would make them grow with its square, four times for twice the count.
+// it found. A character read costs what it touches, not the whole text.
 TEST_F(ScriptTexts, ReadingEveryCharacterOfATextTakesLinearTime)
 {
     struct TCase {
@@ -155,18 +163,9 @@ TEST_F(ScriptTexts, ReadingEveryCharacterOfATextTakesLinearTime)
           "var s = \"\", n = 0;\r\nfor (var i = 1; i <= %N%; i++) s += \"ж\";\r\n"
           "for (i = 1; i <= Length(s); i++) if (s[i] == \"ж\") n++;\r\nr = n;", 1, 0 },
     };
-    constexpr int kCount = 20000;
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Language) + ", " + c.Name);
-        size_t bytes[2] = {};
-        for (int k = 0; k < 2; ++k) {
-            const int count = kCount << k;
-            TAllocatedBytes allocated;
-            TVariant found = Run(c.Language, WithCount(c.Text, count));
-            bytes[k] = allocated.Count();
-            EXPECT_EQ(VarToStr(found), std::to_string(c.Expected * count - c.Less));
-        }
-        EXPECT_LT(bytes[1], 3 * bytes[0]) << bytes[0] << " bytes, then " << bytes[1];
+        ExpectLinear(c.Language, c.Text, 20000, [&c](int64_t n) { return c.Expected * n - c.Less; });
     }
 }
 
