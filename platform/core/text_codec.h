@@ -14,6 +14,9 @@ std::string Utf8ToCodePage(std::string_view text, TCodePage page);
 
 inline std::string Cp1251ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp1251); }
 inline std::string Utf8ToCp1251(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp1251); }
+// Utf8ToCp1251(text) appended to out, without a string of its own for the
+// bytes: a file of ten thousand names is written that way.
+void AppendUtf8AsCp1251(std::string& out, std::string_view text);
 inline std::string Oem866ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp866); }
 inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp866); }
 

@@ -44,6 +44,35 @@ TEST(TextCodec, InvalidUtf8BecomesQuestionMarks)
     EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?"); // cut-off sequence
 }
 
+// Windows-1251 text is made through a table of our own where the system's
+// converter was once opened for each text; these are the converter's
+// answers, which the table must give too, and appending gives the same
+// bytes after what the string held.
+TEST(TextCodec, EncodingToWindows1251GivesTheConvertersBytes)
+{
+    const struct {
+        const char* Name;
+        std::string Utf8;
+        std::string Bytes;
+    } cases[] = {
+        { "cyrillic, numero, euro", "Ия № €", "\xC8\xFF \xB9 \x88" },
+        { "overlong", "x\xC0\x80y", "x?y" },
+        { "encoded surrogate", "x\xED\xA0\x80y", "x?y" },
+        { "three bytes cut short", "x\xE0\x80y", "x?y" },
+        { "lead without continuation", "x\xD0\x41y", "x?Ay" },
+        { "past the basic plane", "x\xF0\x9F\x98\x80y", "x?y" },
+        { "language tag, dropped", "x\xF3\xA0\x80\x81y", "xy" },
+        { "replacement character", "x\xEF\xBF\xBDy", "x?y" },
+        { "stray byte after cyrillic", "Я\xFF", "\xDF?" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToCp1251(c.Utf8), c.Bytes) << c.Name;
+        std::string out = "pre";
+        AppendUtf8AsCp1251(out, c.Utf8);
+        EXPECT_EQ(out, "pre" + c.Bytes) << c.Name;
+    }
+}
+
 TEST(TextCodec, UndefinedCodePageByteBecomesQuestionMark)
 {
     EXPECT_EQ(Cp1251ToUtf8("a\x98" "b"), "a?b");
