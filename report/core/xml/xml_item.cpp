@@ -24,7 +24,7 @@ TNameTable& Names()
     return *table;
 }
 
-const std::string* AcquireName(std::string name)
+const TvezXMLName* AcquireName(std::string name)
 {
     if (name.empty())
         return nullptr;
@@ -32,18 +32,23 @@ const std::string* AcquireName(std::string name)
     std::lock_guard<std::mutex> lock(names.Lock);
     auto entry = names.Uses.try_emplace(std::move(name), 0).first;
     ++entry->second;
-    return &entry->first;
+    return &*entry;
 }
 
-void ReleaseName(const std::string* name)
+// An element knows its entry, which stays where it is until its last user
+// lets it go: the name is looked up again only then. Looking it up at every
+// release was half the time of freeing a long report's prepared pages (a
+// hash of the name and a comparison for each of hundreds of thousands of
+// elements), which a second build waits for before its first page.
+void ReleaseName(const TvezXMLName* name)
 {
     if (!name)
         return;
     TNameTable& names = Names();
     std::lock_guard<std::mutex> lock(names.Lock);
-    auto entry = names.Uses.find(*name);
-    if (entry != names.Uses.end() && --entry->second == 0)
-        names.Uses.erase(entry);
+    auto* entry = const_cast<TvezXMLName*>(name);
+    if (--entry->second == 0)
+        names.Uses.erase(names.Uses.find(entry->first));
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
@@ -205,7 +210,7 @@ TvezXMLItem::~TvezXMLItem()
 const std::string& TvezXMLItem::GetName() const
 {
     static const auto* empty = new std::string;
-    return FName ? *FName : *empty;
+    return FName ? FName->first : *empty;
 }
 
 void TvezXMLItem::SetName(std::string name)
@@ -213,7 +218,7 @@ void TvezXMLItem::SetName(std::string name)
     // Empty is the name of a new element, set back where one is restored.
     if (!name.empty())
         CheckName(name, ElementNameFault(name), "The XML element name");
-    const std::string* old = FName;
+    const TvezXMLName* old = FName;
     FName = AcquireName(std::move(name));
     ReleaseName(old);
 }

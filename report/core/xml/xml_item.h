@@ -6,7 +6,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// An element name as the shared table holds it: the name and the number of
+// elements carrying it.
+using TvezXMLName = std::pair<const std::string, size_t>;
 
 // One element of the document tree. Its attributes are kept as one raw
 // text, name="value" pairs separated by blanks, the values escaped; there
@@ -91,7 +96,7 @@ private:
     // names the same few source objects): a name is held once, in a table
     // shared by the elements that carry it, and freed with the last of
     // them; null for the empty name.
-    const std::string* FName { nullptr };
+    const TvezXMLName* FName { nullptr };
     std::string FText;
     std::vector<std::unique_ptr<TvezXMLItem>> FItems;
     TvezXMLItem* FParent { nullptr };
