@@ -9,6 +9,7 @@
 #include "report/core/print/printer.h"
 #include "report/core/text/wide_strings.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,31 +67,33 @@ public:
     std::unique_ptr<TvezFormat> DisplayFormat;
 };
 
-// The content of one block of cells.
+// The content of one block of cells. A long report's grid holds hundreds
+// of thousands of these at once: the flags and numbers stand together, so
+// that none is padded out to the width of its neighbour.
 struct TvezIEMObject {
-    TWideStrings Memo;
-    std::string URL;
-    int StyleIndex { 0 };
-    TvezIEMStyle* Style { nullptr };
-    bool IsText { true };
-    bool IsRichText { false };
-    // A picture block's drawing, one pixel wider and higher than the block;
-    // null for every other block.
-    std::unique_ptr<TBitmap> Image;
     Extended Left { 0 };
     Extended Top { 0 };
     Extended Width { 0 };
     Extended Height { 0 };
+    TWideStrings Memo;
+    std::string URL;
+    std::string Name;
+    TvezIEMStyle* Style { nullptr };
+    // A picture block's drawing, one pixel wider and higher than the block;
+    // null for every other block.
+    std::unique_ptr<TBitmap> Image;
     TvezIEMObject* Parent { nullptr };
-    // Free for the filters while they walk the grid.
-    int ExportTag { 0 };
     // The dialog control a block added by AddDialogObject stands for; null
     // for every other block. Not owned: the report keeps its controls.
     TvezReportComponent* Component { nullptr };
+    int StyleIndex { 0 };
+    // Free for the filters while they walk the grid.
+    int ExportTag { 0 };
+    bool IsText { true };
+    bool IsRichText { false };
     bool RTL { false };
     bool IsFooter { false };
     bool IsHeader { false };
-    std::string Name;
     bool HTMLTags { false };
 };
 
@@ -246,7 +249,7 @@ public:
     Extended GetFirstLeft() const { return FFirstLeft; }
     Extended GetFirstTop() const { return FFirstTop; }
 
-    const std::vector<TvezIEMObjectList>& ObjectList() const { return FObjectList; }
+    const std::deque<TvezIEMObjectList>& ObjectList() const { return FObjectList; }
     const std::vector<TvezIEMPos>& XPosList() const { return FXPosList; }
     const std::vector<TvezIEMPos>& YPosList() const { return FYPosList; }
 
@@ -285,7 +288,10 @@ private:
     Extended FFirstTop { 0 };
     // Where the page being added begins in the stacked document.
     Extended FPageOffset { 0 };
-    std::vector<TvezIEMObjectList> FObjectList;
+    // Grown without moving what it holds: a vector of a long report's
+    // blocks doubled its room by copying itself, three times its size at
+    // once at the moment it grew.
+    std::deque<TvezIEMObjectList> FObjectList;
     std::vector<std::unique_ptr<TvezIEMStyle>> FStyleList;
     std::vector<TvezIEMPos> FXPosList;
     std::vector<TvezIEMPos> FYPosList;

@@ -42,6 +42,43 @@ constexpr Extended RowHeightDivisor = 1.03;
 // report holds.
 constexpr Extended PixelLimit = 1e9;
 
+// The document is handed to its file or stream in pieces of about this
+// size.
+constexpr size_t HTMLFlushSize = 1 << 20;
+
+}
+
+// The document as it is written, handed on in pieces: the document of a
+// long report was held whole until its end, beside the grid it was made
+// from, and grew by copies of itself (65,536 events: 19 MB of text, 48 MB
+// while it last grew).
+class TvezHTMLText final {
+public:
+    explicit TvezHTMLText(TStream& output)
+        : FOutput(output)
+    {
+    }
+
+    TvezHTMLText& operator+=(std::string_view text)
+    {
+        FBuffer += text;
+        if (FBuffer.size() >= HTMLFlushSize)
+            Flush();
+        return *this;
+    }
+    void Flush()
+    {
+        FOutput.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+        FBuffer.clear();
+    }
+
+private:
+    TStream& FOutput;
+    std::string FBuffer;
+};
+
+namespace {
+
 // Round with halves to even, NaN as 0.
 long long RoundPx(Extended value)
 {
@@ -319,10 +356,8 @@ void TvezHTMLExport::FinishPage(TvezReportPage* page, int)
         return;
     }
     FMatrix->Prepare();
-    std::string document;
-    BuildDocument(document);
+    WriteDocument(PicturesFolder() + std::to_string(FPageCounter) + ".html");
     FMatrix->Clear();
-    WriteFile(PicturesFolder() + std::to_string(FPageCounter) + ".html", document);
 }
 
 void TvezHTMLExport::Finish()
@@ -343,20 +378,23 @@ void TvezHTMLExport::Finish()
         FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
         FProgress->SetMessage(vezResources().Get("ProgressWait"));
         FMatrix->Prepare();
-        std::string document;
-        cancelled = Cancelled() || !BuildDocument(document);
-        FMatrix->Clear();
+        cancelled = Cancelled();
         if (cancelled) {
             // Nothing half written, nothing opened.
         } else if (TStream* stream = GetStream()) {
+            // What a cancel leaves in the stream the driver takes back.
             try {
-                stream->WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+                TvezHTMLText out(*stream);
+                cancelled = !BuildDocument(out);
+                if (!cancelled)
+                    out.Flush();
             } catch (const Exception& e) {
                 ReportError(e.Message());
             }
         } else {
-            WriteFile(FNavigator ? PicturesFolder() + "main.html" : GetFileName(), document);
+            cancelled = !WriteDocument(FNavigator ? PicturesFolder() + "main.html" : GetFileName()) && Cancelled();
         }
+        FMatrix->Clear();
     }
     if (!cancelled && FNavigator) {
         WriteFile(PicturesFolder() + "nav.html", Navigator());
@@ -420,6 +458,38 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& b
     }
 }
 
+bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::function<bool(TStream&)>& fill)
+{
+    try {
+        if (!FPicsInSameFolder && !FFolderMade && fileName.rfind(PicturesFolder(), 0) == 0) {
+            // Only the folder of its own: the folder of FileName must exist.
+            std::error_code error;
+            std::filesystem::create_directory(PicturesFolder(), error);
+            if (error) {
+                ReportError(FormatChecked(vezResources().Get("ExpCannotMakeFolder"), "Не удалось создать папку \"%s\": %s",
+                    { PicturesFolder(), error.message() }));
+                return false;
+            }
+            FFolderMade = true;
+        }
+        return FStaged.Write(fileName, fill);
+    } catch (const Exception& e) {
+        ReportError(e.Message());
+        return false;
+    }
+}
+
+bool TvezHTMLExport::WriteDocument(const std::string& fileName)
+{
+    return WriteFile(fileName, [this](TStream& stream) {
+        TvezHTMLText out(stream);
+        if (!BuildDocument(out))
+            return false;
+        out.Flush();
+        return true;
+    });
+}
+
 std::string TvezHTMLExport::Title() const
 {
     auto* report = dynamic_cast<TvezReport*>(GetReport());
@@ -455,7 +525,7 @@ std::string TvezHTMLExport::SavePicture(TBitmap& bitmap, const std::string& name
     return WriteFile(PicturesFolder() + fileName, bytes) ? fileName : std::string();
 }
 
-bool TvezHTMLExport::BuildDocument(std::string& out)
+bool TvezHTMLExport::BuildDocument(TvezHTMLText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     auto line = [&out](const std::string& text) {
@@ -527,7 +597,7 @@ bool TvezHTMLExport::BuildDocument(std::string& out)
     return true;
 }
 
-void TvezHTMLExport::WriteStyles(std::string& out)
+void TvezHTMLExport::WriteStyles(TvezHTMLText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     out += "<style type=\"text/css\"><!-- \r\n";
@@ -598,7 +668,7 @@ std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
         + "\" alt=\"\">";
 }
 
-void TvezHTMLExport::WriteRow(std::string& out, int row)
+void TvezHTMLExport::WriteRow(TvezHTMLText& out, int row)
 {
     TvezIEMatrix& m = *FMatrix;
     Extended height = m.GetYPosById(row + 1) - m.GetYPosById(row);
