@@ -352,6 +352,8 @@ void BM_EventsReport(benchmark::State& state)
 }
 BENCHMARK(BM_EventsReport)
     ->ArgNames({ "events", "export" })
+    ->Args({ 1000, 0 })
+    ->Args({ 1000, 1 })
     ->Args({ 10000, 1 })
     ->Args({ 10000, 0 })
     ->Args({ 10000, 2 })
