@@ -43,41 +43,10 @@ constexpr Extended RowHeightDivisor = 1.03;
 constexpr Extended PixelLimit = 1e9;
 
 // The document is handed to its file or stream in pieces of about this
-// size.
+// size: the document of a long report was held whole until its end, beside
+// the grid it was made from, and grew by copies of itself (65,536 events:
+// 19 MB of text, 48 MB while it last grew).
 constexpr size_t HTMLFlushSize = 1 << 20;
-
-}
-
-// The document as it is written, handed on in pieces: the document of a
-// long report was held whole until its end, beside the grid it was made
-// from, and grew by copies of itself (65,536 events: 19 MB of text, 48 MB
-// while it last grew).
-class TvezHTMLText final {
-public:
-    explicit TvezHTMLText(TStream& output)
-        : FOutput(output)
-    {
-    }
-
-    TvezHTMLText& operator+=(std::string_view text)
-    {
-        FBuffer += text;
-        if (FBuffer.size() >= HTMLFlushSize)
-            Flush();
-        return *this;
-    }
-    void Flush()
-    {
-        FOutput.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
-        FBuffer.clear();
-    }
-
-private:
-    TStream& FOutput;
-    std::string FBuffer;
-};
-
-namespace {
 
 // Round with halves to even, NaN as 0.
 long long RoundPx(Extended value)
@@ -384,7 +353,7 @@ void TvezHTMLExport::Finish()
         } else if (TStream* stream = GetStream()) {
             // What a cancel leaves in the stream the driver takes back.
             try {
-                TvezHTMLText out(*stream);
+                TvezExportText out(*stream, HTMLFlushSize);
                 cancelled = !BuildDocument(out);
                 if (!cancelled)
                     out.Flush();
@@ -438,27 +407,13 @@ void TvezHTMLExport::ReportError(const std::string& text) { vezReportExportError
 
 bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& bytes)
 {
-    try {
-        if (!FPicsInSameFolder && !FFolderMade && fileName.rfind(PicturesFolder(), 0) == 0) {
-            // Only the folder of its own: the folder of FileName must exist.
-            std::error_code error;
-            std::filesystem::create_directory(PicturesFolder(), error);
-            if (error) {
-                ReportError(FormatChecked(vezResources().Get("ExpCannotMakeFolder"), "Не удалось создать папку \"%s\": %s",
-                    { PicturesFolder(), error.message() }));
-                return false;
-            }
-            FFolderMade = true;
-        }
+    return Stage(fileName, [&] {
         FStaged.Write(fileName, bytes);
         return true;
-    } catch (const Exception& e) {
-        ReportError(e.Message());
-        return false;
-    }
+    });
 }
 
-bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::function<bool(TStream&)>& fill)
+bool TvezHTMLExport::Stage(const std::string& fileName, const std::function<bool()>& write)
 {
     try {
         if (!FPicsInSameFolder && !FFolderMade && fileName.rfind(PicturesFolder(), 0) == 0) {
@@ -472,7 +427,7 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::function<
             }
             FFolderMade = true;
         }
-        return FStaged.Write(fileName, fill);
+        return write();
     } catch (const Exception& e) {
         ReportError(e.Message());
         return false;
@@ -481,12 +436,14 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::function<
 
 bool TvezHTMLExport::WriteDocument(const std::string& fileName)
 {
-    return WriteFile(fileName, [this](TStream& stream) {
-        TvezHTMLText out(stream);
-        if (!BuildDocument(out))
-            return false;
-        out.Flush();
-        return true;
+    return Stage(fileName, [&] {
+        return FStaged.Write(fileName, [this](TStream& stream) {
+            TvezExportText out(stream, HTMLFlushSize);
+            if (!BuildDocument(out))
+                return false;
+            out.Flush();
+            return true;
+        });
     });
 }
 
@@ -525,7 +482,7 @@ std::string TvezHTMLExport::SavePicture(TBitmap& bitmap, const std::string& name
     return WriteFile(PicturesFolder() + fileName, bytes) ? fileName : std::string();
 }
 
-bool TvezHTMLExport::BuildDocument(TvezHTMLText& out)
+bool TvezHTMLExport::BuildDocument(TvezExportText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     auto line = [&out](const std::string& text) {
@@ -597,7 +554,7 @@ bool TvezHTMLExport::BuildDocument(TvezHTMLText& out)
     return true;
 }
 
-void TvezHTMLExport::WriteStyles(TvezHTMLText& out)
+void TvezHTMLExport::WriteStyles(TvezExportText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     out += "<style type=\"text/css\"><!-- \r\n";
@@ -668,7 +625,7 @@ std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
         + "\" alt=\"\">";
 }
 
-void TvezHTMLExport::WriteRow(TvezHTMLText& out, int row)
+void TvezHTMLExport::WriteRow(TvezExportText& out, int row)
 {
     TvezIEMatrix& m = *FMatrix;
     Extended height = m.GetYPosById(row + 1) - m.GetYPosById(row);

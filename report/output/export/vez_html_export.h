@@ -9,9 +9,8 @@
 
 class TBitmap;
 class TFileStream;
-class TStream;
 class TvezCustomProgress;
-class TvezHTMLText;
+class TvezExportText;
 class TvezIEMatrix;
 struct TvezIEMObject;
 
@@ -108,9 +107,9 @@ private:
     std::string ImageExtension() const;
     // The document of the matrix as it is, written into out; false when
     // the progress window was cancelled.
-    bool BuildDocument(TvezHTMLText& out);
-    void WriteStyles(TvezHTMLText& out);
-    void WriteRow(TvezHTMLText& out, int row);
+    bool BuildDocument(TvezExportText& out);
+    void WriteStyles(TvezExportText& out);
+    void WriteRow(TvezExportText& out, int row);
     // The document of the matrix written into fileName as it is built;
     // false when the progress window was cancelled (nothing is written) or
     // the file could not be written (reported).
@@ -125,9 +124,10 @@ private:
     // Writes a whole file through a temporary one; a failure is reported
     // and makes the export fail.
     bool WriteFile(const std::string& fileName, const std::string& bytes);
-    // The same for bytes that fill writes in pieces; false also when fill
-    // answers false.
-    bool WriteFile(const std::string& fileName, const std::function<bool(TStream&)>& fill);
+    // Runs write, which puts fileName among the files of the export, after
+    // making the pictures folder when fileName goes into it; false when
+    // write answers false or fails (reported).
+    bool Stage(const std::string& fileName, const std::function<bool()>& write);
     void ReportError(const std::string& text);
     // Drops what the export has written and the pictures' folder it made.
     void DiscardWritten();
