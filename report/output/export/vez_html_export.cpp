@@ -613,7 +613,7 @@ std::string TvezHTMLExport::LinkOf(const std::string& url) const
 std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
 {
     if (obj.IsText)
-        return HTMLCellText(obj.Memo, obj.HTMLTags);
+        return HTMLCellText(obj.Memo.GetTextStr(), obj.HTMLTags);
     if (!obj.Image || obj.Image->Empty())
         return {};
     const std::string name = SavePicture(*obj.Image, "img" + std::to_string(FImageCounter));
@@ -662,7 +662,7 @@ void TvezHTMLExport::WriteRow(TvezExportText& out, int row)
         out += ">";
         const bool link = !obj->URL.empty();
         if (link)
-            out += "<a href=\"" + LinkOf(obj->URL) + "\">";
+            out += "<a href=\"" + LinkOf(std::string(obj->URL)) + "\">";
         out += CellContent(*obj);
         if (link)
             out += "</a>";
