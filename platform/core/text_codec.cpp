@@ -394,9 +394,31 @@ void AppendUtf8AsCp1251(std::string& out, std::string_view text)
         out += IconvEncode(text, IconvName(TCodePage::cp1251));
 }
 
+namespace {
+
+// The byte of one character in one of the two code pages of our own
+// tables, "?" for a character it lacks.
+char TableByte(char32_t c, unsigned codePage)
+{
+    unsigned char byte = '?';
+    if (codePage == SymbolCodePage) {
+        if (c < 0x100)
+            byte = static_cast<unsigned char>(c);
+        else if (c >= SymbolBase && c < SymbolBase + 0x100)
+            byte = static_cast<unsigned char>(c - SymbolBase);
+    } else if (!CharToCp1251(c, byte)) {
+        byte = '?';
+    }
+    return static_cast<char>(byte);
+}
+
+bool TablePage(unsigned codePage) { return codePage == 1251 || codePage == SymbolCodePage; }
+
+}
+
 std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
 {
-    if (codePage != 1251 && codePage != SymbolCodePage) {
+    if (!TablePage(codePage)) {
         const char* name = WindowsCodePageName(codePage);
         if (!name)
             throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
@@ -406,19 +428,23 @@ std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
     // many short texts of a report.
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const char32_t c = DecodeUtf8Char(text, i);
-        unsigned char byte = '?';
-        if (codePage == SymbolCodePage) {
-            if (c < 0x100)
-                byte = static_cast<unsigned char>(c);
-            else if (c >= SymbolBase && c < SymbolBase + 0x100)
-                byte = static_cast<unsigned char>(c - SymbolBase);
-        } else if (!CharToCp1251(c, byte)) {
-            byte = '?';
-        }
-        out += static_cast<char>(byte);
-    }
+    for (size_t i = 0; i < text.size();)
+        out += TableByte(DecodeUtf8Char(text, i), codePage);
+    return out;
+}
+
+std::string Utf16ToWindowsCodePage(std::u16string_view text, unsigned codePage)
+{
+    // Text without surrogates goes through the table a unit at a time; the
+    // rest as UTF-8, as it always went.
+    const bool plain = TablePage(codePage)
+        && std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    if (!plain)
+        return Utf8ToWindowsCodePage(Utf16ToUtf8(text), codePage);
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        out += TableByte(c, codePage);
     return out;
 }
 

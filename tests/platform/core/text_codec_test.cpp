@@ -1,7 +1,11 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/exception.h"
+#include "platform/core/utf16.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 struct TCodecCase {
     const char* Name;
@@ -162,4 +166,27 @@ TEST(TextCodec, TextIsWrittenInTheCodePageOfAFontsCharacterSet)
     for (const auto& row : rows)
         EXPECT_EQ(Utf8ToWindowsCodePage(row.Utf8, row.CodePage), row.Bytes) << row.CodePage << " " << row.Utf8;
     EXPECT_THROW(Utf8ToWindowsCodePage("a", 12345), EConvertError);
+}
+
+// UTF-16 text gives the bytes its UTF-8 gives, every character of the
+// basic plane one by one, pairs and lone halves of pairs among them.
+TEST(TextCodec, Utf16ToWindowsCodePageGivesWhatItsUtf8Gives)
+{
+    for (unsigned page : { 1251u, 42u }) {
+        std::u16string all;
+        for (char32_t c = 1; c < 0x10000; ++c)
+            if (c < 0xD800 || c > 0xDFFF)
+                all += static_cast<char16_t>(c);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const std::u16string_view one = std::u16string_view(all).substr(i, 1);
+            ASSERT_EQ(Utf16ToWindowsCodePage(one, page), Utf8ToWindowsCodePage(Utf16ToUtf8(one), page))
+                << page << " U+" << std::hex << static_cast<unsigned>(one[0]);
+        }
+        EXPECT_EQ(Utf16ToWindowsCodePage(all, page), Utf8ToWindowsCodePage(Utf16ToUtf8(all), page));
+        for (const std::u16string& text : { std::u16string(u"a\U0001F600b"), std::u16string(u"x") + char16_t(0xD800) + u"y",
+                 std::u16string(1, char16_t(0xDC00)) + u"Жz" })
+            EXPECT_EQ(Utf16ToWindowsCodePage(text, page), Utf8ToWindowsCodePage(Utf16ToUtf8(text), page)) << page;
+    }
+    EXPECT_EQ(Utf16ToWindowsCodePage(u"Café", 1252), "Caf\xE9");
+    EXPECT_THROW(Utf16ToWindowsCodePage(u"a", 12345), EConvertError);
 }
