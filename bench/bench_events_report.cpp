@@ -1,8 +1,9 @@
 // The events report end to end, as the viewer builds it: the template built
 // into the program, its data set over the events table of a long download,
 // the export filters with the settings the viewer gives them (file cache and
-// progress on). Beside it stands the floor: the same 10,000 rows drawn with
-// a plain QPainter onto Qt's PDF writer, no engine.
+// progress on). Beside it stands the floor (bench/events_report_floor.h):
+// the same report, page for page, drawn with a plain QPainter onto Qt's PDF
+// writer into a file, no engine.
 //
 // Every case runs in a process of its own, forked before the GUI starts, so
 // that its peak resident memory is its own and not what an earlier case
@@ -11,13 +12,18 @@
 // page (the moment a preview shows page 1) and to the end of the build, and
 // the export into a file, each with the peak memory it reached. The process
 // figures are the resident memory before the work (Qt, the table, the
-// viewer) and the peak of the whole process; the workbook's peak is also
+// viewer) and the peak of the whole process; every export's peak is also
 // given against the PDF export's of the same events (vs_pdf_peak).
+//
+// BM_EventsReportVsFloor takes the report (build and PDF) and the floor in
+// turns, a fresh process each, and gives the median of their ratios
+// (vs_floor): the two share whatever load the machine has at the moment.
 //
 // The build starts through the report's PrepareReport, the step the
 // viewer's Report button takes before it opens the preview window.
 #include "app/events_form.h"
 #include "bench/events_log.h"
+#include "bench/events_report_floor.h"
 #include "bench/process_memory.h"
 #include "config/file_data.h"
 #include "forms/form_translate.h"
@@ -27,7 +33,10 @@
 #include "report/core/model/vez_startup.h"
 #include "report/output/export/vez_csv_export.h"
 #include "report/output/export/vez_export_texts.h"
+#include "report/output/export/vez_html_export.h"
+#include "report/output/export/vez_rtf_export.h"
 #include "report/output/export/vez_xls_export.h"
+#include "report/output/export/vez_xml_export.h"
 #include "report/output/pages/output_startup.h"
 #include "report/output/pdf/vez_pdf_export.h"
 
@@ -41,6 +50,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,7 +132,7 @@ void StartGui()
     vezExportInitialize();
 }
 
-enum class TExportKind { ekNone, ekPdf, ekCsv, ekXlsx };
+enum class TExportKind { ekNone, ekPdf, ekCsv, ekXlsx, ekHtml, ekXml, ekRtf };
 
 const char* KindName(TExportKind kind)
 {
@@ -131,6 +141,9 @@ const char* KindName(TExportKind kind)
     case TExportKind::ekPdf: return "pdf";
     case TExportKind::ekCsv: return "csv";
     case TExportKind::ekXlsx: return "xlsx";
+    case TExportKind::ekHtml: return "html";
+    case TExportKind::ekXml: return "xml";
+    case TExportKind::ekRtf: return "rtf";
     }
     return "?";
 }
@@ -176,10 +189,14 @@ void ReportInChild(int events, TExportKind kind, TFigures& f)
         return;
 
     TvezCustomExportFilter* filter = form->vezPDFExport1;
-    if (kind == TExportKind::ekCsv)
-        filter = form->vezCSVExport1;
-    else if (kind == TExportKind::ekXlsx)
-        filter = form->vezXLSExport1;
+    switch (kind) {
+    case TExportKind::ekCsv: filter = form->vezCSVExport1; break;
+    case TExportKind::ekXlsx: filter = form->vezXLSExport1; break;
+    case TExportKind::ekHtml: filter = form->vezHTMLExport1; break;
+    case TExportKind::ekXml: filter = form->vezXMLExport1; break;
+    case TExportKind::ekRtf: filter = form->vezRTFExport1; break;
+    default: break;
+    }
     const std::string ext = std::filesystem::path(filter->GetFileName()).extension().string();
     const std::string path = ScratchFile(ext.c_str());
     filter->SetShowDialog(false);
@@ -204,28 +221,43 @@ void ReportInChild(int events, TExportKind kind, TFigures& f)
     std::filesystem::remove(path, error);
 }
 
+// The floor: the same report drawn by hand into a PDF file.
 void FloorInChild(int events, TFigures& f)
 {
     StartGui();
     auto data = std::make_unique<TFileData>(nullptr);
     FillEventsLog(*data->cdsEvents, events);
+    const std::string path = ScratchFile("-floor.pdf");
     f.ProcessPeakMiB = PeakMemoryMiB();
     f.BaselineMiB = MemoryMiB("VmRSS");
     ResetPeakMemory();
     const TClock::time_point start = TClock::now();
-    int64_t bytes = 0;
-    DrawEventsOntoPlainPdf(*data->cdsEvents, &bytes);
+    f.Pages = events_floor::DrawEventsReport(*data->cdsEvents, path);
     f.ExportMs = MsSince(start);
     f.ExportPeakMiB = PeakMemoryMiB();
-    f.FileMiB = static_cast<double>(bytes) / (1024 * 1024);
-    f.Ok = true;
+    std::error_code error;
+    f.FileMiB = static_cast<double>(std::filesystem::file_size(path, error)) / (1024 * 1024);
+    f.Ok = f.Pages > 0 && !error;
+    if (!f.Ok)
+        Fail(f, "the floor could not write " + path);
+    if (const char* keep = std::getenv("VESK_BENCH_KEEP"))
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / ("floor-" + std::to_string(events) + ".pdf"),
+            std::filesystem::copy_options::overwrite_existing, error);
+    std::filesystem::remove(path, error);
 }
 
-// The floor's time in this run, for the report's cases to be held against.
-double FloorMs = 0;
-// The PDF export's peak in this run by the number of events, for the
-// workbook's peak to be held against.
+// The PDF export's peak in this run by the number of events, for the other
+// exports' peaks to be held against.
 std::map<int, double> PdfPeakMiB;
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 void Report(benchmark::State& state, const TFigures& f, double workMs)
 {
@@ -235,27 +267,53 @@ void Report(benchmark::State& state, const TFigures& f, double workMs)
     state.counters["file_MiB"] = f.FileMiB;
 }
 
-void BM_PlainPdfFloor(benchmark::State& state)
+// The report (build and PDF export) and the floor in turns, each in a
+// fresh process; the iteration's time is the report's. Counters: the
+// medians of the report's and the floor's times and of their ratios.
+void BM_EventsReportVsFloor(benchmark::State& state)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const int events = static_cast<int>(state.range(0));
-    double total = 0;
+    std::vector<double> reportMs, floorMs, ratios;
     for (auto _ : state) {
-        TFigures f = InChild([&](TFigures& m) { FloorInChild(events, m); });
-        if (!f.Ok) {
-            state.SkipWithError(f.Error);
+        TFigures floor = InChild([&](TFigures& m) { FloorInChild(events, m); });
+        TFigures report = InChild([&](TFigures& m) { ReportInChild(events, TExportKind::ekPdf, m); });
+        for (const TFigures* f : { &floor, &report })
+            if (!f->Ok) {
+                state.SkipWithError(f->Error);
+                return;
+            }
+        if (floor.Pages != report.Pages) {
+            state.SkipWithError(("the floor drew " + std::to_string(floor.Pages) + " pages, the report "
+                + std::to_string(report.Pages))
+                                    .c_str());
             return;
         }
-        Report(state, f, f.ExportMs);
-        state.counters["draw_peak_MiB"] = f.ExportPeakMiB;
-        total += f.ExportMs;
+        const double ms = report.PreparedMs + report.ExportMs;
+        state.SetIterationTime(ms / 1000);
+        reportMs.push_back(ms);
+        floorMs.push_back(floor.ExportMs);
+        ratios.push_back(ms / floor.ExportMs);
+        state.counters["pages"] = report.Pages;
+        state.counters["floor_file_MiB"] = floor.FileMiB;
+        state.counters["file_MiB"] = report.FileMiB;
     }
-    FloorMs = total / static_cast<double>(state.iterations());
-    state.counters["floor_ms"] = FloorMs;
+    state.counters["report_ms"] = Median(reportMs);
+    state.counters["floor_ms"] = Median(floorMs);
+    state.counters["vs_floor"] = Median(ratios);
+    state.counters["vs_floor_max"] = *std::max_element(ratios.begin(), ratios.end());
 }
-BENCHMARK(BM_PlainPdfFloor)->ArgName("events")->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsReportVsFloor)
+    ->ArgName("events")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(65536)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-// range(0): events; range(1): the export, 0 none, 1 PDF, 2 CSV, 3 workbook.
+// range(0): events; range(1): the export, 0 none, 1 PDF, 2 CSV, 3 workbook,
+// 4 HTML, 5 XML spreadsheet, 6 RTF.
 void BM_EventsReport(benchmark::State& state)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -287,15 +345,15 @@ void BM_EventsReport(benchmark::State& state)
         state.counters["export_ms"] = exported / n;
         state.counters["export_peak_MiB"] = exportPeak;
     }
-    if (FloorMs > 0 && events == 10000)
-        state.counters["vs_floor"] = (prepared + exported) / n / FloorMs;
     if (kind == TExportKind::ekPdf)
         PdfPeakMiB[events] = peak;
-    else if (kind == TExportKind::ekXlsx && PdfPeakMiB.count(events))
+    else if (kind != TExportKind::ekNone && PdfPeakMiB.count(events))
         state.counters["vs_pdf_peak"] = peak / PdfPeakMiB[events];
 }
 BENCHMARK(BM_EventsReport)
     ->ArgNames({ "events", "export" })
+    ->Args({ 1000, 0 })
+    ->Args({ 1000, 1 })
     ->Args({ 10000, 1 })
     ->Args({ 10000, 0 })
     ->Args({ 10000, 2 })
@@ -304,6 +362,9 @@ BENCHMARK(BM_EventsReport)
     ->Args({ 65536, 1 })
     ->Args({ 65536, 2 })
     ->Args({ 65536, 3 })
+    ->Args({ 65536, 4 })
+    ->Args({ 65536, 5 })
+    ->Args({ 65536, 6 })
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

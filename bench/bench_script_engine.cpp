@@ -1,19 +1,25 @@
-// The script interpreter against other small interpreters, on the same four
-// programs (script_workloads/): the sum of i mod 100 for i = 1..10^7,
-// recursive fib(25) and fib(30), appending "x" to a string 100,000 times and
-// the sum of the lengths of IntToStr(i) for i = 1..10^6.
+// The script interpreter against other small interpreters, on the same
+// programs (script_workloads/): loops of integer arithmetic, recursive calls,
+// text built by appends and from pieces cut out with Copy and Pos, a text
+// walked character by character, an array of 10^6 integers filled and summed,
+// and a string list filled and sorted.
 //
-// Our engine runs each in PascalScript and in JScript inside this process:
-// the time is that of compiling and running the program in a fresh script.
-// The appends run in every language of the engine, each in a process of its
-// own started for it, so that no earlier run has warmed the allocator; the
-// summary sets each beside the PascalScript run, whose variable is a String.
-// The comparators (lua5.4, duk, mujs, python3) run each as a whole process,
-// start-up included; one that is not installed is skipped with a note.
-// Every program prints its result; after the runs a table gives each time
-// beside lua5.4's, and the bench fails when two results of one workload
-// differ. The times compared are processor times (user and system), which
-// other work on the machine barely changes; wall times stand beside them.
+// Every run is a process of its own, so that no earlier run has warmed the
+// allocator or the caches: our engine compiles and runs the program in a
+// fork of this process (the time is that of compiling and running it), a
+// comparator (lua5.4, duk, mujs, python3) runs as a whole process, start-up
+// included; one that is not installed is skipped with a note. The runs go
+// round by round, each round every workload in every runner, so that what
+// else the machine does falls on both sides of a ratio alike; the table
+// gives each pair's median over the rounds (--runs=N, 3 by default); a run
+// past --limit=S seconds of processor time (300) is stopped. The
+// times compared are processor times (user and system); wall times stand
+// beside them. Ratios mean most when the whole bench runs on one core:
+//   taskset -c 3 build/bench/bench_script_engine --runs=5
+// Every program prints its result, and the bench fails when two results of
+// one workload differ. The goal it reports: PascalScript and JScript each
+// within 2x of lua5.4 on every workload.
+#include "report/script/bridges/class_library.h"
 #include "report/script/runtime/class_symbols.h"
 #include "report/script/runtime/script.h"
 #include "report/script/system/sys_functions.h"
@@ -22,13 +28,18 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sched.h>
 #include <string>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -48,6 +59,10 @@ const std::vector<TWorkload> kWorkloads = {
     { "fib30", "fib(30), recursive" },
     { "append", "append \"x\" 100,000 times" },
     { "digits", "sum of Length(IntToStr(i)), i = 1..10^6" },
+    { "arrsum", "fill and sum an array of 10^6 integers" },
+    { "strbuild", "a text of 10^5 items cut with Copy, Pos" },
+    { "charwalk", "s[i], Copy(s, i, 1) over 10^5 characters" },
+    { "slsort", "10^5 string list adds, then Sort" },
 };
 
 struct TRunner {
@@ -69,6 +84,25 @@ const std::vector<TRunner> kRunners = {
 };
 
 constexpr const char* kReference = "lua5.4";
+// The runners the goal is set for, and the goal: each within this factor
+// of the reference on every workload.
+constexpr const char* kGoalRunners[] = { "PascalScript", "JScript" };
+constexpr double kGoalFactor = 2.0;
+constexpr int kDefaultRuns = 3;
+// A run that takes more processor time than this is stopped and counted as
+// failed (--limit=S changes it): a quadratic loop would otherwise hold the
+// bench for hours.
+constexpr int kDefaultLimitSeconds = 300;
+int gLimitSeconds = kDefaultLimitSeconds;
+
+// In a child process before it runs: the processor time it may take.
+void LimitChild()
+{
+    rlimit limit {};
+    limit.rlim_cur = static_cast<rlim_t>(gLimitSeconds);
+    limit.rlim_max = static_cast<rlim_t>(gLimitSeconds) + 1;
+    setrlimit(RLIMIT_CPU, &limit);
+}
 
 struct TOutcome {
     double Seconds { 0 }; // processor time
@@ -77,10 +111,10 @@ struct TOutcome {
     bool Failed { false };
 };
 
-// (workload, runner) -> what the run gave.
-std::map<std::pair<std::string, std::string>, TOutcome>& Outcomes()
+// (workload, runner) -> what each round's run gave.
+std::map<std::pair<std::string, std::string>, std::vector<TOutcome>>& Outcomes()
 {
-    static std::map<std::pair<std::string, std::string>, TOutcome> outcomes;
+    static std::map<std::pair<std::string, std::string>, std::vector<TOutcome>> outcomes;
     return outcomes;
 }
 
@@ -143,8 +177,6 @@ TOutcome RunInEngine(const std::string& language, const std::string& text)
     return outcome;
 }
 
-// RunInEngine in a child process of its own: what it gave comes back
-// through a pipe as the times, the failure flag and the output.
 // Seconds as text that reads back the same whatever the system's locale.
 std::string SecondsText(double seconds)
 {
@@ -152,6 +184,15 @@ std::string SecondsText(double seconds)
     return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, seconds).ptr);
 }
 
+// A child stopped at its time limit says so in place of its output.
+void NoteStopped(int status, TOutcome& outcome)
+{
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL))
+        outcome.Output = "stopped at the limit of " + std::to_string(gLimitSeconds) + " s";
+}
+
+// RunInEngine in a child process of its own: what it gave comes back
+// through a pipe as the times, the failure flag and the output.
 TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
 {
     TOutcome outcome;
@@ -163,6 +204,7 @@ TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
     pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
+        LimitChild();
         TOutcome child = RunInEngine(language, text);
         std::string message = SecondsText(child.Seconds) + " " + SecondsText(child.WallSeconds) + " " +
                               (child.Failed ? "1" : "0") + "\n" + child.Output;
@@ -192,6 +234,7 @@ TOutcome RunInFreshProcess(const std::string& language, const std::string& text)
     if (at < end)
         outcome.Output.assign(at + 1, end);
     outcome.Failed = pid < 0 || failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    NoteStopped(status, outcome);
     return outcome;
 }
 
@@ -211,6 +254,7 @@ TOutcome RunProcess(const char* program, const std::string& path)
         dup2(fds[1], STDOUT_FILENO);
         close(fds[0]);
         close(fds[1]);
+        LimitChild();
         execl(program, program, path.c_str(), nullptr);
         _exit(127);
     }
@@ -225,6 +269,7 @@ TOutcome RunProcess(const char* program, const std::string& path)
     outcome.WallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.Seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     outcome.Failed = pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+    NoteStopped(status, outcome);
     return outcome;
 }
 
@@ -240,12 +285,10 @@ void RunOne(benchmark::State& state, const TWorkload& workload, const TRunner& r
 {
     const std::string path = WorkloadPath(workload, runner);
     for (auto _ : state) {
-        const bool fresh = std::string(workload.Name) == "append";
-        TOutcome outcome = !runner.Language ? RunProcess(runner.Program, path)
-                           : fresh          ? RunInFreshProcess(runner.Language, ReadFile(path))
-                                            : RunInEngine(runner.Language, ReadFile(path));
+        TOutcome outcome = runner.Language ? RunInFreshProcess(runner.Language, ReadFile(path))
+                                           : RunProcess(runner.Program, path);
         outcome.Output = Trimmed(outcome.Output);
-        Outcomes()[{ workload.Name, runner.Name }] = outcome;
+        Outcomes()[{ workload.Name, runner.Name }].push_back(outcome);
         if (outcome.Failed) {
             state.SkipWithError((std::string(runner.Name) + " failed: " + outcome.Output).c_str());
             break;
@@ -262,21 +305,65 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
-// The table of times and ratios; false when the results of a workload
-// disagree or a run failed.
-bool Summarise()
+// The pair's median over its rounds; Failed when any round failed (its
+// output is then that round's).
+TOutcome Median(const std::vector<TOutcome>& runs)
 {
+    for (const TOutcome& run : runs)
+        if (run.Failed)
+            return run;
+    std::vector<double> cpu, wall;
+    for (const TOutcome& run : runs) {
+        cpu.push_back(run.Seconds);
+        wall.push_back(run.WallSeconds);
+    }
+    auto middle = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    TOutcome median = runs.front();
+    median.Seconds = middle(cpu);
+    median.WallSeconds = middle(wall);
+    return median;
+}
+
+// The median of every pair that ran, by (workload, runner).
+std::map<std::pair<std::string, std::string>, TOutcome> Medians()
+{
+    std::map<std::pair<std::string, std::string>, TOutcome> medians;
+    for (const auto& [key, runs] : Outcomes())
+        if (!runs.empty())
+            medians[key] = Median(runs);
+    return medians;
+}
+
+std::string LoadText()
+{
+    double load[3] {};
+    if (getloadavg(load, 3) != 3)
+        return "unknown";
+    return Fixed(load[0], 2) + " " + Fixed(load[1], 2) + " " + Fixed(load[2], 2);
+}
+
+// The table of medians and ratios; false when the results of a workload
+// disagree or a run failed.
+bool Summarise(int runs)
+{
+    const auto medians = Medians();
+    auto find = [&medians](const char* workload, const char* runner) -> const TOutcome* {
+        auto it = medians.find({ workload, runner });
+        return it == medians.end() || it->second.Failed ? nullptr : &it->second;
+    };
     bool agreed = true;
-    std::printf("\n%-42s %-13s %10s %9s %10s  %s\n", "workload", "runner", "cpu, ms", "/ lua5.4", "wall, ms", "result");
+    std::printf("\nmedians of %d run(s), each a fresh process; load average at the end: %s\n", runs, LoadText().c_str());
+    std::printf("%-42s %-13s %10s %9s %10s  %s\n", "workload", "runner", "cpu, ms", "/ lua5.4", "wall, ms", "result");
     for (const TWorkload& workload : kWorkloads) {
-        const TOutcome* reference = nullptr;
-        auto found = Outcomes().find({ workload.Name, kReference });
-        if (found != Outcomes().end() && !found->second.Failed)
-            reference = &found->second;
+        const TOutcome* reference = find(workload.Name, kReference);
         std::string expected;
         for (const TRunner& runner : kRunners) {
-            auto it = Outcomes().find({ workload.Name, runner.Name });
-            if (it == Outcomes().end())
+            auto it = medians.find({ workload.Name, runner.Name });
+            if (it == medians.end())
                 continue;
             const TOutcome& outcome = it->second;
             std::string ratio = reference && !outcome.Failed ? Fixed(outcome.Seconds / reference->Seconds, 2) + "x" : "-";
@@ -296,32 +383,40 @@ bool Summarise()
             }
         }
     }
-    // The figures to reach: PascalScript within 5x of lua5.4 and faster
-    // than duk and mujs on the loop and on fib(30).
-    std::printf("\n");
-    for (const char* name : { "sum_mod", "fib30" }) {
-        auto time = [&](const char* runner) -> double {
-            auto it = Outcomes().find({ name, runner });
-            return it == Outcomes().end() || it->second.Failed ? -1 : it->second.Seconds;
-        };
-        double ours = time("PascalScript");
-        if (ours < 0)
+    // The goal, workload by workload.
+    std::printf("\n%-10s", "goal");
+    for (const char* runner : kGoalRunners)
+        std::printf(" %14s", (std::string(runner) + " / lua").c_str());
+    std::printf("  within %.0fx\n", kGoalFactor);
+    bool allWithin = true;
+    for (const TWorkload& workload : kWorkloads) {
+        const TOutcome* reference = find(workload.Name, kReference);
+        if (!reference)
             continue;
-        std::string line = std::string(name) + ": PascalScript";
-        if (double lua = time("lua5.4"); lua > 0)
-            line += std::string(" ") + Fixed(ours / lua, 2) + "x lua5.4 (within 5x: " + (ours <= 5 * lua ? "yes" : "no") + ")";
-        for (const char* other : { "duk", "mujs", "python3" })
-            if (double t = time(other); t > 0)
-                line += std::string(", ") + Fixed(ours / t, 2) + "x " + other + (ours < t ? " (faster)" : " (slower)");
-        std::printf("%s\n", line.c_str());
+        std::printf("%-10s", workload.Name);
+        bool within = true;
+        for (const char* runner : kGoalRunners) {
+            const TOutcome* ours = find(workload.Name, runner);
+            if (!ours) {
+                std::printf(" %14s", "-");
+                within = false;
+                continue;
+            }
+            double ratio = ours->Seconds / reference->Seconds;
+            std::printf(" %13sx", Fixed(ratio, 2).c_str());
+            within = within && ratio <= kGoalFactor;
+        }
+        std::printf("  %s\n", within ? "yes" : "no");
+        allWithin = allWithin && within;
     }
+    std::printf("every workload within %.0fx of lua5.4: %s\n", kGoalFactor, allWithin ? "yes" : "no");
     // Appends in each language against the String variable's.
-    auto appendTime = [](const char* runner) -> double {
-        auto it = Outcomes().find({ "append", runner });
-        return it == Outcomes().end() || it->second.Failed ? -1 : it->second.Seconds;
+    auto appendTime = [&find](const char* runner) -> double {
+        const TOutcome* outcome = find("append", runner);
+        return outcome ? outcome->Seconds : -1;
     };
     if (double reference = appendTime("PascalScript"); reference > 0) {
-        std::string line = "append, each in a fresh process, against PascalScript's String:";
+        std::string line = "append, against PascalScript's String:";
         for (const char* runner : { "JScript", "C++Script", "BasicScript" })
             if (double t = appendTime(runner); t > 0)
                 line += std::string(" ") + runner + " " + Fixed(t / reference, 2) + "x (within 3x: " +
@@ -331,29 +426,71 @@ bool Summarise()
     return agreed;
 }
 
+// "--name=N" taken out of the arguments; fallback when it is absent or not
+// a positive number.
+int TakeCount(int& argc, char** argv, std::string_view name, int fallback)
+{
+    int value = fallback;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (i > 0 && arg.starts_with(name)) {
+            int n = 0;
+            auto [end, error] = std::from_chars(arg.data() + name.size(), arg.data() + arg.size(), n);
+            if (error == std::errc() && end == arg.data() + arg.size() && n > 0)
+                value = n;
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return value;
+}
+
+// How many processors the bench may run on: ratios taken on one core are
+// the ones to compare.
+int AllowedCpus()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The class library too: the string list workload needs TStringList.
     vsRegisterSysFunctions();
+    vsRegisterClassLibrary();
+    const int runs = TakeCount(argc, argv, "--runs=", kDefaultRuns);
+    gLimitSeconds = TakeCount(argc, argv, "--limit=", kDefaultLimitSeconds);
     benchmark::Initialize(&argc, argv);
+    const int cpus = AllowedCpus();
+    std::printf("runs: %d; limit: %d s a run; processors allowed: %d%s; load average: %s\n", runs, gLimitSeconds, cpus,
+                cpus == 1 ? "" : " (pin it for ratios: taskset -c N ...)", LoadText().c_str());
+    std::vector<const TRunner*> runners;
     for (const TRunner& runner : kRunners) {
         if (!runner.Language && access(runner.Program, X_OK) != 0) {
             std::printf("note: %s is not installed (make bench installs it); its runs are skipped\n", runner.Program);
             continue;
         }
-        for (const TWorkload& workload : kWorkloads) {
-            // A language of the engine may have only some of the programs.
-            const std::string path = WorkloadPath(workload, runner);
-            if (access(path.c_str(), R_OK) != 0)
-                continue;
-            std::string name = std::string("BM_Script/") + workload.Name + "/" + runner.Name;
-            benchmark::RegisterBenchmark(name.c_str(), [&workload, &runner](benchmark::State& state) {
-                RunOne(state, workload, runner);
-            })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        }
+        runners.push_back(&runner);
     }
+    for (int round = 1; round <= runs; ++round)
+        for (const TWorkload& workload : kWorkloads)
+            for (const TRunner* runner : runners) {
+                // A language of the engine may have only some of the programs.
+                const std::string path = WorkloadPath(workload, *runner);
+                if (access(path.c_str(), R_OK) != 0)
+                    continue;
+                std::string name = std::string("BM_Script/") + workload.Name + "/" + runner->Name + "/round:" +
+                                   std::to_string(round);
+                benchmark::RegisterBenchmark(name.c_str(), [&workload, runner](benchmark::State& state) {
+                    RunOne(state, workload, *runner);
+                })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+            }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return Summarise() ? 0 : 1;
+    return Summarise(runs) ? 0 : 1;
 }

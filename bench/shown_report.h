@@ -3,7 +3,9 @@
 // Times a report shown in its preview window, as the user opens it: from
 // show() (ShowReport or the button that calls it) until the first page is
 // painted in the window, and until the build has ended and the window shows
-// every page. Sets the counters first_page_ms, end_ms and pages; the
+// every page. Sets the counters first_page_ms, end_ms and pages (means over
+// the iterations) and first_page_ms_N, the first page of the Nth show
+// alone: a later show also frees what the earlier build left. The
 // iteration's own time also counts closing the window. The preview opens
 // without its modal loop, which changes nothing of the build.
 #include "platform/gui/application.h"
@@ -16,6 +18,8 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 inline void TimeShownReport(benchmark::State& state, TvezReport& report, const std::function<void()>& show)
 {
@@ -26,7 +30,7 @@ inline void TimeShownReport(benchmark::State& state, TvezReport& report, const s
     report.GetPreviewOptions().SetModal(false);
     report.GetPreviewOptions().SetMaximized(false);
     Clock::time_point start;
-    double firstPage = 0;
+    std::vector<double> firstPages;
     double end = 0;
     bool finished = false;
     bool firstSeen = false;
@@ -38,7 +42,7 @@ inline void TimeShownReport(benchmark::State& state, TvezReport& report, const s
             return;
         if (auto* form = dynamic_cast<TvezPreviewForm*>(report.GetPreviewForm()))
             form->GetPreviewControl().GetWorkspace().Repaint();
-        firstPage += msSince(start);
+        firstPages.push_back(msSince(start));
         firstSeen = true;
     };
     report.OnEndDoc = [&](TObject*) { finished = true; };
@@ -61,6 +65,11 @@ inline void TimeShownReport(benchmark::State& state, TvezReport& report, const s
         Application->ProcessMessages();
     }
     const auto iterations = static_cast<double>(state.iterations());
+    double firstPage = 0;
+    for (size_t i = 0; i < firstPages.size(); ++i) {
+        firstPage += firstPages[i];
+        state.counters["first_page_ms_" + std::to_string(i + 1)] = firstPages[i];
+    }
     state.counters["first_page_ms"] = firstPage / iterations;
     state.counters["end_ms"] = end / iterations;
     state.counters["pages"] = pages;

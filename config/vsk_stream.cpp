@@ -23,18 +23,6 @@ std::string VskEncodeString(const std::string& text)
     return bytes;
 }
 
-void TVskWriter::PutWord(uint16_t w)
-{
-    PutByte(static_cast<uint8_t>(w & 0xFF));
-    PutByte(static_cast<uint8_t>(w >> 8));
-}
-
-void TVskWriter::PutLong(uint32_t l)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        PutByte(static_cast<uint8_t>((l >> shift) & 0xFF));
-}
-
 void TVskWriter::PutDate(TDateTime date)
 {
     double days = std::isfinite(date) ? std::trunc(date) : 0;
@@ -45,9 +33,14 @@ void TVskWriter::PutDate(TDateTime date)
 
 void TVskWriter::PutString(const std::string& text)
 {
-    std::string bytes = VskEncodeString(text);
-    PutByte(static_cast<uint8_t>(bytes.size()));
-    FBytes += bytes;
+    // Encoded straight into the file's bytes, then cut to the length byte's
+    // reach, as VskEncodeString cuts it.
+    const size_t at = FBytes.size();
+    PutByte(0);
+    AppendUtf8AsCp1251(FBytes, text);
+    const size_t size = std::min(FBytes.size() - at - 1, VskMaxString);
+    FBytes.resize(at + 1 + size);
+    FBytes[at] = static_cast<char>(size);
 }
 
 void TVskWriter::PatchLong(size_t offset, uint32_t l)

@@ -49,8 +49,19 @@ public:
     // Room for n bytes in all, taken at once.
     void Reserve(size_t n) { FBytes.reserve(n); }
     void PutByte(uint8_t b) { FBytes.push_back(static_cast<char>(b)); }
-    void PutWord(uint16_t w);
-    void PutLong(uint32_t l);
+    // Whole numbers go in at once: a card table is some hundred thousand
+    // of them.
+    void PutWord(uint16_t w)
+    {
+        const char bytes[2] = { static_cast<char>(w & 0xFF), static_cast<char>(w >> 8) };
+        FBytes.append(bytes, sizeof bytes);
+    }
+    void PutLong(uint32_t l)
+    {
+        const char bytes[4] = { static_cast<char>(l & 0xFF), static_cast<char>((l >> 8) & 0xFF),
+            static_cast<char>((l >> 16) & 0xFF), static_cast<char>(l >> 24) };
+        FBytes.append(bytes, sizeof bytes);
+    }
     // Days of the date, truncated toward zero; a value that is no date of
     // the years 1 to 9999 is written as "no date".
     void PutDate(TDateTime date);

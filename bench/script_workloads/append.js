@@ -1,4 +1,5 @@
-var s = "";
+var buf = [];
 for (var i = 1; i <= 100000; i++)
-  s = s + "x";
+  buf.push("x");
+var s = buf.join("");
 print(s.length);

@@ -1,5 +1,6 @@
-local s = ""
+local buf = {}
 for i = 1, 100000 do
-  s = s .. "x"
+  buf[#buf + 1] = "x"
 end
+local s = table.concat(buf)
 print(#s)

@@ -1,4 +1,5 @@
-s = ""
+buf = []
 for i in range(1, 100001):
-    s = s + "x"
+    buf.append("x")
+s = "".join(buf)
 print(len(s))

@@ -314,13 +314,111 @@ std::string IconvEncode(std::string_view text, const char* iconvName)
     return out;
 }
 
+// The byte of every character of two UTF-8 bytes (U+0080 to U+07FF, where
+// Cyrillic lies), "?" for those the code page lacks: the names of a
+// configuration are nearly all such characters.
+constexpr std::array<unsigned char, 0x800> Cp1251TwoByteChars = [] {
+    std::array<unsigned char, 0x800> table {};
+    for (unsigned char& byte : table)
+        byte = '?';
+    for (unsigned k = 128; k-- > 0;)
+        if (char32_t code = Cp1251Upper[k]; code != 0 && code < table.size())
+            table[code] = static_cast<unsigned char>(0x80 + k);
+    return table;
+}();
+
+// UTF-8 to Windows-1251 through the table, for text whose characters all
+// lie in the basic plane, validly encoded: false at the first sequence that
+// is not (cut short, overlong, a surrogate, a stray byte) or that lies past
+// it, where the converter has rules of its own (it drops the language tags,
+// for one); the converter then takes the whole text as it always did. Every
+// character of the basic plane gives the converter's byte. A configuration's
+// ten thousand names were each given a converter of their own, opened and
+// closed: two thirds of the time of saving the file.
+//
+// The bytes are appended to out; on false out is as it was.
+bool Cp1251Encode(std::string_view text, std::string& out)
+{
+    // One byte out for each character, never more than the bytes in.
+    const size_t start = out.size();
+    out.resize(start + text.size());
+    char* o = out.data() + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    auto continuation = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+    while (p < end) {
+        const unsigned char lead = *p;
+        if (lead < 0x80) {
+            *o++ = static_cast<char>(lead);
+            ++p;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF && end - p >= 2 && continuation(p[1])) {
+            *o++ = static_cast<char>(Cp1251TwoByteChars[static_cast<size_t>((lead & 0x1F) << 6 | (p[1] & 0x3F))]);
+            p += 2;
+            continue;
+        }
+        if ((lead & 0xF0) != 0xE0 || end - p < 3 || !continuation(p[1]) || !continuation(p[2])) {
+            out.resize(start);
+            return false;
+        }
+        const auto c = static_cast<char32_t>((lead & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.resize(start);
+            return false;
+        }
+        p += 3;
+        unsigned char byte = '?';
+        CharToCp1251(c, byte);
+        *o++ = static_cast<char>(byte);
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return true;
 }
 
-std::string Utf8ToCodePage(std::string_view text, TCodePage page) { return IconvEncode(text, IconvName(page)); }
+}
+
+std::string Utf8ToCodePage(std::string_view text, TCodePage page)
+{
+    if (page == TCodePage::cp1251) {
+        std::string out;
+        if (Cp1251Encode(text, out))
+            return out;
+    }
+    return IconvEncode(text, IconvName(page));
+}
+
+void AppendUtf8AsCp1251(std::string& out, std::string_view text)
+{
+    if (!Cp1251Encode(text, out))
+        out += IconvEncode(text, IconvName(TCodePage::cp1251));
+}
+
+namespace {
+
+// The byte of one character in one of the two code pages of our own
+// tables, "?" for a character it lacks.
+char TableByte(char32_t c, unsigned codePage)
+{
+    unsigned char byte = '?';
+    if (codePage == SymbolCodePage) {
+        if (c < 0x100)
+            byte = static_cast<unsigned char>(c);
+        else if (c >= SymbolBase && c < SymbolBase + 0x100)
+            byte = static_cast<unsigned char>(c - SymbolBase);
+    } else if (!CharToCp1251(c, byte)) {
+        byte = '?';
+    }
+    return static_cast<char>(byte);
+}
+
+bool TablePage(unsigned codePage) { return codePage == 1251 || codePage == SymbolCodePage; }
+
+}
 
 std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
 {
-    if (codePage != 1251 && codePage != SymbolCodePage) {
+    if (!TablePage(codePage)) {
         const char* name = WindowsCodePageName(codePage);
         if (!name)
             throw EConvertError("Code page " + std::to_string(codePage) + " is not supported");
@@ -330,19 +428,23 @@ std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage)
     // many short texts of a report.
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const char32_t c = DecodeUtf8Char(text, i);
-        unsigned char byte = '?';
-        if (codePage == SymbolCodePage) {
-            if (c < 0x100)
-                byte = static_cast<unsigned char>(c);
-            else if (c >= SymbolBase && c < SymbolBase + 0x100)
-                byte = static_cast<unsigned char>(c - SymbolBase);
-        } else if (!CharToCp1251(c, byte)) {
-            byte = '?';
-        }
-        out += static_cast<char>(byte);
-    }
+    for (size_t i = 0; i < text.size();)
+        out += TableByte(DecodeUtf8Char(text, i), codePage);
+    return out;
+}
+
+std::string Utf16ToWindowsCodePage(std::u16string_view text, unsigned codePage)
+{
+    // Text without surrogates goes through the table a unit at a time; the
+    // rest as UTF-8, as it always went.
+    const bool plain = TablePage(codePage)
+        && std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+    if (!plain)
+        return Utf8ToWindowsCodePage(Utf16ToUtf8(text), codePage);
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t c : text)
+        out += TableByte(c, codePage);
     return out;
 }
 

@@ -14,6 +14,9 @@ std::string Utf8ToCodePage(std::string_view text, TCodePage page);
 
 inline std::string Cp1251ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp1251); }
 inline std::string Utf8ToCp1251(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp1251); }
+// Utf8ToCp1251(text) appended to out, without a string of its own for the
+// bytes: a file of ten thousand names is written that way.
+void AppendUtf8AsCp1251(std::string& out, std::string_view text);
 inline std::string Oem866ToUtf8(std::string_view bytes) { return CodePageToUtf8(bytes, TCodePage::cp866); }
 inline std::string Utf8ToOem866(std::string_view text) { return Utf8ToCodePage(text, TCodePage::cp866); }
 
@@ -27,6 +30,9 @@ std::string WindowsCodePageToUtf8(std::string_view bytes, unsigned codePage);
 // invalid sequence) as "?"; the symbol page takes U+F000 + b and the
 // characters below 256 as byte b. Raises EConvertError as above.
 std::string Utf8ToWindowsCodePage(std::string_view text, unsigned codePage);
+// Utf8ToWindowsCodePage(Utf16ToUtf8(text), codePage), the same bytes: text
+// drawn into a PDF of a long report is converted without the UTF-8 between.
+std::string Utf16ToWindowsCodePage(std::u16string_view text, unsigned codePage);
 
 // The Windows code page whose bytes a font of that character set holds. The
 // default character set (1) is the system's: Windows-1251, as the Russian

@@ -3,6 +3,7 @@
 #include "platform/core/text_codec.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -47,6 +48,40 @@ char32_t DecodeUtf8Char(std::string_view text, size_t& i, TUtf8Surrogates surrog
     if (c >= 0xD800 && c <= 0xDFFF && surrogates == TUtf8Surrogates::Refuse)
         return Replacement;
     return c;
+}
+
+TUtf8Facts ExamineUtf8(std::string_view text)
+{
+    TUtf8Facts facts;
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        // Runs of ASCII, the usual case, go eight bytes at a step.
+        constexpr uint64_t kHighBits = 0x8080808080808080u;
+        for (uint64_t word = 0; n - i >= sizeof word; i += sizeof word) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (word & kHighBits)
+                break;
+            facts.Characters += sizeof word;
+        }
+        if (i == n)
+            break;
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++facts.Characters;
+            ++i;
+            continue;
+        }
+        facts.Ascii = false;
+        const size_t start = i;
+        const char32_t c = DecodeUtf8Char(text, i);
+        // The replacement character itself is well-formed; any other
+        // sequence DecodeUtf8Char replaces is not.
+        if (c == Replacement && text.substr(start, i - start) != "\xEF\xBF\xBD")
+            facts.WellFormed = false;
+        for (size_t k = start; k < i; ++k)
+            facts.Characters += k == 0 || !IsContinuation(static_cast<unsigned char>(text[k]));
+    }
+    return facts;
 }
 
 namespace {

@@ -14,6 +14,18 @@ enum class TUtf8Surrogates { Refuse, Keep };
 // encoded surrogate gives its code unit (0xD800..0xDFFF).
 char32_t DecodeUtf8Char(std::string_view text, size_t& i, TUtf8Surrogates surrogates = TUtf8Surrogates::Refuse);
 
+// What a UTF-8 text is made of, found in one pass. Characters counts the
+// bytes that start one: the first byte, and every later byte that is not a
+// continuation byte (10xxxxxx); for well-formed text that is its number of
+// code points. WellFormed follows DecodeUtf8Char's rules, surrogates
+// refused.
+struct TUtf8Facts {
+    size_t Characters { 0 };
+    bool Ascii { true };
+    bool WellFormed { true };
+};
+TUtf8Facts ExamineUtf8(std::string_view text);
+
 // Wide strings (UTF-16, as report texts and wide-string variants keep them)
 // to and from the program's UTF-8. A byte sequence that is no UTF-8, and a
 // lone surrogate, become U+FFFD, so that nothing reads past the text and

@@ -120,6 +120,8 @@ public:
     // The partial extents of text (UTF-16): entry i is the width of the
     // first i + 1 units. Needs no device.
     std::vector<int> PartialTextExtents(std::u16string_view text);
+    // The same into extents, whose room is kept from one call to the next.
+    void PartialTextExtents(std::u16string_view text, std::vector<int>& extents);
     // text with its cell's top-left corner at (x, y), each unit advancing
     // the next by its entry of advances (device pixels; past the end of
     // advances by its own width), the whole line turned about (x, y) by
@@ -187,8 +189,12 @@ private:
     TPoint FWindowOrigin;
     std::unique_ptr<QPainter> FPainter;
     int FColorDepth { 0 };
-    // The report font's glyphs, made again when the font changes.
-    std::unique_ptr<TGlyphFont> FGlyphFont;
+    // The glyphs of the last few fonts, the latest first. A report's text
+    // goes back and forth between a few fonts (a bold header, its body):
+    // with only the last one kept, each page made its fonts again, at the
+    // cost of the face's character maps each time.
+    static constexpr size_t GlyphFontsKept = 4;
+    std::vector<std::unique_ptr<TGlyphFont>> FGlyphFonts;
 };
 
 // One painting of a control or an item: the canvas draws on device from

@@ -6,14 +6,22 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 TGlyphFont& TCanvas::GlyphFont()
 {
-    int pixels = -FFont.GetHeight();
-    if (!FGlyphFont || !FGlyphFont->SameFont(FFont, pixels))
-        FGlyphFont = std::make_unique<TGlyphFont>(FFont, pixels);
-    return *FGlyphFont;
+    const int pixels = -FFont.GetHeight();
+    auto found = std::find_if(FGlyphFonts.begin(), FGlyphFonts.end(),
+        [&](const std::unique_ptr<TGlyphFont>& font) { return font->SameFont(FFont, pixels); });
+    if (found == FGlyphFonts.end()) {
+        if (FGlyphFonts.size() == GlyphFontsKept)
+            FGlyphFonts.pop_back();
+        FGlyphFonts.insert(FGlyphFonts.begin(), std::make_unique<TGlyphFont>(FFont, pixels));
+    } else if (found != FGlyphFonts.begin()) {
+        std::rotate(FGlyphFonts.begin(), found, found + 1);
+    }
+    return *FGlyphFonts.front();
 }
 
 std::vector<int> TCanvas::PartialTextExtents(std::u16string_view text)
@@ -21,6 +29,11 @@ std::vector<int> TCanvas::PartialTextExtents(std::u16string_view text)
     std::vector<int> extents;
     GlyphFont().PartialExtents(text, extents);
     return extents;
+}
+
+void TCanvas::PartialTextExtents(std::u16string_view text, std::vector<int>& extents)
+{
+    GlyphFont().PartialExtents(text, extents);
 }
 
 void TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::u16string_view text,

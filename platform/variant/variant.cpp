@@ -7,7 +7,9 @@
 #include "platform/variant/variant_number.h"
 #include "platform/variant/variant_rounding.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -200,23 +202,126 @@ TVarArrayRef& TVarArrayRef::operator=(TVarArrayRef&& other) noexcept = default;
 
 TVarArrayRef::~TVarArrayRef() = default;
 
-TVariant::TVariant(TVarType type, TStorage value)
+// ---------------------------------------------------------------- storage
+
+TVarStorage::TVarStorage(std::string_view text) noexcept
+    : FKind(TKind::ShortText)
+{
+    FShortText.Size = static_cast<uint8_t>(text.size());
+    std::memcpy(FShortText.Bytes, text.data(), text.size());
+}
+
+TVarStorage::TVarStorage(std::u16string text)
+    : FKind(TKind::WideText)
+    , FWideText(std::move(text))
+{
+}
+
+TVarStorage::TVarStorage(TVarArrayRef array)
+    : FKind(TKind::Array)
+    , FArray(std::move(array))
+{
+}
+
+TVarStorage::TVarStorage(TVarTextRef text)
+    : FKind(TKind::LongText)
+    , FLongText(std::move(text))
+{
+}
+
+void TVarStorage::CopyFrom(const TVarStorage& other)
+{
+    switch (other.FKind) {
+    case TKind::Bits: FBits = other.FBits; break;
+    case TKind::ShortText: FShortText = other.FShortText; break;
+    case TKind::WideText: new (&FWideText) std::u16string(other.FWideText); break;
+    case TKind::Array: new (&FArray) TVarArrayRef(other.FArray); break;
+    case TKind::LongText: new (&FLongText) TVarTextRef(other.FLongText); break;
+    }
+    FKind = other.FKind;
+}
+
+void TVarStorage::MoveFrom(TVarStorage&& other) noexcept
+{
+    switch (other.FKind) {
+    case TKind::Bits: FBits = other.FBits; break;
+    case TKind::ShortText: FShortText = other.FShortText; break;
+    case TKind::WideText: new (&FWideText) std::u16string(std::move(other.FWideText)); break;
+    case TKind::Array: new (&FArray) TVarArrayRef(std::move(other.FArray)); break;
+    case TKind::LongText: new (&FLongText) TVarTextRef(std::move(other.FLongText)); break;
+    }
+    FKind = other.FKind;
+}
+
+void TVarStorage::Assign(const TVarStorage& other)
+{
+    if (FKind <= TKind::ShortText && other.FKind <= TKind::ShortText) {
+        CopyFrom(other);
+        return;
+    }
+    // The copy is made first: other may be held by what this holds (an
+    // element of an array assigned the array).
+    TVarStorage copy(other);
+    Destroy();
+    MoveFrom(std::move(copy));
+}
+
+void TVarStorage::Assign(TVarStorage&& other) noexcept
+{
+    if (FKind <= TKind::ShortText && other.FKind <= TKind::ShortText) {
+        MoveFrom(std::move(other));
+        return;
+    }
+    TVarStorage taken(std::move(other));
+    Destroy();
+    MoveFrom(std::move(taken));
+}
+
+void TVarStorage::Destroy() noexcept
+{
+    switch (FKind) {
+    case TKind::Bits: break;
+    case TKind::ShortText: break;
+    case TKind::WideText: FWideText.~basic_string(); break;
+    case TKind::Array: FArray.~TVarArrayRef(); break;
+    case TKind::LongText: FLongText.~TVarTextRef(); break;
+    }
+    FKind = TKind::Bits;
+    FBits = 0;
+}
+
+TVariant::TVariant(TVarType type, TVarStorage value)
     : FType(type)
     , FValue(std::move(value))
 {
 }
 
-TVariant::TVariant(int8_t value) : TVariant(varShortInt, int64_t { value }) { }
-TVariant::TVariant(uint8_t value) : TVariant(varByte, int64_t { value }) { }
-TVariant::TVariant(int16_t value) : TVariant(varSmallint, int64_t { value }) { }
-TVariant::TVariant(uint16_t value) : TVariant(varWord, int64_t { value }) { }
-TVariant::TVariant(uint32_t value) : TVariant(varLongWord, int64_t { value }) { }
-TVariant::TVariant(int64_t value) : TVariant(varInt64, value) { }
-TVariant::TVariant(float value) : TVariant(varSingle, double { value }) { }
-TVariant::TVariant(const char* value) : TVariant(varString, std::string(value ? value : "")) { }
-TVariant::TVariant(std::string value) : TVariant(varString, std::move(value)) { }
-TVariant::TVariant(const char16_t* value) : TVariant(varOleStr, std::u16string(value ? value : u"")) { }
-TVariant::TVariant(std::u16string value) : TVariant(varOleStr, std::move(value)) { }
+TVariant::TVariant(int8_t value) : TVariant(varShortInt, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint8_t value) : TVariant(varByte, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(int16_t value) : TVariant(varSmallint, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint16_t value) : TVariant(varWord, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(uint32_t value) : TVariant(varLongWord, TVarStorage(int64_t { value })) { }
+TVariant::TVariant(int64_t value) : TVariant(varInt64, TVarStorage(value)) { }
+TVariant::TVariant(float value) : TVariant(varSingle, TVarStorage(double { value })) { }
+TVariant::TVariant(const char* value)
+    : FType(varString)
+{
+    const std::string_view text(value ? value : "");
+    if (text.size() <= kShortText)
+        FValue = TVarStorage(text);
+    else
+        FValue = TVarStorage(TVarTextRef(std::string(text)));
+}
+TVariant::TVariant(std::string value)
+    : FType(varString)
+{
+    if (value.size() <= kShortText)
+        FValue = TVarStorage(std::string_view(value));
+    else
+        FValue = TVarStorage(TVarTextRef(std::move(value)));
+}
+TVariant::TVariant(const char16_t* value) : TVariant(std::u16string(value ? value : u"")) { }
+TVariant::TVariant(std::u16string value) : TVariant(varOleStr, TVarStorage(std::move(value))) { }
 
 int32_t TVariant::AsInteger() const
 {
@@ -232,9 +337,9 @@ int64_t TVariant::AsCurrency() const { return ToCurrency(*this); }
 std::string TVariant::AsString() const
 {
     if (FType == varString)
-        return std::get<std::string>(FValue);
+        return std::string(GetStringView());
     if (FType == varOleStr)
-        return Utf16ToUtf8(std::get<std::u16string>(FValue));
+        return Utf16ToUtf8(*FValue.WideText());
     if (FType == varNull || VarIsArray(*this))
         throw EVariantTypeCastError(FType, varString);
     return VarToStr(*this);
@@ -243,7 +348,7 @@ std::string TVariant::AsString() const
 std::u16string TVariant::AsWideString() const
 {
     if (FType == varOleStr)
-        return std::get<std::u16string>(FValue);
+        return *FValue.WideText();
     if (FType == varNull || VarIsArray(*this))
         throw EVariantTypeCastError(FType, varOleStr);
     return Utf8ToUtf16(AsString());
@@ -251,20 +356,20 @@ std::u16string TVariant::AsWideString() const
 
 const TVarArrayData* TVariant::GetArrayData() const
 {
-    const TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    const TVarArrayRef* array = FValue.Array();
     return array ? &array->Get() : nullptr;
 }
 
 TVarArrayData* TVariant::GetArrayData()
 {
-    TVarArrayRef* array = std::get_if<TVarArrayRef>(&FValue);
+    TVarArrayRef* array = FValue.Array();
     return array ? &array->Get() : nullptr;
 }
 
 TVariant TVariant::FromArrayData(TVarArrayData data)
 {
     TVarType type = static_cast<TVarType>(varArray | data.ElementType);
-    return TVariant(type, TVarArrayRef(std::move(data)));
+    return TVariant(type, TVarStorage(TVarArrayRef(std::move(data))));
 }
 
 
@@ -274,8 +379,8 @@ TVariant VarConcat(const TVariant& a, const TVariant& b)
         return TVariant(a.AsWideString() + b.AsWideString());
     if (a.FType != varString || b.FType != varString)
         return TVariant(a.AsString() + b.AsString());
-    const auto& left = std::get<std::string>(a.FValue);
-    const auto& right = std::get<std::string>(b.FValue);
+    const std::string_view left = a.GetStringView();
+    const std::string_view right = b.GetStringView();
     std::string text;
     text.reserve(left.size() + right.size());
     text += left;
@@ -283,8 +388,270 @@ TVariant VarConcat(const TVariant& a, const TVariant& b)
     return TVariant(std::move(text));
 }
 TVariant Unassigned() { return TVariant(); }
-TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, value); }
-TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, tenThousandths); }
+
+// ---------------------------------------------------------------- shared texts
+
+namespace {
+
+// TVarTextBlock::Facts: bit 63 says the facts are known, 62 and 61 hold the
+// two flags, the rest the count of characters.
+constexpr uint64_t kFactsKnown = uint64_t { 1 } << 63;
+constexpr uint64_t kFactsAscii = uint64_t { 1 } << 62;
+constexpr uint64_t kFactsWellFormed = uint64_t { 1 } << 61;
+constexpr uint64_t kFactsCount = kFactsWellFormed - 1;
+// TVarTextBlock::Cursor: no position kept. A position is kept only while
+// both halves fit 32 bits, far above what scripts may build.
+constexpr uint64_t kNoCursor = ~uint64_t { 0 };
+constexpr uint64_t kCursorHalf = uint64_t { 1 } << 32;
+
+uint64_t PackFacts(const TUtf8Facts& facts)
+{
+    return kFactsKnown | (facts.Ascii ? kFactsAscii : 0) | (facts.WellFormed ? kFactsWellFormed : 0)
+           | (static_cast<uint64_t>(facts.Characters) & kFactsCount);
+}
+
+TUtf8Facts UnpackFacts(uint64_t bits)
+{
+    return TUtf8Facts { static_cast<size_t>(bits & kFactsCount), (bits & kFactsAscii) != 0,
+                        (bits & kFactsWellFormed) != 0 };
+}
+
+uint64_t PackCursor(size_t character, size_t offset)
+{
+    if (character >= kCursorHalf || offset >= kCursorHalf)
+        return kNoCursor;
+    return (static_cast<uint64_t>(character) << 32) | offset;
+}
+
+bool IsContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The facts of a + b from those of a and b: only the count needs care, as
+// b's first byte starts a character of its own only when a is empty or it
+// is no continuation byte. A text that was not well-formed may become so
+// (b completes a sequence a broke off): then nothing is known.
+uint64_t JoinedFacts(uint64_t known, std::string_view a, std::string_view b)
+{
+    if (!(known & kFactsKnown) || !(known & kFactsWellFormed))
+        return 0;
+    TUtf8Facts left = UnpackFacts(known);
+    TUtf8Facts right = ExamineUtf8(b);
+    size_t characters = left.Characters + right.Characters;
+    if (!a.empty() && !b.empty() && IsContinuationByte(b.front()))
+        --characters;
+    return PackFacts({ characters, left.Ascii && right.Ascii, right.WellFormed });
+}
+
+// From one character's start to the next one's.
+size_t NextCharacter(std::string_view text, size_t offset)
+{
+    ++offset;
+    while (offset < text.size() && IsContinuationByte(text[offset]))
+        ++offset;
+    return offset;
+}
+
+size_t PreviousCharacter(std::string_view text, size_t offset)
+{
+    --offset;
+    while (offset > 0 && IsContinuationByte(text[offset]))
+        --offset;
+    return offset;
+}
+
+// Where character begins, walking from a known character start; the
+// text's size when the text ends first.
+size_t WalkTo(std::string_view text, size_t fromCharacter, size_t fromOffset, size_t character)
+{
+    size_t offset = fromOffset;
+    for (size_t c = fromCharacter; c < character && offset < text.size(); ++c)
+        offset = NextCharacter(text, offset);
+    for (size_t c = fromCharacter; c > character; --c)
+        offset = PreviousCharacter(text, offset);
+    return offset;
+}
+
+} // namespace
+
+TVarTextRef::TVarTextRef(std::string text)
+    : FBlock(new TVarTextBlock)
+{
+    FBlock->Text = std::move(text);
+}
+
+TVarTextRef& TVarTextRef::operator=(const TVarTextRef& other) noexcept
+{
+    TVarTextRef copy(other);
+    std::swap(FBlock, copy.FBlock);
+    return *this;
+}
+
+TVarTextRef& TVarTextRef::operator=(TVarTextRef&& other) noexcept
+{
+    std::swap(FBlock, other.FBlock);
+    return *this;
+}
+
+void TVarTextRef::Free(TVarTextBlock* block)
+{
+    delete block;
+}
+
+const std::string& TVarTextRef::Empty()
+{
+    static const std::string empty;
+    return empty;
+}
+
+TVarTextBlock& TVariant::OwnTextBlock(size_t room)
+{
+    TVarTextRef& ref = *FValue.LongText();
+    if (ref.Shared() || !ref.Block()) {
+        const std::string& old = ref.Text();
+        std::string text;
+        text.reserve(std::max(room, old.size()));
+        text = old;
+        TVarTextRef own(std::move(text));
+        if (TVarTextBlock* block = ref.Block()) {
+            own.Block()->Facts.store(block->Facts.load(std::memory_order_relaxed), std::memory_order_relaxed);
+            own.Block()->Cursor.store(block->Cursor.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        }
+        ref = std::move(own);
+    }
+    return *ref.Block();
+}
+
+TUtf8Facts VarTextFacts(const TVariant& value)
+{
+    if (value.FType != varString)
+        return {};
+    if (const TVarStorage::TShortText* shortText = value.FValue.ShortText())
+        return ExamineUtf8(shortText->View());
+    TVarTextBlock* block = value.FValue.LongText()->Block();
+    if (!block)
+        return {};
+    uint64_t bits = block->Facts.load(std::memory_order_relaxed);
+    if (!(bits & kFactsKnown)) {
+        bits = PackFacts(ExamineUtf8(block->Text));
+        block->Facts.store(bits, std::memory_order_relaxed);
+    }
+    return UnpackFacts(bits);
+}
+
+size_t VarTextOffset(const TVariant& value, size_t character)
+{
+    if (value.FType != varString)
+        return 0;
+    const std::string_view text = value.GetStringView();
+    const TVarTextRef* ref = value.FValue.LongText();
+    TVarTextBlock* block = ref ? ref->Block() : nullptr;
+    if (!block)
+        return WalkTo(text, 0, 0, character);
+    const uint64_t facts = block->Facts.load(std::memory_order_relaxed);
+    if ((facts & kFactsKnown) && (facts & kFactsAscii))
+        return std::min(character, text.size());
+    // From the kept position or from the start, whichever is nearer.
+    size_t fromCharacter = 0;
+    size_t fromOffset = 0;
+    const uint64_t cursor = block->Cursor.load(std::memory_order_relaxed);
+    if (cursor != kNoCursor) {
+        const size_t kept = static_cast<size_t>(cursor >> 32);
+        if (character >= kept || kept - character < character) {
+            fromCharacter = kept;
+            fromOffset = static_cast<size_t>(cursor & (kCursorHalf - 1));
+        }
+    }
+    const size_t offset = WalkTo(text, fromCharacter, fromOffset, character);
+    if (offset < text.size())
+        block->Cursor.store(PackCursor(character, offset), std::memory_order_relaxed);
+    return offset;
+}
+
+void VarAppendText(TVariant& target, std::string_view tail)
+{
+    if (target.FType != varString || tail.empty())
+        return;
+    if (TVarStorage::TShortText* shortText = target.FValue.ShortText()) {
+        const std::string_view before = shortText->View();
+        if (before.size() + tail.size() <= TVariant::kShortText) {
+            std::memmove(shortText->Bytes + before.size(), tail.data(), tail.size());
+            shortText->Size = static_cast<uint8_t>(before.size() + tail.size());
+            return;
+        }
+        // Long from now on: into a block of its own, with room to grow.
+        std::string text;
+        text.reserve(2 * (before.size() + tail.size()));
+        text.append(before).append(tail);
+        target.FValue = TVarStorage(TVarTextRef(std::move(text)));
+        return;
+    }
+    const std::string& before = target.FValue.LongText()->Text();
+    // A tail taken from the text itself is copied before the text moves.
+    std::string ownTail;
+    const auto at = reinterpret_cast<uintptr_t>(tail.data());
+    const auto begin = reinterpret_cast<uintptr_t>(before.data());
+    if (at >= begin && at < begin + before.size()) {
+        ownTail.assign(tail);
+        tail = ownTail;
+    }
+    TVarTextBlock& block = target.OwnTextBlock(2 * (before.size() + tail.size()));
+    const uint64_t facts = JoinedFacts(block.Facts.load(std::memory_order_relaxed), block.Text, tail);
+    block.Text.append(tail);
+    block.Facts.store(facts, std::memory_order_relaxed);
+}
+
+void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with)
+{
+    if (target.FType != varString)
+        return;
+    std::string ownWith(with);
+    if (TVarStorage::TShortText* shortText = target.FValue.ShortText()) {
+        std::string text(shortText->View());
+        text.replace(offset, length, ownWith);
+        target = TVariant(std::move(text));
+        return;
+    }
+    TVarTextBlock& block = target.OwnTextBlock(0);
+    std::string& text = block.Text;
+    // The count stays known when whole characters of well-formed text give
+    // way to well-formed ones.
+    uint64_t facts = block.Facts.load(std::memory_order_relaxed);
+    const bool aligned = (offset == 0 || !IsContinuationByte(text[offset]))
+                         && (offset + length >= text.size() || !IsContinuationByte(text[offset + length]));
+    const TUtf8Facts removed = ExamineUtf8(std::string_view(text).substr(offset, length));
+    const TUtf8Facts added = ExamineUtf8(ownWith);
+    if ((facts & kFactsKnown) && (facts & kFactsWellFormed) && aligned && added.WellFormed && !ownWith.empty()) {
+        TUtf8Facts kept = UnpackFacts(facts);
+        kept.Characters = kept.Characters - removed.Characters + added.Characters;
+        kept.Ascii = kept.Ascii && added.Ascii;
+        facts = PackFacts(kept);
+    } else {
+        facts = 0;
+    }
+    // A position kept after the change stays right only when the bytes and
+    // characters before it stay as many.
+    const uint64_t cursor = block.Cursor.load(std::memory_order_relaxed);
+    const bool same = ownWith.size() == length && removed.Characters == added.Characters;
+    if (!same && cursor != kNoCursor && (cursor & (kCursorHalf - 1)) > offset)
+        block.Cursor.store(kNoCursor, std::memory_order_relaxed);
+    text.replace(offset, length, ownWith);
+    block.Facts.store(facts, std::memory_order_relaxed);
+}
+
+bool VarTextIdentical(const TVariant& a, const TVariant& b)
+{
+    if (a.FType != varString || b.FType != varString)
+        return false;
+    const TVarTextRef* left = a.FValue.LongText();
+    const TVarTextRef* right = b.FValue.LongText();
+    if (left || right)
+        return left && right && left->Block() == right->Block() && left->Block();
+    return a.FValue.ShortText()->View() == b.FValue.ShortText()->View();
+}
+TVariant VarFromDateTime(TDateTime value) { return TVariant(varDate, TVarStorage(double { value })); }
+TVariant VarFromCurrency(int64_t tenThousandths) { return TVariant(varCurrency, TVarStorage(tenThousandths)); }
 
 bool VarTypeIsInteger(TVarType type)
 {
@@ -411,27 +778,27 @@ bool VarNumberOf(const TVariant& value, TVarNumber& number)
     case varEmpty:
         return true;
     case varBoolean:
-        number.Int = std::get<int64_t>(value.FValue) != 0 ? -1 : 0;
+        number.Int = value.FValue.Bits() != 0 ? -1 : 0;
         return true;
     case varCurrency:
         number.Kind = TVarNumber::TKind::Currency;
-        number.Int = std::get<int64_t>(value.FValue);
+        number.Int = value.FValue.Bits();
         return true;
     case varSingle:
     case varDouble:
     case varDate:
         number.Kind = TVarNumber::TKind::Float;
-        number.Float = std::get<double>(value.FValue);
+        number.Float = value.FValue.Double();
         return true;
     default:
         if (!VarTypeIsInteger(type))
             return false;
-        number.Int = std::get<int64_t>(value.FValue);
+        number.Int = value.FValue.Bits();
         return true;
     }
 }
 
-bool VarReadNumber(const std::string& text, TVarNumber& number)
+bool VarReadNumber(std::string_view text, TVarNumber& number)
 {
     size_t begin = 0;
     size_t end = text.size();
@@ -453,7 +820,7 @@ bool VarReadNumber(const std::string& text, TVarNumber& number)
         }
     }
     double value = 0;
-    if (!TryStrToFloat(text, value))
+    if (!TryStrToFloat(std::string(text), value))
         return false;
     number = TVarNumber { TVarNumber::TKind::Float, 0, value };
     return true;

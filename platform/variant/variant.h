@@ -2,11 +2,14 @@
 
 #include "platform/core/date_time.h"
 #include "platform/core/exception.h"
+#include "platform/core/utf16.h"
 
+#include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <variant>
+#include <string_view>
 
 // A variant: one value whose type is chosen at run time, as the report and
 // script engines pass values around. The type codes are the classic ones,
@@ -84,7 +87,7 @@ public:
     using EVariantError::EVariantError;
 };
 
-struct TVarArrayData;
+class TVarArrayData;
 struct TVarNumber;
 
 // An array's storage, shared by the copies of a variant until one of them is
@@ -112,6 +115,164 @@ private:
     std::shared_ptr<TVarArrayData> FData;
 };
 
+// The storage of a String variant's text beyond a few bytes, shared by the
+// copies of the variant: scripts pass texts around by value far more often
+// than they change them, and a copy that cost the whole text made every
+// call with a long text as its argument cost the text's length. The text
+// is never changed while it is shared; a variant that writes gets a block
+// of its own first. What has been worked out about the text's characters
+// (TUtf8Facts, and where the last character looked up begins) is kept with
+// it, so that reading a character count or walking the characters one after
+// another costs nothing per step. The two caches are atomics because
+// copies of one variant may be read on several threads; what they hold is
+// a function of the text alone.
+struct TVarTextBlock {
+    std::atomic<long> Refs { 1 };
+    // TUtf8Facts packed; 0 until worked out.
+    std::atomic<uint64_t> Facts { 0 };
+    // The last character looked up: its index in the high half, its byte
+    // offset in the low one; all ones when none is kept.
+    std::atomic<uint64_t> Cursor { ~uint64_t { 0 } };
+    std::string Text;
+};
+
+class TVarTextRef final {
+public:
+    explicit TVarTextRef(std::string text);
+    TVarTextRef(const TVarTextRef& other) noexcept
+        : FBlock(other.FBlock)
+    {
+        if (FBlock)
+            FBlock->Refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TVarTextRef(TVarTextRef&& other) noexcept
+        : FBlock(other.FBlock)
+    {
+        other.FBlock = nullptr;
+    }
+    TVarTextRef& operator=(const TVarTextRef& other) noexcept;
+    TVarTextRef& operator=(TVarTextRef&& other) noexcept;
+    ~TVarTextRef()
+    {
+        if (FBlock && FBlock->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Free(FBlock);
+    }
+
+    // The text; "" for a reference that was moved from.
+    const std::string& Text() const { return FBlock ? FBlock->Text : Empty(); }
+    // Null only for a reference that was moved from.
+    TVarTextBlock* Block() const { return FBlock; }
+    bool Shared() const { return FBlock && FBlock->Refs.load(std::memory_order_acquire) > 1; }
+
+private:
+    static void Free(TVarTextBlock* block);
+    static const std::string& Empty();
+
+    TVarTextBlock* FBlock;
+};
+
+// What a variant holds: a number in 64 bits (Integers, Booleans and
+// Currency as themselves, Single, Double and Date as the bits of a double),
+// a short text in place, or one of the kinds of storage that own memory.
+// Numbers, which interpreters copy and drop all the time, take an inline
+// path; a short text is copied as plain bytes and, like a number, dropped
+// without a call; the other kinds take the calls that manage what they own.
+class TVarStorage final {
+public:
+    enum class TKind : uint8_t { Bits, ShortText, WideText, Array, LongText };
+    // A text of up to kCapacity bytes, kept in place.
+    struct TShortText {
+        static constexpr size_t kCapacity = 31;
+        char Bytes[kCapacity];
+        uint8_t Size;
+        std::string_view View() const { return { Bytes, Size }; }
+    };
+
+    TVarStorage() noexcept
+        : FBits(0)
+    {
+    }
+    explicit TVarStorage(int64_t bits) noexcept
+        : FBits(bits)
+    {
+    }
+    explicit TVarStorage(double value) noexcept
+        : FBits(std::bit_cast<int64_t>(value))
+    {
+    }
+    // text.size() <= TShortText::kCapacity.
+    explicit TVarStorage(std::string_view text) noexcept;
+    explicit TVarStorage(std::u16string text);
+    explicit TVarStorage(TVarArrayRef array);
+    explicit TVarStorage(TVarTextRef text);
+    // Numbers take a path of their own, inline; everything else, short
+    // texts included, the calls below.
+    TVarStorage(const TVarStorage& other)
+    {
+        if (other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else
+            CopyFrom(other);
+    }
+    TVarStorage(TVarStorage&& other) noexcept
+    {
+        if (other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else
+            MoveFrom(std::move(other));
+    }
+    TVarStorage& operator=(const TVarStorage& other)
+    {
+        if (FKind == TKind::Bits && other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else if (this != &other)
+            Assign(other);
+        return *this;
+    }
+    TVarStorage& operator=(TVarStorage&& other) noexcept
+    {
+        if (FKind == TKind::Bits && other.FKind == TKind::Bits) [[likely]]
+            FBits = other.FBits;
+        else if (this != &other)
+            Assign(std::move(other));
+        return *this;
+    }
+    ~TVarStorage()
+    {
+        if (FKind > TKind::ShortText) [[unlikely]]
+            Destroy();
+    }
+
+    TKind Kind() const { return FKind; }
+    // The number; 0 for storage of another kind.
+    int64_t Bits() const { return FKind == TKind::Bits ? FBits : 0; }
+    double Double() const { return std::bit_cast<double>(Bits()); }
+    TShortText* ShortText() { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    const TShortText* ShortText() const { return FKind == TKind::ShortText ? &FShortText : nullptr; }
+    const std::u16string* WideText() const { return FKind == TKind::WideText ? &FWideText : nullptr; }
+    TVarArrayRef* Array() { return FKind == TKind::Array ? &FArray : nullptr; }
+    const TVarArrayRef* Array() const { return FKind == TKind::Array ? &FArray : nullptr; }
+    TVarTextRef* LongText() { return FKind == TKind::LongText ? &FLongText : nullptr; }
+    const TVarTextRef* LongText() const { return FKind == TKind::LongText ? &FLongText : nullptr; }
+
+private:
+    void CopyFrom(const TVarStorage& other);
+    void MoveFrom(TVarStorage&& other) noexcept;
+    void Assign(const TVarStorage& other);
+    void Assign(TVarStorage&& other) noexcept;
+    // Ends what the storage owns; it holds the number 0 afterwards.
+    void Destroy() noexcept;
+
+    TKind FKind { TKind::Bits };
+    union {
+        int64_t FBits;
+        TShortText FShortText;
+        std::u16string FWideText;
+        TVarArrayRef FArray;
+        TVarTextRef FLongText;
+    };
+};
+
 // A value type: copies are independent (arrays share their storage until
 // one of the copies writes, which is invisible to the others). The default is
 // Empty. Each C++ type gives its own variant type; Currency and Date share
@@ -121,46 +282,10 @@ private:
 class TVariant final {
 public:
     TVariant() = default;
-    // Copies and moves of the numbers, which interpreters make all the time,
-    // take a path of their own past the storage's generic dispatch.
-    TVariant(const TVariant& other)
-        : FType(other.FType)
-    {
-        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
-            *std::get_if<int64_t>(&FValue) = *bits;
-        else
-            FValue = other.FValue;
-    }
-    TVariant(TVariant&& other) noexcept
-        : FType(other.FType)
-    {
-        if (const int64_t* bits = std::get_if<int64_t>(&other.FValue)) [[likely]]
-            *std::get_if<int64_t>(&FValue) = *bits;
-        else
-            FValue = std::move(other.FValue);
-    }
-    TVariant& operator=(const TVariant& other)
-    {
-        int64_t* mine = std::get_if<int64_t>(&FValue);
-        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
-        if (mine && bits) [[likely]]
-            *mine = *bits;
-        else
-            FValue = other.FValue;
-        FType = other.FType;
-        return *this;
-    }
-    TVariant& operator=(TVariant&& other) noexcept
-    {
-        int64_t* mine = std::get_if<int64_t>(&FValue);
-        const int64_t* bits = std::get_if<int64_t>(&other.FValue);
-        if (mine && bits) [[likely]]
-            *mine = *bits;
-        else
-            FValue = std::move(other.FValue);
-        FType = other.FType;
-        return *this;
-    }
+    TVariant(const TVariant& other) = default;
+    TVariant(TVariant&& other) noexcept = default;
+    TVariant& operator=(const TVariant& other) = default;
+    TVariant& operator=(TVariant&& other) noexcept = default;
     ~TVariant() = default;
 
     TVariant(bool value)
@@ -203,11 +328,7 @@ public:
     int32_t AsInteger() const;
     // The number of a varInteger variant as it is stored, for the
     // operators' fast path; only meaningful for that type.
-    int32_t GetIntegerBits() const
-    {
-        const int64_t* bits = std::get_if<int64_t>(&FValue);
-        return bits ? static_cast<int32_t>(*bits) : 0;
-    }
+    int32_t GetIntegerBits() const { return static_cast<int32_t>(FValue.Bits()); }
     int64_t AsInt64() const;
     double AsDouble() const;
     bool AsBoolean() const;
@@ -215,14 +336,18 @@ public:
     // The ten-thousandths of a Currency conversion.
     int64_t AsCurrency() const;
     std::string AsString() const;
-    // The text of a String variant where it stands, null for any other
-    // type: read without a copy, or appended to in place (its buffer grows
-    // geometrically).
-    const std::string* GetStringData() const
+    // The text of a String variant where it stands, read without a copy;
+    // empty for a value of any other type (GetVarType tells them apart).
+    // Valid until the variant is changed. VarAppendText and VarReplaceText
+    // change the text in place.
+    std::string_view GetStringView() const
     {
-        return FType == varString ? std::get_if<std::string>(&FValue) : nullptr;
+        if (FType != varString)
+            return {};
+        if (const TVarStorage::TShortText* shortText = FValue.ShortText())
+            return shortText->View();
+        return FValue.LongText()->Text();
     }
-    std::string* GetStringData() { return FType == varString ? std::get_if<std::string>(&FValue) : nullptr; }
     // The text of AsString as UTF-16; the wide string itself for varOleStr.
     std::u16string AsWideString() const;
 
@@ -240,15 +365,23 @@ private:
     friend TVariant VarFromCurrency(int64_t tenThousandths);
     friend bool VarNumberOf(const TVariant& value, TVarNumber& number);
     friend TVariant VarConcat(const TVariant& a, const TVariant& b);
+    friend TUtf8Facts VarTextFacts(const TVariant& value);
+    friend size_t VarTextOffset(const TVariant& value, size_t character);
+    friend void VarAppendText(TVariant& target, std::string_view tail);
+    friend void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
+    friend bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
-    // Integers, Booleans (0 or 1) and Currency live in int64_t; Single,
-    // Double and Date in double. Numbers never allocate.
-    using TStorage = std::variant<int64_t, double, std::string, std::u16string, TVarArrayRef>;
+    // A String's text is kept in place up to kShortText bytes (a copy
+    // costs no more than sharing would) and in a shared TVarTextRef beyond.
+    static constexpr size_t kShortText = TVarStorage::TShortText::kCapacity;
 
-    TVariant(TVarType type, TStorage value);
+    // The block of a long text, made this variant's own first when shared.
+    TVarTextBlock& OwnTextBlock(size_t room);
+
+    TVariant(TVarType type, TVarStorage value);
 
     TVarType FType { varEmpty };
-    TStorage FValue { int64_t { 0 } };
+    TVarStorage FValue;
 };
 
 inline TVariant Null()
@@ -263,6 +396,26 @@ TVariant Unassigned();
 TVariant VarConcat(const TVariant& a, const TVariant& b);
 TVariant VarFromDateTime(TDateTime value);
 TVariant VarFromCurrency(int64_t tenThousandths);
+
+// The characters of a String variant's text (ExamineUtf8), worked out once
+// for a long text and kept with it (VarAppendText keeps them up to date);
+// a value of any other type gives the facts of an empty text.
+TUtf8Facts VarTextFacts(const TVariant& value);
+// Where character number character (0-based, characters counted as
+// TUtf8Facts counts them) of a String variant's text begins, in bytes; the
+// text's size for a character past its last. A walk from one character to
+// the next costs one step each: the last position found is kept with a
+// long text. 0 for a value of any other type.
+size_t VarTextOffset(const TVariant& value, size_t character);
+// Appends tail to target's text (target must be a String variant) in its
+// own storage, grown geometrically: a loop of appends takes linear time.
+// tail may be part of target's own text.
+void VarAppendText(TVariant& target, std::string_view tail);
+// Replaces length bytes of target's text from offset (within it) by with.
+void VarReplaceText(TVariant& target, size_t offset, size_t length, std::string_view with);
+// Whether b's text is a's, certainly: both String variants sharing one text,
+// or both short and equal. False says nothing.
+bool VarTextIdentical(const TVariant& a, const TVariant& b);
 
 inline TVarType VarType(const TVariant& value) { return value.GetVarType(); }
 inline bool VarIsEmpty(const TVariant& value) { return value.GetVarType() == varEmpty; }

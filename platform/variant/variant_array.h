@@ -25,14 +25,48 @@ struct TVarArrayBound {
 };
 
 // An array's storage. Elements are laid out with the first index varying
-// fastest.
-struct TVarArrayData {
+// fastest, and kept as compactly as what they hold allows: nothing at all
+// while every element is still the element type's zero (an array declared
+// in a script costs nothing until it is written), 32-bit numbers while
+// every element written is an Integer (a million of them take 4 MB, not
+// the 48 MB of as many variants), variants from the first element that is
+// anything else. Which of the three is in use shows nowhere but in memory.
+class TVarArrayData final {
+public:
+    TVarArrayData() = default;
+    // count elements, each the element type's zero (Empty for Variant).
+    TVarArrayData(TVarType elementType, std::vector<TVarArrayBound> bounds, size_t count);
+    // The elements given, of Variant type, in one dimension.
+    explicit TVarArrayData(std::vector<TVariant> elements);
+
+    size_t Count() const { return FCount; }
+    TVariant Get(size_t position) const;
+    // Stores value, already of the element type.
+    void Put(size_t position, TVariant value);
+    // The element at position where it is kept, as a variant: the elements
+    // are held as variants from then on.
+    TVariant& At(size_t position);
+
     TVarType ElementType { varVariant };
     std::vector<TVarArrayBound> Bounds;
-    std::vector<TVariant> Elements;
     // 1 for an array without arrays among its elements, else one more than
     // the deepest of them.
     int Nesting { 1 };
+
+private:
+    enum class TStore : uint8_t { Zeros, Integers, Variants };
+
+    void HoldVariants();
+    bool HoldsInteger(size_t position) const { return (FIsInteger[position / 64] >> (position % 64)) & 1; }
+
+    size_t FCount { 0 };
+    TStore FStore { TStore::Zeros };
+    TVariant FZero;
+    // TStore::Integers: an element is FIntegers[i] when its bit is set in
+    // FIsInteger, else FZero.
+    std::vector<int32_t> FIntegers;
+    std::vector<uint64_t> FIsInteger;
+    std::vector<TVariant> FVariants;
 };
 
 // bounds holds a low and a high bound for each dimension; a dimension may be
@@ -61,3 +95,10 @@ TVariant VarArrayGet(const TVariant& array, const std::vector<int32_t>& indices)
 // into a Variant element is copied, and refused (EVariantBadIndexError)
 // when that would nest arrays deeper than MaxVarArrayNesting.
 void VarArrayPut(TVariant& array, const TVariant& value, const std::vector<int32_t>& indices);
+// VarArrayGet and VarArrayPut of one index, without a list of them.
+TVariant VarArrayGetAt(const TVariant& array, int32_t index);
+void VarArrayPutAt(TVariant& array, const TVariant& value, int32_t index);
+// The element at indices where the array keeps it, as a variant, for a
+// change in place (the array's storage made its own first); the checks and
+// errors of VarArrayGet.
+TVariant& VarArrayElement(TVariant& array, const std::vector<int32_t>& indices);

@@ -126,7 +126,7 @@ TVariantRelationship VarCompare(const TVariant& a, const TVariant& b)
     if (ta == varBoolean && tb == varBoolean)
         return Order(a.AsBoolean(), b.AsBoolean());
     if (ta == varString && tb == varString)
-        return Order(a.AsString(), b.AsString());
+        return Order(a.GetStringView(), b.GetStringView());
     if (ta == varString)
         return VarCompare(StringBeside(a, b), b);
     if (tb == varString)

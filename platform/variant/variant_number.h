@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // A number as the conversions and the comparison see it: exact integers
 // and Currency kept apart from floats, so that nothing is rounded before it
@@ -21,6 +22,6 @@ bool VarNumberOf(const TVariant& value, TVarNumber& number);
 
 // An integer text ([blanks][sign]digits[blanks] within Int64) exactly, else
 // a float text (TryStrToFloat). False when the text is neither.
-bool VarReadNumber(const std::string& text, TVarNumber& number);
+bool VarReadNumber(std::string_view text, TVarNumber& number);
 
 double VarNumberToDouble(const TVarNumber& number);

@@ -37,7 +37,7 @@ bool IsInt32Type(TVarType type)
     }
 }
 
-bool SameOpLetters(const std::string& text, const char* word)
+bool SameOpLetters(std::string_view text, const char* word)
 {
     size_t i = 0;
     for (; word[i]; ++i) {
@@ -53,7 +53,7 @@ bool SameOpLetters(const std::string& text, const char* word)
 }
 
 // "True" or "False" in any letter case: 1 or 0; -1 for any other text.
-int BooleanName(const std::string& text)
+int BooleanName(std::string_view text)
 {
     if (SameOpLetters(text, "true"))
         return 1;
@@ -67,12 +67,11 @@ TOperand FromText(const TVariant& value)
     // A String operand is read where it stands, not copied for each
     // operator that reads it.
     std::string converted;
-    const std::string* data = value.GetStringData();
-    if (!data) {
+    std::string_view text = value.GetStringView();
+    if (value.GetVarType() != varString) {
         converted = value.AsString();
-        data = &converted;
+        text = converted;
     }
-    const std::string& text = *data;
     TVarNumber number;
     if (VarReadNumber(text, number)) {
         if (number.Kind == TVarNumber::TKind::Float)

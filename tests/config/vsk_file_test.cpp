@@ -154,6 +154,25 @@ TEST_F(VskFile, LongNamesAreClampedToTheirLengthByte)
     EXPECT_EQ(back.FCards->Find(6)->FName, "") << "the next record was read from the right place";
 }
 
+// The cut falls on the encoded bytes: 200 Cyrillic letters are 400 bytes of
+// UTF-8 but 200 of the file's code page, and 300 of them are cut to 255.
+TEST_F(VskFile, CyrillicNamesAreClampedByTheirEncodedLength)
+{
+    std::string name200, name300;
+    for (int i = 0; i < 200; ++i)
+        name200 += "Ж";
+    for (int i = 0; i < 300; ++i)
+        name300 += "ж";
+    TFileData data(nullptr);
+    data.FCards->Find(5)->FName = name200;
+    data.FCards->Find(7)->FName = name300;
+    TFileData back(nullptr);
+    ASSERT_TRUE(back.LoadFromBytes(data.SaveToBytes(), "clamped.vsk")) << back.GetLoadError();
+    EXPECT_EQ(back.FCards->Find(5)->FName, name200);
+    EXPECT_EQ(back.FCards->Find(7)->FName, name300.substr(0, 255 * 2));
+    EXPECT_EQ(back.FCards->Find(8)->FName, "") << "the next record was read from the right place";
+}
+
 TEST_F(VskFile, DatesOutsideTheCalendarAreNoDate)
 {
     TFileData data(nullptr);

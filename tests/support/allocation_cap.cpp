@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<size_t> Largest { SIZE_MAX };
 std::atomic<int> Refused { 0 };
+std::atomic<size_t> Allocated { 0 };
 
 void* Allocate(size_t size) noexcept
 {
@@ -20,6 +21,7 @@ void* Allocate(size_t size) noexcept
         Refused.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
+    Allocated.fetch_add(size, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
 
@@ -48,6 +50,13 @@ TAllocationCap::TAllocationCap(size_t largest)
 TAllocationCap::~TAllocationCap() { Largest.store(SIZE_MAX); }
 
 int TAllocationCap::Refused() const { return ::Refused.load() - FRefusedBefore; }
+
+TAllocatedBytes::TAllocatedBytes()
+    : FStart(Allocated.load())
+{
+}
+
+size_t TAllocatedBytes::Count() const { return Allocated.load() - FStart; }
 
 // gcc takes the frees below for a mismatch with the replaced operator new;
 // both sides of each pair are these functions.

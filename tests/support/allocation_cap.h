@@ -20,3 +20,17 @@ public:
 private:
     int FRefusedBefore;
 };
+
+// The bytes allocated through the global operator new since it was made,
+// what was freed in between not taken off: the copying a loop does shows
+// as its bytes, the same on any machine however loaded, where its time
+// would not. Counted in the binaries that link allocation_cap.cpp.
+class TAllocatedBytes final {
+public:
+    TAllocatedBytes();
+
+    size_t Count() const;
+
+private:
+    size_t FStart;
+};

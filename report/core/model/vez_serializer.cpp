@@ -643,7 +643,7 @@ TvezComponent* TvezXMLSerializer::ElementComponent(TvezXMLItem& element, TvezCom
     const std::string name = vezAttrToText(
         [&] {
             // The Name attribute's raw value.
-            const std::string& text = element.GetText();
+            const std::string_view text = element.GetText();
             size_t at = vezFindAttr(text, "Name");
             if (at == std::string::npos)
                 return std::string_view();
@@ -1011,7 +1011,7 @@ TvezComponent* TvezXMLSerializer::ReadComponent(TComponent* owner)
     TvezXMLDocument document;
     document.LoadFromStream(*FSourceStream);
     TvezXMLItem* root = document.GetRoot();
-    return ReadComponentStr(owner, root->GetName() + " " + root->GetText());
+    return ReadComponentStr(owner, root->GetName() + " " + std::string(root->GetText()));
 }
 
 void TvezXMLSerializer::ReadPersistentStr(TComponent* root, TObject* object, std::string_view text)

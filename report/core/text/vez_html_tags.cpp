@@ -267,7 +267,7 @@ int64_t TvezHTMLTagsList::FillCharSpacingArray(std::vector<int64_t>& widths, std
                 canvas.GetFont().SetStyle(tag->FontStyle);
         // Advances are the face's own, unkerned: a run measured alone gives
         // what the whole line measured in its style would.
-        FExtents = canvas.PartialTextExtents(text.substr(start, end - start));
+        canvas.PartialTextExtents(text.substr(start, end - start), FExtents);
         for (size_t i = start; i < end; ++i) {
             size_t k = i - start;
             int64_t advance = int64_t { FExtents[k] } - (k > 0 ? FExtents[k - 1] : 0) + spacing;

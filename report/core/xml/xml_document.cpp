@@ -39,7 +39,7 @@ private:
 }
 
 TvezXMLDocument::TvezXMLDocument()
-    : FRoot(std::make_unique<TvezXMLItem>())
+    : FRoot(TvezXMLItem::NewRoot())
 {
 }
 
@@ -61,7 +61,7 @@ int TvezXMLDocument::DepthOf(const TvezXMLItem* item)
 
 void TvezXMLDocument::Load(TStream& stream, bool partial)
 {
-    auto root = std::make_unique<TvezXMLItem>();
+    auto root = TvezXMLItem::NewRoot();
     {
         TvezXMLReader reader(stream);
         reader.ReadHeader();
@@ -135,7 +135,7 @@ void TvezXMLDocument::LoadItem(TvezXMLItem* item)
     if (!stream)
         return;
     std::string name = item->GetName();
-    std::string text = item->GetText();
+    std::string text(item->GetText());
     try {
         TPositionKeeper keeper(*stream);
         TvezXMLReader reader(*stream);

@@ -2,10 +2,14 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
+#include "report/core/xml/xml_arena.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,7 +28,7 @@ TNameTable& Names()
     return *table;
 }
 
-const std::string* AcquireName(std::string name)
+const TvezXMLName* AcquireName(std::string name)
 {
     if (name.empty())
         return nullptr;
@@ -32,19 +36,86 @@ const std::string* AcquireName(std::string name)
     std::lock_guard<std::mutex> lock(names.Lock);
     auto entry = names.Uses.try_emplace(std::move(name), 0).first;
     ++entry->second;
-    return &entry->first;
+    return &*entry;
 }
 
-void ReleaseName(const std::string* name)
+// An element knows its entry, which stays where it is until its last user
+// lets it go: the name is looked up again only then. Looking it up at every
+// release was half the time of freeing a long report's prepared pages (a
+// hash of the name and a comparison for each of hundreds of thousands of
+// elements), which a second build waits for before its first page.
+void ReleaseName(const TvezXMLName* name)
 {
     if (!name)
         return;
     TNameTable& names = Names();
     std::lock_guard<std::mutex> lock(names.Lock);
-    auto entry = names.Uses.find(*name);
-    if (entry != names.Uses.end() && --entry->second == 0)
-        names.Uses.erase(entry);
+    auto* entry = const_cast<TvezXMLName*>(name);
+    if (--entry->second == 0)
+        names.Uses.erase(names.Uses.find(entry->first));
 }
+
+// The names of many elements let go at once, counted first so that the
+// table is locked once: freeing a long report's prepared pages took the
+// lock for each of some 420,000 elements.
+class TNameReleases final {
+public:
+    void Add(const TvezXMLName* name)
+    {
+        if (!name)
+            return;
+        if (FLast < FCounts.size() && FCounts[FLast].first == name) {
+            ++FCounts[FLast].second;
+            return;
+        }
+        // A document names its elements with a few names; a hostile one
+        // with many is counted through a map.
+        if (FCounts.size() < LinearLimit) {
+            for (size_t i = 0; i < FCounts.size(); ++i)
+                if (FCounts[i].first == name) {
+                    ++FCounts[i].second;
+                    FLast = i;
+                    return;
+                }
+        } else {
+            auto found = FIndex.find(name);
+            if (found != FIndex.end()) {
+                FLast = found->second;
+                ++FCounts[FLast].second;
+                return;
+            }
+        }
+        FLast = FCounts.size();
+        FCounts.emplace_back(name, 1);
+        if (FCounts.size() == LinearLimit)
+            for (size_t i = 0; i < FCounts.size(); ++i)
+                FIndex.emplace(FCounts[i].first, i);
+        else if (FCounts.size() > LinearLimit)
+            FIndex.emplace(name, FLast);
+    }
+
+    void Release()
+    {
+        if (FCounts.empty())
+            return;
+        TNameTable& names = Names();
+        std::lock_guard<std::mutex> lock(names.Lock);
+        for (auto& [name, count] : FCounts) {
+            auto* entry = const_cast<TvezXMLName*>(name);
+            entry->second -= count;
+            if (entry->second == 0)
+                names.Uses.erase(names.Uses.find(entry->first));
+        }
+        FCounts.clear();
+        FIndex.clear();
+    }
+
+private:
+    static constexpr size_t LinearLimit = 32;
+    std::vector<std::pair<const TvezXMLName*, size_t>> FCounts;
+    std::unordered_map<const TvezXMLName*, size_t> FIndex;
+    size_t FLast { 0 };
+};
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -191,9 +262,20 @@ bool vezRemoveUnloadMarker(std::string& text)
     return true;
 }
 
+TvezXMLItem::TvezXMLItem(TvezXMLArena* arena, bool inArena)
+    : FArena(arena)
+    , FInArena(inArena)
+{
+    arena->AddRef();
+    if (inArena)
+        arena->ElementMade();
+}
+
 TvezXMLItem::~TvezXMLItem()
 {
     Clear();
+    FreeBytes(FItems, FCapacity * sizeof(TvezXMLItem*));
+    FreeBytes(FText, FTextCapacity);
     if (FParent) {
         TvezXMLItem* parent = FParent;
         FParent = nullptr;
@@ -202,10 +284,65 @@ TvezXMLItem::~TvezXMLItem()
     ReleaseName(FName);
 }
 
+void TvezXMLItem::operator delete(TvezXMLItem* item, std::destroying_delete_t)
+{
+    TvezXMLArena* arena = item->FArena;
+    const bool inArena = item->FInArena;
+    item->~TvezXMLItem();
+    if (inArena) {
+        arena->Free(item, sizeof(TvezXMLItem));
+        arena->ElementGone();
+    } else {
+        ::operator delete(item);
+    }
+    // The arena may go with its last element, so only now.
+    if (arena)
+        TvezXMLArena::Release(arena);
+}
+
+std::unique_ptr<TvezXMLItem> TvezXMLItem::NewRoot()
+{
+    auto arena = std::make_unique<TvezXMLArena>();
+    std::unique_ptr<TvezXMLItem> root(new TvezXMLItem(arena.get(), false));
+    // Held by the root from here on.
+    arena.release();
+    return root;
+}
+
+void* TvezXMLItem::AllocateBytes(size_t size) { return FArena ? FArena->Allocate(size) : ::operator new(size); }
+
+void TvezXMLItem::FreeBytes(void* piece, size_t size)
+{
+    if (!piece)
+        return;
+    if (FArena)
+        FArena->Free(piece, size);
+    else
+        ::operator delete(piece);
+}
+
+void TvezXMLItem::SetText(std::string_view text)
+{
+    if (text.size() > std::numeric_limits<uint32_t>::max())
+        throw EInvalidOperation("An XML element's text of " + std::to_string(text.size()) + " bytes is too long");
+    const auto size = static_cast<uint32_t>(text.size());
+    if (size > FTextCapacity) {
+        auto* fresh = static_cast<char*>(AllocateBytes(size));
+        std::memcpy(fresh, text.data(), size);
+        FreeBytes(FText, FTextCapacity);
+        FText = fresh;
+        FTextCapacity = size;
+    } else if (size > 0) {
+        // The text may be a part of the element's own.
+        std::memmove(FText, text.data(), size);
+    }
+    FTextSize = size;
+}
+
 const std::string& TvezXMLItem::GetName() const
 {
     static const auto* empty = new std::string;
-    return FName ? *FName : *empty;
+    return FName ? FName->first : *empty;
 }
 
 void TvezXMLItem::SetName(std::string name)
@@ -213,32 +350,93 @@ void TvezXMLItem::SetName(std::string name)
     // Empty is the name of a new element, set back where one is restored.
     if (!name.empty())
         CheckName(name, ElementNameFault(name), "The XML element name");
-    const std::string* old = FName;
+    const TvezXMLName* old = FName;
     FName = AcquireName(std::move(name));
     ReleaseName(old);
 }
 
 void TvezXMLItem::Clear()
 {
-    for (auto& child : FItems)
-        child->FParent = nullptr;
-    FItems.clear();
+    if (FCount > 0 && !ClearAtOnce()) {
+        // A child freed knows it is no longer listed and leaves the list
+        // alone.
+        const uint32_t count = FCount;
+        for (uint32_t i = 0; i < count; ++i)
+            FItems[i]->FParent = nullptr;
+        FCount = 0;
+        for (uint32_t i = 0; i < count; ++i)
+            delete FItems[i];
+    }
     if (FUnloadable)
         FLoaded = false;
+}
+
+bool TvezXMLItem::ClearAtOnce()
+{
+    TvezXMLArena* arena = FArena;
+    if (!arena || FInArena)
+        return false;
+    // Every element the arena gave must be below this one, and everything
+    // below must come from the arena: then nothing else points into it.
+    TNameReleases names;
+    size_t count = 0;
+    std::vector<const TvezXMLItem*> pending(FItems, FItems + FCount);
+    while (!pending.empty()) {
+        const TvezXMLItem* item = pending.back();
+        pending.pop_back();
+        if (item->FArena != arena || !item->FInArena)
+            return false;
+        ++count;
+        names.Add(item->FName);
+        pending.insert(pending.end(), item->FItems, item->FItems + item->FCount);
+    }
+    if (count != arena->GetElements())
+        return false;
+    names.Release();
+    // This element's own text and list came from the arena too.
+    const std::string text(GetText());
+    FText = nullptr;
+    FTextSize = FTextCapacity = 0;
+    FItems = nullptr;
+    FCount = FCapacity = 0;
+    arena->ElementsReleased(count);
+    arena->Reset();
+    SetText(text);
+    return true;
 }
 
 TvezXMLItem* TvezXMLItem::GetItems(int index) const
 {
     if (index < 0 || index >= GetCount())
         throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-    return FItems[static_cast<size_t>(index)].get();
+    return FItems[index];
 }
 
 TvezXMLItem* TvezXMLItem::Add()
 {
-    auto* item = new TvezXMLItem;
+    TvezXMLItem* item = nullptr;
+    if (FArena)
+        item = ::new (FArena->Allocate(sizeof(TvezXMLItem))) TvezXMLItem(FArena, true);
+    else
+        item = new TvezXMLItem;
     AddItem(item);
     return item;
+}
+
+void TvezXMLItem::Append(TvezXMLItem* child)
+{
+    if (FCount == FCapacity) {
+        if (FCapacity > std::numeric_limits<uint32_t>::max() / 2)
+            throw EInvalidOperation("An XML element cannot hold more children");
+        const uint32_t capacity = FCapacity ? FCapacity * 2 : 4;
+        auto** fresh = static_cast<TvezXMLItem**>(AllocateBytes(capacity * sizeof(TvezXMLItem*)));
+        if (FCount > 0)
+            std::memcpy(fresh, FItems, FCount * sizeof(TvezXMLItem*));
+        FreeBytes(FItems, FCapacity * sizeof(TvezXMLItem*));
+        FItems = fresh;
+        FCapacity = capacity;
+    }
+    FItems[FCount++] = child;
 }
 
 void TvezXMLItem::CheckCanHold(const TvezXMLItem* item) const
@@ -260,8 +458,9 @@ void TvezXMLItem::AddItem(TvezXMLItem* item)
         owned = item->FParent->Detach(item);
     else
         owned.reset(item);
+    Append(item);
+    owned.release();
     item->FParent = this;
-    FItems.push_back(std::move(owned));
 }
 
 void TvezXMLItem::InsertItem(int index, TvezXMLItem* item)
@@ -270,13 +469,13 @@ void TvezXMLItem::InsertItem(int index, TvezXMLItem* item)
     AddItem(item);
     if (index < 0 || index >= GetCount() - 1)
         return;
-    std::rotate(FItems.begin() + index, FItems.end() - 1, FItems.end());
+    std::rotate(FItems + index, FItems + FCount - 1, FItems + FCount);
 }
 
 int TvezXMLItem::Find(std::string_view name) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (SameText(FItems[static_cast<size_t>(i)]->GetName(), name))
+        if (SameText(FItems[i]->GetName(), name))
             return i;
     return -1;
 }
@@ -285,7 +484,7 @@ TvezXMLItem* TvezXMLItem::FindItem(const std::string& name)
 {
     int index = Find(name);
     if (index >= 0)
-        return FItems[static_cast<size_t>(index)].get();
+        return FItems[index];
     TvezXMLItem* item = Add();
     item->SetName(name);
     return item;
@@ -294,7 +493,7 @@ TvezXMLItem* TvezXMLItem::FindItem(const std::string& name)
 int TvezXMLItem::IndexOf(const TvezXMLItem* item) const
 {
     for (int i = 0; i < GetCount(); ++i)
-        if (FItems[static_cast<size_t>(i)].get() == item)
+        if (FItems[i] == item)
             return i;
     return -1;
 }
@@ -309,11 +508,12 @@ TvezXMLItem* TvezXMLItem::Root()
 
 std::string TvezXMLItem::GetProp(std::string_view name, TvezXMLCodePage page) const
 {
+    const std::string_view text = GetText();
     TAttrSpan span;
-    if (!FindSpan(FText, name, span))
+    if (!FindSpan(text, name, span))
         return {};
-    size_t valueEnd = span.End > span.ValueStart && FText[span.End - 1] == '"' ? span.End - 1 : span.End;
-    return vezAttrToText(std::string_view(FText).substr(span.ValueStart, valueEnd - span.ValueStart), page);
+    size_t valueEnd = span.End > span.ValueStart && text[span.End - 1] == '"' ? span.End - 1 : span.End;
+    return vezAttrToText(text.substr(span.ValueStart, valueEnd - span.ValueStart), page);
 }
 
 void TvezXMLItem::SetProp(std::string_view name, std::string_view value, TvezXMLCodePage page)
@@ -323,34 +523,39 @@ void TvezXMLItem::SetProp(std::string_view name, std::string_view value, TvezXML
     attr += "=\"";
     attr += vezTextToAttr(value, page);
     attr += '"';
+    std::string text(GetText());
     TAttrSpan span;
-    size_t at = FText.size();
-    if (FindSpan(FText, name, span)) {
-        FText.erase(span.Start, span.End - span.Start);
+    size_t at = text.size();
+    if (FindSpan(text, name, span)) {
+        text.erase(span.Start, span.End - span.Start);
         at = span.Start;
     }
-    if (at > 0 && FText[at - 1] != ' ')
+    if (at > 0 && text[at - 1] != ' ')
         attr.insert(0, 1, ' ');
-    FText.insert(at, attr);
+    text.insert(at, attr);
+    SetText(text);
 }
 
-bool TvezXMLItem::PropExists(std::string_view name) const { return vezFindAttr(FText, name) != std::string::npos; }
+bool TvezXMLItem::PropExists(std::string_view name) const { return vezFindAttr(GetText(), name) != std::string::npos; }
 
 void TvezXMLItem::DeleteProp(std::string_view name)
 {
     TAttrSpan span;
-    if (FindSpan(FText, name, span))
-        RemoveWithBlank(FText, span.Start, span.End);
+    if (!FindSpan(GetText(), name, span))
+        return;
+    std::string text(GetText());
+    RemoveWithBlank(text, span.Start, span.End);
+    SetText(text);
 }
 
 std::unique_ptr<TvezXMLItem> TvezXMLItem::Detach(TvezXMLItem* child)
 {
-    for (auto it = FItems.begin(); it != FItems.end(); ++it) {
-        if (it->get() == child) {
-            std::unique_ptr<TvezXMLItem> owned = std::move(*it);
-            FItems.erase(it);
-            owned->FParent = nullptr;
-            return owned;
+    for (uint32_t i = 0; i < FCount; ++i) {
+        if (FItems[i] == child) {
+            std::memmove(FItems + i, FItems + i + 1, (FCount - i - 1) * sizeof(TvezXMLItem*));
+            --FCount;
+            child->FParent = nullptr;
+            return std::unique_ptr<TvezXMLItem>(child);
         }
     }
     return nullptr;

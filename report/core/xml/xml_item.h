@@ -4,15 +4,26 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
+
+class TvezXMLArena;
+
+// An element name as the shared table holds it: the name and the number of
+// elements carrying it.
+using TvezXMLName = std::pair<const std::string, size_t>;
 
 // One element of the document tree. Its attributes are kept as one raw
 // text, name="value" pairs separated by blanks, the values escaped; there
 // is no text between tags. An element owns its children. An unloadable
 // element may leave its children in the document's backing stream (it is
 // then not Loaded and Offset says where its start tag begins there).
+//
+// The elements under a document's root, with their texts and child lists,
+// live in the document's arena (TvezXMLArena); an element made on its own
+// lives on the heap, and so do the children added under it.
 class TvezXMLItem final {
 public:
     TvezXMLItem() = default;
@@ -21,11 +32,18 @@ public:
     TvezXMLItem(const TvezXMLItem&) = delete;
     TvezXMLItem& operator=(const TvezXMLItem&) = delete;
 
+    // An element gives its memory back to where it came from, the heap or
+    // its arena; delete and unique_ptr work alike for both.
+    static void operator delete(TvezXMLItem* item, std::destroying_delete_t);
+
+    // A root whose descendants live in an arena of their own.
+    static std::unique_ptr<TvezXMLItem> NewRoot();
+
     // Frees every child; an unloadable element is then no longer Loaded.
     // Name and Text stay.
     void Clear();
 
-    int GetCount() const { return static_cast<int>(FItems.size()); }
+    int GetCount() const { return static_cast<int>(FCount); }
     // Raises EListError for an index out of range.
     TvezXMLItem* GetItems(int index) const;
     // A new empty child at the end.
@@ -59,8 +77,8 @@ public:
     // read back: holding a blank, "<" or ">", beginning or ending with "/"
     // or beginning with "!--". Empty, the name of a new element, is let be.
     void SetName(std::string name);
-    const std::string& GetText() const { return FText; }
-    void SetText(std::string text) { FText = std::move(text); }
+    std::string_view GetText() const { return { FText, FTextSize }; }
+    void SetText(std::string_view text);
     TvezXMLItem* GetParent() const { return FParent; }
     int64_t GetOffset() const { return FOffset; }
     void SetOffset(int64_t offset) { FOffset = offset; }
@@ -82,20 +100,41 @@ public:
 private:
     friend class TvezXMLDocument;
 
+    TvezXMLItem(TvezXMLArena* arena, bool inArena);
+
     // Raises unless item may become a child of this element.
     void CheckCanHold(const TvezXMLItem* item) const;
     // Takes child out of the list without freeing it.
     std::unique_ptr<TvezXMLItem> Detach(TvezXMLItem* child);
+    void Append(TvezXMLItem* child);
+    // Frees every child in one step when this is a root whose arena holds
+    // only its descendants; false, nothing done, otherwise.
+    bool ClearAtOnce();
+    // Memory for the text and the child list, from the arena or the heap.
+    void* AllocateBytes(size_t size);
+    void FreeBytes(void* piece, size_t size);
 
     // Element names repeat by the ten thousand (each row of a prepared page
     // names the same few source objects): a name is held once, in a table
     // shared by the elements that carry it, and freed with the last of
     // them; null for the empty name.
-    const std::string* FName { nullptr };
-    std::string FText;
-    std::vector<std::unique_ptr<TvezXMLItem>> FItems;
+    const TvezXMLName* FName { nullptr };
+    // The attribute text and the owned children, held as bare pointers and
+    // counts: an element weighs 72 bytes instead of 96 with a string and
+    // a vector, and both come from the same place as the element.
+    char* FText { nullptr };
+    uint32_t FTextSize { 0 };
+    uint32_t FTextCapacity { 0 };
+    TvezXMLItem** FItems { nullptr };
+    uint32_t FCount { 0 };
+    uint32_t FCapacity { 0 };
     TvezXMLItem* FParent { nullptr };
+    // Where the text, the child list and the children added come from;
+    // null for the heap. The element holds a reference to it.
+    TvezXMLArena* FArena { nullptr };
     int64_t FOffset { 0 };
+    // The element's own memory came from FArena (a root's did not).
+    bool FInArena { false };
     bool FLoaded { true };
     bool FUnloadable { false };
     // Where an unloaded element's children are: the document's swap file,

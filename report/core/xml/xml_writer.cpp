@@ -49,7 +49,7 @@ void TvezXMLWriter::WriteItem(TvezXMLItem& item, int depth)
     StartLine(depth);
     FBuffer += '<';
     FBuffer += item.GetName();
-    const std::string& text = item.GetText();
+    const std::string_view text = item.GetText();
     if (!text.empty()) {
         if (text.front() != ' ')
             FBuffer += ' ';

@@ -17,6 +17,7 @@
 #include "report/core/text/unicode.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 
 namespace {
@@ -61,6 +62,136 @@ TvezIEMatrixOptions vezPlainTextMatrixOptions(bool exportNotPrintable)
     options.ExportBackground = false;
     options.ExportNotPrintable = exportNotPrintable;
     return options;
+}
+
+TvezIEMObjectList* TvezIEMBlockList::Slot(size_t slot) const
+{
+    return std::launder(reinterpret_cast<TvezIEMObjectList*>(FGroups[slot / GroupSize]->Storage)) + slot % GroupSize;
+}
+
+TvezIEMObjectList* TvezIEMBlockList::Find(size_t id) const
+{
+    if (id >= FCount || !FGroups[(id + FHead) / GroupSize])
+        return nullptr;
+    return Slot(id + FHead);
+}
+
+TvezIEMObjectList& TvezIEMBlockList::emplace_back()
+{
+    const size_t slot = FHead + FCount;
+    if (slot / GroupSize == FGroups.size())
+        FGroups.push_back(std::make_unique<TGroup>());
+    auto* block = new (Slot(slot)) TvezIEMObjectList();
+    ++FCount;
+    return *block;
+}
+
+void TvezIEMBlockList::push_front(TvezIEMObjectList&& block)
+{
+    if (FHead == 0) {
+        FGroups.insert(FGroups.begin(), std::make_unique<TGroup>());
+        FHead = GroupSize;
+    }
+    new (Slot(FHead - 1)) TvezIEMObjectList(std::move(block));
+    --FHead;
+    ++FCount;
+}
+
+void TvezIEMBlockList::Release(size_t id)
+{
+    const size_t group = (id + FHead) / GroupSize;
+    if (id >= FCount || !FGroups[group])
+        return;
+    TGroup& g = *FGroups[group];
+    if (++g.Released == GroupSize && group > 0)
+        FreeGroup(group);
+}
+
+void TvezIEMBlockList::FreeGroup(size_t group)
+{
+    for (size_t slot = FirstSlot(group); slot < EndSlot(group); ++slot)
+        Slot(slot)->~TvezIEMObjectList();
+    FGroups[group].reset();
+}
+
+void TvezIEMBlockList::clear()
+{
+    for (size_t group = 0; group < FGroups.size(); ++group)
+        if (FGroups[group])
+            FreeGroup(group);
+    FGroups.clear();
+    FHead = 0;
+    FCount = 0;
+}
+
+int TvezIEMText::Count() const
+{
+    if (FEnds)
+        return static_cast<int>(FEnds->size());
+    return FText.empty() ? 0 : 1;
+}
+
+std::u16string_view TvezIEMText::Get(int index) const
+{
+    if (index < 0 || index >= Count())
+        return {};
+    if (!FEnds)
+        return FText;
+    const size_t start = index == 0 ? 0 : (*FEnds)[static_cast<size_t>(index) - 1];
+    return std::u16string_view(FText).substr(start, (*FEnds)[static_cast<size_t>(index)] - start);
+}
+
+std::u16string TvezIEMText::GetTextStr() const
+{
+    const int count = Count();
+    std::u16string text;
+    text.reserve(FText.size() + 2 * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        text += Get(i);
+        text += u"\r\n";
+    }
+    return text;
+}
+
+void TvezIEMText::SetTextStr(const std::u16string& text)
+{
+    TWideStrings lines;
+    lines.SetTextStr(text);
+    Assign(lines);
+}
+
+void TvezIEMText::Assign(const TWideStrings& lines)
+{
+    Clear();
+    const int count = lines.Count();
+    if (count == 1) {
+        FText = lines.Get(0);
+        if (!FText.empty())
+            return;
+    }
+    if (count == 0)
+        return;
+    FEnds = std::make_unique<std::vector<size_t>>();
+    FEnds->reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        FText += lines.Get(i);
+        FEnds->push_back(FText.size());
+    }
+}
+
+void TvezIEMText::Assign(const TvezIEMText& other)
+{
+    if (&other == this)
+        return;
+    FText = other.FText;
+    FEnds = other.FEnds ? std::make_unique<std::vector<size_t>>(*other.FEnds) : nullptr;
+}
+
+void TvezIEMText::Clear()
+{
+    FText.clear();
+    FText.shrink_to_fit();
+    FEnds.reset();
 }
 
 TvezIEMStyle::TvezIEMStyle()
@@ -118,6 +249,7 @@ TvezIEMatrix::~TvezIEMatrix() { Clear(); }
 void TvezIEMatrix::Clear()
 {
     FObjectList.clear();
+    FTexts.clear();
     FStyleList.clear();
     FXPosList.clear();
     FYPosList.clear();
@@ -283,41 +415,42 @@ void TvezIEMatrix::Place(TvezView* view)
     auto* memoView = dynamic_cast<TvezCustomMemoView*>(view);
     const bool richText = IsRichText(view);
     const TAbsBox b = AbsBox(view);
-    auto obj = std::make_unique<TvezIEMObject>();
-    obj->Name = view->GetName();
-    obj->StyleIndex = AddStyle(view);
-    obj->Style = obj->StyleIndex >= 0 ? FStyleList[obj->StyleIndex].get() : nullptr;
-    obj->URL = view->GetURL();
-    if (FOptions.Report && !obj->URL.empty() && obj->URL[0] == '#') {
+    TvezIEMObject obj;
+    obj.Name = Shared(view->GetName());
+    obj.StyleIndex = AddStyle(view);
+    obj.Style = obj.StyleIndex >= 0 ? FStyleList[obj.StyleIndex].get() : nullptr;
+    std::string url = view->GetURL();
+    if (FOptions.Report && !url.empty() && url[0] == '#') {
         TvezCustomPreviewPages* pages = FOptions.Report->GetPreviewPages();
         if (pages)
-            obj->URL = "@" + std::to_string(pages->GetAnchorPage(obj->URL.substr(1)));
+            url = "@" + std::to_string(pages->GetAnchorPage(url.substr(1)));
     }
-    obj->Left = b.Left < 0 ? 0 : b.Left;
-    obj->Top = b.Top < 0 ? FPageOffset : b.Top + FPageOffset;
-    obj->Width = b.Width;
-    obj->Height = b.Height;
+    obj.URL = Shared(url);
+    obj.Left = b.Left < 0 ? 0 : b.Left;
+    obj.Top = b.Top < 0 ? FPageOffset : b.Top + FPageOffset;
+    obj.Width = b.Width;
+    obj.Height = b.Height;
 
     if (memoView && IsMemo(view)) {
-        TakeText(*memoView, *obj);
+        TakeText(*memoView, obj);
     } else if (richText) {
-        obj->IsText = true;
-        obj->IsRichText = true;
-        obj->Memo.SetTextStr(Utf8ToUtf16(view->GetComponentText()));
+        obj.IsText = true;
+        obj.IsRichText = true;
+        obj.Memo.SetTextStr(Utf8ToUtf16(view->GetComponentText()));
     } else if (IsLine(view)) {
-        obj->IsText = true;
-        Thicken(*obj);
+        obj.IsText = true;
+        Thicken(obj);
     } else if ((view->GetName() != vezPageBackgroundName || FOptions.PageBackgroundAsPicture)
         && FOptions.PicturesEnabled && ClassNameOf(view) != GradientViewClassName
-        && DrawPicture(view, *obj, b.Left, b.Top)) {
-        obj->IsText = false;
+        && DrawPicture(view, obj, b.Left, b.Top)) {
+        obj.IsText = false;
     } else {
-        obj->IsText = true;
+        obj.IsText = true;
     }
 
     if ((FPageHeader || FPageFooter) && view->GetParent()) {
-        obj->IsHeader = view->GetParent() == FPageHeader;
-        obj->IsFooter = view->GetParent() == FPageFooter;
+        obj.IsHeader = view->GetParent() == FPageHeader;
+        obj.IsFooter = view->GetParent() == FPageFooter;
     }
     Settle(std::move(obj));
 }
@@ -327,7 +460,7 @@ void TvezIEMatrix::TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) co
     if ((FOptions.FlattenHTMLTags && memoView.GetAllowHTMLTags()) || FOptions.WrapAllText)
         obj.Memo.SetTextStr(memoView.WrapText(true));
     else
-        obj.Memo.Assign(&memoView.GetMemo());
+        obj.Memo.Assign(memoView.GetMemo());
     if (!FOptions.FlattenHTMLTags)
         obj.HTMLTags = memoView.GetAllowHTMLTags();
     const int charset = memoView.GetFont().GetCharset();
@@ -365,22 +498,22 @@ int TvezIEMatrix::AddDialogObject(TvezReportComponent* component)
     auto* control = dynamic_cast<TvezDialogControl*>(component);
     if (!control)
         return -1;
-    auto obj = std::make_unique<TvezIEMObject>();
-    obj->StyleIndex = 0;
-    obj->Style = nullptr;
-    obj->IsText = false;
-    obj->Component = control;
-    obj->Left = control->GetAbsLeft();
-    obj->Top = control->GetAbsTop();
-    obj->Width = control->GetWidth();
-    obj->Height = control->GetHeight();
+    TvezIEMObject obj;
+    obj.StyleIndex = 0;
+    obj.Style = nullptr;
+    obj.IsText = false;
+    obj.Component = control;
+    obj.Left = control->GetAbsLeft();
+    obj.Top = control->GetAbsTop();
+    obj.Width = control->GetWidth();
+    obj.Height = control->GetHeight();
     return Settle(std::move(obj));
 }
 
-int TvezIEMatrix::Settle(std::unique_ptr<TvezIEMObject> obj)
+int TvezIEMatrix::Settle(TvezIEMObject&& obj)
 {
-    Bookkeep(*obj);
-    const Extended l = obj->Left, t = obj->Top, w = obj->Width, h = obj->Height;
+    Bookkeep(obj);
+    const Extended l = obj.Left, t = obj.Top, w = obj.Width, h = obj.Height;
     AddPos(FXPosList, l);
     AddPos(FXPosList, l + w);
     AddPos(FYPosList, t);
@@ -532,16 +665,22 @@ int TvezIEMatrix::AddStyleInternal(std::unique_ptr<TvezIEMStyle> style)
     return static_cast<int>(FStyleList.size()) - 1;
 }
 
-int TvezIEMatrix::AddInternalObject(std::unique_ptr<TvezIEMObject> obj, int col, int row, int colSpan, int rowSpan)
+int TvezIEMatrix::AddInternalObject(TvezIEMObject&& obj, int col, int row, int colSpan, int rowSpan)
 {
-    TvezIEMObjectList placement;
-    placement.CellObject = std::move(obj);
+    TvezIEMObjectList& placement = FObjectList.emplace_back();
+    static_cast<TvezIEMObject&>(placement) = std::move(obj);
     placement.Col = col;
     placement.Row = row;
     placement.ColSpan = colSpan;
     placement.RowSpan = rowSpan;
-    FObjectList.push_back(std::move(placement));
     return static_cast<int>(FObjectList.size()) - 1;
+}
+
+std::string_view TvezIEMatrix::Shared(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    return *FTexts.insert(text).first;
 }
 
 void TvezIEMatrix::AddPos(std::vector<TvezIEMPos>& list, Extended value)
@@ -611,8 +750,9 @@ void TvezIEMatrix::OrderByCells()
         }
         span = steps;
     };
-    for (auto& p : FObjectList) {
-        const TvezIEMObject& o = *p.CellObject;
+    for (size_t id = 0; id < FObjectList.size(); ++id) {
+        TvezIEMObjectList& p = FObjectList[id];
+        const TvezIEMObject& o = p;
         place(FXPosList, o.Left, o.Width, p.Col, p.ColSpan);
         place(FYPosList, o.Top, o.Height, p.Row, p.RowSpan);
     }
@@ -646,11 +786,11 @@ void TvezIEMatrix::Render()
     FCells.assign(static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight), -1);
     for (size_t id = 0; id < FObjectList.size(); ++id) {
         TvezIEMObjectList& p = FObjectList[id];
-        TvezIEMObject& o = *p.CellObject;
+        TvezIEMObject& o = p;
         if (o.Style && o.Style->Color == clTransparent) {
             const int under = GetCell(p.Col, p.Row);
             if (under >= 0 && under != static_cast<int>(id)) {
-                TvezIEMStyle* below = FObjectList[under].CellObject->Style;
+                TvezIEMStyle* below = FObjectList[under].Style;
                 if (below && below->Color != clTransparent && below->Color != o.Style->Font->GetColor()) {
                     o.StyleIndex = StyleCopy(o.StyleIndex, o.Style->CellFrameSides, below->Color);
                     o.Style = FStyleList[o.StyleIndex].get();
@@ -714,25 +854,25 @@ void TvezIEMatrix::Analyse()
 
 void TvezIEMatrix::CutObject(int id, int col, int row, int colSpan, int rowSpan)
 {
-    TvezIEMObject& o = *FObjectList[id].CellObject;
-    auto piece = std::make_unique<TvezIEMObject>();
-    piece->StyleIndex = o.StyleIndex;
-    piece->Style = o.Style;
-    piece->IsText = o.IsText;
-    piece->IsRichText = o.IsRichText;
-    piece->HTMLTags = o.HTMLTags;
-    piece->Left = GetXPosById(col);
-    piece->Top = GetYPosById(row);
-    piece->Width = GetXPosById(col + colSpan) - piece->Left;
-    piece->Height = GetYPosById(row + rowSpan) - piece->Top;
-    piece->Parent = &o;
+    TvezIEMObject& o = FObjectList[id];
+    TvezIEMObject piece;
+    piece.StyleIndex = o.StyleIndex;
+    piece.Style = o.Style;
+    piece.IsText = o.IsText;
+    piece.IsRichText = o.IsRichText;
+    piece.HTMLTags = o.HTMLTags;
+    piece.Left = GetXPosById(col);
+    piece.Top = GetYPosById(row);
+    piece.Width = GetXPosById(col + colSpan) - piece.Left;
+    piece.Height = GetYPosById(row + rowSpan) - piece.Top;
+    piece.Parent = &o;
     // The content goes to the piece that starts within the first two thirds
     // of the cut object both ways, where a reader looks for it.
-    if (o.Top + o.Height - piece->Top > o.Height / 3 && o.Left + o.Width - piece->Left > o.Width / 3) {
-        piece->IsText = o.IsText;
-        piece->Memo.Assign(&o.Memo);
-        piece->Image = std::move(o.Image);
-        piece->Component = o.Component;
+    if (o.Top + o.Height - piece.Top > o.Height / 3 && o.Left + o.Width - piece.Left > o.Width / 3) {
+        piece.IsText = o.IsText;
+        piece.Memo.Assign(o.Memo);
+        piece.Image = std::move(o.Image);
+        piece.Component = o.Component;
         o.Memo.Clear();
         o.IsText = true;
         o.Component = nullptr;
@@ -745,8 +885,8 @@ void TvezIEMatrix::CutObject(int id, int col, int row, int colSpan, int rowSpan)
 
 void TvezIEMatrix::CloneFrames(int oldId, int newId)
 {
-    TvezIEMObject& o = *FObjectList[oldId].CellObject;
-    TvezIEMObject& n = *FObjectList[newId].CellObject;
+    TvezIEMObject& o = FObjectList[oldId];
+    TvezIEMObject& n = FObjectList[newId];
     if (!o.Style)
         return;
     const TvezFrameTypes sides = o.Style->CellFrameSides;
@@ -772,14 +912,14 @@ void TvezIEMatrix::OptimizeFrames()
             const int id = GetCell(c, r);
             if (id < 0)
                 continue;
-            TvezIEMObject& p = *FObjectList[id].CellObject;
+            TvezIEMObject& p = FObjectList[id];
             if (!p.Style)
                 continue;
             TvezFrameTypes t = p.Style->CellFrameSides;
             auto matches = [&](int other, TvezFrameTypes side) {
                 if (other < 0 || other == id)
                     return false;
-                const TvezIEMStyle* s = FObjectList[other].CellObject->Style;
+                const TvezIEMStyle* s = FObjectList[other].Style;
                 return s && (s->CellFrameSides & side) && s->CellFrameWidth == p.Style->CellFrameWidth
                     && s->CellFrameColor == p.Style->CellFrameColor;
             };
@@ -819,16 +959,14 @@ void TvezIEMatrix::Prepare()
     if (FOptions.FillEmptyCells) {
         auto style = std::make_unique<TvezIEMStyle>();
         style->Color = 0xFFFFFF;
-        auto fill = std::make_unique<TvezIEMObject>();
-        fill->StyleIndex = AddStyleInternal(std::move(style));
-        fill->Style = FStyleList[fill->StyleIndex].get();
-        fill->Left = FOptions.FillAtContentOrigin ? FMinLeft : 0;
-        fill->Top = FOptions.FillAtContentOrigin ? FMinTop : 0;
-        fill->Width = FMaxRight;
-        fill->Height = FMaxBottom;
-        TvezIEMObjectList placement;
-        placement.CellObject = std::move(fill);
-        FObjectList.insert(FObjectList.begin(), std::move(placement));
+        TvezIEMObjectList fill;
+        fill.StyleIndex = AddStyleInternal(std::move(style));
+        fill.Style = FStyleList[fill.StyleIndex].get();
+        fill.Left = FOptions.FillAtContentOrigin ? FMinLeft : 0;
+        fill.Top = FOptions.FillAtContentOrigin ? FMinTop : 0;
+        fill.Width = FMaxRight;
+        fill.Height = FMaxBottom;
+        FObjectList.push_front(std::move(fill));
         AddPos(FXPosList, 0);
         AddPos(FYPosList, 0);
     }
@@ -860,22 +998,27 @@ TvezIEMObject* TvezIEMatrix::GetObject(int col, int row) const
 
 TvezIEMObject* TvezIEMatrix::GetObjectById(int id) const
 {
-    if (id < 0 || id >= static_cast<int>(FObjectList.size()))
-        return nullptr;
-    return FObjectList[id].CellObject.get();
+    TvezIEMObjectList* p = id < 0 ? nullptr : FObjectList.Find(static_cast<size_t>(id));
+    return p && !p->Released ? p : nullptr;
 }
 
 void TvezIEMatrix::ReleaseObject(int id)
 {
-    if (id >= 0 && id < static_cast<int>(FObjectList.size()))
-        FObjectList[id].CellObject.reset();
+    TvezIEMObjectList* p = id < 0 ? nullptr : FObjectList.Find(static_cast<size_t>(id));
+    if (!p || p->Released)
+        return;
+    p->Memo.Clear();
+    p->Image.reset();
+    p->Released = true;
+    FObjectList.Release(static_cast<size_t>(id));
 }
 
 void TvezIEMatrix::GetObjectPos(int id, int& col, int& row, int& colSpan, int& rowSpan) const
 {
-    if (id < 0 || id >= static_cast<int>(FObjectList.size()))
+    const TvezIEMObjectList* found = id < 0 ? nullptr : FObjectList.Find(static_cast<size_t>(id));
+    if (!found)
         return;
-    const TvezIEMObjectList& p = FObjectList[id];
+    const TvezIEMObjectList& p = *found;
     col = p.Col;
     row = p.Row;
     colSpan = p.ColSpan;

@@ -9,8 +9,11 @@
 #include "report/core/print/printer.h"
 #include "report/core/text/wide_strings.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class TFont;
@@ -66,42 +69,116 @@ public:
     std::unique_ptr<TvezFormat> DisplayFormat;
 };
 
-// The content of one block of cells.
+// The lines of a block's text, kept as one text. A long report's grid
+// holds hundreds of thousands of one-line texts: as a list of lines each
+// cost a heap piece for the list besides its text.
+class TvezIEMText final {
+public:
+    int Count() const;
+    // The empty line for an index out of range.
+    std::u16string_view Get(int index) const;
+    // Every line followed by CR LF, the last one too.
+    std::u16string GetTextStr() const;
+    // Lines as TWideStrings::SetTextStr makes them.
+    void SetTextStr(const std::u16string& text);
+    void Assign(const TWideStrings& lines);
+    void Assign(const TvezIEMText& other);
+    void Clear();
+
+private:
+    // The lines one after another. With more than one line, or one empty
+    // line, FEnds says where each ends; else there is one line when the
+    // text is not empty, none when it is.
+    std::u16string FText;
+    std::unique_ptr<std::vector<size_t>> FEnds;
+};
+
+// The content of one block of cells. A long report's grid holds hundreds
+// of thousands of these at once: the flags and numbers stand together, so
+// that none is padded out to the width of its neighbour, and the name and
+// the link are views of texts the matrix keeps once (see TvezIEMatrix::
+// Shared).
 struct TvezIEMObject {
-    TWideStrings Memo;
-    std::string URL;
-    int StyleIndex { 0 };
-    TvezIEMStyle* Style { nullptr };
-    bool IsText { true };
-    bool IsRichText { false };
-    // A picture block's drawing, one pixel wider and higher than the block;
-    // null for every other block.
-    std::unique_ptr<TBitmap> Image;
     Extended Left { 0 };
     Extended Top { 0 };
     Extended Width { 0 };
     Extended Height { 0 };
+    TvezIEMText Memo;
+    std::string_view URL;
+    std::string_view Name;
+    TvezIEMStyle* Style { nullptr };
+    // A picture block's drawing, one pixel wider and higher than the block;
+    // null for every other block.
+    std::unique_ptr<TBitmap> Image;
     TvezIEMObject* Parent { nullptr };
-    // Free for the filters while they walk the grid.
-    int ExportTag { 0 };
     // The dialog control a block added by AddDialogObject stands for; null
     // for every other block. Not owned: the report keeps its controls.
     TvezReportComponent* Component { nullptr };
+    int StyleIndex { 0 };
+    // Free for the filters while they walk the grid.
+    int ExportTag { 0 };
+    bool IsText { true };
+    bool IsRichText { false };
     bool RTL { false };
     bool IsFooter { false };
     bool IsHeader { false };
-    std::string Name;
     bool HTMLTags { false };
 };
 
-// Where one object lies on the grid.
-struct TvezIEMObjectList {
-    std::unique_ptr<TvezIEMObject> CellObject;
+// A block as the grid keeps it: its content and where it lies on the grid,
+// in one piece of the block list (the placement takes what would be the
+// content's tail padding), not a list entry and a heap piece apart.
+struct TvezIEMObjectList : TvezIEMObject {
     int Col { 0 };
     int Row { 0 };
     int ColSpan { 1 };
     int RowSpan { 1 };
     bool Settled { false };
+    // The content was freed by ReleaseObject.
+    bool Released { false };
+};
+
+// The grid's blocks by id, held in groups of GroupSize, each group one
+// piece of memory. A group goes as soon as every block in it has been
+// released: a long sheet written row by row gives the memory of what it
+// has written back as it goes. Adding at the front (the fill under
+// everything) moves no block. Blocks are added before any is released.
+class TvezIEMBlockList final {
+public:
+    TvezIEMBlockList() = default;
+    ~TvezIEMBlockList() { clear(); }
+    TvezIEMBlockList(const TvezIEMBlockList&) = delete;
+    TvezIEMBlockList& operator=(const TvezIEMBlockList&) = delete;
+
+    size_t size() const { return FCount; }
+    // The block must be there (see Find).
+    TvezIEMObjectList& operator[](size_t id) const { return *Slot(id + FHead); }
+    // Null for an id of no block or of one whose group has gone.
+    TvezIEMObjectList* Find(size_t id) const;
+    TvezIEMObjectList& emplace_back();
+    void push_front(TvezIEMObjectList&& block);
+    // Counts the block as released; its group goes with the last of its
+    // blocks, unless it is the first group or not full.
+    void Release(size_t id);
+    void clear();
+
+private:
+    static constexpr size_t GroupSize = 256;
+    struct TGroup {
+        alignas(TvezIEMObjectList) unsigned char Storage[GroupSize * sizeof(TvezIEMObjectList)];
+        size_t Released { 0 };
+    };
+
+    TvezIEMObjectList* Slot(size_t slot) const;
+    // The slots of group g that hold blocks.
+    size_t FirstSlot(size_t group) const { return std::max(group * GroupSize, FHead); }
+    size_t EndSlot(size_t group) const { return std::min((group + 1) * GroupSize, FHead + FCount); }
+    void FreeGroup(size_t group);
+
+    std::vector<std::unique_ptr<TGroup>> FGroups;
+    // The block of id i is in slot i + FHead.
+    size_t FHead { 0 };
+    size_t FCount { 0 };
 };
 
 // The most pixels an object's picture in the grid may have: a page-sized
@@ -216,7 +293,10 @@ public:
     static int GetFontCharset(const TFont& font);
 
     // The steps of building, open for the filters and the tests.
-    int AddInternalObject(std::unique_ptr<TvezIEMObject> obj, int col, int row, int colSpan, int rowSpan);
+    int AddInternalObject(TvezIEMObject&& obj, int col, int row, int colSpan, int rowSpan);
+    // The text kept once for every block that names it, for Name and URL;
+    // empty for the empty text. Valid until Clear.
+    std::string_view Shared(const std::string& text);
     static void AddPos(std::vector<TvezIEMPos>& list, Extended value);
     int AddStyle(TvezView* view);
     int AddStyleInternal(std::unique_ptr<TvezIEMStyle> style);
@@ -246,7 +326,6 @@ public:
     Extended GetFirstLeft() const { return FFirstLeft; }
     Extended GetFirstTop() const { return FFirstTop; }
 
-    const std::vector<TvezIEMObjectList>& ObjectList() const { return FObjectList; }
     const std::vector<TvezIEMPos>& XPosList() const { return FXPosList; }
     const std::vector<TvezIEMPos>& YPosList() const { return FYPosList; }
 
@@ -264,7 +343,7 @@ private:
     void TakeText(TvezCustomMemoView& memoView, TvezIEMObject& obj) const;
     void Thicken(TvezIEMObject& obj) const;
     // Records the block's extent and boundaries and adds it; its id.
-    int Settle(std::unique_ptr<TvezIEMObject> obj);
+    int Settle(TvezIEMObject&& obj);
     bool IsRichText(TvezView* view) const;
     void AddTransient(TvezView* view);
     // Draws the view into the block's picture; false leaves the block an
@@ -285,7 +364,12 @@ private:
     Extended FFirstTop { 0 };
     // Where the page being added begins in the stacked document.
     Extended FPageOffset { 0 };
-    std::vector<TvezIEMObjectList> FObjectList;
+    // Grown without moving what it holds: a vector of a long report's
+    // blocks doubled its room by copying itself, three times its size at
+    // once at the moment it grew.
+    TvezIEMBlockList FObjectList;
+    // The blocks' names and links, each held once.
+    std::unordered_set<std::string> FTexts;
     std::vector<std::unique_ptr<TvezIEMStyle>> FStyleList;
     std::vector<TvezIEMPos> FXPosList;
     std::vector<TvezIEMPos> FYPosList;

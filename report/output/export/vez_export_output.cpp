@@ -2,6 +2,7 @@
 
 #include "platform/core/exception.h"
 #include "platform/core/file_stream.h"
+#include "platform/core/stream.h"
 #include "report/core/model/vez_plugins.h"
 #include "report/output/export/vez_export_errors.h"
 
@@ -70,4 +71,16 @@ bool TvezExportOutput::Close(bool abandoned)
     }
     file->Commit();
     return true;
+}
+
+TvezExportText::TvezExportText(TStream& output, size_t flushSize)
+    : FOutput(output)
+    , FFlushSize(flushSize)
+{
+}
+
+void TvezExportText::Flush()
+{
+    FOutput.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
+    FBuffer.clear();
 }

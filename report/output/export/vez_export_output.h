@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TFileStream;
 class TStream;
@@ -49,4 +51,32 @@ private:
     TStream* FStream { nullptr };
     std::unique_ptr<TFileStream> FFile;
     std::string FFileName;
+};
+
+// Text an export writes, handed to its stream in pieces of about flushSize
+// bytes as it is made, so that a long document is never held whole.
+class TvezExportText final {
+public:
+    TvezExportText(TStream& output, size_t flushSize);
+
+    TvezExportText& operator+=(std::string_view text)
+    {
+        FBuffer += text;
+        if (FBuffer.size() >= FFlushSize)
+            Flush();
+        return *this;
+    }
+    // The text and "\r\n".
+    void Line(std::string_view text)
+    {
+        *this += text;
+        *this += "\r\n";
+    }
+    // Hands on what is kept; the owner calls it once the text is whole.
+    void Flush();
+
+private:
+    TStream& FOutput;
+    size_t FFlushSize;
+    std::string FBuffer;
 };

@@ -3,6 +3,7 @@
 #include "platform/core/exception.h"
 #include "platform/core/file_glob.h"
 #include "platform/core/file_io.h"
+#include "platform/core/file_stream.h"
 #include "platform/core/format.h"
 #include "platform/core/stream.h"
 #include "platform/gui/dialogs.h"
@@ -111,7 +112,7 @@ void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
     auto kept = FKept.find(target);
     if (kept == FKept.end()) {
         const std::string stage = StageFolder(target);
-        kept = FKept.emplace(target, stage + "/" + std::to_string(FOrder.size())).first;
+        kept = FKept.emplace(target, stage + "/" + std::to_string(FNextName++)).first;
         FOrder.push_back(target);
     }
     try {
@@ -120,6 +121,37 @@ void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
         throw Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
             { target, e.Message() }));
     }
+}
+
+bool TvezStagedFiles::Write(const std::string& target, const std::function<bool(TStream&)>& fill)
+{
+    auto kept = FKept.find(target);
+    const bool known = kept != FKept.end();
+    const std::string path = known ? kept->second : StageFolder(target) + "/" + std::to_string(FNextName++);
+    auto cannotWrite = [&](const std::string& reason) {
+        return Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
+            { target, reason }));
+    };
+    std::unique_ptr<TFileStream> file;
+    try {
+        file = std::make_unique<TFileStream>(path, fmCreate);
+    } catch (const Exception& e) {
+        throw cannotWrite(e.Message());
+    }
+    if (!fill(*file)) {
+        file->Discard();
+        return false;
+    }
+    try {
+        file->Commit();
+    } catch (const Exception& e) {
+        throw cannotWrite(e.Message());
+    }
+    if (!known) {
+        FKept.emplace(target, path);
+        FOrder.push_back(target);
+    }
+    return true;
 }
 
 void TvezStagedFiles::Commit()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -53,6 +54,12 @@ public:
     // replaces the first. Throws Exception naming the target when they
     // cannot be kept.
     void Write(const std::string& target, std::string_view bytes);
+    // The same for bytes that fill writes into the stream it is given, in
+    // pieces, so that a long document is never held whole. The target
+    // joins the files to put in place, after those written while fill ran,
+    // only when fill answers true; else its bytes are dropped, as they are
+    // when fill throws (the exception passes). Throws as Write does.
+    bool Write(const std::string& target, const std::function<bool(TStream&)>& fill);
     // Puts every file kept in place, in the order first written; throws
     // EFileWriteError naming the first target that could not be replaced
     // (those before it are in place, the rest are dropped).
@@ -68,4 +75,6 @@ private:
     // Target -> the file kept for it, and the targets in order.
     std::map<std::string, std::string> FKept;
     std::vector<std::string> FOrder;
+    // Names the kept files in their hidden folders.
+    size_t FNextName { 0 };
 };

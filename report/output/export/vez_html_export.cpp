@@ -42,6 +42,12 @@ constexpr Extended RowHeightDivisor = 1.03;
 // report holds.
 constexpr Extended PixelLimit = 1e9;
 
+// The document is handed to its file or stream in pieces of about this
+// size: the document of a long report was held whole until its end, beside
+// the grid it was made from, and grew by copies of itself (65,536 events:
+// 19 MB of text, 48 MB while it last grew).
+constexpr size_t HTMLFlushSize = 1 << 20;
+
 // Round with halves to even, NaN as 0.
 long long RoundPx(Extended value)
 {
@@ -319,10 +325,8 @@ void TvezHTMLExport::FinishPage(TvezReportPage* page, int)
         return;
     }
     FMatrix->Prepare();
-    std::string document;
-    BuildDocument(document);
+    WriteDocument(PicturesFolder() + std::to_string(FPageCounter) + ".html");
     FMatrix->Clear();
-    WriteFile(PicturesFolder() + std::to_string(FPageCounter) + ".html", document);
 }
 
 void TvezHTMLExport::Finish()
@@ -343,20 +347,23 @@ void TvezHTMLExport::Finish()
         FProgress = std::make_unique<TvezPacedProgress>(dynamic_cast<TvezReport*>(GetReport()), GetShowProgress());
         FProgress->SetMessage(vezResources().Get("ProgressWait"));
         FMatrix->Prepare();
-        std::string document;
-        cancelled = Cancelled() || !BuildDocument(document);
-        FMatrix->Clear();
+        cancelled = Cancelled();
         if (cancelled) {
             // Nothing half written, nothing opened.
         } else if (TStream* stream = GetStream()) {
+            // What a cancel leaves in the stream the driver takes back.
             try {
-                stream->WriteBuffer(document.data(), static_cast<int64_t>(document.size()));
+                TvezExportText out(*stream, HTMLFlushSize);
+                cancelled = !BuildDocument(out);
+                if (!cancelled)
+                    out.Flush();
             } catch (const Exception& e) {
                 ReportError(e.Message());
             }
         } else {
-            WriteFile(FNavigator ? PicturesFolder() + "main.html" : GetFileName(), document);
+            cancelled = !WriteDocument(FNavigator ? PicturesFolder() + "main.html" : GetFileName()) && Cancelled();
         }
+        FMatrix->Clear();
     }
     if (!cancelled && FNavigator) {
         WriteFile(PicturesFolder() + "nav.html", Navigator());
@@ -400,6 +407,14 @@ void TvezHTMLExport::ReportError(const std::string& text) { vezReportExportError
 
 bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& bytes)
 {
+    return Stage(fileName, [&] {
+        FStaged.Write(fileName, bytes);
+        return true;
+    });
+}
+
+bool TvezHTMLExport::Stage(const std::string& fileName, const std::function<bool()>& write)
+{
     try {
         if (!FPicsInSameFolder && !FFolderMade && fileName.rfind(PicturesFolder(), 0) == 0) {
             // Only the folder of its own: the folder of FileName must exist.
@@ -412,12 +427,24 @@ bool TvezHTMLExport::WriteFile(const std::string& fileName, const std::string& b
             }
             FFolderMade = true;
         }
-        FStaged.Write(fileName, bytes);
-        return true;
+        return write();
     } catch (const Exception& e) {
         ReportError(e.Message());
         return false;
     }
+}
+
+bool TvezHTMLExport::WriteDocument(const std::string& fileName)
+{
+    return Stage(fileName, [&] {
+        return FStaged.Write(fileName, [this](TStream& stream) {
+            TvezExportText out(stream, HTMLFlushSize);
+            if (!BuildDocument(out))
+                return false;
+            out.Flush();
+            return true;
+        });
+    });
 }
 
 std::string TvezHTMLExport::Title() const
@@ -455,7 +482,7 @@ std::string TvezHTMLExport::SavePicture(TBitmap& bitmap, const std::string& name
     return WriteFile(PicturesFolder() + fileName, bytes) ? fileName : std::string();
 }
 
-bool TvezHTMLExport::BuildDocument(std::string& out)
+bool TvezHTMLExport::BuildDocument(TvezExportText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     auto line = [&out](const std::string& text) {
@@ -527,7 +554,7 @@ bool TvezHTMLExport::BuildDocument(std::string& out)
     return true;
 }
 
-void TvezHTMLExport::WriteStyles(std::string& out)
+void TvezHTMLExport::WriteStyles(TvezExportText& out)
 {
     TvezIEMatrix& m = *FMatrix;
     out += "<style type=\"text/css\"><!-- \r\n";
@@ -586,7 +613,7 @@ std::string TvezHTMLExport::LinkOf(const std::string& url) const
 std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
 {
     if (obj.IsText)
-        return HTMLCellText(obj.Memo, obj.HTMLTags);
+        return HTMLCellText(obj.Memo.GetTextStr(), obj.HTMLTags);
     if (!obj.Image || obj.Image->Empty())
         return {};
     const std::string name = SavePicture(*obj.Image, "img" + std::to_string(FImageCounter));
@@ -598,7 +625,7 @@ std::string TvezHTMLExport::CellContent(TvezIEMObject& obj)
         + "\" alt=\"\">";
 }
 
-void TvezHTMLExport::WriteRow(std::string& out, int row)
+void TvezHTMLExport::WriteRow(TvezExportText& out, int row)
 {
     TvezIEMatrix& m = *FMatrix;
     Extended height = m.GetYPosById(row + 1) - m.GetYPosById(row);
@@ -635,7 +662,7 @@ void TvezHTMLExport::WriteRow(std::string& out, int row)
         out += ">";
         const bool link = !obj->URL.empty();
         if (link)
-            out += "<a href=\"" + LinkOf(obj->URL) + "\">";
+            out += "<a href=\"" + LinkOf(std::string(obj->URL)) + "\">";
         out += CellContent(*obj);
         if (link)
             out += "</a>";

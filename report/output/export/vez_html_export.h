@@ -3,12 +3,14 @@
 #include "report/core/model/vez_plugins.h"
 #include "report/output/export/vez_file_utils.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 class TBitmap;
 class TFileStream;
 class TvezCustomProgress;
+class TvezExportText;
 class TvezIEMatrix;
 struct TvezIEMObject;
 
@@ -103,11 +105,15 @@ private:
     void Init();
     std::string Title() const;
     std::string ImageExtension() const;
-    // The document of the matrix as it is, built into out; false when the
-    // progress window was cancelled.
-    bool BuildDocument(std::string& out);
-    void WriteStyles(std::string& out);
-    void WriteRow(std::string& out, int row);
+    // The document of the matrix as it is, written into out; false when
+    // the progress window was cancelled.
+    bool BuildDocument(TvezExportText& out);
+    void WriteStyles(TvezExportText& out);
+    void WriteRow(TvezExportText& out, int row);
+    // The document of the matrix written into fileName as it is built;
+    // false when the progress window was cancelled (nothing is written) or
+    // the file could not be written (reported).
+    bool WriteDocument(const std::string& fileName);
     std::string CellContent(TvezIEMObject& obj);
     std::string LinkOf(const std::string& url) const;
     // Writes a picture into the pictures folder; its name there, or empty
@@ -118,6 +124,10 @@ private:
     // Writes a whole file through a temporary one; a failure is reported
     // and makes the export fail.
     bool WriteFile(const std::string& fileName, const std::string& bytes);
+    // Runs write, which puts fileName among the files of the export, after
+    // making the pictures folder when fileName goes into it; false when
+    // write answers false or fails (reported).
+    bool Stage(const std::string& fileName, const std::function<bool()>& write);
     void ReportError(const std::string& text);
     // Drops what the export has written and the pictures' folder it made.
     void DiscardWritten();

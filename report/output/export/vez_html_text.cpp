@@ -30,12 +30,13 @@ std::string_view Trimmed(std::string_view text)
 
 }
 
-std::string HTMLCellText(const TWideStrings& memo, bool htmlTags)
+std::string HTMLCellText(const TWideStrings& memo, bool htmlTags) { return HTMLCellText(memo.GetTextStr(), htmlTags); }
+
+std::string HTMLCellText(std::u16string_view lines, bool htmlTags)
 {
-    std::u16string joined = memo.GetTextStr();
-    if (joined.size() >= 2 && joined.compare(joined.size() - 2, 2, u"\r\n") == 0)
-        joined.resize(joined.size() - 2);
-    const std::string text = Utf16ToUtf8(joined);
+    if (lines.size() >= 2 && lines.substr(lines.size() - 2) == u"\r\n")
+        lines.remove_suffix(2);
+    const std::string text = Utf16ToUtf8(lines);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {

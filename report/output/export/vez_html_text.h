@@ -13,6 +13,8 @@ class TWideStrings;
 // "<" and ">" escaped too unless the object allows HTML tags (whose tags
 // then pass through), blanks trimmed; "&nbsp;" for an empty text.
 std::string HTMLCellText(const TWideStrings& memo, bool htmlTags);
+// The same for the lines as one text, each followed by CR LF.
+std::string HTMLCellText(std::u16string_view lines, bool htmlTags);
 // Element content (a title, a button's caption): "&", "<", ">" and quotes
 // escaped.
 std::string HTMLEscape(std::string_view text);

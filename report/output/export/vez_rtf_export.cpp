@@ -51,7 +51,7 @@ std::string Number(Extended value) { return std::to_string(vezRound(value)); }
 std::string RtfTwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 // The memo's lines joined by CR LF, without the last line's CR LF.
-std::u16string MemoText(const TWideStrings& memo)
+std::u16string MemoText(const TvezIEMText& memo)
 {
     std::u16string text = memo.GetTextStr();
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0)

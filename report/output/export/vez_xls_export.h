@@ -115,7 +115,7 @@ private:
     // the first page find their rows in the grid.
     bool FRepeatTitles { false };
     bool FCaptionsOfColumnHeader { false };
-    std::set<std::string> FCaptionNames;
+    std::set<std::string, std::less<>> FCaptionNames;
     int FPictureCount { 0 };
     bool FCancelled { false };
 };

@@ -47,33 +47,6 @@ constexpr Extended MillimetresPerMarginInch = 26.6;
 // The written document is handed to the file in pieces of about this size.
 constexpr size_t XmlFlushSize = 1 << 20;
 
-// "\r\n" after every line of the document.
-class TLineWriter final {
-public:
-    explicit TLineWriter(TStream& output)
-        : FOutput(output)
-    {
-    }
-    ~TLineWriter() = default;
-
-    void Line(const std::string& text)
-    {
-        FBuffer += text;
-        FBuffer += "\r\n";
-        if (FBuffer.size() >= XmlFlushSize)
-            Flush();
-    }
-    void Flush()
-    {
-        FOutput.WriteBuffer(FBuffer.data(), static_cast<int64_t>(FBuffer.size()));
-        FBuffer.clear();
-    }
-
-private:
-    TStream& FOutput;
-    std::string FBuffer;
-};
-
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string Utf8(const std::u16string& text) { return Utf16ToUtf8(text); }
@@ -133,7 +106,7 @@ std::string Rotate(int rotation)
     return {};
 }
 
-void WriteStyle(TLineWriter& w, int index, const TvezIEMStyle& style)
+void WriteStyle(TvezExportText& w, int index, const TvezIEMStyle& style)
 {
     w.Line("<Style ss:ID=\"s" + std::to_string(index) + "\">");
     const TFont& font = *style.Font;
@@ -395,7 +368,7 @@ std::string TvezXMLExport::ChangeReturns(const std::string& text)
 bool TvezXMLExport::WriteDocument(TStream& output)
 {
     TvezIEMatrix& m = *FMatrix;
-    TLineWriter w(output);
+    TvezExportText w(output, XmlFlushSize);
     auto* report = dynamic_cast<TvezReport*>(GetReport());
     // A bar of the pages, moved on where each page's rows begin.
     TvezPacedProgress progress(report, FShowProgress);

@@ -854,9 +854,9 @@ void TvezPreviewPages::BuildObjects(TvezXMLItem* element, TvezComponent* parent,
                     plan = std::make_unique<TvezAttributePlan>();
                 object = serializer.ReadComponentStr(page, source->GetNameStem(), child->GetText(), *plan);
             } else if (source)
-                object = serializer.ReadComponentStr(page, source->GetNameStem() + " " + child->GetText());
+                object = serializer.ReadComponentStr(page, source->GetNameStem() + " " + std::string(child->GetText()));
             else
-                object = serializer.ReadComponentStr(page, child->GetName() + " " + child->GetText());
+                object = serializer.ReadComponentStr(page, child->GetName() + " " + std::string(child->GetText()));
         } catch (const Exception& e) {
             AddError(FormatChecked(vezResources().Get("clPageObjectFailed"), "Объект страницы %s: %s",
                 { child->GetName(), e.Message() }));
@@ -1012,10 +1012,16 @@ void TvezPreviewPages::AddEmptyPage(int index)
     if (GetCount() == 0 || index < 0 || index >= GetCount())
         return;
     TvezXMLItem* model = FPagesElement->GetItems(index);
-    auto* item = new TvezXMLItem();
-    item->SetName(model->GetName());
-    if (IsWholePageName(model->GetName()))
-        item->SetText(model->GetText());
+    // Made among the pages, where the others live, and moved into place.
+    TvezXMLItem* item = FPagesElement->Add();
+    try {
+        item->SetName(model->GetName());
+        if (IsWholePageName(model->GetName()))
+            item->SetText(model->GetText());
+    } catch (...) {
+        delete item;
+        throw;
+    }
     FPagesElement->InsertItem(index, item);
     ClearPageCache();
 }

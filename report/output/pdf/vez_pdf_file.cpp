@@ -18,7 +18,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,92 @@ private:
     std::string FPending;
 };
 
+// The content in memory, in blocks that stay where they are. One block
+// growing by doubling copied a long report's content again at each step
+// into memory the system had to hand out afresh, page by page, and let the
+// old go; blocks of this size come from the heap and are written once.
+class TContentBlocks final : public TStream {
+public:
+    int64_t Read(void* buffer, int64_t count) override
+    {
+        if (count <= 0 || FPosition >= FSize)
+            return 0;
+        const int64_t n = std::min(count, FSize - FPosition);
+        auto* bytes = static_cast<char*>(buffer);
+        Walk(FPosition, n, [&](char* block, int64_t done, int64_t length) {
+            std::memcpy(bytes + done, block, static_cast<size_t>(length));
+        });
+        FPosition += n;
+        return n;
+    }
+    int64_t Write(const void* buffer, int64_t count) override
+    {
+        if (count <= 0)
+            return 0;
+        const int64_t end = SeekTarget(FPosition, count);
+        if (FPosition > FSize)
+            SetSize(FPosition);
+        Grow(end);
+        const auto* bytes = static_cast<const char*>(buffer);
+        Walk(FPosition, count, [&](char* block, int64_t done, int64_t length) {
+            std::memcpy(block, bytes + done, static_cast<size_t>(length));
+        });
+        FPosition = end;
+        FSize = std::max(FSize, end);
+        return count;
+    }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override
+    {
+        const int64_t base = origin == TSeekOrigin::soBeginning ? 0
+            : origin == TSeekOrigin::soCurrent                 ? FPosition
+                                                               : FSize;
+        FPosition = SeekTarget(base, offset);
+        return FPosition;
+    }
+    int64_t GetSize() override { return FSize; }
+    // Bytes a larger size brings in are zeros and a smaller one takes the
+    // position back with it, as in any memory stream.
+    void SetSize(int64_t size) override
+    {
+        if (size < 0)
+            throw EWriteError("Cannot make a stream of " + std::to_string(size) + " bytes");
+        if (size > FSize) {
+            Grow(size);
+            Walk(FSize, size - FSize,
+                [](char* block, int64_t, int64_t length) { std::memset(block, 0, static_cast<size_t>(length)); });
+        } else {
+            FBlocks.resize(static_cast<size_t>((size + Block - 1) / Block));
+        }
+        FSize = size;
+        FPosition = std::min(FPosition, size);
+    }
+
+private:
+    static constexpr int64_t Block = 64 * 1024;
+
+    // Blocks enough for size bytes.
+    void Grow(int64_t size)
+    {
+        while (static_cast<int64_t>(FBlocks.size()) * Block < size)
+            FBlocks.push_back(std::make_unique_for_overwrite<char[]>(static_cast<size_t>(Block)));
+    }
+    // part(where, bytes before it, its length) for each block's share of
+    // count bytes from at.
+    template <typename TPart> void Walk(int64_t at, int64_t count, TPart part)
+    {
+        for (int64_t done = 0; done < count;) {
+            const int64_t offset = (at + done) % Block;
+            const int64_t length = std::min(count - done, Block - offset);
+            part(FBlocks[static_cast<size_t>((at + done) / Block)].get() + offset, done, length);
+            done += length;
+        }
+    }
+
+    std::vector<std::unique_ptr<char[]>> FBlocks;
+    int64_t FSize { 0 };
+    int64_t FPosition { 0 };
+};
+
 }
 
 TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
@@ -121,7 +210,7 @@ TvezPDFFile::TvezPDFFile(bool useFileCache, const std::string& tempDir)
         FTempFileName = vezCreateTempFile(tempDir);
         FContentStream = std::make_unique<TScratchFile>(FTempFileName);
     } else {
-        FContentStream = std::make_unique<TMemoryStream>();
+        FContentStream = std::make_unique<TContentBlocks>();
     }
 }
 

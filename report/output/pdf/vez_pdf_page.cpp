@@ -103,7 +103,7 @@ std::string ToCodePage(const std::u16string& line, unsigned codePage)
     std::string bytes(line.size(), '\0');
     for (size_t i = 0; i < line.size(); ++i) {
         if (line[i] >= 0x80)
-            return Utf8ToWindowsCodePage(Utf16ToUtf8(line), codePage);
+            return Utf16ToWindowsCodePage(line, codePage);
         bytes[i] = static_cast<char>(line[i]);
     }
     return bytes;

@@ -1,6 +1,10 @@
 #include "report/script/base/script_text.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/text_codec.h"
+#include "platform/core/utf16.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -43,14 +47,7 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& cp)
 
 bool IsValidUtf8(std::string_view bytes)
 {
-    char32_t cp;
-    for (size_t i = 0; i < bytes.size();) {
-        size_t n = DecodeOne(bytes, i, cp);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
+    return ExamineUtf8(bytes).WellFormed;
 }
 
 std::string ScriptCp1251ToUtf8(std::string_view bytes)
@@ -77,7 +74,7 @@ std::u32string DecodeScriptText(std::string_view text)
     }
     std::u32string out;
     out.reserve(text.size());
-    char32_t cp;
+    char32_t cp = 0;
     for (size_t i = 0; i < text.size();) {
         i += DecodeOne(text, i, cp);
         out += cp;
@@ -130,4 +127,83 @@ std::string NormaliseLineEnds(std::string_view text)
         }
     }
     return out;
+}
+
+// ---------------------------------------------------------------- characters of values
+
+const TVariant& ScriptTextOf(const TVariant& value, TVariant& holder)
+{
+    if (value.GetVarType() == varString)
+        return value;
+    holder = TVariant(VarToStr(value));
+    return holder;
+}
+
+int64_t ScriptTextLength(const TVariant& text)
+{
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    const TUtf8Facts facts = VarTextFacts(value);
+    return static_cast<int64_t>(facts.WellFormed ? facts.Characters : value.GetStringView().size());
+}
+
+std::string ScriptTextCopy(const TVariant& text, int64_t start, int64_t count)
+{
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    const std::string_view bytes = value.GetStringView();
+    const TUtf8Facts facts = VarTextFacts(value);
+    const auto length = static_cast<int64_t>(facts.WellFormed ? facts.Characters : bytes.size());
+    if (start < 0) {
+        count += start;
+        start = 0;
+    }
+    if (count <= 0 || start >= length)
+        return {};
+    const int64_t end = count > length - start ? length : start + count;
+    if (!facts.WellFormed)
+        return ScriptCp1251ToUtf8(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
+    const size_t from = VarTextOffset(value, static_cast<size_t>(start));
+    const size_t to = end == length ? bytes.size() : VarTextOffset(value, static_cast<size_t>(end));
+    return std::string(bytes.substr(from, to - from));
+}
+
+int64_t ScriptTextPos(const TVariant& sub, const TVariant& text)
+{
+    // Both are compared as UTF-8: a match of well-formed texts always starts
+    // at a character, as a needle begins with a lead byte.
+    TVariant holders[2];
+    const TVariant& needle = ScriptTextOf(sub, holders[0]);
+    const TVariant& haystack = ScriptTextOf(text, holders[1]);
+    std::string convertedNeedle;
+    std::string convertedHaystack;
+    std::string_view what = needle.GetStringView();
+    std::string_view where = haystack.GetStringView();
+    if (what.empty())
+        return 0;
+    if (!VarTextFacts(needle).WellFormed)
+        what = convertedNeedle = ScriptCp1251ToUtf8(what);
+    const TUtf8Facts facts = VarTextFacts(haystack);
+    if (!facts.WellFormed)
+        where = convertedHaystack = ScriptCp1251ToUtf8(where);
+    const size_t at = where.find(what);
+    if (at == std::string_view::npos)
+        return 0;
+    const size_t before = facts.Ascii ? at : ExamineUtf8(where.substr(0, at)).Characters;
+    return static_cast<int64_t>(before) + 1;
+}
+
+void ScriptCharRange(const TVariant& text, int64_t index, size_t& start, size_t& length)
+{
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    const std::string_view bytes = value.GetStringView();
+    const auto count = static_cast<int64_t>(VarTextFacts(value).Characters);
+    if (index < 1 || index > count)
+        throw ERangeError("String index " + std::to_string(index) + " out of range 1.." + std::to_string(count));
+    start = VarTextOffset(value, static_cast<size_t>(index - 1));
+    size_t next = start + 1;
+    while (next < bytes.size() && (static_cast<unsigned char>(bytes[next]) & 0xC0) == 0x80)
+        ++next;
+    length = next - start;
 }

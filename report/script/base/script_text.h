@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/variant/variant.h"
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,3 +32,27 @@ char32_t ScriptCodeToChar(unsigned code);
 // Every line end (CR LF, a lone LF or a lone CR) as CR LF, so that positions
 // are counted the same whatever system wrote the text.
 std::string NormaliseLineEnds(std::string_view text);
+
+// The characters of a script's String value, as Length, Copy, Pos and s[i]
+// count them. A well-formed UTF-8 text is counted in code points; any other
+// text is an older file's Windows-1251 bytes, one character each, which
+// Copy gives back as UTF-8. Each costs what it touches: the count and the
+// last position looked up are kept with a long text (VarTextFacts,
+// VarTextOffset), and a text of ASCII alone, the usual case, is indexed
+// directly. A value of another type is first converted to its text.
+//
+// The value itself when it is a String (its kept facts and position come
+// with it, and nothing is copied), else its text made in holder.
+const TVariant& ScriptTextOf(const TVariant& value, TVariant& holder);
+int64_t ScriptTextLength(const TVariant& text);
+// count characters from the 0-based character start: fewer when the text
+// ends first, none when start is past its end or count is not positive.
+std::string ScriptTextCopy(const TVariant& text, int64_t start, int64_t count);
+// The 1-based character position of the first occurrence of sub in text; 0
+// when it does not occur or sub is empty.
+int64_t ScriptTextPos(const TVariant& sub, const TVariant& text);
+// The bytes of character index (1-based) of text, as s[i] reads it: a
+// character starts at the first byte and at every later byte that is not
+// a UTF-8 continuation byte. Raises ERangeError naming the index and the
+// length when it is outside 1..length.
+void ScriptCharRange(const TVariant& text, int64_t index, size_t& start, size_t& length);

@@ -1,5 +1,6 @@
 #include "report/script/runtime/designator.h"
 
+#include "report/script/base/script_text.h"
 #include "report/script/runtime/expression.h"
 #include "report/script/runtime/script.h"
 
@@ -27,8 +28,8 @@ public:
     // Room for count more values; the first of them.
     TVariant* Reserve(size_t count)
     {
-        if (FSlots.size() - FSize < count) [[unlikely]]
-            FSlots.resize(std::max(FSize + count, FSlots.size() * 2));
+        if (FCapacity - FSize < count) [[unlikely]]
+            Grow(count);
         return FSlots.data() + FSize;
     }
     size_t Size() const { return FSize; }
@@ -37,7 +38,16 @@ public:
     void Pop(size_t index) { FSize = index; }
 
 private:
+    [[gnu::noinline]] void Grow(size_t count)
+    {
+        FSlots.resize(std::max(FSize + count, FSlots.size() * 2));
+        FCapacity = FSlots.size();
+    }
+
     std::vector<TVariant> FSlots;
+    // FSlots.size(), kept apart: the size of a vector of variants is a
+    // division at every call.
+    size_t FCapacity { 0 };
     size_t FSize { 0 };
 };
 
@@ -117,8 +127,21 @@ TvsDesignatorItem::TvsDesignatorItem(TvsCustomVariable* symbol, TvsSourcePos sou
 void TvsDesignatorItem::ResolveSources()
 {
     FSources.clear();
-    for (int i = 0; i < Count(); ++i)
-        FSources.push_back(GetItem(i) ? vsValueSource(GetItem(i)) : nullptr);
+    FStorage.clear();
+    bool direct = true;
+    for (int i = 0; i < Count(); ++i) {
+        TvsCustomVariable* source = GetItem(i) ? vsValueSource(GetItem(i)) : nullptr;
+        FSources.push_back(source);
+        const TVariant* storage = nullptr;
+        if (auto* node = dynamic_cast<TvsExpressionNode*>(source))
+            storage = node->GetDirect();
+        else if (source && source->GetValueStored())
+            storage = &source->GetPValue();
+        FStorage.push_back(storage);
+        direct = direct && storage;
+    }
+    if (!direct)
+        FStorage.clear();
 }
 
 TvsDesignator::TvsDesignator(TvsScript* script)
@@ -161,7 +184,11 @@ void TvsDesignator::Finalize()
     } else if (Count() == 1 && GetItem(0)->GetRole() == TvsDesignatorItem::TRole::Procedure) {
         FDesignatorKind = TKind::Call;
         SetRefItem(first);
-    } else if (Count() == 2 && dynamic_cast<TvsStringVariable*>(first) && GetItem(1)->Count() > 0) {
+    } else if (Count() == 2
+               && (dynamic_cast<TvsStringVariable*>(first)
+                   || ((dynamic_cast<TvsVariable*>(first) || dynamic_cast<TvsParamItem*>(first))
+                       && dynamic_cast<TvsStringHelper*>(GetItem(1)->GetRef())))
+               && GetItem(1)->Count() > 0) {
         FDesignatorKind = TKind::StringChar;
         SetRefItem(first);
         FIndexSymbol = GetItem(1)->GetItem(0);
@@ -209,12 +236,20 @@ void TvsDesignator::CheckLateBinding()
 TVariant TvsDesignator::GetValue()
 {
     CheckLateBinding();
+    // A character of a variable that held a text when the designator was
+    // bound, as its fast form reads it.
+    if (FDesignatorKind == TKind::StringChar)
+        return vsCharOf(GetRefItem()->GetPValue(), FIndexSymbol->GetValue());
     return Walk(false, Null());
 }
 
 void TvsDesignator::SetValue(const TVariant& value)
 {
     CheckLateBinding();
+    if (FDesignatorKind == TKind::StringChar) {
+        vsPutChar(*GetRefItem(), FIndexSymbol->GetValue(), value);
+        return;
+    }
     Walk(true, value);
 }
 
@@ -240,9 +275,21 @@ void StoreParam(TvsParamItem& param, TVariant value)
 // Stores the step's arguments into the symbol's parameters, a missing one
 // taking its default. All are read before any is stored: an argument may
 // call the same routine, which would overwrite parameters already set.
-void PassArguments(TvsDesignatorItem& step, TvsCustomVariable& symbol, int params)
+void PassArguments(TvsDesignatorItem& step, TvsCustomVariable& symbol, int params, bool helper = false)
 {
     const bool macro = symbol.GetIsMacro();
+    // A helper's parameters are no script's variables, and arguments read
+    // without running anything run no call that could overwrite them: each
+    // goes straight where it belongs.
+    if (helper && !macro && !step.GetArgumentStorage().empty()) {
+        const std::vector<const TVariant*>& storage = step.GetArgumentStorage();
+        for (int j = 0; j < params; ++j) {
+            TvsParamItem& param = *symbol.GetParam(j);
+            if (!param.GetReadOnly())
+                param.GetPValue() = j < step.Count() ? *storage[static_cast<size_t>(j)] : param.GetDefValue();
+        }
+        return;
+    }
     if (params == 1) {
         TvsParamItem* param = symbol.GetParam(0);
         StoreParam(*param, step.Count() > 0 ? ArgumentOf(step, 0, macro) : param->GetDefValue());
@@ -307,16 +354,19 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
         {
             TRecursionSave saved(role == TRole::Procedure ? static_cast<TvsProcVariable*>(symbol) : nullptr);
             const int params = symbol->ParamCount();
-            if (params > 0)
-                PassArguments(*step, *symbol, params);
             bool arrayHelper = role == TRole::ArrayHelper;
+            if (params > 0)
+                PassArguments(*step, *symbol, params, arrayHelper || role == TRole::Helper);
             auto* helper = arrayHelper || role == TRole::Helper ? static_cast<TvsCustomHelper*>(symbol) : nullptr;
             if (helper) {
                 helper->SetParentRef(current);
                 helper->SetScript(FScript);
                 // An array helper writes into its parent's storage: a copy
                 // held here would make every write copy the whole array.
-                helper->SetParentValue(write && last && arrayHelper ? Null() : currentValue);
+                if (write && last && arrayHelper)
+                    helper->SetParentValue(Null());
+                else
+                    helper->SetParentValue(std::move(currentValue));
             }
             current = symbol;
             if (write && last) {
@@ -326,9 +376,14 @@ TVariant TvsDesignator::Walk(bool write, const TVariant& value)
                 symbol->SetNeedResult(!last || GetNeedResult());
                 currentValue = symbol->GetValue();
             }
-            if (arrayHelper)
+            // The value a helper acted on, and what the step passed, are
+            // let go: a copy kept there would make the next change in place
+            // of that text or array copy it whole.
+            if (helper)
                 helper->SetParentValue(Null());
             varResults.Take(*step, *symbol, params);
+            if (params > 0)
+                vsReleaseArguments(*symbol);
         }
         varResults.Return(*step);
     }
@@ -347,26 +402,49 @@ void TvsVariableDesignator::SetValue(const TVariant& value)
     GetRefItem()->SetValue(value);
 }
 
+void TvsCallDesignator::Plan()
+{
+    auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
+    TvsDesignatorItem& step = *GetItem(0);
+    if (!procedure->GetHasVarParams() && procedure->ParamCount() == 1 && step.Count() == 1
+        && !procedure->GetIsMacro()) {
+        FArgumentSource = step.GetArgumentSource(0);
+        TvsParamItem* param = procedure->GetParam(0);
+        FArgumentSlot = param->GetReadOnly() ? nullptr : &param->GetPValue();
+    }
+    FPlanned = true;
+}
+
 // The one step of Walk, without the walk; the procedure counts the level
 // of nesting itself.
 TVariant TvsCallDesignator::GetValue()
 {
     auto* procedure = static_cast<TvsProcVariable*>(GetRefItem());
-    TvsDesignatorItem& step = *GetItem(0);
-    if (!procedure->GetHasVarParams()) {
+    if (!FPlanned) [[unlikely]]
+        Plan();
+    if (FArgumentSource) {
         // The result is taken before the caller's locals come back.
         TRecursionSave saved(procedure);
+        TVariant value = FArgumentSource->GetValue();
+        if (FArgumentSlot)
+            *FArgumentSlot = std::move(value);
+        procedure->SetNeedResult(GetNeedResult());
+        TVariant result = procedure->GetValue();
+        if (FArgumentSlot)
+            vsReleaseArgument(*FArgumentSlot);
+        return result;
+    }
+    TvsDesignatorItem& step = *GetItem(0);
+    if (!procedure->GetHasVarParams()) {
+        TRecursionSave saved(procedure);
         const int params = procedure->ParamCount();
-        if (params == 1 && step.Count() == 1 && !procedure->GetIsMacro()) {
-            // The common call of one argument, without a copy in between.
-            TvsParamItem* param = procedure->GetParam(0);
-            TVariant value = step.GetArgumentSource(0)->GetValue();
-            if (!param->GetReadOnly())
-                param->GetPValue() = std::move(value);
-        } else if (params > 0)
+        if (params > 0)
             PassArguments(step, *procedure, params);
         procedure->SetNeedResult(GetNeedResult());
-        return procedure->GetValue();
+        TVariant result = procedure->GetValue();
+        if (params > 0)
+            vsReleaseArguments(*procedure);
+        return result;
     }
     TVarResults varResults;
     TVariant result;
@@ -378,6 +456,8 @@ TVariant TvsCallDesignator::GetValue()
         procedure->SetNeedResult(GetNeedResult());
         result = procedure->GetValue();
         varResults.Take(step, *procedure, params);
+        if (params > 0)
+            vsReleaseArguments(*procedure);
     }
     varResults.Return(step);
     return result;
@@ -385,25 +465,12 @@ TVariant TvsCallDesignator::GetValue()
 
 TVariant TvsStringDesignator::GetValue()
 {
-    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
-    size_t start = 0, length = 0;
-    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    return TVariant(variable->GetText().substr(start, length));
+    return vsCharOf(GetRefItem()->GetPValue(), GetIndexSymbol()->GetValue());
 }
 
 void TvsStringDesignator::SetValue(const TVariant& value)
 {
-    auto* variable = static_cast<TvsStringVariable*>(GetRefItem());
-    if (variable->GetReadOnly())
-        return;
-    size_t start = 0, length = 0;
-    ScriptCharRange(variable->GetText(), ScriptIndexOf(GetIndexSymbol()->GetValue()), start, length);
-    std::string source = VarToStr(value);
-    if (source.empty())
-        throw ERangeError("An empty string has no character to store");
-    size_t first = 0, firstLength = 0;
-    ScriptCharRange(source, 1, first, firstLength);
-    variable->GetText().replace(start, length, source, first, firstLength);
+    vsPutChar(*GetRefItem(), GetIndexSymbol()->GetValue(), value);
 }
 
 void TvsArrayDesignator::PrepareHelper()
@@ -416,10 +483,28 @@ void TvsArrayDesignator::PrepareHelper()
                                                         : helper->GetParam(j)->GetDefValue());
 }
 
+bool TvsArrayDesignator::SingleIndex(TVariant& index)
+{
+    TvsDesignatorItem* step = GetIndexStep();
+    if (step->Count() != 1 || GetIndexSymbol()->ParamCount() != 1) {
+        PrepareHelper();
+        return false;
+    }
+    index = step->GetArgumentSource(0)->GetValue();
+    return true;
+}
+
 TVariant TvsArrayDesignator::GetValue()
 {
     auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
-    PrepareHelper();
+    TVariant index;
+    if (SingleIndex(index)) {
+        TVariant value;
+        if (TvsArrayHelper::GetElement(GetRefItem()->GetPValue(), index, value))
+            return value;
+        helper->SetParentRef(GetRefItem());
+        helper->GetParam(0)->SetValue(index);
+    }
     helper->SetParentValue(GetRefItem()->GetPValue());
     TScopeExit release([helper] { helper->SetParentValue(Null()); });
     return helper->GetValue();
@@ -428,9 +513,23 @@ TVariant TvsArrayDesignator::GetValue()
 void TvsArrayDesignator::SetValue(const TVariant& value)
 {
     auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
-    PrepareHelper();
+    TVariant index;
+    if (SingleIndex(index)) {
+        if (TvsArrayHelper::PutElement(GetRefItem()->GetPValue(), index, value))
+            return;
+        helper->SetParentRef(GetRefItem());
+        helper->GetParam(0)->SetValue(index);
+    }
     helper->SetParentValue(Null());
     helper->SetValue(value);
+}
+
+TVariant* TvsArrayDesignator::ElementStorage()
+{
+    auto* helper = static_cast<TvsArrayHelper*>(GetIndexSymbol());
+    PrepareHelper();
+    helper->SetParentValue(Null());
+    return helper->ElementStorage();
 }
 
 std::unique_ptr<TvsDesignator> vsOptimizeDesignator(std::unique_ptr<TvsDesignator> designator)

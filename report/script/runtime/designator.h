@@ -41,6 +41,14 @@ public:
             ResolveSources();
         return FSources[static_cast<size_t>(index)];
     }
+    // Where each argument is kept when reading every one of them runs
+    // nothing (variables and constants); empty otherwise.
+    const std::vector<const TVariant*>& GetArgumentStorage()
+    {
+        if (FSources.size() != static_cast<size_t>(Count())) [[unlikely]]
+            ResolveSources();
+        return FStorage;
+    }
     // Set by the parser for a step reached through a default property or an index.
     bool GetIndexed() const { return FIndexed; }
     void SetIndexed(bool on) { FIndexed = on; }
@@ -52,6 +60,7 @@ private:
     bool FIndexed { false };
     TRole FRole { TRole::Member };
     std::vector<TvsCustomVariable*> FSources;
+    std::vector<const TVariant*> FStorage;
     TvsCustomVariable* FRef;
     TvsSourcePos FSourcePos;
 };
@@ -111,9 +120,19 @@ class TvsCallDesignator final : public TvsDesignator {
 public:
     using TvsDesignator::TvsDesignator;
     TVariant GetValue() override;
+
+private:
+    // The common call, of one argument by value, as worked out at the first
+    // call: where the argument is read and where it goes (nil for a
+    // read-only parameter); no source for any other call.
+    void Plan();
+    bool FPlanned { false };
+    TvsCustomVariable* FArgumentSource { nullptr };
+    TVariant* FArgumentSlot { nullptr };
 };
 
-// One character of a String variable (1-based, ERangeError outside it).
+// One character of a String variable, or of another variable or parameter
+// read through the string helper (1-based, ERangeError outside it).
 class TvsStringDesignator final : public TvsDesignator {
 public:
     using TvsDesignator::TvsDesignator;
@@ -127,9 +146,17 @@ public:
     using TvsDesignator::TvsDesignator;
     TVariant GetValue() override;
     void SetValue(const TVariant& value) override;
+    // The element where the array keeps it, its indexes evaluated as
+    // SetValue evaluates them, for a change in place; nil when it cannot be
+    // reached so (the variable holds no array).
+    TVariant* ElementStorage();
 
 private:
     void PrepareHelper();
+    // The value of the one index of a one-dimensional element, which the
+    // common a[i] reads and writes without the helper's parameters; false,
+    // with the parameters prepared, when the element has more indexes.
+    bool SingleIndex(TVariant& index);
 };
 
 // The designator in its fast form when Finalize found one (variable, string

@@ -42,6 +42,15 @@ TVariant vsBinaryOp(const TVariant& a, const TVariant& b, TVarOp op)
     }
 }
 
+TVariant vsPlusValue(const TVariant& a, const TVariant& b, bool strcat)
+{
+    if (strcat && VarIsStr(a)) {
+        auto text = [](const TVariant& v) { return v.GetVarType() == varString ? v : TVariant(VarToStr(v)); };
+        return vsConcat(text(a), text(b));
+    }
+    return vsBinaryOp(a, b, TVarOp::opAdd);
+}
+
 // ---------------------------------------------------------------- nodes
 
 TvsExpressionNode::TvsExpressionNode(TvsVarType kind, const std::string& typeName)
@@ -126,7 +135,7 @@ TvsDesignatorNode::TvsDesignatorNode(std::unique_ptr<TvsDesignator> designator)
     FDirect = nullptr;
     if (dynamic_cast<TvsVariableDesignator*>(FDesignator.get()) && FDesignator->GetRefItem()) {
         FSource = FDesignator->GetRefItem();
-        if (FSource->GetPlainStorage())
+        if (FSource->GetValueStored())
             FDirect = &FSource->GetPValue();
     }
 }
@@ -214,10 +223,7 @@ TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
     case opGreatEq: return Compare(a, b, TVarCmp::opGe);
     case opNonEq: return Compare(a, b, TVarCmp::opNe);
     case opEq: return Compare(a, b, TVarCmp::opEq);
-    case opPlus:
-        if (FStrCat && VarIsStr(a))
-            return vsConcat(TVariant(VarToStr(a)), TVariant(VarToStr(b)));
-        return vsBinaryOp(a, b, TVarOp::opAdd);
+    case opPlus: return vsPlusValue(a, b, FStrCat);
     case opMinus: return vsBinaryOp(a, b, TVarOp::opSubtract);
     case opMul: return vsBinaryOp(a, b, TVarOp::opMultiply);
     case opDivFloat: return vsBinaryOp(a, b, TVarOp::opDivide);
@@ -231,6 +237,29 @@ TVariant TvsOperatorNode::Apply(const TVariant& a, const TVariant& b) const
     default: return Null();
     }
 }
+
+namespace {
+
+template<TvsOperatorType Op>
+bool TextOrder(std::string_view a, std::string_view b)
+{
+    using enum TvsOperatorType;
+    const int order = a.compare(b);
+    if constexpr (Op == opGreat)
+        return order > 0;
+    else if constexpr (Op == opLess)
+        return order < 0;
+    else if constexpr (Op == opLessEq)
+        return order <= 0;
+    else if constexpr (Op == opGreatEq)
+        return order >= 0;
+    else if constexpr (Op == opNonEq)
+        return order != 0;
+    else
+        return order == 0;
+}
+
+} // namespace
 
 template<TvsOperatorType Op>
 TVariant TvsOperatorNode::BinaryValue()
@@ -286,6 +315,11 @@ TVariant TvsOperatorNode::IntegerValue(const TVariant& va, const TVariant& vb) c
                 return TVariant(Op == opDivInt ? p / q : p % q);
             }
         }
+    }
+    if constexpr (Op >= opGreat && Op <= opEq) {
+        // Two texts compare by their bytes, as the variant comparison has it.
+        if (a->GetVarType() == varString && b->GetVarType() == varString)
+            return TVariant(TextOrder<Op>(a->GetStringView(), b->GetStringView()));
     }
     return Apply(*a, *b);
 }
@@ -343,17 +377,18 @@ TVariant TvsOperatorNode::InValue(const TVariant& left)
     if (!data)
         throw EVariantTypeCastError(VarType(right), varArray);
     // Elements in order from the low bound; "x, Null, y" is the range x..y.
-    const std::vector<TVariant>& items = data->Elements;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (VarIsNull(items[i]))
+    const size_t count = data->Count();
+    for (size_t i = 0; i < count; ++i) {
+        const TVariant item = data->Get(i);
+        if (VarIsNull(item))
             continue;
-        if (i + 2 < items.size() && VarIsNull(items[i + 1])) {
-            if (VarCmp(left, items[i], TVarCmp::opGe) && VarCmp(left, items[i + 2], TVarCmp::opLe))
+        if (i + 2 < count && VarIsNull(data->Get(i + 1))) {
+            if (VarCmp(left, item, TVarCmp::opGe) && VarCmp(left, data->Get(i + 2), TVarCmp::opLe))
                 return TVariant(true);
             i += 2;
             continue;
         }
-        if (VarCmp(left, items[i], TVarCmp::opEq))
+        if (VarCmp(left, item, TVarCmp::opEq))
             return TVariant(true);
     }
     return TVariant(false);
@@ -618,11 +653,47 @@ void TvsExpression::SetValue(const TVariant& value)
 
 namespace {
 
-bool IsNodeOn(TvsExpressionNode* node, TvsCustomVariable* variable)
+// The same index, read without running anything: one variable, or equal
+// constants.
+bool SameIndex(TvsCustomVariable* a, TvsCustomVariable* b)
 {
-    auto* designator = dynamic_cast<TvsDesignatorNode*>(node);
-    return designator && dynamic_cast<TvsVariableDesignator*>(&designator->GetDesignator())
-           && designator->GetDesignator().GetRefItem() == variable;
+    TvsCustomVariable* x = a ? vsValueSource(a) : nullptr;
+    TvsCustomVariable* y = b ? vsValueSource(b) : nullptr;
+    if (!x || !y)
+        return false;
+    if (x == y)
+        return x->GetValueStored();
+    auto* p = dynamic_cast<TvsOperandNode*>(x);
+    auto* q = dynamic_cast<TvsOperandNode*>(y);
+    if (!p || !q || dynamic_cast<TvsDesignatorNode*>(p) || dynamic_cast<TvsDesignatorNode*>(q) || !p->GetDirect()
+        || !q->GetDirect())
+        return false;
+    const TVariant& u = *p->GetDirect();
+    const TVariant& v = *q->GetDirect();
+    return u.GetVarType() == v.GetVarType() && VarTypeIsScalar(u.GetVarType()) && VarToStr(u) == VarToStr(v);
+}
+
+// Whether node reads what target writes: the same variable, or the same
+// element of the same array variable.
+bool IsNodeOn(TvsExpressionNode* node, TvsDesignator* target)
+{
+    auto* operand = dynamic_cast<TvsDesignatorNode*>(node);
+    if (!operand || !target)
+        return false;
+    TvsDesignator& read = operand->GetDesignator();
+    if (dynamic_cast<TvsVariableDesignator*>(target))
+        return dynamic_cast<TvsVariableDesignator*>(&read) && read.GetRefItem() == target->GetRefItem();
+    if (!dynamic_cast<TvsArrayDesignator*>(target) || !dynamic_cast<TvsArrayDesignator*>(&read)
+        || read.GetRefItem() != target->GetRefItem())
+        return false;
+    TvsDesignatorItem* written = target->GetIndexStep();
+    TvsDesignatorItem* readStep = read.GetIndexStep();
+    if (written->Count() != readStep->Count())
+        return false;
+    for (int i = 0; i < written->Count(); ++i)
+        if (!SameIndex(written->GetItem(i), readStep->GetItem(i)))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -631,22 +702,25 @@ void TvsExpression::Optimize(TvsDesignator* target, std::string& modificator)
 {
     using enum TvsOperatorType;
     modificator = " ";
-    auto* variableTarget = dynamic_cast<TvsVariableDesignator*>(target);
     auto* root = dynamic_cast<TvsOperatorNode*>(FRoot.get());
-    if (!variableTarget || !root)
+    if (!target || !root || !target->GetRefItem())
         return;
     TvsOperatorType op = root->GetOp();
     if (op != opPlus && op != opMinus && op != opMul && op != opDivFloat)
         return;
-    TvsCustomVariable* variable = variableTarget->GetRefItem();
+    // A text join keeps its own rule for operands that are not text; the
+    // assignment appends it (AppendChain).
+    if (dynamic_cast<TStrCatNode*>(root))
+        return;
+    TvsCustomVariable* variable = target->GetRefItem();
     static constexpr std::array<const char*, 4> kMarks { "+", "-", "*", "/" };
     const char* mark = op == opPlus ? kMarks[0] : op == opMinus ? kMarks[1] : op == opMul ? kMarks[2] : kMarks[3];
     std::unique_ptr<TvsExpressionNode> kept;
-    if (IsNodeOn(root->GetLeft(), variable) && root->GetRight()) {
+    if (IsNodeOn(root->GetLeft(), target) && root->GetRight()) {
         kept = root->DetachChild(root->GetRight());
-    } else if (IsNodeOn(root->GetRight(), variable) && (op == opPlus || op == opMul)
-               && variable->GetKind() != TvsVarType::fvtString && variable->GetKind() != TvsVarType::fvtVariant
-               && root->GetLeft()) {
+    } else if (dynamic_cast<TvsVariableDesignator*>(target) && IsNodeOn(root->GetRight(), target)
+               && (op == opPlus || op == opMul) && variable->GetKind() != TvsVarType::fvtString
+               && variable->GetKind() != TvsVarType::fvtVariant && root->GetLeft()) {
         kept = root->DetachChild(root->GetLeft());
     } else {
         return;
@@ -654,6 +728,27 @@ void TvsExpression::Optimize(TvsDesignator* target, std::string& modificator)
     FRoot = std::move(kept);
     FCurrent = FRoot.get();
     modificator = mark;
+}
+
+bool TvsExpression::AppendChain(TvsDesignator* target, TvsExpressionNode*& base,
+                                std::vector<TvsAppendTerm>& terms) const
+{
+    terms.clear();
+    // Down the left side through the "+" nodes; the terms come back up.
+    TvsExpressionNode* node = FRoot.get();
+    std::vector<TvsOperatorNode*> spine;
+    while (auto* op = dynamic_cast<TvsOperatorNode*>(node)) {
+        if (op->GetOp() != TvsOperatorType::opPlus || !op->GetLeft() || !op->GetRight())
+            return false;
+        spine.push_back(op);
+        node = op->GetLeft();
+    }
+    if (spine.empty() || !IsNodeOn(node, target))
+        return false;
+    base = node;
+    for (auto it = spine.rbegin(); it != spine.rend(); ++it)
+        terms.push_back({ vsValueSource((*it)->GetRight()), dynamic_cast<TStrCatNode*>(*it) != nullptr });
+    return true;
 }
 
 TvsCustomVariable* vsValueSource(TvsCustomVariable* value)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The compiled form of one expression: a binary tree built by operator
 // precedence from the flat sequence of operands and operators the builder
@@ -110,11 +111,11 @@ protected:
     // computed here; any other pair, a result beyond Integer and a division
     // by 0 or -1 take the general path.
     template<TvsOperatorType Op>
-    TVariant BinaryValue();
+    [[gnu::always_inline]] inline TVariant BinaryValue();
     // The operator on two values read already: Integers here, any other
     // pair through Apply.
     template<TvsOperatorType Op>
-    TVariant IntegerValue(const TVariant& a, const TVariant& b) const;
+    [[gnu::always_inline]] inline TVariant IntegerValue(const TVariant& a, const TVariant& b) const;
     // Test of a comparison: two Integers compared here, any other pair
     // through GetValue.
     template<TvsOperatorType Op>
@@ -199,6 +200,18 @@ std::unique_ptr<TvsOperatorNode> CreateOperatorNode(TvsOperator op);
 // has terms): checking and evaluating the tree recurse once per level.
 constexpr int kMaxExpressionDepth = 1000;
 
+// The value of a + b as the "+" operator gives it; with strcat (the "&" of
+// BasicScript) a left operand that is text joins the right one as text,
+// whatever its type.
+TVariant vsPlusValue(const TVariant& a, const TVariant& b, bool strcat);
+
+// One term of a chain target + t1 + t2 + ...: what is added, and whether
+// it joins as text whatever it is (strcat).
+struct TvsAppendTerm {
+    TvsCustomVariable* Value { nullptr };
+    bool StrCat { false };
+};
+
 // What reading value comes down to: a compiled expression only hands on
 // the value of its single operand or of its root, which serve instead; any
 // other symbol is read itself.
@@ -230,8 +243,15 @@ public:
 
     // For "x := x op e": the target's own operand is dropped and the
     // modificator says which compound assignment to make ("+", "-", "*",
-    // "/"; " " when nothing was dropped).
+    // "/"; " " when nothing was dropped). The target is a variable or an
+    // element of an array variable indexed by variables or constants.
+    // A longer chain (x := x + a + b) and a text join (x := x & a) stay as
+    // they are: AppendChain finds them.
     void Optimize(TvsDesignator* target, std::string& modificator);
+    // For "x := x + a + b ...", a chain of "+" (or strcat) along the left
+    // whose leftmost operand reads the target itself: that operand and the
+    // terms after it, in the order they are added. False for anything else.
+    bool AppendChain(TvsDesignator* target, TvsExpressionNode*& base, std::vector<TvsAppendTerm>& terms) const;
     // The one operand the expression is, when it is one: a variable, a
     // designator, a constant or set node; nil for an operator.
     TvsCustomVariable* SingleItem() const;

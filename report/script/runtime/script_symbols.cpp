@@ -4,12 +4,12 @@
 #include "report/script/runtime/script.h"
 #include "report/script/runtime/statements.h"
 
-#include "platform/core/scope_exit.h"
 #include "platform/core/text_case.h"
 #include "platform/variant/variant_array.h"
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 // ---------------------------------------------------------------- item list
 
@@ -106,12 +106,17 @@ TvsStringVariable::TvsStringVariable(const std::string& name, const std::string&
     : TvsVariable(name, TvsVarType::fvtString, typeName)
 {
     FPlainStorage = false;
+    FValue = TVariant(std::string());
 }
 
 void TvsStringVariable::SetValue(const TVariant& value)
 {
-    if (!GetReadOnly())
-        FText = VarToStr(value);
+    if (GetReadOnly())
+        return;
+    if (value.GetVarType() == varString)
+        FValue = value;
+    else
+        FValue = TVariant(VarToStr(value));
 }
 
 TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::string& typeName, bool optional,
@@ -121,6 +126,7 @@ TvsParamItem::TvsParamItem(const std::string& name, TvsVarType kind, const std::
     , FIsVar(isVar)
 {
     FPlainStorage = true;
+    FValueStored = true;
 }
 
 // ---------------------------------------------------------------- procedures
@@ -178,43 +184,51 @@ const TvsProcVariable::TFrameLayout& TvsProcVariable::GetFrameLayout()
     return *FLayouts.back();
 }
 
+namespace {
+
+// What a call changes beyond its locals, put back when it ends, also when
+// an exception passes: the local script's exit and terminated flags, the
+// running program's running procedure, the executing flag.
+struct TCallScope {
+    TvsScript& Local;
+    TvsScript* Program;
+    TvsScript* SavedRunning;
+    bool& Executing;
+    bool WasExecuting;
+
+    ~TCallScope()
+    {
+        Local.SetExitFlag(false);
+        Local.SetTerminated(false);
+        if (Program)
+            Program->SetRunningProcScript(SavedRunning);
+        Executing = WasExecuting;
+    }
+};
+
+} // namespace
+
 TVariant TvsProcVariable::GetValue()
 {
     TvsDepthGuard depth;
-    bool wasExecuting = FExecuting;
-    FExecuting = true;
-    TvsScript* program = nullptr;
-    for (TvsScript* s = FLocalScript.get(); s; s = s->GetParent())
-        if (s->GetRunningProgram()) {
-            program = s;
-            break;
-        }
-    TvsScript* savedRunning = program ? program->GetRunningProcScript() : nullptr;
-    if (program)
-        program->SetRunningProcScript(FLocalScript.get());
-    TScopeExit restore([&] {
-        if (program)
-            program->SetRunningProcScript(savedRunning);
-        FExecuting = wasExecuting;
-    });
-
     TvsScript& local = *FLocalScript;
-    {
-        TScopeExit clearFlags([&local] {
-            local.SetExitFlag(false);
-            local.SetTerminated(false);
-        });
-        local.SetExitFlag(false);
-        local.SetTerminated(false);
-        try {
-            // A call of a script that is asked to stop runs nothing.
-            if (!local.StopChecked())
-                local.GetRootStatement().ExecuteList();
-        } catch (const std::bad_alloc&) {
-            // Hosts call procedures (events, expressions) and catch the
-            // script's errors, not the standard library's.
-            throw EOutOfMemory();
-        }
+    TvsScript* program = &local;
+    while (program && !program->GetRunningProgram())
+        program = program->GetParent();
+    TCallScope scope { local, program, program ? program->GetRunningProcScript() : nullptr, FExecuting, FExecuting };
+    FExecuting = true;
+    if (program)
+        program->SetRunningProcScript(&local);
+    local.SetExitFlag(false);
+    local.SetTerminated(false);
+    try {
+        // A call of a script that is asked to stop runs nothing.
+        if (!local.StopChecked())
+            local.GetRootStatement().ExecuteList();
+    } catch (const std::bad_alloc&) {
+        // Hosts call procedures (events, expressions) and catch the
+        // script's errors, not the standard library's.
+        throw EOutOfMemory();
     }
     if (TvsCustomVariable* result = GetRefItem(); FIsFunction && result)
         return result->GetPlainStorage() ? result->GetPValue() : result->GetValue();
@@ -228,23 +242,9 @@ int32_t ScriptIndexOf(const TVariant& value)
     return value.AsInteger();
 }
 
-void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length)
+void vsLetGo(TVariant& value)
 {
-    // Characters are code points: step over the UTF-8 lead bytes.
-    int64_t n = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t next = i + 1;
-        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
-            ++next;
-        if (++n == index) {
-            start = i;
-            length = next - i;
-            return;
-        }
-        i = next;
-    }
-    throw ERangeError("String index " + std::to_string(index) + " out of range 1.." + std::to_string(n));
+    value = TVariant();
 }
 
 TvsArrayHelper::TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName)
@@ -296,6 +296,39 @@ TVariant TvsArrayHelper::GetValue()
     return WithRangeCheck([&] { return VarArrayGet(array, indices); });
 }
 
+bool TvsArrayHelper::GetElement(const TVariant& array, const TVariant& index, TVariant& value)
+{
+    if (VarArrayDimCount(array) != 1)
+        return false;
+    const int32_t at = ScriptIndexOf(index);
+    value = WithRangeCheck([&] { return VarArrayGetAt(array, at); });
+    return true;
+}
+
+bool TvsArrayHelper::PutElement(TVariant& array, const TVariant& index, const TVariant& value)
+{
+    if (VarArrayDimCount(array) != 1)
+        return false;
+    const int32_t at = ScriptIndexOf(index);
+    WithRangeCheck([&] {
+        VarArrayPutAt(array, value, at);
+        return 0;
+    });
+    return true;
+}
+
+TVariant* TvsArrayHelper::ElementStorage()
+{
+    if (!GetParentRef())
+        return nullptr;
+    TVariant& array = GetParentRef()->GetPValue();
+    int dims = VarArrayDimCount(array);
+    if (dims < 1 || dims > 3 || std::as_const(array).GetArrayData()->ElementType != varVariant)
+        return nullptr;
+    std::vector<int32_t> indices = Indices(dims);
+    return WithRangeCheck([&] { return &VarArrayElement(array, indices); });
+}
+
 void TvsArrayHelper::SetValue(const TVariant& value)
 {
     if (!GetParentRef())
@@ -317,25 +350,76 @@ TvsStringHelper::TvsStringHelper()
     AddParam(std::make_unique<TvsParamItem>("", TvsVarType::fvtInt, "", false, false));
 }
 
+namespace {
+
+// The first character of what is stored into s[i]: the bytes of source it
+// takes.
+std::string_view FirstCharacter(const std::string& source)
+{
+    if (source.empty())
+        throw ERangeError("An empty string has no character to store");
+    size_t first = 0, length = 0;
+    ScriptCharRange(TVariant(source), 1, first, length);
+    return std::string_view(source).substr(first, length);
+}
+
+} // namespace
+
+TVariant vsCharOf(const TVariant& text, const TVariant& index)
+{
+    TVariant holder;
+    const TVariant& value = ScriptTextOf(text, holder);
+    size_t start = 0, length = 0;
+    ScriptCharRange(value, ScriptIndexOf(index), start, length);
+    return TVariant(std::string(value.GetStringView().substr(start, length)));
+}
+
+void vsPutChar(TvsCustomVariable& variable, const TVariant& index, const TVariant& value)
+{
+    if (variable.GetReadOnly())
+        return;
+    TVariant& stored = variable.GetPValue();
+    TVariant holder;
+    const TVariant& text = ScriptTextOf(stored, holder);
+    size_t start = 0, length = 0;
+    ScriptCharRange(text, ScriptIndexOf(index), start, length);
+    const std::string source = VarToStr(value);
+    const std::string_view character = FirstCharacter(source);
+    if (stored.GetVarType() == varString) {
+        VarReplaceText(stored, start, length, character);
+        return;
+    }
+    std::string changed(text.GetStringView());
+    changed.replace(start, length, character);
+    variable.SetValue(TVariant(std::move(changed)));
+}
+
 TVariant TvsStringHelper::GetValue()
 {
-    std::string text = VarToStr(GetParentValue());
-    size_t start = 0, length = 0;
-    ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    return TVariant(text.substr(start, length));
+    return vsCharOf(GetParentValue(), GetParam(0)->GetValue());
 }
 
 void TvsStringHelper::SetValue(const TVariant& value)
 {
-    std::string text = VarToStr(GetParentValue());
+    TVariant text = GetParentValue().GetVarType() == varString ? GetParentValue()
+                                                                : TVariant(VarToStr(GetParentValue()));
     size_t start = 0, length = 0;
     ScriptCharRange(text, ScriptIndexOf(GetParam(0)->GetValue()), start, length);
-    std::string source = VarToStr(value);
-    size_t first = 0, firstLength = 0;
-    if (source.empty())
-        throw ERangeError("An empty string has no character to store");
-    ScriptCharRange(source, 1, first, firstLength);
-    text.replace(start, length, source, first, firstLength);
-    if (GetParentRef())
-        GetParentRef()->SetValue(TVariant(text));
+    const std::string source = VarToStr(value);
+    const std::string_view character = FirstCharacter(source);
+    TvsCustomVariable* parent = GetParentRef();
+    if (!parent)
+        return;
+    // A variable that keeps the very text read has its character changed
+    // where it stands, once the copies held here are let go.
+    TVariant& stored = parent->GetPValue();
+    if (parent->GetValueStored() && !parent->GetReadOnly() && VarTextIdentical(stored, text)) {
+        text = TVariant();
+        SetParentValue(Null());
+        VarReplaceText(stored, start, length, character);
+        return;
+    }
+    std::string changed(text.GetStringView());
+    changed.replace(start, length, character);
+    parent->SetValue(TVariant(std::move(changed)));
 }

@@ -194,10 +194,16 @@ public:
     // GetPValue() instead of calling GetValue and SetValue, after checking
     // GetReadOnly itself.
     bool GetPlainStorage() const { return FPlainStorage; }
+    // True for a symbol whose value is FValue, however it is written: the
+    // interpreter may read GetPValue() instead of calling GetValue, and
+    // change a text there in place. Every plain one, and String variables,
+    // whose writes go through SetValue, which keeps what they hold a text.
+    bool GetValueStored() const { return FValueStored; }
 
 protected:
     TVariant FValue { Null() };
     bool FPlainStorage { false };
+    bool FValueStored { false };
 
 private:
     TvsOwnerTag FOwnerTag { 0 };
@@ -219,6 +225,7 @@ public:
         : TvsCustomVariable(name, kind, typeName)
     {
         FPlainStorage = true;
+        FValueStored = true;
     }
 };
 
@@ -228,17 +235,13 @@ public:
     using TvsCustomVariable::TvsCustomVariable;
 };
 
-// A String variable: what it stores is always text, so that its characters
-// can be indexed and replaced in place.
+// A String variable: its value is always a String variant, whatever is
+// assigned to it, so that its characters can be indexed and replaced and
+// text appended to it in place.
 class TvsStringVariable final : public TvsVariable {
 public:
     TvsStringVariable(const std::string& name, const std::string& typeName);
     void SetValue(const TVariant& value) override;
-    TVariant GetValue() override { return TVariant(FText); }
-    std::string& GetText() { return FText; }
-
-private:
-    std::string FText;
 };
 
 // A parameter of a procedure, method or index.
@@ -332,6 +335,7 @@ public:
     void SetParentRef(TvsCustomVariable* parent) { FParentRef = parent; }
     const TVariant& GetParentValue() const { return FParentValue; }
     void SetParentValue(const TVariant& value) { FParentValue = value; }
+    void SetParentValue(TVariant&& value) { FParentValue = std::move(value); }
     TvsScript* GetScript() const { return FScript; }
     void SetScript(TvsScript* script) { FScript = script; }
 
@@ -350,6 +354,15 @@ public:
     TvsArrayHelper(const std::string& name, int dimCount, TvsVarType kind, const std::string& typeName);
     TVariant GetValue() override;
     void SetValue(const TVariant& value) override;
+    // GetValue and SetValue of array[index] for an array of one dimension,
+    // without going through the parameters: false when the array has
+    // another number of dimensions.
+    static bool GetElement(const TVariant& array, const TVariant& index, TVariant& value);
+    static bool PutElement(TVariant& array, const TVariant& index, const TVariant& value);
+    // The element the parameters index in the parent's array, where the
+    // array keeps it, for a change in place; nil when there is no such
+    // array. Raises ERangeError as GetValue does.
+    TVariant* ElementStorage();
 
 private:
     std::vector<int32_t> Indices(int dims) const;
@@ -365,11 +378,34 @@ public:
     void SetValue(const TVariant& value) override;
 };
 
+// s[index] as the string helper reads it, of any value (not a String
+// read as its text).
+TVariant vsCharOf(const TVariant& text, const TVariant& index);
+// s[index] := value on a variable whose value is stored (a String or any
+// other variable, a parameter): a text changed where the variable keeps it,
+// any other value read as its text and the changed text assigned. A
+// read-only variable is left as it is.
+void vsPutChar(TvsCustomVariable& variable, const TVariant& index, const TVariant& value);
+
 // Integer conversion of an index, a bound or a count from a script value:
 // floats round half to even; NaN and values beyond Int32 raise the variant
 // conversion error.
 int32_t ScriptIndexOf(const TVariant& value);
 
-// The 1-based character index as a byte range of text; raises ERangeError
-// naming the index and the length when it is outside 1..length.
-void ScriptCharRange(const std::string& text, int64_t index, size_t& start, size_t& length);
+// What the symbol's argument values keep of their last call let go: a host
+// method or a script procedure reads them only while it runs, and a text
+// or array kept there would make the caller's next change in place of that
+// value copy it whole. Every call passes here: numbers cost a test each.
+void vsLetGo(TVariant& value);
+inline void vsReleaseArgument(TVariant& value)
+{
+    const TVarType type = value.GetVarType();
+    if (type == varString || (type & varArray) != 0) [[unlikely]]
+        vsLetGo(value);
+}
+inline void vsReleaseArguments(TvsCustomVariable& symbol)
+{
+    const int count = symbol.ParamCount();
+    for (int i = 0; i < count; ++i)
+        vsReleaseArgument(symbol.GetParam(i)->GetPValue());
+}

@@ -435,7 +435,7 @@ std::string ExceptionClassName(const std::exception& e)
 
 namespace {
 
-int64_t Utf8Characters(const std::string& text)
+int64_t Utf8Characters(std::string_view text)
 {
     int64_t n = 0;
     for (char c : text)
@@ -452,7 +452,7 @@ void vsCheckTextLength(const std::string& operation, int64_t characters)
                           std::to_string(kMaxScriptStringLength) + " characters");
 }
 
-void vsCheckJoinedLength(const std::string& operation, const std::string& a, const std::string& b)
+void vsCheckJoinedLength(const std::string& operation, std::string_view a, std::string_view b)
 {
     // A character takes one byte at least.
     if (static_cast<int64_t>(a.size() + b.size()) <= kMaxScriptStringLength) [[likely]]
@@ -462,10 +462,8 @@ void vsCheckJoinedLength(const std::string& operation, const std::string& a, con
 
 TVariant vsConcat(const TVariant& a, const TVariant& b)
 {
-    const std::string* left = a.GetStringData();
-    const std::string* right = b.GetStringData();
-    if (left && right)
-        vsCheckJoinedLength("Concatenation", *left, *right);
+    if (a.GetVarType() == varString && b.GetVarType() == varString)
+        vsCheckJoinedLength("Concatenation", a.GetStringView(), b.GetStringView());
     else
         vsCheckJoinedLength("Concatenation", VarToStr(a), VarToStr(b));
     return VarConcat(a, b);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TvsScript;
@@ -89,6 +90,6 @@ constexpr int64_t kMaxScriptStringLength = int64_t { 1 } << 26;
 void vsCheckTextLength(const std::string& operation, int64_t characters);
 // The same for the text a and b make joined (UTF-8): the characters are
 // counted only when the bytes alone are above the limit.
-void vsCheckJoinedLength(const std::string& operation, const std::string& a, const std::string& b);
+void vsCheckJoinedLength(const std::string& operation, std::string_view a, std::string_view b);
 // Two texts joined, String or wide, within the limit.
 TVariant vsConcat(const TVariant& a, const TVariant& b);

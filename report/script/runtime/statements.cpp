@@ -81,7 +81,7 @@ TVariant TvsStatementValue::Read()
     return source ? source->GetValue() : Null();
 }
 
-bool TvsStatementValue::IsTrue()
+[[gnu::always_inline]] inline bool TvsStatementValue::IsTrue()
 {
     TvsCustomVariable* source = Source();
     if (!source)
@@ -124,9 +124,18 @@ void TvsAssignmentStmt::Optimize()
     FSource = vsValueSource(FExpression.get());
     auto* node = dynamic_cast<TvsExpressionNode*>(FSource);
     FDirectSource = node ? node->GetDirect() : nullptr;
-    if (!node && FSource && FSource->GetPlainStorage())
+    if (!node && FSource && FSource->GetValueStored())
         FDirectSource = &FSource->GetPValue();
-    FTextTarget = dynamic_cast<TvsStringVariable*>(FTarget);
+    FChainBase = nullptr;
+    FTerms.clear();
+    auto* expression = dynamic_cast<TvsExpression*>(FExpression.get());
+    if (!FCompound && expression && !expression->AppendChain(dynamic_cast<TvsDesignator*>(FDesignator.get()),
+                                                               FChainBase, FTerms)) {
+        FChainBase = nullptr;
+        FTerms.clear();
+    }
+    if (FCompound && FOp == TVarOp::opAdd && FSource)
+        FTerms.push_back({ FSource, false });
 }
 
 namespace {
@@ -163,6 +172,8 @@ void TvsAssignmentStmt::Execute()
     // A plain variable is written in place; SetValue would only store.
     const bool plain = FTarget->GetPlainStorage() && !FTarget->GetReadOnly();
     if (!FCompound) {
+        if (FChainBase && AppendChain())
+            return;
         if (plain && FDirectSource)
             FTarget->GetPValue() = *FDirectSource;
         else if (plain)
@@ -173,13 +184,39 @@ void TvsAssignmentStmt::Execute()
     }
     if (FDirectSource && !FTarget->GetReadOnly() && CombineInPlace())
         return;
+    // An Integer kept in place, the usual sum or count: its value from
+    // before the source runs (which might change it) is its number alone.
+    if (plain && FTarget->GetPValue().GetVarType() == varInteger) {
+        const TVariant before(FTarget->GetPValue().GetIntegerBits());
+        const TVariant source = FSource->GetValue();
+        if (!IntegerStep(before, source, FOp, FTarget->GetPValue()))
+            FTarget->SetValue(vsBinaryOp(before, source, FOp));
+        return;
+    }
     // The target's value from before the source runs, which might change it.
-    TVariant current = plain ? FTarget->GetPValue() : FTarget->GetValue();
+    TVariant current = FTarget->GetValueStored() ? FTarget->GetPValue() : FTarget->GetValue();
+    if (FOp == TVarOp::opAdd && current.GetVarType() == varString) {
+        AppendText(std::move(current));
+        return;
+    }
     TVariant source = FSource->GetValue();
     if (plain && IntegerStep(current, source, FOp, FTarget->GetPValue()))
         return;
     FTarget->SetValue(vsBinaryOp(current, source, FOp));
 }
+
+namespace {
+
+// Text added to text in the target's own storage, checked against the
+// limit first.
+void AppendSource(TVariant& target, const TVariant& source)
+{
+    const std::string_view tail = source.GetStringView();
+    vsCheckJoinedLength("Concatenation", target.GetStringView(), tail);
+    VarAppendText(target, tail);
+}
+
+} // namespace
 
 bool TvsAssignmentStmt::CombineInPlace()
 {
@@ -188,28 +225,115 @@ bool TvsAssignmentStmt::CombineInPlace()
     // the variable's declared type: the buffer grows geometrically, so a
     // loop of appends takes linear time instead of copying the whole text
     // at every step.
+    const bool join = FOp == TVarOp::opAdd && source.GetVarType() == varString;
     if (FTarget->GetPlainStorage()) {
         TVariant& target = FTarget->GetPValue();
         if (IntegerStep(target, source, FOp, target))
             return true;
-        std::string* text = FOp == TVarOp::opAdd ? target.GetStringData() : nullptr;
-        const std::string* tail = text ? source.GetStringData() : nullptr;
-        if (tail) {
-            vsCheckJoinedLength("Concatenation", *text, *tail);
-            text->append(*tail);
-        } else {
+        if (join && target.GetVarType() == varString)
+            AppendSource(target, source);
+        else
             target = vsBinaryOp(target, source, FOp);
-        }
         return true;
     }
-    if (FTextTarget && FOp == TVarOp::opAdd && source.GetVarType() == varString) {
-        std::string& text = FTextTarget->GetText();
-        const std::string& tail = *source.GetStringData();
-        vsCheckJoinedLength("Concatenation", text, tail);
-        text.append(tail);
+    // A String variable holds text whatever is assigned to it.
+    if (FTarget->GetValueStored() && join) {
+        AppendSource(FTarget->GetPValue(), source);
         return true;
     }
     return false;
+}
+
+bool TvsAssignmentStmt::AppendChain()
+{
+    // Numbers take the expression's own path, without a copy read first.
+    const TVariant* direct = FChainBase->GetDirect();
+    if (direct && direct->GetVarType() != varString)
+        return false;
+    TVariant before = direct ? *direct : FChainBase->GetValue();
+    if (before.GetVarType() != varString)
+        return false;
+    AppendText(std::move(before));
+    return true;
+}
+
+void TvsAssignmentStmt::AppendText(TVariant before)
+{
+    // Chains are short: their pieces stay on the stack.
+    constexpr size_t kInline = 4;
+    TVariant inlinePieces[kInline];
+    std::vector<TVariant> morePieces;
+    TVariant* pieces = inlinePieces;
+    if (FTerms.size() > kInline) {
+        morePieces.resize(FTerms.size());
+        pieces = morePieces.data();
+    }
+    std::string joined;
+    size_t bytes = before.GetStringView().size();
+    for (size_t i = 0; i < FTerms.size(); ++i) {
+        TVariant value = FTerms[i].Value->GetValue();
+        if (value.GetVarType() != varString) {
+            if (!FTerms[i].StrCat) {
+                LeaveText(before, pieces, i, std::move(value));
+                return;
+            }
+            value = TVariant(VarToStr(value));
+        }
+        const std::string_view text = value.GetStringView();
+        // Past the limit's count of bytes, the characters decide, as each
+        // "+" of the expression would check them.
+        if (bytes + text.size() > static_cast<size_t>(kMaxScriptStringLength)) {
+            joined = before.GetStringView();
+            for (size_t j = 0; j < i; ++j)
+                joined += pieces[j].GetStringView();
+            vsCheckJoinedLength("Concatenation", joined, text);
+        }
+        bytes += text.size();
+        pieces[i] = std::move(value);
+    }
+    TVariant* storage = TargetStorage();
+    if (storage && VarTextIdentical(*storage, before)) {
+        // Let go of this copy, so that the storage holds the text alone.
+        before = TVariant();
+        for (size_t i = 0; i < FTerms.size(); ++i)
+            VarAppendText(*storage, pieces[i].GetStringView());
+        return;
+    }
+    joined.reserve(bytes);
+    joined = before.GetStringView();
+    for (size_t i = 0; i < FTerms.size(); ++i)
+        joined += pieces[i].GetStringView();
+    WriteTarget(storage, TVariant(std::move(joined)));
+}
+
+void TvsAssignmentStmt::LeaveText(const TVariant& before, const TVariant* pieces, size_t index, TVariant value)
+{
+    std::string text(before.GetStringView());
+    for (size_t j = 0; j < index; ++j)
+        text += pieces[j].GetStringView();
+    TVariant result = vsPlusValue(TVariant(std::move(text)), value, FTerms[index].StrCat);
+    for (size_t j = index + 1; j < FTerms.size(); ++j)
+        result = vsPlusValue(result, FTerms[j].Value->GetValue(), FTerms[j].StrCat);
+    WriteTarget(TargetStorage(), std::move(result));
+}
+
+TVariant* TvsAssignmentStmt::TargetStorage()
+{
+    if (FTarget->GetValueStored())
+        return FTarget->GetReadOnly() ? nullptr : &FTarget->GetPValue();
+    if (auto* element = dynamic_cast<TvsArrayDesignator*>(FTarget))
+        return element->ElementStorage();
+    return nullptr;
+}
+
+void TvsAssignmentStmt::WriteTarget(TVariant* storage, TVariant value)
+{
+    // A String variable takes other values only through SetValue, which
+    // turns them into text.
+    if (storage && (FTarget->GetPlainStorage() || !FTarget->GetValueStored() || value.GetVarType() == varString))
+        *storage = std::move(value);
+    else
+        FTarget->SetValue(value);
 }
 
 // ---------------------------------------------------------------- calls
@@ -242,13 +366,19 @@ void TvsCallStmt::Execute()
         return;
     case TStep::Increment:
     case TStep::Decrement: {
-        const TVarOp op = FStep == TStep::Increment ? TVarOp::opAdd : TVarOp::opSubtract;
-        const TVariant one(int32_t { 1 });
+        // The loop counter's step: an Integer variable counted in place.
         if (FVariable && !FVariable->GetReadOnly()) {
             TVariant& value = FVariable->GetPValue();
-            if (IntegerStep(value, one, op, value))
-                return;
+            if (value.GetVarType() == varInteger) {
+                const int64_t next = int64_t { value.GetIntegerBits() } + (FStep == TStep::Increment ? 1 : -1);
+                if (next >= INT32_MIN && next <= INT32_MAX) {
+                    value = TVariant(static_cast<int32_t>(next));
+                    return;
+                }
+            }
         }
+        const TVarOp op = FStep == TStep::Increment ? TVarOp::opAdd : TVarOp::opSubtract;
+        const TVariant one(int32_t { 1 });
         TVariant value = FDesignator->GetValue();
         FDesignator->SetValue(vsBinaryOp(value, one, op));
         return;
@@ -271,7 +401,7 @@ void TvsIfStmt::Execute()
         return;
     if (FCondition.IsTrue())
         ExecuteList();
-    else
+    else if (FElseStmt->Count() > 0)
         FElseStmt->ExecuteList();
 }
 

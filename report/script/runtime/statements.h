@@ -1,12 +1,14 @@
 #pragma once
 
 #include "report/script/runtime/designator.h"
+#include "report/script/runtime/expression.h"
 #include "report/script/runtime/script_symbols.h"
 
 #include "platform/variant/variant_ops.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class TvsExpressionNode;
 class TvsScript;
@@ -108,6 +110,25 @@ private:
     // A compound assignment whose source runs nothing, on a plain or String
     // variable: combined in its storage. False when it does not apply.
     bool CombineInPlace();
+    // A plain assignment of a chain target + a + b ...: false, having read
+    // no more than the chain's first operand, when that is not text.
+    bool AppendChain();
+    // target := before + the terms, evaluated in order, where before is
+    // text (the target's own value as the chain or the compound read it).
+    // While every term is text, they are appended where the target keeps
+    // its text, provided it still holds before's text when they have all
+    // been read; otherwise the text is joined and assigned. A term that is
+    // not text takes the general "+" from there on.
+    void AppendText(TVariant before);
+    // The general "+" from the term at index on, the text of before and
+    // of pieces[0..index) joined first.
+    void LeaveText(const TVariant& before, const TVariant* pieces, size_t index, TVariant value);
+    // Where the target keeps its value, for a change in place (its indexes
+    // evaluated, for an array element); nil when only SetValue reaches it.
+    TVariant* TargetStorage();
+    // Assigns through storage (TargetStorage's) when it takes the value as
+    // it is, else through SetValue.
+    void WriteTarget(TVariant* storage, TVariant value);
 
 protected:
     // The compound forms: the operator that combines target and source.
@@ -121,7 +142,10 @@ private:
     // The source's storage when reading it runs nothing (a constant, a
     // plain variable): a compound assignment then combines in place.
     const TVariant* FDirectSource { nullptr };
-    TvsStringVariable* FTextTarget { nullptr };
+    // A chain's first operand, which reads the target (nil when the source
+    // is no such chain), and what a chain or a compound "+" adds to it.
+    TvsExpressionNode* FChainBase { nullptr };
+    std::vector<TvsAppendTerm> FTerms;
     bool FCompound { false };
     TVarOp FOp { TVarOp::opAdd };
 };

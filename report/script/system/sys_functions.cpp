@@ -74,6 +74,12 @@ TVariant IntegerResult(int64_t value)
     return TVariant(value);
 }
 
+// Argument index where the parameter holds it, read without a copy.
+const TVariant& ArgumentRef(const TCaller& caller, int index)
+{
+    return caller.GetParam(index)->GetPValue();
+}
+
 std::string StrArg(const TCaller& caller, int index)
 {
     return VarToStr(caller.GetVParam(index));
@@ -254,19 +260,6 @@ TVariant Dates(const std::string& name, TCaller& caller)
 std::u32string Chars(const std::string& text) { return DecodeScriptText(text); }
 std::string Text(const std::u32string& chars) { return EncodeScriptText(chars); }
 
-// The characters from 0-based start, at most count of them; nothing when
-// start is past the end or count is not positive.
-std::u32string SubChars(const std::u32string& s, int64_t start, int64_t count)
-{
-    if (start < 0) {
-        count += start;
-        start = 0;
-    }
-    if (count <= 0 || start >= static_cast<int64_t>(s.size()))
-        return {};
-    return s.substr(static_cast<size_t>(start), static_cast<size_t>(count));
-}
-
 std::string NameCase(const std::string& s)
 {
     std::u32string lower = Chars(AnsiLowerCase(s));
@@ -329,9 +322,11 @@ TVariant SetLength(TCaller& caller)
     bounds.back() = static_cast<int32_t>(length - 1);
     TVariant resized = VarArrayCreate(bounds, data->ElementType);
     TVarArrayData* target = resized.GetArrayData();
-    size_t keep = std::min(target->Elements.size(), data->Elements.size());
+    size_t keep = std::min(target->Count(), data->Count());
     for (size_t i = 0; i < keep; ++i)
-        target->Elements[i] = data->Elements[i];
+        target->Put(i, data->Get(i));
+    // The arrays among the elements kept still nest as deep as they did.
+    target->Nesting = data->Nesting;
     caller.SetVParam(0, resized);
     return Null();
 }
@@ -353,28 +348,28 @@ TVariant Insert(TCaller& caller)
 
 TVariant Strings(const std::string& name, TCaller& caller)
 {
+    // Length, Copy and Pos read the text where the argument holds it, and
+    // cost the characters they touch (ScriptTextLength and the rest).
     if (name == "LENGTH") {
-        TVariant value = caller.GetVParam(0);
+        const TVariant& value = ArgumentRef(caller, 0);
         if (VarIsArray(value))
             return TVariant(int32_t { VarArrayHighBound(value, 1) - VarArrayLowBound(value, 1) + 1 });
-        return TVariant(static_cast<int32_t>(Chars(VarToStr(value)).size()));
+        return TVariant(static_cast<int32_t>(ScriptTextLength(value)));
     }
     if (name == "COPY") {
-        std::u32string s = Chars(StrArg(caller, 0));
-        int64_t from = Int64Arg(caller.GetVParam(1));
-        int64_t count = Int64Arg(caller.GetVParam(2));
+        TVariant holder;
+        const TVariant& text = ScriptTextOf(ArgumentRef(caller, 0), holder);
+        int64_t from = Int64Arg(ArgumentRef(caller, 1));
+        int64_t count = Int64Arg(ArgumentRef(caller, 2));
         // A position before the first character counts from the first.
         if (from < 1)
             from = 1;
-        return TVariant(Text(SubChars(s, from - 1, count)));
+        return TVariant(ScriptTextCopy(text, from - 1, count));
     }
     if (name == "POS") {
-        std::u32string sub = Chars(StrArg(caller, 0));
-        std::u32string s = Chars(StrArg(caller, 1));
-        if (sub.empty())
-            return TVariant(int32_t { 0 });
-        size_t at = s.find(sub);
-        return TVariant(static_cast<int32_t>(at == std::u32string::npos ? 0 : at + 1));
+        TVariant holder;
+        const TVariant& sub = ScriptTextOf(ArgumentRef(caller, 0), holder);
+        return TVariant(static_cast<int32_t>(ScriptTextPos(sub, ArgumentRef(caller, 1))));
     }
     if (name == "DELETE" || name == "DELETESTR") {
         std::u32string s = Chars(StrArg(caller, 0));

@@ -1,7 +1,11 @@
 #include "platform/core/text_codec.h"
 #include "platform/core/exception.h"
+#include "platform/core/utf16.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
 
 struct TCodecCase {
     const char* Name;
@@ -42,6 +46,35 @@ TEST(TextCodec, InvalidUtf8BecomesQuestionMarks)
 {
     EXPECT_EQ(Utf8ToCp1251("a\xFF" "b"), "a?b");
     EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?"); // cut-off sequence
+}
+
+// Windows-1251 text is made through a table of our own where the system's
+// converter was once opened for each text; these are the converter's
+// answers, which the table must give too, and appending gives the same
+// bytes after what the string held.
+TEST(TextCodec, EncodingToWindows1251GivesTheConvertersBytes)
+{
+    const struct {
+        const char* Name;
+        std::string Utf8;
+        std::string Bytes;
+    } cases[] = {
+        { "cyrillic, numero, euro", "Ия № €", "\xC8\xFF \xB9 \x88" },
+        { "overlong", "x\xC0\x80y", "x?y" },
+        { "encoded surrogate", "x\xED\xA0\x80y", "x?y" },
+        { "three bytes cut short", "x\xE0\x80y", "x?y" },
+        { "lead without continuation", "x\xD0\x41y", "x?Ay" },
+        { "past the basic plane", "x\xF0\x9F\x98\x80y", "x?y" },
+        { "language tag, dropped", "x\xF3\xA0\x80\x81y", "xy" },
+        { "replacement character", "x\xEF\xBF\xBDy", "x?y" },
+        { "stray byte after cyrillic", "Я\xFF", "\xDF?" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToCp1251(c.Utf8), c.Bytes) << c.Name;
+        std::string out = "pre";
+        AppendUtf8AsCp1251(out, c.Utf8);
+        EXPECT_EQ(out, "pre" + c.Bytes) << c.Name;
+    }
 }
 
 TEST(TextCodec, UndefinedCodePageByteBecomesQuestionMark)
@@ -133,4 +166,27 @@ TEST(TextCodec, TextIsWrittenInTheCodePageOfAFontsCharacterSet)
     for (const auto& row : rows)
         EXPECT_EQ(Utf8ToWindowsCodePage(row.Utf8, row.CodePage), row.Bytes) << row.CodePage << " " << row.Utf8;
     EXPECT_THROW(Utf8ToWindowsCodePage("a", 12345), EConvertError);
+}
+
+// UTF-16 text gives the bytes its UTF-8 gives, every character of the
+// basic plane one by one, pairs and lone halves of pairs among them.
+TEST(TextCodec, Utf16ToWindowsCodePageGivesWhatItsUtf8Gives)
+{
+    for (unsigned page : { 1251u, 42u }) {
+        std::u16string all;
+        for (char32_t c = 1; c < 0x10000; ++c)
+            if (c < 0xD800 || c > 0xDFFF)
+                all += static_cast<char16_t>(c);
+        for (size_t i = 0; i < all.size(); ++i) {
+            const std::u16string_view one = std::u16string_view(all).substr(i, 1);
+            ASSERT_EQ(Utf16ToWindowsCodePage(one, page), Utf8ToWindowsCodePage(Utf16ToUtf8(one), page))
+                << page << " U+" << std::hex << static_cast<unsigned>(one[0]);
+        }
+        EXPECT_EQ(Utf16ToWindowsCodePage(all, page), Utf8ToWindowsCodePage(Utf16ToUtf8(all), page));
+        for (const std::u16string& text : { std::u16string(u"a\U0001F600b"), std::u16string(u"x") + char16_t(0xD800) + u"y",
+                 std::u16string(1, char16_t(0xDC00)) + u"Жz" })
+            EXPECT_EQ(Utf16ToWindowsCodePage(text, page), Utf8ToWindowsCodePage(Utf16ToUtf8(text), page)) << page;
+    }
+    EXPECT_EQ(Utf16ToWindowsCodePage(u"Café", 1252), "Caf\xE9");
+    EXPECT_THROW(Utf16ToWindowsCodePage(u"a", 12345), EConvertError);
 }

@@ -254,3 +254,37 @@ TEST(MeasureCanvas, ACanvasMeasuresLikeTheFaceWhateverItMeasuredBefore)
             }
         }
 }
+
+TEST(MeasureCanvas, ACanvasGoingBetweenFontsMeasuresEachAsItsFace)
+{
+    // A report's text goes back and forth between fonts; more fonts than the
+    // canvas keeps the glyphs of, taken in turns and out of turn, each
+    // measure as its own face file gives it, into a fresh list or into one
+    // that held a longer text before.
+    const struct {
+        TFont Font;
+        const char* File;
+        int Pixels;
+    } fonts[] = {
+        { ReportFont("Arial", 10), "LiberationSans-Regular.ttf", 83 },
+        { ReportFont("Arial", 10, fsBold), "LiberationSans-Bold.ttf", 83 },
+        { ReportFont("Arial", 12), "LiberationSans-Regular.ttf", 100 },
+        { ReportFont("Times New Roman", 10), "LiberationSerif-Regular.ttf", 83 },
+        { ReportFont("Courier New", 10, fsBold), "LiberationMono-Bold.ttf", 83 },
+        { ReportFont("Arial", 10, fsItalic), "LiberationSans-Italic.ttf", 83 },
+    };
+    const std::u16string line = LongLine().substr(0, 120);
+    const size_t order[] = { 0, 1, 0, 1, 2, 3, 4, 5, 0, 5, 3, 1, 1, 4, 2, 0 };
+    TBitmap bitmap(10, 10);
+    TCanvas& canvas = bitmap.GetCanvas();
+    std::vector<int> kept(500, -1);
+    for (size_t i : order) {
+        SCOPED_TRACE(fonts[i].File);
+        canvas.GetFont().Assign(fonts[i].Font);
+        canvas.GetFont().SetHeight(-fonts[i].Pixels);
+        const std::vector<int> expected = FileExtents(fonts[i].File, fonts[i].Pixels, line);
+        EXPECT_EQ(canvas.PartialTextExtents(line), expected);
+        canvas.PartialTextExtents(line, kept);
+        EXPECT_EQ(kept, expected);
+    }
+}

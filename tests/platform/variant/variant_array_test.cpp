@@ -156,3 +156,39 @@ TEST(VariantArray, AnArrayStoredIntoItselfNestsOnlyToTheLimit)
         innermost = VarArrayGet(innermost, { 0 });
     EXPECT_EQ(VarArrayGet(innermost, { 0 }).AsInteger(), 1);
 }
+
+TEST(VariantArray, ElementsKeepWhatWasStoredHoweverTheArrayHoldsThem)
+{
+    // Integers alone first, then a text among them, then Empty again.
+    TVariant a = VarArrayCreate({ 0, 199 }, varVariant);
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 7)));
+    for (int32_t i = 0; i < 200; i += 2)
+        VarArrayPutAt(a, TVariant(i * 3), i);
+    TVariant copy = a;
+    VarArrayPutAt(a, TVariant(), 4);
+    for (int32_t i = 0; i < 200; ++i) {
+        TVariant element = VarArrayGetAt(a, i);
+        if (i % 2 == 1 || i == 4)
+            EXPECT_TRUE(VarIsEmpty(element)) << i;
+        else
+            EXPECT_EQ(element.AsInteger(), i * 3) << i;
+    }
+    VarArrayPutAt(a, TVariant("сто"), 100);
+    VarArrayElement(a, { 102 }) = TVariant(2.5);
+    EXPECT_EQ(VarToStr(VarArrayGetAt(a, 100)), "сто");
+    EXPECT_EQ(VarType(VarArrayGetAt(a, 102)), varDouble);
+    EXPECT_EQ(VarArrayGetAt(a, 98).AsInteger(), 294);
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 99)));
+    EXPECT_TRUE(VarIsEmpty(VarArrayGetAt(a, 4)));
+    // The copy taken before kept its own elements.
+    EXPECT_EQ(VarArrayGetAt(copy, 4).AsInteger(), 12);
+    EXPECT_EQ(VarArrayGetAt(copy, 100).AsInteger(), 300);
+    // Typed Integer elements start as 0 and stay Integers.
+    TVariant numbers = VarArrayCreate({ 1, 3 }, varInteger);
+    VarArrayPutAt(numbers, TVariant("7"), 2);
+    EXPECT_EQ(VarType(VarArrayGetAt(numbers, 1)), varInteger);
+    EXPECT_EQ(VarArrayGetAt(numbers, 1).AsInteger(), 0);
+    EXPECT_EQ(VarArrayGetAt(numbers, 2).AsInteger(), 7);
+    EXPECT_THROW(VarArrayGetAt(numbers, 4), EVariantBadIndexError);
+    EXPECT_THROW(VarArrayGetAt(VarArrayCreate({ 0, 1, 0, 1 }, varVariant), 0), EVariantBadIndexError);
+}

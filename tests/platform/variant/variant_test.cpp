@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 TEST(Variant, HoldsEachKindUnderItsTypeCode)
 {
@@ -172,4 +174,76 @@ TEST(Variant, CopiesAreIndependent)
     EXPECT_EQ(VarToStr(c), "первый");
     a = c;
     EXPECT_EQ(VarToStr(a), "первый");
+}
+
+TEST(Variant, ALongTextIsSharedByItsCopiesUntilOneChangesIt)
+{
+    const std::string long1(100, 'a');
+    TVariant a(long1);
+    TVariant b = a;
+    // One text for both: the copy cost nothing of the text.
+    EXPECT_EQ(a.GetStringView().data(), b.GetStringView().data());
+    EXPECT_TRUE(VarTextIdentical(a, b));
+    VarAppendText(b, "Ж");
+    EXPECT_EQ(VarToStr(a), long1);
+    EXPECT_EQ(VarToStr(b), long1 + "Ж");
+    EXPECT_FALSE(VarTextIdentical(a, b));
+    VarReplaceText(a, 0, 1, "б");
+    EXPECT_EQ(VarToStr(a), "б" + long1.substr(1));
+    EXPECT_EQ(VarToStr(b), long1 + "Ж");
+    // Short texts are compared; a number is never the same text.
+    EXPECT_TRUE(VarTextIdentical(TVariant("ab"), TVariant("ab")));
+    EXPECT_FALSE(VarTextIdentical(TVariant("ab"), TVariant("ac")));
+    EXPECT_FALSE(VarTextIdentical(TVariant("1"), TVariant(1)));
+}
+
+TEST(Variant, AppendingGrowsTheTextInPlaceAndKeepsItsCharacterCount)
+{
+    TVariant text("");
+    std::string expected;
+    for (int i = 0; i < 300; ++i) {
+        const char* piece = i % 3 == 0 ? "д" : "x";
+        VarAppendText(text, piece);
+        expected += piece;
+        ASSERT_EQ(VarTextFacts(text).Characters, static_cast<size_t>(i + 1)) << i;
+    }
+    EXPECT_EQ(VarToStr(text), expected);
+    EXPECT_FALSE(VarTextFacts(text).Ascii);
+    EXPECT_TRUE(VarTextFacts(text).WellFormed);
+    // A text appended to itself, which moves while it grows.
+    VarAppendText(text, text.GetStringView().substr(0, 40));
+    EXPECT_EQ(VarToStr(text), expected + expected.substr(0, 40));
+    // A break in a sequence that the next piece completes.
+    TVariant broken(std::string(20, 'a') + "\xD0");
+    EXPECT_FALSE(VarTextFacts(broken).WellFormed);
+    VarAppendText(broken, "\xB4");
+    EXPECT_TRUE(VarTextFacts(broken).WellFormed);
+    EXPECT_EQ(VarTextFacts(broken).Characters, 21u);
+}
+
+TEST(Variant, CharacterOffsetsWalkForwardAndBackFromTheLastOneFound)
+{
+    // Two-byte letters among one-byte ones, short and long.
+    for (const std::string& s : { std::string("aбв"), std::string("ЖaЖaЖ") + std::string(60, 'z') + "юя" }) {
+        TVariant text(s);
+        std::vector<size_t> starts;
+        for (size_t i = 0; i < s.size(); ++i)
+            if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+                starts.push_back(i);
+        ASSERT_EQ(VarTextFacts(text).Characters, starts.size());
+        for (size_t c = 0; c < starts.size(); ++c)
+            EXPECT_EQ(VarTextOffset(text, c), starts[c]) << s << " forward " << c;
+        for (size_t c = starts.size(); c-- > 0;)
+            EXPECT_EQ(VarTextOffset(text, c), starts[c]) << s << " back " << c;
+        EXPECT_EQ(VarTextOffset(text, starts.size()), s.size());
+        EXPECT_EQ(VarTextOffset(text, starts.size() + 5), s.size());
+        // A character of another length shifts what follows it.
+        VarReplaceText(text, starts[1], starts[2] - starts[1], "щщ");
+        std::string changed = s;
+        changed.replace(starts[1], starts[2] - starts[1], "щщ");
+        EXPECT_EQ(VarToStr(text), changed);
+        EXPECT_EQ(VarTextFacts(text).Characters, starts.size() + 1);
+        EXPECT_EQ(VarTextOffset(text, starts.size()), changed.size() - (s.size() - starts.back()));
+    }
+    EXPECT_EQ(VarTextOffset(TVariant(5), 1), 0u);
 }

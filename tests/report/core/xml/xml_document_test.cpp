@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -237,5 +239,64 @@ TEST_F(XmlDocumentTest, WhatIsNotARegularFileIsRefusedAtOnceAndTheTreeKept)
         EXPECT_NE(message.find(path), std::string::npos) << message;
         EXPECT_NE(message.find("это не обычный файл"), std::string::npos) << message;
         EXPECT_EQ(SavedText(document), before) << path;
+    }
+}
+
+// A document's elements are freed with their arena in one step when the
+// document holds every one of them, and one by one otherwise; either way
+// the root keeps its name and text, and elements taken elsewhere keep
+// their names, texts and children after the document is gone.
+TEST(XmlDocumentClear, ElementsTakenElsewhereOutliveTheDocument)
+{
+    const struct {
+        const char* Name;
+        bool MoveOut;
+        bool AddForeign;
+    } cases[] = {
+        { "every element the document's own", false, false },
+        { "one taken into another document", true, false },
+        { "one made on its own added", false, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TvezXMLItem outside;
+        outside.SetName("m");
+        TvezXMLDocument other;
+        auto document = std::make_unique<TvezXMLDocument>();
+        FillPages(*document, 40);
+        TvezXMLItem* root = document->GetRoot();
+        root->SetText("v=\"1\"");
+        TvezXMLItem* moved = nullptr;
+        if (c.MoveOut) {
+            moved = root->GetItems(3);
+            other.GetRoot()->AddItem(moved);
+        }
+        if (c.AddForeign) {
+            auto* foreign = new TvezXMLItem;
+            foreign->SetName("m");
+            foreign->Add()->SetName("m");
+            root->GetItems(5)->AddItem(foreign);
+        }
+        document->Clear();
+        EXPECT_EQ(root->GetCount(), 0);
+        EXPECT_EQ(root->GetName(), "preparedreport");
+        EXPECT_EQ(root->GetText(), "v=\"1\"");
+        EXPECT_EQ(outside.GetName(), "m");
+        TvezXMLItem again;
+        again.SetName("m");
+        EXPECT_EQ(&again.GetName(), &outside.GetName()) << "the name is still held once";
+        FillPages(*document, 2);
+        EXPECT_EQ(SavedText(*document).find("page3"), std::string::npos);
+        document.reset();
+        if (moved) {
+            EXPECT_EQ(moved->GetName(), "page3");
+            EXPECT_EQ(moved->GetProp("n", TvezXMLCodePage::Utf8), "3");
+            ASSERT_EQ(moved->GetCount(), 3);
+            EXPECT_EQ(moved->GetItems(2)->GetProp("Text", TvezXMLCodePage::Utf8), "строка 2 <&>");
+            moved->Add()->SetText("x=\"2\"");
+            moved->GetItems(0)->SetProp("Text", std::string(600, 'a'), TvezXMLCodePage::Utf8);
+            EXPECT_EQ(moved->GetCount(), 4);
+            other.Clear();
+        }
     }
 }

@@ -13,7 +13,7 @@ std::string Shape(const TvezXMLItem& item)
 {
     std::string shape = item.GetName();
     if (!item.GetText().empty())
-        shape += "[" + item.GetText() + "]";
+        shape += "[" + std::string(item.GetText()) + "]";
     if (item.GetUnloadable())
         shape += item.GetLoaded() ? "+" : "~";
     if (item.GetCount() > 0) {

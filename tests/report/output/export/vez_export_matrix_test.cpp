@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -579,5 +580,97 @@ TEST_F(ExportMatrix, TheControlOfACutDialogBlockGoesWithItsContent)
         EXPECT_EQ(m.GetObjectById(piece)->Parent, m.GetObjectById(block));
         EXPECT_EQ(m.GetObjectById(piece)->Component, c.PieceCarriesControl ? &button : nullptr);
         EXPECT_EQ(m.GetObjectById(block)->Component, c.PieceCarriesControl ? nullptr : &button);
+    }
+}
+
+// A block's text keeps its lines as one text and answers as the list of
+// lines it was given: the same count, lines and text, an empty line
+// included, and nothing for an index out of range.
+TEST(ExportMatrixText, KeepsTheLinesItWasGiven)
+{
+    const std::vector<std::vector<std::u16string>> cases = {
+        {},
+        { u"" },
+        { u"one" },
+        { u"a long line of text, longer than the inline room" },
+        { u"one", u"two" },
+        { u"", u"" },
+        { u"one", u"" },
+        { u"", u"two", u"", u"four" },
+    };
+    for (const auto& lines : cases) {
+        TWideStrings source;
+        for (const auto& line : lines)
+            source.Add(line);
+        SCOPED_TRACE(Utf16ToUtf8(source.GetTextStr()));
+        TvezIEMText text;
+        text.Assign(source);
+        TvezIEMText copy;
+        copy.Assign(text);
+        TvezIEMText split;
+        split.SetTextStr(source.GetTextStr());
+        for (const TvezIEMText* t : { &text, &copy }) {
+            ASSERT_EQ(t->Count(), source.Count());
+            for (int i = 0; i < source.Count(); ++i)
+                EXPECT_EQ(std::u16string(t->Get(i)), source.Get(i)) << i;
+            EXPECT_EQ(t->GetTextStr(), source.GetTextStr());
+            EXPECT_TRUE(t->Get(-1).empty());
+            EXPECT_TRUE(t->Get(source.Count()).empty());
+        }
+        TWideStrings resplit;
+        resplit.SetTextStr(source.GetTextStr());
+        EXPECT_EQ(split.Count(), resplit.Count());
+        EXPECT_EQ(split.GetTextStr(), resplit.GetTextStr());
+        text.Clear();
+        EXPECT_EQ(text.Count(), 0);
+        EXPECT_EQ(text.GetTextStr(), u"");
+    }
+}
+
+// Blocks written and released go, the others stay as they were, whether
+// released in order (a sheet written row by row) or not; the fill under
+// everything comes first however many blocks there are.
+TEST_F(ExportMatrix, ReleasedBlocksGoAndTheOthersStay)
+{
+    constexpr int Rows = 700;
+    for (bool inOrder : { true, false }) {
+        SCOPED_TRACE(inOrder ? "in order" : "the odd ones first");
+        TvezIEMatrix m({ .FillEmptyCells = true });
+        for (int r = 0; r < Rows; ++r)
+            m.AddObject(Memo(u"row " + Utf8ToUtf16(std::to_string(r)), 10, 10 + r * 20, 100, 20));
+        m.Prepare();
+        EXPECT_EQ(m.GetObjectById(0)->Style->Color, 0xFFFFFF);
+        // Every block, the fill's pieces too, with the text it shows.
+        std::vector<int> ids;
+        std::vector<std::u16string> texts(static_cast<size_t>(m.GetObjectsCount()));
+        std::vector<std::vector<int>> places;
+        for (int id = 0; id < m.GetObjectsCount(); ++id) {
+            texts[static_cast<size_t>(id)] = m.GetObjectById(id)->Memo.GetTextStr();
+            std::vector<int> place(4);
+            m.GetObjectPos(id, place[0], place[1], place[2], place[3]);
+            places.push_back(place);
+            if (inOrder || id % 2 == 1)
+                ids.push_back(id);
+        }
+        ASSERT_GE(ids.size(), static_cast<size_t>(inOrder ? Rows + 1 : Rows / 2));
+        if (!inOrder)
+            for (int id = 0; id < m.GetObjectsCount(); id += 2)
+                ids.push_back(id);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int id = ids[i];
+            std::vector<int> place(4);
+            m.GetObjectPos(id, place[0], place[1], place[2], place[3]);
+            ASSERT_EQ(place, places[static_cast<size_t>(id)]) << id;
+            ASSERT_EQ(m.GetObjectById(id)->Memo.GetTextStr(), texts[static_cast<size_t>(id)]) << id;
+            m.ReleaseObject(id);
+            EXPECT_EQ(m.GetObjectById(id), nullptr);
+            m.ReleaseObject(id);
+            if (i + 1 < ids.size()) {
+                ASSERT_NE(m.GetObjectById(ids[i + 1]), nullptr) << ids[i + 1];
+            }
+        }
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), u"row 699\r\n"), 1);
+        m.Clear();
+        EXPECT_EQ(m.GetObjectsCount(), 0);
     }
 }

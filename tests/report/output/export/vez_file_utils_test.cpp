@@ -1,5 +1,6 @@
 #include "report/output/export/vez_file_utils.h"
 
+#include "platform/core/exception.h"
 #include "platform/core/file_errors.h"
 #include "platform/core/stream.h"
 #include "tests/support/fake_dialogs.h"
@@ -213,4 +214,77 @@ TEST(FileUtils, DeleteFolderOnAFileAMissingPathOrALinkChangesNothing)
     EXPECT_TRUE(fs::exists(folder.File("file.txt")));
     EXPECT_TRUE(fs::exists(folder.File("target/inside.txt")));
     EXPECT_TRUE(fs::is_symlink(folder.File("link")));
+}
+
+namespace {
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}
+
+// A file written in pieces goes in place with the others, after those
+// written while it was being filled (a document after its pictures); one
+// whose filling gives up or throws leaves nothing, not even in the order.
+TEST(StagedFiles, AFileFilledInPiecesComesAfterTheFilesWrittenMeanwhile)
+{
+    TTempFolder folder;
+    const std::string document = folder.Path() + "/doc.html";
+    const std::string picture = folder.Path() + "/img0.png";
+    const std::string dropped = folder.Path() + "/dropped.html";
+    const std::string thrown = folder.Path() + "/thrown.html";
+    {
+        std::ofstream(picture) << "old picture";
+    }
+    TvezStagedFiles staged;
+    EXPECT_TRUE(staged.Write(document, [&](TStream& stream) {
+        stream.WriteBuffer("<html>", 6);
+        staged.Write(picture, "new picture");
+        stream.WriteBuffer("</html>", 7);
+        return true;
+    }));
+    EXPECT_FALSE(staged.Write(dropped, [](TStream& stream) {
+        stream.WriteBuffer("half", 4);
+        return false;
+    }));
+    EXPECT_THROW(staged.Write(thrown,
+                     [](TStream& stream) -> bool {
+                         stream.WriteBuffer("half", 4);
+                         throw Exception("no more");
+                     }),
+        Exception);
+    EXPECT_FALSE(fs::exists(document)) << "nothing is in place before the commit";
+    EXPECT_EQ(FileText(picture), "old picture");
+    staged.Commit();
+    EXPECT_EQ(FileText(document), "<html></html>");
+    EXPECT_EQ(FileText(picture), "new picture");
+    EXPECT_FALSE(fs::exists(dropped));
+    EXPECT_FALSE(fs::exists(thrown));
+    for (const auto& entry : fs::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a hidden folder stayed: " << entry.path();
+}
+
+// The order tells: a document that cannot be put in place (a folder stands
+// at its name) fails the commit after the picture written while it was
+// filled is in place already.
+TEST(StagedFiles, AFileFilledInPiecesIsPutInPlaceAfterThoseWrittenMeanwhile)
+{
+    TTempFolder folder;
+    const std::string document = folder.Path() + "/doc.html";
+    const std::string picture = folder.Path() + "/img0.png";
+    fs::create_directory(document);
+    {
+        std::ofstream(document + "/keep") << "x";
+    }
+    TvezStagedFiles staged;
+    EXPECT_TRUE(staged.Write(document, [&](TStream& stream) {
+        staged.Write(picture, "picture");
+        stream.WriteBuffer("<html/>", 7);
+        return true;
+    }));
+    EXPECT_THROW(staged.Commit(), EFileWriteError);
+    EXPECT_EQ(FileText(picture), "picture");
 }

@@ -87,6 +87,41 @@ TEST_F(HTMLExport, TwoPagesMakeOneDocumentWithATablePerPage)
     EXPECT_EQ(Document({ PageA, PageA }, false), expected);
 }
 
+// A document of a few megabytes goes into its stream in pieces, not held
+// whole until the end; the file gets the same bytes.
+TEST_F(HTMLExport, ALongDocumentIsHandedOnInPieces)
+{
+    class TRecordingStream final : public TMemoryStream {
+    public:
+        int64_t Write(const void* buffer, int64_t count) override
+        {
+            Writes.push_back(count);
+            return TMemoryStream::Write(buffer, count);
+        }
+        std::vector<int64_t> Writes;
+    };
+    std::vector<THTMLCell> page;
+    const std::u16string text(4000, u'x');
+    for (int row = 0; row < 300; ++row)
+        page.push_back({ text, 0, row * 20.0, 100, 20 });
+    TRecordingStream stream;
+    TvezHTMLExport streamed;
+    streamed.SetStream(&stream);
+    streamed.SetShowProgress(false);
+    ASSERT_TRUE(DriveHTML(streamed, { page }));
+    ASSERT_GT(stream.GetSize(), 1 << 20);
+    EXPECT_GE(stream.Writes.size(), 2u);
+    for (int64_t size : stream.Writes)
+        EXPECT_LT(size, (1 << 20) + 8192) << "a piece far past the flush size";
+
+    TTempFolder folder;
+    TvezHTMLExport filed;
+    filed.SetFileName(folder.File("rep.html"));
+    filed.SetShowProgress(false);
+    ASSERT_TRUE(DriveHTML(filed, { page }));
+    EXPECT_EQ(FileText(folder.File("rep.html")), stream.Bytes());
+}
+
 TEST_F(HTMLExport, CellTextsShowAsTyped)
 {
     struct TCase {

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -188,12 +192,14 @@ TEST(PdfFile, NumbersAreWholeOrHaveTwoDecimalsAndAPoint)
 
 TEST(PdfFile, ContentLargerThanTheScratchFilesPiecesComesBackWhole)
 {
-    // The scratch file writes in pieces of 256 KiB: pages of many small
-    // writes that cross pieces, a single write larger than a piece, and a
-    // tiny page between, each read back in its own stream.
+    // The scratch file writes in pieces of 256 KiB, the content in memory
+    // is kept in blocks of 64 KiB: pages of many small writes that cross
+    // pieces, a single write larger than a piece, and a tiny page between,
+    // each read back in its own stream.
     TTempFolder folder("vez-pdf");
-    for (bool compressed : { false, true }) {
-        TvezPDFFile file(true, folder.Path());
+    for (const auto& [cached, compressed] : { std::pair(true, false), std::pair(true, true), std::pair(false, true) }) {
+        SCOPED_TRACE(cached ? "scratch file" : "in memory");
+        TvezPDFFile file(cached, folder.Path());
         file.SetTotalPages(3);
         file.SetCompressed(compressed);
         const int font = file.AddFont(MakeFont("Arial", 10));
@@ -214,7 +220,7 @@ TEST(PdfFile, ContentLargerThanTheScratchFilesPiecesComesBackWhole)
         ASSERT_GT(pages[2].size(), 256 * 1024u);
         AddContent(*page, pages[2]);
 
-        const std::string path = folder.File(compressed ? "packed.pdf" : "plain.pdf");
+        const std::string path = folder.File(std::string(cached ? "cached-" : "") + (compressed ? "packed.pdf" : "plain.pdf"));
         WriteFileAtomic(path, Saved(file));
         EXPECT_EQ(RunShell("qpdf --check '" + path + "'"), 0) << path;
         for (int i = 0; i < 3; ++i) {
@@ -225,6 +231,52 @@ TEST(PdfFile, ContentLargerThanTheScratchFilesPiecesComesBackWhole)
                 << "page " << number << (compressed ? ", compressed" : "");
         }
     }
+}
+
+// The content kept in memory reads, seeks, sizes and overwrites as a
+// memory stream does, across its blocks: a write past the end leaves zeros
+// in the gap, a smaller size and then a larger one brings zeros back, not
+// the bytes cut off.
+TEST(PdfFile, ContentInMemoryBehavesAsAMemoryStream)
+{
+    TvezPDFFile file(false, "");
+    TStream& content = file.GetContentStream();
+    TMemoryStream expected;
+    std::string bytes;
+    for (int i = 0; i < 30000; ++i)
+        bytes += "q " + std::to_string(i) + " Q\n";
+    ASSERT_GT(bytes.size(), 3 * 64 * 1024u);
+    const auto both = [&](const std::function<void(TStream&)>& step) {
+        step(content);
+        step(expected);
+        ASSERT_EQ(content.GetSize(), expected.GetSize());
+        ASSERT_EQ(content.GetPosition(), expected.GetPosition());
+    };
+    both([&](TStream& s) {
+        for (size_t at = 0; at < bytes.size(); at += 37)
+            s.WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min<size_t>(37, bytes.size() - at)));
+    });
+    both([&](TStream& s) { s.SetPosition(64 * 1024 - 10); });
+    both([&](TStream& s) { s.WriteBuffer(bytes.data(), 70000); });
+    both([&](TStream& s) { s.Seek(5000, TSeekOrigin::soEnd); });
+    both([&](TStream& s) { s.WriteBuffer("tail", 4); });
+    both([&](TStream& s) { s.SetSize(100000); });
+    both([&](TStream& s) { s.SetSize(200001); });
+    both([&](TStream& s) { s.SetSize(0); });
+    both([&](TStream& s) { s.SetSize(65537); });
+    both([&](TStream& s) { s.SetPosition(3); });
+    both([&](TStream& s) { s.WriteBuffer(bytes.data(), 140000); });
+    std::string got(static_cast<size_t>(content.GetSize()), '\0');
+    content.SetPosition(0);
+    content.ReadBuffer(got.data(), static_cast<int64_t>(got.size()));
+    EXPECT_EQ(got, expected.Bytes());
+    EXPECT_EQ(content.Read(got.data(), 10), 0) << "nothing past the end";
+    content.SetPosition(10);
+    char ten[10];
+    EXPECT_EQ(content.Read(ten, 10), 10);
+    EXPECT_EQ(std::string(ten, 10), expected.Bytes().substr(10, 10));
+    EXPECT_THROW(content.Seek(-1, TSeekOrigin::soBeginning), EInOutError);
+    EXPECT_THROW(content.SetSize(-1), EWriteError);
 }
 
 TEST(PdfFile, ScratchFileLivesAsLongAsTheFileObjectEvenAfterAFailure)
