@@ -57,8 +57,6 @@ private:
     std::string FNewLine { "\n" };
 };
 
-bool SameAsciiText(std::string_view a, std::string_view b);
-
 // A 32-bit integer written in decimal with an optional sign, or in hex after
 // "$" or "0x", blanks around allowed; false for anything else, out of range
 // included.
