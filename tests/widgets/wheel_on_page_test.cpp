@@ -82,6 +82,17 @@ T* Placed(TPage& page, int width)
     return box;
 }
 
+// The box made ready: not modified (a box with that flag) and counting the
+// changes it reports from here on.
+template<typename T>
+T* Counting(T* box, int& changes)
+{
+    if (auto* edit = dynamic_cast<TEdit*>(box))
+        edit->SetModified(false);
+    box->OnChange = [&changes](TObject*) { ++changes; };
+    return box;
+}
+
 // A box of one kind on the page: made with a value, read back as text, and
 // counting the changes it reports.
 struct TBoxCase {
@@ -101,8 +112,7 @@ const TBoxCase Cases[] = {
             for (const char* item : { "Никогда", "1", "2", "3", "4", "5", "6", "7", "8" })
                 box->GetItems().Add(item);
             box->SetItemIndex(3);
-            box->OnChange = [&changes](TObject*) { ++changes; };
-            return box;
+            return Counting(box, changes);
         },
         [](TWinControl& c) { return static_cast<TComboBox&>(c).GetText(); }, "2" },
     { "spin edit",
@@ -112,17 +122,14 @@ const TBoxCase Cases[] = {
             arrows->SetMax(255);
             arrows->SetAssociate(edit);
             arrows->SetPosition(41);
-            edit->SetModified(false);
-            edit->OnChange = [&changes](TObject*) { ++changes; };
-            return edit;
+            return Counting(edit, changes);
         },
         [](TWinControl& c) { return static_cast<TEdit&>(c).GetText(); }, "42" },
     { "date edit",
         [](TPage& page, int& changes) {
             auto* picker = Placed<TDateTimePicker>(page, 120);
             picker->SetDateTime(EncodeDate(2026, 1, 10));
-            picker->OnChange = [&changes](TObject*) { ++changes; };
-            return picker;
+            return Counting(picker, changes);
         },
         [](TWinControl& c) { return DateToStr(static_cast<TDateTimePicker&>(c).GetDateTime()); }, "11.01.2026" },
     { "kit spin edit",
@@ -130,27 +137,21 @@ const TBoxCase Cases[] = {
             auto* spin = Placed<TKitSpinEdit>(page, 80);
             spin->SetMaxValue(100);
             spin->SetValue(5);
-            spin->SetModified(false);
-            spin->OnChange = [&changes](TObject*) { ++changes; };
-            return spin;
+            return Counting(spin, changes);
         },
         [](TWinControl& c) { return static_cast<TKitSpinEdit&>(c).GetText(); }, "6" },
     { "kit number edit",
         [](TPage& page, int& changes) {
             auto* number = Placed<TCurrencyEdit>(page, 100);
             number->SetValue(12.5);
-            number->SetModified(false);
-            number->OnChange = [&changes](TObject*) { ++changes; };
-            return number;
+            return Counting(number, changes);
         },
         [](TWinControl& c) { return FloatToStr(static_cast<TCurrencyEdit&>(c).GetValue()); }, "" },
     { "kit date edit",
         [](TPage& page, int& changes) {
             auto* date = Placed<TDateEdit>(page, 100);
             date->SetDate(EncodeDate(2026, 1, 10));
-            date->SetModified(false);
-            date->OnChange = [&changes](TObject*) { ++changes; };
-            return date;
+            return Counting(date, changes);
         },
         [](TWinControl& c) { return DateToStr(static_cast<TDateEdit&>(c).GetDate()); }, "11.01.2026" },
 };
