@@ -91,9 +91,8 @@ void DeleteFolder(const std::string& path)
 
 TvezStagedFiles::~TvezStagedFiles() { Discard(); }
 
-std::string TvezStagedFiles::StageFolder(const std::string& target)
+std::string TvezStagedFiles::StageFolder(const std::string& target, const std::string& folder)
 {
-    const std::string folder = FolderOf(target);
     auto found = FStages.find(folder);
     if (found != FStages.end())
         return found->second;
@@ -108,14 +107,17 @@ std::string TvezStagedFiles::StageFolder(const std::string& target)
 
 void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
 {
-    auto kept = FKept.find(target);
-    if (kept == FKept.end()) {
-        const std::string stage = StageFolder(target);
-        kept = FKept.emplace(target, stage + "/" + std::to_string(FOrder.size())).first;
-        FOrder.push_back(target);
-    }
     try {
-        WriteFileAtomic(kept->second, bytes);
+        auto kept = FKept.find(target);
+        if (kept == FKept.end()) {
+            // Staged beside the file the target leads to, so that a target
+            // that is a link stays one when the file is put in its place.
+            TKept file { {}, WriteTargetOf(target) };
+            file.Staged = StageFolder(target, FolderOf(file.Final)) + "/" + std::to_string(FOrder.size());
+            kept = FKept.emplace(target, std::move(file)).first;
+            FOrder.push_back(target);
+        }
+        WriteFileAtomic(kept->second.Staged, bytes);
     } catch (const EFileWriteError& e) {
         throw Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
             { target, e.Message() }));
@@ -130,8 +132,8 @@ void TvezStagedFiles::Commit()
         ~TDrop() { Files.Discard(); }
     } drop { *this };
     for (const std::string& target : FOrder) {
-        const std::string& kept = FKept.at(target);
-        if (std::rename(kept.c_str(), target.c_str()) != 0)
+        const TKept& kept = FKept.at(target);
+        if (std::rename(kept.Staged.c_str(), kept.Final.c_str()) != 0)
             throw EFileWriteError(FormatChecked(vezResources().Get("ExpCannotReplace"),
                 "Не удалось записать файл %s: не удалось заменить прежний файл (%s)",
                 { target, std::string(std::strerror(errno)) }));

@@ -61,11 +61,19 @@ public:
     void Discard() noexcept;
 
 private:
-    std::string StageFolder(const std::string& target);
+    // The hidden folder in folder, where target's file is kept.
+    std::string StageFolder(const std::string& target, const std::string& folder);
+
+    // The file kept for a target, and the file it replaces: the target
+    // itself, or the file a target that is a link leads to.
+    struct TKept {
+        std::string Staged;
+        std::string Final;
+    };
 
     // Folder of the targets -> its hidden folder.
     std::map<std::string, std::string> FStages;
-    // Target -> the file kept for it, and the targets in order.
-    std::map<std::string, std::string> FKept;
+    // Target -> its files, and the targets in order.
+    std::map<std::string, TKept> FKept;
     std::vector<std::string> FOrder;
 };
