@@ -19,6 +19,22 @@ std::string Trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
+bool Breaks(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// Blanks at either end of a name are trimmed off on reading: a value
+// written under such a name would go where no read of that name finds it.
+bool Padded(std::string_view name)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !name.empty() && (blank(name.front()) || blank(name.back()));
+}
+
+// A header "[" section "]" reads back as that section.
+bool ReadsBackAsSection(std::string_view section)
+{
+    return !Breaks(section) && section.find(']') == std::string_view::npos && !Padded(section);
+}
+
 }
 
 bool SameAsciiText(std::string_view a, std::string_view b)
@@ -128,15 +144,13 @@ bool TIniDocument::Find(std::string_view section, std::string_view key, std::str
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    auto breaks = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
     // A key line beginning with ";" reads as a comment and one beginning
-    // with "[" as a section header; leading blanks are trimmed off on reading.
+    // with "[" as a section header.
     auto misreads = [](std::string_view name) {
-        return name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' '
-            || name.front() == '\t';
+        return name.empty() || name.front() == ';' || name.front() == '[' || Padded(name);
     };
-    if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != std::string_view::npos
-        || key.find('=') != std::string_view::npos || misreads(key))
+    if (!ReadsBackAsSection(section) || Breaks(key) || Breaks(value) || key.find('=') != std::string_view::npos
+        || misreads(key))
         throw EInvalidOperation("Cannot write \"" + std::string(key) + "\" in [" + std::string(section)
             + "]: a name or value that would make other lines");
     std::string text = std::string(key) + "=" + std::string(value);
@@ -163,6 +177,8 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
 
 void TIniDocument::AddSection(std::string_view section)
 {
+    if (!ReadsBackAsSection(section))
+        throw EInvalidOperation("Cannot add the section [" + std::string(section) + "]: a name that would make other lines");
     if (FindSection(section) < 0)
         FLines.push_back(Parse("[" + std::string(section) + "]"));
 }

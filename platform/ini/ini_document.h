@@ -24,10 +24,12 @@ public:
     // Replaces the first occurrence, or adds the key at the end of the first
     // section of that name, or adds the section at the end of the text. A
     // line break in any of the three, a "]" in the section, a "=" in the
-    // key or a key beginning with ";", "[" or a blank would write other
-    // lines than the one asked for: EInvalidOperation, the text untouched.
+    // key, a key beginning with ";" or "[", or blanks at either end of the
+    // section or the key would write other lines than the one asked for:
+    // EInvalidOperation, the text untouched.
     void Write(std::string_view section, std::string_view key, std::string_view value);
-    // Adds an empty section unless one of that name exists.
+    // Adds an empty section unless one of that name exists; a name Write
+    // refuses as a section is refused the same way.
     void AddSection(std::string_view section);
     // Every occurrence goes, so that no later duplicate comes to light.
     void DeleteKey(std::string_view section, std::string_view key);

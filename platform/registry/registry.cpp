@@ -1,7 +1,9 @@
 #include "platform/registry/registry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -9,27 +11,24 @@ constexpr char StringPrefix[] = "sz:";
 constexpr char IntegerPrefix[] = "dword:";
 
 // Splits a key path into names, dropping empty ones ("\A\\B\" is A\B); a
-// name holding a character the file cannot keep in a section header is
-// refused.
+// name holding a character the file cannot keep in a section header, or a
+// blank at either end, which the header would lose, is refused.
 std::vector<std::string> SplitKey(const std::string& path)
 {
     std::vector<std::string> names;
-    std::string name;
-    auto flush = [&] {
-        if (!name.empty())
-            names.push_back(name);
-        name.clear();
-    };
-    for (char c : path) {
-        if (c == '\\') {
-            flush();
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = std::min(path.find('\\', start), path.size());
+        std::string_view name(path.data() + start, end - start);
+        start = end + 1;
+        if (name.empty())
             continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == ']' || c == '[')
+        bool kept = name.front() != ' ' && name.back() != ' ';
+        for (char c : name)
+            kept = kept && static_cast<unsigned char>(c) >= 0x20 && c != ']' && c != '[';
+        if (!kept)
             throw ERegistryException("Invalid registry key name \"" + path + "\"");
-        name += c;
+        names.emplace_back(name);
     }
-    flush();
     return names;
 }
 

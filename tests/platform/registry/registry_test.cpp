@@ -150,6 +150,21 @@ TEST_F(RegistryTest, KeysOpenRelativeOrFromTheRootAndDeleteWithTheirSubkeys)
     EXPECT_THROW(reg.OpenKey("bad]name", true), ERegistryException);
 }
 
+// A key name the file cannot keep in a section header as it is would be
+// written where no read of it looks: refused, and nothing written.
+TEST_F(RegistryTest, KeyNamesTheFileCannotKeepAreRefusedAndNothingIsWritten)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kept Key\\Inner Name", true));
+    const std::string before = Contents();
+    for (const char* name : { "bad]name", "bad[name", "two\nlines", "tab\there", " Leading", "Trailing ",
+             "\\Software\\Middle \\Key", "\\Software\\ Middle\\Key" }) {
+        EXPECT_THROW(reg.OpenKey(name, true), ERegistryException) << name;
+        EXPECT_THROW(reg.KeyExists(name), ERegistryException) << name;
+    }
+    EXPECT_EQ(Contents(), before);
+}
+
 TEST_F(RegistryTest, EachRootIsANamespaceOfItsOwn)
 {
     TRegistry user;
