@@ -152,6 +152,10 @@ void TControl::SetParent(TWinControl* parent)
 {
     if (parent == FParent)
         return;
+    // A control put inside itself would be its own ancestor: the window
+    // system walks such a chain of parents for ever.
+    if (auto* self = dynamic_cast<TWinControl*>(this); self && parent && self->ContainsControl(parent))
+        throw EInvalidOperation("The control " + GetName() + " cannot be put inside itself or a control within it");
     if (FParent)
         FParent->RemoveControl(this);
     FParent = parent;
@@ -447,6 +451,14 @@ TWinControl::~TWinControl()
     // Children go first, while this window still holds theirs.
     while (!FControls.empty())
         delete FControls.back();
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const
+{
+    for (; control; control = control->GetParent())
+        if (control == this)
+            return true;
+    return false;
 }
 
 void TWinControl::InsertControl(TControl* control)

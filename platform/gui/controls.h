@@ -281,6 +281,8 @@ public:
 
     int GetControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* GetControl(int index) const { return FControls.at(static_cast<size_t>(index)); }
+    // True for this control and for every control within it, at any depth.
+    bool ContainsControl(const TControl* control) const;
     void SetFocus();
     bool Focused() const;
     // Showing and enabled, with every parent: a click or SetFocus can take

@@ -248,9 +248,12 @@ void TvezDockSite::LoadLayout(const std::string& layout)
     while (std::getline(lines, name) && count++ < MaxLayoutWindows) {
         if (name.empty())
             continue;
-        if (auto* control = dynamic_cast<TControl*>(FindGlobalComponent(name)); control && control != this) {
-            DockOver(*control);
-            DockDrop(*control);
-        }
+        auto* control = dynamic_cast<TControl*>(FindGlobalComponent(name));
+        // The site itself, or a window the site stands in, cannot dock here.
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (!control || (windowed && windowed->ContainsControl(this)))
+            continue;
+        DockOver(*control);
+        DockDrop(*control);
     }
 }

@@ -66,6 +66,30 @@ TEST(Controls, OwnersAndParentsFreeWhatTheyHoldAndAnEarlyFreeLeavesBoth)
     EXPECT_EQ(form->GetComponentCount(), 0);
 }
 
+// A control put inside itself, or inside a control within it, would be
+// its own ancestor, which the window system walks for ever: refused, and
+// every control stays where it was.
+TEST(Controls, AControlIsNeverPutInsideItself)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetName("frmHost");
+    auto* outer = new TPanel(form.get());
+    outer->SetName("Outer");
+    outer->SetParent(form.get());
+    auto* inner = new TPanel(form.get());
+    inner->SetName("Inner");
+    inner->SetParent(outer);
+    for (TWinControl* into : { static_cast<TWinControl*>(outer), static_cast<TWinControl*>(inner) })
+        EXPECT_THROW(outer->SetParent(into), EInvalidOperation) << into->GetName();
+    EXPECT_THROW(form->SetParent(inner), EInvalidOperation);
+    EXPECT_EQ(outer->GetParent(), form.get());
+    EXPECT_EQ(inner->GetParent(), outer);
+    EXPECT_EQ(form->GetParent(), nullptr);
+    EXPECT_TRUE(outer->ContainsControl(inner));
+    EXPECT_TRUE(outer->ContainsControl(outer));
+    EXPECT_FALSE(inner->ContainsControl(outer));
+}
+
 TEST(Controls, NamesAreObjectNamesAndCommonPropertiesReachTheWindow)
 {
     TForm form(nullptr);

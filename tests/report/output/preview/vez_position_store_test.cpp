@@ -165,6 +165,34 @@ TEST_P(PositionStore, ADockSiteKeepsItsWindowsAndSizes)
     EXPECT_EQ(fresh.GetSavedSize(), 100);
 }
 
+// Stored settings naming the site itself, or a window the site stands in,
+// as a window to dock there would make that window its own parent: those
+// names are passed over, and the rest of the settings still hold.
+TEST_P(PositionStore, NothingDocksIntoItselfOrIntoASiteItHolds)
+{
+    auto* site = MakeControl<TvezDockSite>(&Form, &Form, "LeftDockSite");
+    TForm inspector(nullptr);
+    inspector.SetName("frmInspector");
+    // "frmDesigner", "LeftDockSite" and "frmInspector", a line each.
+    IniWriteString(Ini, "Dock4.LeftDockSite", "Data",
+        "66726D44657369676E65720A4C656674446F636B536974650A66726D496E73706563746F720A");
+    IniWriteInteger(Ini, "Dock4.LeftDockSite", "Width", 120);
+    vezRestoreDock(Ini, *site);
+    EXPECT_EQ(site->GetParent(), &Form);
+    EXPECT_EQ(Form.GetParent(), nullptr);
+    EXPECT_EQ(inspector.GetHostDockSite(), site);
+    EXPECT_EQ(site->GetWidth(), 120);
+    site->Undock(inspector);
+
+    // The window holding the site, told to dock into it, stays as it was.
+    IniWriteString(Ini, "Form4." + ClassNameOf(&Form), "Dock4", "frmDesigner.LeftDockSite");
+    IniWriteInteger(Ini, "Form4." + ClassNameOf(&Form), "Left", 70);
+    vezRestoreFormPosition(Ini, Form);
+    EXPECT_EQ(Form.GetParent(), nullptr);
+    EXPECT_EQ(Form.GetHostDockSite(), nullptr);
+    EXPECT_EQ(Form.GetLeft(), 70);
+}
+
 TEST_P(PositionStore, AFormComesBackToItsPlaceStateAndSite)
 {
     auto* site = MakeControl<TvezDockSite>(&Form, &Form, "RightDockSite");
