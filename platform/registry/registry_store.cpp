@@ -77,6 +77,8 @@ private:
 struct TRegistryStore::TBatch::TState {
     std::string Path;
     std::unique_ptr<TLockFile> Lock;
+    // Shared with the readers the batch serves: a read hands out the copy
+    // itself, not a copy of it.
     std::shared_ptr<TIniDocument> Document;
     bool Dirty { false };
     TState* Outer { nullptr };
@@ -84,7 +86,8 @@ struct TRegistryStore::TBatch::TState {
 
 struct TRegistryStore::TReadBatch::TState {
     std::string Path;
-    // The copy read, or why it could not be.
+    // The copy read (shared with the readers it serves, as a change
+    // batch's), or why it could not be.
     std::shared_ptr<const TIniDocument> Document;
     std::string Failure;
     TState* Outer { nullptr };

@@ -41,7 +41,8 @@ public:
     static std::string FileName();
     // The contents as they are now: a missing file is an empty store. Throws
     // ERegistryException naming the file and the reason when it cannot be
-    // read: no regular file, larger than MaxFileSize, or unreadable.
+    // read: no regular file, larger than MaxFileSize, or unreadable. Shared
+    // with a batch under way, so that a read within one copies nothing.
     static std::shared_ptr<const TIniDocument> Read();
     // Runs change on the current contents under the store's lock and writes
     // the result.
