@@ -207,12 +207,6 @@ void TControl::SetAnchors(TAnchors anchors)
 
 namespace {
 
-// Bounds a stored template carries can lie anywhere in the int range, so a
-// sum of two of them is taken wide and brought back into it.
-int ClampedSum(int64_t a, int64_t b, int64_t c = 0)
-{
-    return static_cast<int>(std::clamp<int64_t>(a + b + c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 } // namespace
 

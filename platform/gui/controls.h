@@ -113,7 +113,9 @@ public:
     void SetWidth(int width) { SetBounds(FLeft, FTop, width, FHeight); }
     void SetHeight(int height) { SetBounds(FLeft, FTop, FWidth, height); }
     virtual void SetBounds(int left, int top, int width, int height);
-    TRect GetBoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+    // Right and bottom brought back into the int range where the bounds
+    // reach beyond it.
+    TRect GetBoundsRect() const { return Rect(FLeft, FTop, ClampedSum(FLeft, FWidth), ClampedSum(FTop, FHeight)); }
     virtual int GetClientWidth() const { return FWidth; }
     virtual int GetClientHeight() const { return FHeight; }
     TRect GetClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }

@@ -174,24 +174,26 @@ void TvezDockSite::PlaceSplitter()
         return;
     // Just beyond the inner edge, so that the aligned splitter lines up
     // next to the site.
+    // A site read back from damaged settings may reach the end of the
+    // range: the splitter then stands at that end.
     const TRect r = GetBoundsRect();
     const int t = TDockSplitter::Thickness;
     TRect at;
     switch (GetAlign()) {
     case alTop:
-        at = Rect(r.Left, r.Bottom + t, r.Right, r.Bottom + 2 * t);
+        at = Rect(r.Left, ClampedSum(r.Bottom, t), r.Right, ClampedSum(r.Bottom, 2 * t));
         break;
     case alBottom:
-        at = Rect(r.Left, r.Top - 2 * t, r.Right, r.Top - t);
+        at = Rect(r.Left, ClampedSum(r.Top, -2 * t), r.Right, ClampedSum(r.Top, -t));
         break;
     case alRight:
-        at = Rect(r.Left - 2 * t, r.Top, r.Left - t, r.Bottom);
+        at = Rect(ClampedSum(r.Left, -2 * t), r.Top, ClampedSum(r.Left, -t), r.Bottom);
         break;
     default:
-        at = Rect(r.Right + t, r.Top, r.Right + 2 * t, r.Bottom);
+        at = Rect(ClampedSum(r.Right, t), r.Top, ClampedSum(r.Right, 2 * t), r.Bottom);
         break;
     }
-    FSplitter->SetBounds(at.Left, at.Top, at.Right - at.Left, at.Bottom - at.Top);
+    FSplitter->SetBounds(at.Left, at.Top, ClampedSum(at.Right, -int64_t(at.Left)), ClampedSum(at.Bottom, -int64_t(at.Top)));
     FSplitter->SetAlign(GetAlign() == alNone ? alLeft : GetAlign());
 }
 
