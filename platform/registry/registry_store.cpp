@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -125,6 +126,23 @@ std::shared_ptr<TIniDocument> ReadStoreFile(const std::string& path)
     return std::make_shared<TIniDocument>();
 }
 
+// A batch's state made this thread's current one of its kind, over the one
+// before it, which is current again when the batch ends.
+template <typename TState>
+void BeginBatch(std::unique_ptr<TState>& held, std::unique_ptr<TState> state, TState*& current)
+{
+    state->Outer = current;
+    held = std::move(state);
+    current = held.get();
+}
+
+template <typename TState>
+void EndBatch(const std::unique_ptr<TState>& held, TState*& current)
+{
+    if (held)
+        current = held->Outer;
+}
+
 // What this thread has just written is what its read batch reads from now on.
 void Written(const std::string& path, const TIniDocument& document)
 {
@@ -152,16 +170,10 @@ TRegistryStore::TBatch::TBatch()
     // Read under the lock, never from a read batch's older copy: the
     // changes are made to the store as it is.
     state->Document = ReadStoreFile(path);
-    state->Outer = tlsBatch;
-    FState = std::move(state);
-    tlsBatch = FState.get();
+    BeginBatch(FState, std::move(state), tlsBatch);
 }
 
-TRegistryStore::TBatch::~TBatch()
-{
-    if (FState)
-        tlsBatch = FState->Outer;
-}
+TRegistryStore::TBatch::~TBatch() { EndBatch(FState, tlsBatch); }
 
 void TRegistryStore::TBatch::Commit()
 {
@@ -188,16 +200,10 @@ TRegistryStore::TReadBatch::TReadBatch()
     } catch (const ERegistryException& e) {
         state->Failure = e.Message();
     }
-    state->Outer = tlsReadBatch;
-    FState = std::move(state);
-    tlsReadBatch = FState.get();
+    BeginBatch(FState, std::move(state), tlsReadBatch);
 }
 
-TRegistryStore::TReadBatch::~TReadBatch()
-{
-    if (FState)
-        tlsReadBatch = FState->Outer;
-}
+TRegistryStore::TReadBatch::~TReadBatch() { EndBatch(FState, tlsReadBatch); }
 
 std::string TRegistryStore::FileName()
 {
