@@ -62,6 +62,7 @@ int ListIndex(int stored, TComboBox& list, int def)
 void LoadCfgDialog(TfrmCfg& dlg)
 {
     try {
+        TRegistryStore::TReadBatch reading;
         TRegIniFile reg(AppRegKey);
         dlg.cbPort->SetItemIndex(ListIndex(reg.ReadInteger("", "Port", DefaultPortIndex), *dlg.cbPort, DefaultPortIndex));
         dlg.sAddr1->SetAsInteger(reg.ReadInteger("", "Addr1", 192));

@@ -296,6 +296,7 @@ void TfrmEvents::CreateControls()
     };
     // The widths the user gave the columns come back with the viewer.
     {
+        TRegistryStore::TReadBatch reading;
         TRegIniFile settings(AppRegKey);
         KitDBGrid->RestoreLayoutReg(settings);
     }

@@ -57,6 +57,8 @@ std::string ReadText(TRegIniFile* reg, const std::string& name)
 TLinkSettings ReadLinkSettings(bool withLogin)
 {
     TLinkSettings s;
+    // Every value from one reading of the store.
+    TRegistryStore::TReadBatch reading;
     std::unique_ptr<TRegIniFile> reg;
     try {
         reg = std::make_unique<TRegIniFile>(AppRegKey);

@@ -122,6 +122,7 @@ void TfrmOverprint::FormCreate(TObject*)
     std::string facility;
     int format = ofWiegand26;
     try {
+        TRegistryStore::TReadBatch reading;
         TRegistryIniFile settings(AppRegKey);
         facility = settings.ReadString(SettingsSection, FacilityValue, "");
         format = settings.ReadInteger(SettingsSection, FormatValue, ofWiegand26);

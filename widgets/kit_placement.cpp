@@ -6,6 +6,7 @@
 #include "platform/registry/registry_store.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -320,6 +321,10 @@ void TFormPlacement::RestoreFormPlacement()
 {
     FSaved = false;
     {
+        // Every setting of the window comes from one reading of the store.
+        std::optional<TRegistryStore::TReadBatch> reading;
+        if (FUseRegistry)
+            reading.emplace();
         TIniScope ini(*this, true);
         if (IniReadInteger(GetIniObject(), GetIniSection(), siVersion, 0) >= FVersion) {
             RestorePlacement();

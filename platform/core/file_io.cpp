@@ -137,6 +137,33 @@ private:
     bool FKept { false };
 };
 
+// Links followed in one chain before it counts as a loop: the system's own
+// limit for a path.
+constexpr int MaxLinksFollowed = 40;
+
+// The text a symbolic link holds; empty when it cannot be read.
+std::string LinkText(const std::string& link, size_t sizeHint)
+{
+    std::string text(std::max<size_t>(sizeHint, 64) + 1, '\0');
+    for (;;) {
+        ssize_t n = readlink(link.c_str(), text.data(), text.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < text.size()) {
+            text.resize(static_cast<size_t>(n));
+            return text;
+        }
+        // Changed since it was measured: a larger buffer.
+        text.resize(text.size() * 2);
+    }
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 void CreateFolders(const std::string& folder, mode_t mode)
 {
     struct stat st {};
@@ -164,13 +191,41 @@ void MakeFolders(const std::string& folder, TFilePrivacy privacy)
     CreateFolders(folder, privacy == TFilePrivacy::Private ? 0700 : 0777);
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePrivacy privacy)
+std::string WriteTargetOf(const std::string& path)
+{
+    std::string current = path;
+    for (int followed = 0; followed <= MaxLinksFollowed; ++followed) {
+        struct stat st {};
+        if (lstat(current.c_str(), &st) != 0) {
+            // Nothing there yet. A name given as it is may lie in a folder
+            // still to be made (the settings store makes its own); a link's
+            // file is made only in a folder that exists.
+            if (followed > 0 && !IsFolder(FolderOf(current)))
+                throw EFileWriteError("Не удалось записать файл " + path + ": ссылка ведёт в папку "
+                    + FolderOf(current) + ", которой нет");
+            return current;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return current;
+        std::string text = LinkText(current, static_cast<size_t>(st.st_size));
+        if (text.empty())
+            throw EFileWriteError("Не удалось записать файл " + path + ": не удалось прочитать ссылку " + current
+                + " (" + Reason(errno == 0 ? EINVAL : errno) + ")");
+        // A relative link names its file from the link's own folder.
+        current = text.front() == '/' ? text : FolderOf(current) + "/" + text;
+    }
+    throw EFileWriteError("Не удалось записать файл " + path + ": ссылки ведут по кругу (" + Reason(ELOOP) + ")");
+}
+
+void WriteFileAtomic(const std::string& givenPath, std::string_view bytes, TFilePrivacy privacy)
 {
     auto fail = [&](const std::string& what, int error) {
-        throw EFileWriteError("Не удалось записать файл " + path + ": " + what + " (" + Reason(error) + ")");
+        throw EFileWriteError("Не удалось записать файл " + givenPath + ": " + what + " (" + Reason(error) + ")");
     };
-    if (path.empty() || path.back() == '/')
-        throw EFileWriteError("Не удалось записать файл \"" + path + "\": не указано имя файла");
+    if (givenPath.empty() || givenPath.back() == '/')
+        throw EFileWriteError("Не удалось записать файл \"" + givenPath + "\": не указано имя файла");
+    // The file itself is replaced, beside itself: a link to it stays a link.
+    const std::string path = WriteTargetOf(givenPath);
     mode_t mode = 0600;
     if (privacy == TFilePrivacy::Private) {
         MakeFolders(FolderOf(path), privacy);
@@ -303,16 +358,24 @@ bool ReadLimited(const std::string& path, size_t maxSize, std::string& bytes)
 
 }
 
+std::string ReadFailureReason(int error, size_t maxSize)
+{
+    if (error == EFBIG)
+        return "он больше " + std::to_string(maxSize) + " байт";
+    if (error == EISDIR)
+        return "это не обычный файл";
+    return Reason(error);
+}
+
 std::string ReadFileBytes(const std::string& path, size_t maxSize)
 {
     std::string bytes;
     if (ReadLimited(path, maxSize, bytes))
         return bytes;
-    if (errno == EFBIG)
-        throw Exception("Не удалось прочитать файл " + path + ": он больше " + std::to_string(maxSize) + " байт");
-    if (errno == EISDIR)
-        throw Exception("Не удалось прочитать файл " + path + ": это не обычный файл");
-    throw Exception("Не удалось прочитать файл " + path + " (" + Reason(errno) + ")");
+    const int error = errno;
+    if (error == EFBIG || error == EISDIR)
+        throw Exception("Не удалось прочитать файл " + path + ": " + ReadFailureReason(error, maxSize));
+    throw Exception("Не удалось прочитать файл " + path + " (" + Reason(error) + ")");
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)
@@ -367,10 +430,11 @@ TAtomicFileWriter::TAtomicFileWriter(const std::string& path)
 {
     if (path.empty() || path.back() == '/')
         throw EFileWriteError("Не удалось записать файл \"" + path + "\": не указано имя файла");
+    FTarget = WriteTargetOf(path);
     struct stat st {};
-    FMode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    RemoveLeftoverTemps(path);
-    FHandle = CreateLockedTemp(path, FTempName);
+    FMode = stat(FTarget.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    RemoveLeftoverTemps(FTarget);
+    FHandle = CreateLockedTemp(FTarget, FTempName);
     if (FHandle < 0)
         throw EFileWriteError("Не удалось записать файл " + path
             + ": не удалось создать временный файл в его папке (" + Reason(errno) + ")");
@@ -411,12 +475,12 @@ void TAtomicFileWriter::Commit()
     if (fsync(FHandle) != 0)
         fail("не удалось сбросить данные на диск", errno);
     // Renamed while still open and locked, so that no cleaner takes it.
-    if (rename(FTempName.c_str(), FPath.c_str()) != 0)
+    if (rename(FTempName.c_str(), FTarget.c_str()) != 0)
         fail("не удалось заменить прежний файл", errno);
     FCommitted = true;
     // The bytes are on disk since the fsync; closing only drops the lock.
     close(FHandle);
     FHandle = -1;
-    if (int error = SyncFolder(FolderOf(FPath)))
+    if (int error = SyncFolder(FolderOf(FTarget)))
         fail("не удалось сбросить на диск его папку", error);
 }

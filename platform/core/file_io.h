@@ -26,8 +26,17 @@ public:
 enum class TFilePrivacy { Shared, Private };
 
 // A Shared file's folder must exist. Throws EFileWriteError naming the file and the reason; the target is then
-// as it was and no temporary file stays.
+// as it was and no temporary file stays. A path that is a symbolic link is
+// written where WriteTargetOf leads.
 void WriteFileAtomic(const std::string& path, std::string_view bytes, TFilePrivacy privacy = TFilePrivacy::Shared);
+
+// The file a write to path replaces: path itself, or, where path is a
+// symbolic link (or a chain of them), the file its last link names, so that
+// the file is replaced beside itself and every link stays a link. A link
+// naming a file not there yet leads to where that file would be, when its
+// folder exists. Throws EFileWriteError naming path when the links loop or
+// lead into a folder that does not exist.
+std::string WriteTargetOf(const std::string& path);
 
 // Creates the folder and its missing parents (0700 when Private). Existing
 // folders keep their modes.
@@ -52,6 +61,11 @@ std::string ReadFileBytes(const std::string& path, size_t maxSize);
 // The same for callers to whom a missing or unreadable file is no error:
 // false then, with errno saying why (ENOENT for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize = size_t(1) << 30);
+
+// Why ReadWholeFile or TFilePieceReader::Open refused a file, from the errno
+// it left: in the program's words for a file that is no regular file or is
+// larger than maxSize, the system's reason otherwise.
+std::string ReadFailureReason(int error, size_t maxSize);
 
 // A regular file read piece by piece where the caller asks, for a reader
 // that need not hold the whole file at once. Open checks and opens the file
@@ -103,6 +117,8 @@ public:
 
 private:
     std::string FPath;
+    // Where the temporary file goes: the file FPath leads to.
+    std::string FTarget;
     std::string FTempName;
     int FHandle { -1 };
     unsigned FMode { 0644 };

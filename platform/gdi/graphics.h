@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 // Geometry, colours and the drawing enumerations shared by the canvas, the
@@ -30,6 +32,13 @@ struct TRect {
 };
 
 inline TRect Rect(int left, int top, int right, int bottom) { return TRect { left, top, right, bottom }; }
+// A sum of coordinates taken wide and brought back into the int range:
+// bounds read from outside (a stored place, a template) may lie anywhere
+// in it, and an edge they push never wraps round.
+inline int ClampedSum(int64_t a, int64_t b, int64_t c = 0)
+{
+    return static_cast<int>(std::clamp<int64_t>(a + b + c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 // Grows r by dx on the left and right and dy on the top and bottom;
 // negative values shrink it.
 inline void InflateRect(TRect& r, int dx, int dy)

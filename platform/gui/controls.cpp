@@ -153,6 +153,10 @@ void TControl::SetParent(TWinControl* parent)
 {
     if (parent == FParent)
         return;
+    // A control put inside itself would be its own ancestor: the window
+    // system walks such a chain of parents for ever.
+    if (auto* self = dynamic_cast<TWinControl*>(this); self && parent && self->ContainsControl(parent))
+        throw EInvalidOperation("The control " + GetName() + " cannot be put inside itself or a control within it");
     if (FParent)
         FParent->RemoveControl(this);
     FParent = parent;
@@ -204,12 +208,6 @@ void TControl::SetAnchors(TAnchors anchors)
 
 namespace {
 
-// Bounds a stored template carries can lie anywhere in the int range, so a
-// sum of two of them is taken wide and brought back into it.
-int ClampedSum(int64_t a, int64_t b, int64_t c = 0)
-{
-    return static_cast<int>(std::clamp<int64_t>(a + b + c, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-}
 
 } // namespace
 
@@ -450,6 +448,14 @@ TWinControl::~TWinControl()
         delete FControls.back();
 }
 
+bool TWinControl::ContainsControl(const TControl* control) const
+{
+    for (; control; control = control->GetParent())
+        if (control == this)
+            return true;
+    return false;
+}
+
 void TWinControl::InsertControl(TControl* control)
 {
     FControls.push_back(control);
@@ -554,32 +560,36 @@ void TWinControl::AlignControls()
     };
     auto byTop = [](TControl* a, TControl* b) { return a->GetTop() < b->GetTop(); };
     auto byLeft = [](TControl* a, TControl* b) { return a->GetLeft() < b->GetLeft(); };
+    // Sizes may lie at the ends of the range (bounds read back from damaged
+    // settings): the edges they push are brought back into it, never wrapped.
+    auto width = [&] { return ClampedSum(r.Right, -int64_t(r.Left)); };
+    auto height = [&] { return ClampedSum(r.Bottom, -int64_t(r.Top)); };
     auto tops = take(alTop);
     std::stable_sort(tops.begin(), tops.end(), byTop);
     for (TControl* c : tops) {
-        c->SetBoundsQuiet(r.Left, r.Top, r.Width(), c->GetHeight());
-        r.Top += c->GetHeight();
+        c->SetBoundsQuiet(r.Left, r.Top, width(), c->GetHeight());
+        r.Top = ClampedSum(r.Top, c->GetHeight());
     }
     auto bottoms = take(alBottom);
     std::stable_sort(bottoms.begin(), bottoms.end(), [&](TControl* a, TControl* b) { return byTop(b, a); });
     for (TControl* c : bottoms) {
-        c->SetBoundsQuiet(r.Left, r.Bottom - c->GetHeight(), r.Width(), c->GetHeight());
-        r.Bottom -= c->GetHeight();
+        c->SetBoundsQuiet(r.Left, ClampedSum(r.Bottom, -int64_t(c->GetHeight())), width(), c->GetHeight());
+        r.Bottom = ClampedSum(r.Bottom, -int64_t(c->GetHeight()));
     }
     auto lefts = take(alLeft);
     std::stable_sort(lefts.begin(), lefts.end(), byLeft);
     for (TControl* c : lefts) {
-        c->SetBoundsQuiet(r.Left, r.Top, c->GetWidth(), r.Height());
-        r.Left += c->GetWidth();
+        c->SetBoundsQuiet(r.Left, r.Top, c->GetWidth(), height());
+        r.Left = ClampedSum(r.Left, c->GetWidth());
     }
     auto rights = take(alRight);
     std::stable_sort(rights.begin(), rights.end(), [&](TControl* a, TControl* b) { return byLeft(b, a); });
     for (TControl* c : rights) {
-        c->SetBoundsQuiet(r.Right - c->GetWidth(), r.Top, c->GetWidth(), r.Height());
-        r.Right -= c->GetWidth();
+        c->SetBoundsQuiet(ClampedSum(r.Right, -int64_t(c->GetWidth())), r.Top, c->GetWidth(), height());
+        r.Right = ClampedSum(r.Right, -int64_t(c->GetWidth()));
     }
     for (TControl* c : take(alClient))
-        c->SetBoundsQuiet(r.Left, r.Top, r.Width(), r.Height());
+        c->SetBoundsQuiet(r.Left, r.Top, width(), height());
     for (TControl* c : FControls)
         c->ApplyAnchors();
     FAligning = false;

@@ -90,7 +90,9 @@ public:
     void SetWidth(int width) { SetBounds(FLeft, FTop, width, FHeight); }
     void SetHeight(int height) { SetBounds(FLeft, FTop, FWidth, height); }
     virtual void SetBounds(int left, int top, int width, int height);
-    TRect GetBoundsRect() const { return Rect(FLeft, FTop, FLeft + FWidth, FTop + FHeight); }
+    // Right and bottom brought back into the int range where the bounds
+    // reach beyond it.
+    TRect GetBoundsRect() const { return Rect(FLeft, FTop, ClampedSum(FLeft, FWidth), ClampedSum(FTop, FHeight)); }
     virtual int GetClientWidth() const { return FWidth; }
     virtual int GetClientHeight() const { return FHeight; }
     TRect GetClientRect() const { return Rect(0, 0, GetClientWidth(), GetClientHeight()); }
@@ -258,6 +260,8 @@ public:
 
     int GetControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* GetControl(int index) const { return FControls.at(static_cast<size_t>(index)); }
+    // True for this control and for every control within it, at any depth.
+    bool ContainsControl(const TControl* control) const;
     void SetFocus();
     bool Focused() const;
     // Showing and enabled, with every parent: a click or SetFocus can take

@@ -3,7 +3,9 @@
 #include "platform/core/ascii_case.h"
 #include "platform/core/exception.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_set>
 
 namespace {
 
@@ -16,6 +18,22 @@ std::string Trim(std::string_view s)
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
         --e;
     return std::string(s.substr(b, e - b));
+}
+
+bool Breaks(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+// Blanks at either end of a name are trimmed off on reading: a value
+// written under such a name would go where no read of that name finds it.
+bool Padded(std::string_view name)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    return !name.empty() && (blank(name.front()) || blank(name.back()));
+}
+
+// A header "[" section "]" reads back as that section.
+bool ReadsBackAsSection(std::string_view section)
+{
+    return !Breaks(section) && section.find(']') == std::string_view::npos && !Padded(section);
 }
 
 }
@@ -35,6 +53,7 @@ TIniDocument::TIniDocument(std::string_view text)
         FLines.push_back(Parse(std::move(line)));
         start = end + 1;
     }
+    Reindex();
 }
 
 // line -> "[" name "]" | key "=" value | anything else (comments, blanks)
@@ -70,32 +89,51 @@ std::string TIniDocument::Text() const
     return text;
 }
 
-long TIniDocument::FindSection(std::string_view section) const
+std::string TIniDocument::Folded(std::string_view name)
 {
-    for (size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Kind == TLine::TKind::Section && SameAsciiText(FLines[i].Name, section))
-            return static_cast<long>(i);
-    return -1;
+    std::string folded(name);
+    for (char& c : folded)
+        c = AsciiLowerCase(c);
+    return folded;
 }
 
-size_t TIniDocument::SectionEnd(size_t header) const
+void TIniDocument::Reindex()
 {
-    size_t i = header + 1;
-    while (i < FLines.size() && FLines[i].Kind != TLine::TKind::Section)
-        ++i;
-    return i;
+    TIndex index;
+    TSectionPlace* current = nullptr;
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const TLine& line = FLines[i];
+        if (line.Kind == TLine::TKind::Section) {
+            if (current)
+                current->End = i;
+            // A later section of the same name is read by nobody.
+            auto [place, added] = index.Sections.try_emplace(Folded(line.Name));
+            current = added ? &place->second : nullptr;
+            if (current)
+                *current = { i, i + 1, i + 1, {} };
+        } else if (current && line.Kind == TLine::TKind::Value) {
+            current->Keys.try_emplace(Folded(line.Name), i);
+            current->AfterValues = i + 1;
+        }
+    }
+    if (current)
+        current->End = FLines.size();
+    FIndex = std::move(index);
 }
 
-long TIniDocument::FindKey(size_t header, std::string_view key) const
+const TIniDocument::TSectionPlace* TIniDocument::FindSection(std::string_view section) const
 {
-    size_t end = SectionEnd(header);
-    for (size_t i = header + 1; i < end; ++i)
-        if (FLines[i].Kind == TLine::TKind::Value && SameAsciiText(FLines[i].Name, key))
-            return static_cast<long>(i);
-    return -1;
+    auto found = FIndex.Sections.find(Folded(section));
+    return found == FIndex.Sections.end() ? nullptr : &found->second;
 }
 
-bool TIniDocument::SectionExists(std::string_view section) const { return FindSection(section) >= 0; }
+long TIniDocument::FindKey(const TSectionPlace& place, std::string_view key) const
+{
+    auto found = place.Keys.find(Folded(key));
+    return found == place.Keys.end() ? -1 : static_cast<long>(found->second);
+}
+
+bool TIniDocument::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
 
 bool TIniDocument::ValueExists(std::string_view section, std::string_view key) const
 {
@@ -105,10 +143,10 @@ bool TIniDocument::ValueExists(std::string_view section, std::string_view key) c
 
 bool TIniDocument::Find(std::string_view section, std::string_view key, std::string& value) const
 {
-    long header = FindSection(section);
-    if (header < 0)
+    const TSectionPlace* place = FindSection(section);
+    if (!place)
         return false;
-    long at = FindKey(static_cast<size_t>(header), key);
+    long at = FindKey(*place, key);
     if (at < 0)
         return false;
     value = FLines[static_cast<size_t>(at)].Value;
@@ -117,99 +155,118 @@ bool TIniDocument::Find(std::string_view section, std::string_view key, std::str
 
 void TIniDocument::Write(std::string_view section, std::string_view key, std::string_view value)
 {
-    auto breaks = [](std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; };
     // A key line beginning with ";" reads as a comment and one beginning
-    // with "[" as a section header; leading blanks are trimmed off on reading.
+    // with "[" as a section header.
     auto misreads = [](std::string_view name) {
-        return name.empty() || name.front() == ';' || name.front() == '[' || name.front() == ' '
-            || name.front() == '\t';
+        return name.empty() || name.front() == ';' || name.front() == '[' || Padded(name);
     };
-    if (breaks(section) || breaks(key) || breaks(value) || section.find(']') != std::string_view::npos
-        || key.find('=') != std::string_view::npos || misreads(key))
+    if (!ReadsBackAsSection(section) || Breaks(key) || Breaks(value) || key.find('=') != std::string_view::npos
+        || misreads(key))
         throw EInvalidOperation("Cannot write \"" + std::string(key) + "\" in [" + std::string(section)
             + "]: a name or value that would make other lines");
     std::string text = std::string(key) + "=" + std::string(value);
-    long header = FindSection(section);
-    if (header < 0) {
-        FLines.push_back(Parse("[" + std::string(section) + "]"));
-        FLines.push_back(Parse(std::move(text)));
-        return;
+    const TSectionPlace* found = FindSection(section);
+    if (!found) {
+        AppendSection(section);
+        found = FindSection(section);
     }
-    long at = FindKey(static_cast<size_t>(header), key);
+    const long at = FindKey(*found, key);
     if (at >= 0) {
+        // The same name, so every place the index keeps stays right.
         FLines[static_cast<size_t>(at)] = Parse(std::move(text));
         return;
     }
     // After the section's last value, so that blank lines before the next
     // section stay where they were.
-    size_t insert = static_cast<size_t>(header) + 1;
-    size_t end = SectionEnd(static_cast<size_t>(header));
-    for (size_t i = insert; i < end; ++i)
-        if (FLines[i].Kind == TLine::TKind::Value)
-            insert = i + 1;
+    const size_t insert = found->AfterValues;
+    const bool last = found->End == FLines.size();
     FLines.insert(FLines.begin() + static_cast<long>(insert), Parse(std::move(text)));
+    if (!last) {
+        // Every later section moved down a line.
+        Reindex();
+        return;
+    }
+    // The last section grows; nothing after it is indexed.
+    TSectionPlace& place = FIndex.Sections.at(Folded(section));
+    place.Keys.try_emplace(Folded(key), insert);
+    place.AfterValues = insert + 1;
+    place.End = FLines.size();
+}
+
+void TIniDocument::AppendSection(std::string_view section)
+{
+    const size_t header = FLines.size();
+    FLines.push_back(Parse("[" + std::string(section) + "]"));
+    FIndex.Sections.try_emplace(Folded(section), TSectionPlace { header, header + 1, header + 1, {} });
 }
 
 void TIniDocument::AddSection(std::string_view section)
 {
-    if (FindSection(section) < 0)
-        FLines.push_back(Parse("[" + std::string(section) + "]"));
+    if (!ReadsBackAsSection(section))
+        throw EInvalidOperation("Cannot add the section [" + std::string(section) + "]: a name that would make other lines");
+    if (!FindSection(section))
+        AppendSection(section);
 }
 
 void TIniDocument::DeleteKey(std::string_view section, std::string_view key)
 {
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        if (FLines[i].Kind != TLine::TKind::Section || !SameAsciiText(FLines[i].Name, section))
+    bool erased = false;
+    size_t i = 0;
+    while (i < FLines.size()) {
+        if (FLines[i].Kind != TLine::TKind::Section || !SameAsciiText(FLines[i].Name, section)) {
+            ++i;
             continue;
-        size_t end = SectionEnd(i);
+        }
+        size_t end = i + 1;
+        while (end < FLines.size() && FLines[end].Kind != TLine::TKind::Section)
+            ++end;
         for (size_t j = end; j-- > i + 1;)
-            if (FLines[j].Kind == TLine::TKind::Value && SameAsciiText(FLines[j].Name, key))
+            if (FLines[j].Kind == TLine::TKind::Value && SameAsciiText(FLines[j].Name, key)) {
                 FLines.erase(FLines.begin() + static_cast<long>(j));
+                --end;
+                erased = true;
+            }
+        i = end;
     }
+    if (erased)
+        Reindex();
 }
 
 void TIniDocument::EraseSection(std::string_view section)
 {
-    size_t i = 0;
-    while (i < FLines.size()) {
-        if (FLines[i].Kind == TLine::TKind::Section && SameAsciiText(FLines[i].Name, section))
-            FLines.erase(FLines.begin() + static_cast<long>(i), FLines.begin() + static_cast<long>(SectionEnd(i)));
-        else
-            ++i;
-    }
+    // Every line kept is moved once: erasing section by section would move
+    // the rest of a long document for each.
+    const size_t before = FLines.size();
+    bool inErased = false;
+    std::erase_if(FLines, [&](const TLine& line) {
+        if (line.Kind == TLine::TKind::Section)
+            inErased = SameAsciiText(line.Name, section);
+        return inErased;
+    });
+    if (FLines.size() != before)
+        Reindex();
 }
 
 std::vector<std::string> TIniDocument::Sections() const
 {
     std::vector<std::string> names;
-    for (const auto& line : FLines) {
-        if (line.Kind != TLine::TKind::Section)
-            continue;
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || SameAsciiText(n, line.Name);
-        if (!seen)
+    std::unordered_set<std::string> seen;
+    for (const auto& line : FLines)
+        if (line.Kind == TLine::TKind::Section && seen.insert(Folded(line.Name)).second)
             names.push_back(line.Name);
-    }
     return names;
 }
 
 std::vector<std::string> TIniDocument::Keys(std::string_view section) const
 {
     std::vector<std::string> names;
-    long header = FindSection(section);
-    if (header < 0)
+    const TSectionPlace* place = FindSection(section);
+    if (!place)
         return names;
-    size_t end = SectionEnd(static_cast<size_t>(header));
-    for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
-        if (FLines[i].Kind != TLine::TKind::Value)
-            continue;
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || SameAsciiText(n, FLines[i].Name);
-        if (!seen)
+    std::unordered_set<std::string> seen;
+    for (size_t i = place->Header + 1; i < place->End; ++i)
+        if (FLines[i].Kind == TLine::TKind::Value && seen.insert(Folded(FLines[i].Name)).second)
             names.push_back(FLines[i].Name);
-    }
     return names;
 }
 

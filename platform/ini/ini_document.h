@@ -1,7 +1,12 @@
 #pragma once
 
+// Sections and keys compare through SameAsciiText, which the readers of
+// such files use too.
+#include "platform/core/ascii_case.h"
+
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The text of a profile file kept as lines, so that writing one value leaves
@@ -24,10 +29,12 @@ public:
     // Replaces the first occurrence, or adds the key at the end of the first
     // section of that name, or adds the section at the end of the text. A
     // line break in any of the three, a "]" in the section, a "=" in the
-    // key or a key beginning with ";", "[" or a blank would write other
-    // lines than the one asked for: EInvalidOperation, the text untouched.
+    // key, a key beginning with ";" or "[", or blanks at either end of the
+    // section or the key would write other lines than the one asked for:
+    // EInvalidOperation, the text untouched.
     void Write(std::string_view section, std::string_view key, std::string_view value);
-    // Adds an empty section unless one of that name exists.
+    // Adds an empty section unless one of that name exists; a name Write
+    // refuses as a section is refused the same way.
     void AddSection(std::string_view section);
     // Every occurrence goes, so that no later duplicate comes to light.
     void DeleteKey(std::string_view section, std::string_view key);
@@ -45,16 +52,37 @@ private:
         std::string Name;  // section name or key, trimmed
         std::string Value; // value, trimmed
     };
+    // Where the first section of a name stands: its header, one past its
+    // last line, where a new key goes (after its last value), and its first
+    // line of each key.
+    struct TSectionPlace {
+        size_t Header { 0 };
+        size_t End { 0 };
+        size_t AfterValues { 0 };
+        std::unordered_map<std::string, size_t> Keys;
+    };
+    // The places of the sections by name (ASCII-lowered), found in one pass
+    // over the lines whenever lines are inserted or removed, except where a
+    // key is added to the last section, which grows in place. So a store of
+    // many values, written back one by one as a long list is, takes time in
+    // proportion to its size rather than to its square; and a document only
+    // read is never changed, so that threads may read one together.
+    struct TIndex {
+        std::unordered_map<std::string, TSectionPlace> Sections;
+    };
     static TLine Parse(std::string line);
-    // Index of the first section header of that name, or -1.
-    long FindSection(std::string_view section) const;
-    // One past the last line belonging to the section starting at header.
-    size_t SectionEnd(size_t header) const;
-    long FindKey(size_t header, std::string_view key) const;
+    static std::string Folded(std::string_view name);
+    void Reindex();
+    // The first section of that name; null when there is none.
+    const TSectionPlace* FindSection(std::string_view section) const;
+    // The line of the first key of that name in the section, or -1.
+    long FindKey(const TSectionPlace& place, std::string_view key) const;
+    void AppendSection(std::string_view section);
 
     std::vector<TLine> FLines;
     // Files written by the other platform keep their CR LF line ends.
     std::string FNewLine { "\n" };
+    TIndex FIndex;
 };
 
 // A 32-bit integer written in decimal with an optional sign, or in hex after

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Far beyond any registry of settings; a larger file is not read.
-constexpr size_t kMaxMachineRegistrySize = 16u * 1024 * 1024;
-
 constexpr std::string_view kStringPrefix = "sz:";
 
 // "\A\\B\" as the section "A\B".
@@ -51,7 +48,7 @@ bool TMachineRegistry::OpenKeyReadOnly(const std::string& key)
 {
     FOpen = false;
     std::string bytes;
-    if (!ReadWholeFile(FileName(), bytes, kMaxMachineRegistrySize))
+    if (!ReadWholeFile(FileName(), bytes, TRegistryStore::MaxFileSize))
         return false;
     FDocument = TIniDocument(bytes);
     FSection = SectionOf(key);

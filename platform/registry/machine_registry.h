@@ -15,7 +15,8 @@ public:
 
     // Reads the file as it is now and opens the key (a path from the root,
     // "\" between names). False, with no key open, when the file cannot be
-    // read or holds no such key.
+    // read (one larger than the user's store may be is not read) or holds
+    // no such key.
     bool OpenKeyReadOnly(const std::string& key);
     // The open key's text value of that name; "" when there is none, it
     // holds no text, or no key is open.

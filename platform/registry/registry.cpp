@@ -2,8 +2,10 @@
 
 #include "platform/core/ascii_case.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -11,27 +13,24 @@ constexpr char StringPrefix[] = "sz:";
 constexpr char IntegerPrefix[] = "dword:";
 
 // Splits a key path into names, dropping empty ones ("\A\\B\" is A\B); a
-// name holding a character the file cannot keep in a section header is
-// refused.
+// name holding a character the file cannot keep in a section header, or a
+// blank at either end, which the header would lose, is refused.
 std::vector<std::string> SplitKey(const std::string& path)
 {
     std::vector<std::string> names;
-    std::string name;
-    auto flush = [&] {
-        if (!name.empty())
-            names.push_back(name);
-        name.clear();
-    };
-    for (char c : path) {
-        if (c == '\\') {
-            flush();
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = std::min(path.find('\\', start), path.size());
+        std::string_view name(path.data() + start, end - start);
+        start = end + 1;
+        if (name.empty())
             continue;
-        }
-        if (static_cast<unsigned char>(c) < 0x20 || c == ']' || c == '[')
+        bool kept = name.front() != ' ' && name.back() != ' ';
+        for (char c : name)
+            kept = kept && static_cast<unsigned char>(c) >= 0x20 && c != ']' && c != '[';
+        if (!kept)
             throw ERegistryException("Invalid registry key name \"" + path + "\"");
-        name += c;
+        names.emplace_back(name);
     }
-    flush();
     return names;
 }
 
@@ -130,7 +129,7 @@ bool TRegistry::KeyExists(const std::string& key) const
     if (path.empty())
         return true;
     std::string stored = Section(path);
-    for (const auto& section : TRegistryStore::Read().Sections())
+    for (const auto& section : TRegistryStore::Read()->Sections())
         if (SameAsciiText(section, stored) || IsBelow(section, stored))
             return true;
     return false;
@@ -140,7 +139,7 @@ std::vector<std::string> TRegistry::GetKeyNames() const
 {
     std::vector<std::string> names;
     std::string base = Section(FCurrentPath);
-    for (const auto& section : TRegistryStore::Read().Sections()) {
+    for (const auto& section : TRegistryStore::Read()->Sections()) {
         if (!IsKeyBelow(section, FCurrentPath))
             continue;
         size_t start = base.empty() ? 0 : base.size() + 1;
@@ -156,7 +155,7 @@ bool TRegistry::HasSubKeys() const { return !GetKeyNames().empty(); }
 std::vector<std::string> TRegistry::GetValueNames() const
 {
     std::vector<std::string> names;
-    for (const auto& key : TRegistryStore::Read().Keys(Section(FCurrentPath)))
+    for (const auto& key : TRegistryStore::Read()->Keys(Section(FCurrentPath)))
         names.push_back(TRegistryStore::DecodeName(key));
     return names;
 }
@@ -182,7 +181,7 @@ bool TRegistry::DeleteKey(const std::string& key)
 bool TRegistry::FindValue(const std::string& name, TRegDataType& type, std::string& data) const
 {
     std::string stored;
-    if (!TRegistryStore::Read().Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
+    if (!TRegistryStore::Read()->Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
         return false;
     std::string_view view(stored);
     type = TRegDataType::rdUnknown;
@@ -228,7 +227,7 @@ std::string TRegistry::ReadString(const std::string& name) const
 bool TRegistry::ReadText(const std::string& name, std::string& text) const
 {
     std::string stored;
-    if (!TRegistryStore::Read().Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
+    if (!TRegistryStore::Read()->Find(Section(FCurrentPath), TRegistryStore::EncodeName(name), stored))
         return false;
     std::string_view view(stored);
     if (view.starts_with(StringPrefix)) {
@@ -278,6 +277,10 @@ bool TRegistry::DeleteValue(const std::string& name)
     return true;
 }
 
+// Reading one value of the two settings interfaces below asks the store
+// several times (does the key exist, of what type is the value, what does
+// it hold): each such read holds a read batch, so the file is read once.
+
 TRegIniFile::TRegIniFile(const std::string& fileName, TRegRoot root)
     : FFileName(ResolvePath(fileName.empty() || fileName.front() != '\\' ? "\\" + fileName : fileName))
 {
@@ -292,6 +295,7 @@ bool TRegIniFile::OpenSection(const std::string& section, bool canCreate)
 
 std::string TRegIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
 {
+    TRegistryStore::TReadBatch reading;
     if (!OpenSection(section, false) || !ValueExists(ident))
         return deflt;
     return TRegistry::ReadString(ident);
@@ -305,6 +309,7 @@ void TRegIniFile::WriteString(const std::string& section, const std::string& ide
 
 int TRegIniFile::ReadInteger(const std::string& section, const std::string& ident, int deflt)
 {
+    TRegistryStore::TReadBatch reading;
     if (!OpenSection(section, false) || !ValueExists(ident))
         return deflt;
     if (GetDataType(ident) == TRegDataType::rdInteger)
@@ -342,6 +347,7 @@ void TRegIniFile::EraseSection(const std::string& section)
 
 std::vector<std::string> TRegIniFile::ReadSection(const std::string& section)
 {
+    TRegistryStore::TReadBatch reading;
     if (!OpenSection(section, false))
         return {};
     return GetValueNames();
@@ -362,6 +368,7 @@ std::string TRegistryIniFile::KeyOf(const std::string& section) const
 
 std::string TRegistryIniFile::ReadString(const std::string& section, const std::string& ident, const std::string& deflt)
 {
+    TRegistryStore::TReadBatch reading;
     if (!FRegistry.OpenKey(KeyOf(section), false) || FRegistry.GetDataType(ident) != TRegDataType::rdString)
         return deflt;
     return FRegistry.ReadString(ident);
@@ -375,6 +382,7 @@ void TRegistryIniFile::WriteString(const std::string& section, const std::string
 
 int TRegistryIniFile::ReadInteger(const std::string& section, const std::string& ident, int deflt)
 {
+    TRegistryStore::TReadBatch reading;
     if (!FRegistry.OpenKey(KeyOf(section), false))
         return deflt;
     int value = deflt;
@@ -412,11 +420,13 @@ bool TRegistryIniFile::SectionExists(const std::string& section) { return FRegis
 
 bool TRegistryIniFile::ValueExists(const std::string& section, const std::string& ident)
 {
+    TRegistryStore::TReadBatch reading;
     return FRegistry.OpenKey(KeyOf(section), false) && FRegistry.ValueExists(ident);
 }
 
 std::vector<std::string> TRegistryIniFile::ReadSections()
 {
+    TRegistryStore::TReadBatch reading;
     if (!FRegistry.OpenKey(KeyOf(""), false))
         return {};
     return FRegistry.GetKeyNames();
@@ -424,6 +434,7 @@ std::vector<std::string> TRegistryIniFile::ReadSections()
 
 std::vector<std::string> TRegistryIniFile::ReadSection(const std::string& section)
 {
+    TRegistryStore::TReadBatch reading;
     if (!FRegistry.OpenKey(KeyOf(section), false))
         return {};
     return FRegistry.GetValueNames();
@@ -431,6 +442,7 @@ std::vector<std::string> TRegistryIniFile::ReadSection(const std::string& sectio
 
 std::vector<std::string> TRegistryIniFile::ReadSectionValues(const std::string& section)
 {
+    TRegistryStore::TReadBatch reading;
     if (!FRegistry.OpenKey(KeyOf(section), false))
         return {};
     std::vector<std::string> lines;

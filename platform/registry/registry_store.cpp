@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -77,19 +78,78 @@ private:
 struct TRegistryStore::TBatch::TState {
     std::string Path;
     std::unique_ptr<TLockFile> Lock;
-    TIniDocument Document;
+    // Shared with the readers the batch serves: a read hands out the copy
+    // itself, not a copy of it.
+    std::shared_ptr<TIniDocument> Document;
     bool Dirty { false };
+    TState* Outer { nullptr };
+};
+
+struct TRegistryStore::TReadBatch::TState {
+    std::string Path;
+    // The copy read (shared with the readers it serves, as a change
+    // batch's), or why it could not be.
+    std::shared_ptr<const TIniDocument> Document;
+    std::string Failure;
     TState* Outer { nullptr };
 };
 
 namespace {
 
 thread_local TRegistryStore::TBatch::TState* tlsBatch = nullptr;
+thread_local TRegistryStore::TReadBatch::TState* tlsReadBatch = nullptr;
 
 // This thread's batch over the store as it is named now; none otherwise.
 TRegistryStore::TBatch::TState* CurrentBatch(const std::string& path)
 {
     return tlsBatch && tlsBatch->Path == path ? tlsBatch : nullptr;
+}
+
+TRegistryStore::TReadBatch::TState* CurrentReadBatch(const std::string& path)
+{
+    return tlsReadBatch && tlsReadBatch->Path == path ? tlsReadBatch : nullptr;
+}
+
+// The file as it is now. Missing is an empty registry; present but
+// unreadable must not be mistaken for empty, or the next write would wipe
+// it. The reason is the failed read's own: asking again could see a file
+// another process has just written.
+std::shared_ptr<TIniDocument> ReadStoreFile(const std::string& path)
+{
+    std::string bytes;
+    if (ReadWholeFile(path, bytes, TRegistryStore::MaxFileSize))
+        return std::make_shared<TIniDocument>(bytes);
+    const int error = errno;
+    if (error != ENOENT)
+        throw ERegistryException("Не удалось прочитать файл настроек \"" + path + "\": "
+            + ReadFailureReason(error, TRegistryStore::MaxFileSize));
+    return std::make_shared<TIniDocument>();
+}
+
+// A batch's state made this thread's current one of its kind, over the one
+// before it, which is current again when the batch ends.
+template <typename TState>
+void BeginBatch(std::unique_ptr<TState>& held, std::unique_ptr<TState> state, TState*& current)
+{
+    state->Outer = current;
+    held = std::move(state);
+    current = held.get();
+}
+
+template <typename TState>
+void EndBatch(const std::unique_ptr<TState>& held, TState*& current)
+{
+    if (held)
+        current = held->Outer;
+}
+
+// What this thread has just written is what its read batch reads from now on.
+void Written(const std::string& path, const TIniDocument& document)
+{
+    if (TRegistryStore::TReadBatch::TState* reading = CurrentReadBatch(path)) {
+        reading->Document = std::make_shared<const TIniDocument>(document);
+        reading->Failure.clear();
+    }
 }
 
 }
@@ -107,29 +167,43 @@ TRegistryStore::TBatch::TBatch()
         throw ERegistryException(e.Message());
     }
     state->Lock = std::make_unique<TLockFile>(path + ".lock");
-    state->Document = Read();
-    state->Outer = tlsBatch;
-    FState = std::move(state);
-    tlsBatch = FState.get();
+    // Read under the lock, never from a read batch's older copy: the
+    // changes are made to the store as it is.
+    state->Document = ReadStoreFile(path);
+    BeginBatch(FState, std::move(state), tlsBatch);
 }
 
-TRegistryStore::TBatch::~TBatch()
-{
-    if (FState)
-        tlsBatch = FState->Outer;
-}
+TRegistryStore::TBatch::~TBatch() { EndBatch(FState, tlsBatch); }
 
 void TRegistryStore::TBatch::Commit()
 {
     if (!FState || !FState->Dirty)
         return;
     try {
-        WriteFileAtomic(FState->Path, FState->Document.Text(), TFilePrivacy::Private);
+        WriteFileAtomic(FState->Path, FState->Document->Text(), TFilePrivacy::Private);
     } catch (const EFileWriteError& e) {
         throw ERegistryException(e.Message());
     }
     FState->Dirty = false;
+    Written(FState->Path, *FState->Document);
 }
+
+TRegistryStore::TReadBatch::TReadBatch()
+{
+    std::string path = FileName();
+    if (CurrentBatch(path) || CurrentReadBatch(path))
+        return; // reads come from the batch already under way
+    auto state = std::make_unique<TState>();
+    state->Path = path;
+    try {
+        state->Document = ReadStoreFile(path);
+    } catch (const ERegistryException& e) {
+        state->Failure = e.Message();
+    }
+    BeginBatch(FState, std::move(state), tlsReadBatch);
+}
+
+TRegistryStore::TReadBatch::~TReadBatch() { EndBatch(FState, tlsReadBatch); }
 
 std::string TRegistryStore::FileName()
 {
@@ -145,37 +219,34 @@ std::string TRegistryStore::FileName()
     return base + "/veskcfg/registry.ini";
 }
 
-TIniDocument TRegistryStore::Read()
+std::shared_ptr<const TIniDocument> TRegistryStore::Read()
 {
     std::string path = FileName();
     if (TBatch::TState* batch = CurrentBatch(path))
         return batch->Document;
-    std::string bytes;
-    if (ReadWholeFile(path, bytes))
-        return TIniDocument(bytes);
-    // Missing is an empty registry; present but unreadable must not be
-    // mistaken for empty, or the next write would wipe it. The reason is the
-    // failed read's own: asking again could see a file another process has
-    // just written.
-    if (errno != ENOENT)
-        throw ERegistryException("Не удалось прочитать файл настроек \"" + path + "\": " + std::strerror(errno));
-    return TIniDocument();
+    if (TReadBatch::TState* reading = CurrentReadBatch(path)) {
+        if (!reading->Failure.empty())
+            throw ERegistryException(reading->Failure);
+        return reading->Document;
+    }
+    return ReadStoreFile(path);
 }
 
 void TRegistryStore::Update(const std::function<void(TIniDocument&)>& change)
 {
     std::string path = FileName();
     if (TBatch::TState* batch = CurrentBatch(path)) {
-        change(batch->Document);
+        change(*batch->Document);
         batch->Dirty = true;
         return;
     }
     try {
         MakeFolders(FolderOf(path), TFilePrivacy::Private);
         TLockFile lock(path + ".lock");
-        TIniDocument doc = Read();
-        change(doc);
-        WriteFileAtomic(path, doc.Text(), TFilePrivacy::Private);
+        std::shared_ptr<TIniDocument> doc = ReadStoreFile(path);
+        change(*doc);
+        WriteFileAtomic(path, doc->Text(), TFilePrivacy::Private);
+        Written(path, *doc);
     } catch (const EFileWriteError& e) {
         throw ERegistryException(e.Message());
     }

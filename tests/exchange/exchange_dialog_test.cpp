@@ -219,13 +219,8 @@ TEST_P(ExchangeOn, ADownloadReproducesTheControllersMemory)
                                      "pass" + std::to_string(1000 + i) });
             c.SetOperator(0, { 0xFF, "admin", "секрет" });
             TSimConfig cfg;
-            cfg.FC = 4321;
             cfg.ActiveReaders = 3;
-            c.SetConfig(cfg);
-            c.SetReader(1, { 2, 1, 0x81, 5, 6, 7, 1, 2 });
-            c.SetTimeZone(2, { { TSimInterval { 8, 0, 17, 30, 0x3E, 0 } } });
-            c.SetHoliday(9, { 1, { 8, 3, 25 } });
-            c.SetLink(40, { 1, 2, 3, 4, 5 });
+            SetOtherRecords(c, cfg);
         }
         std::string memory = rig.Memory();
 

@@ -34,13 +34,7 @@ void FillController(TExchangeRig& rig)
         cell.Number = static_cast<uint32_t>(5000000 + i);
         c.SetCell(i, cell);
     }
-    TSimConfig cfg;
-    cfg.FC = 4321;
-    c.SetConfig(cfg);
-    c.SetReader(1, { 2, 1, 0x81, 5, 6, 7, 1, 2 });
-    c.SetTimeZone(2, { { TSimInterval { 8, 0, 17, 30, 0x3E, 0 } } });
-    c.SetHoliday(9, { 1, { 8, 3, 25 } });
-    c.SetLink(40, { 1, 2, 3, 4, 5 });
+    SetOtherRecords(c);
     c.SetOperator(7, { 0x0F, "opera7", "pw7" });
 }
 

@@ -86,6 +86,19 @@ inline TSimBytes DataOf(const TVeskRequest& r)
     return out;
 }
 
+// The controller's records of every kind but the cards and the operators,
+// none of them as a new controller has them: the configuration (cfg with
+// its facility code set), a reader, a time zone, a holiday and a link.
+inline void SetOtherRecords(TSimController& c, TSimConfig cfg = {})
+{
+    cfg.FC = 4321;
+    c.SetConfig(cfg);
+    c.SetReader(1, { 2, 1, 0x81, 5, 6, 7, 1, 2 });
+    c.SetTimeZone(2, { { TSimInterval { 8, 0, 17, 30, 0x3E, 0 } } });
+    c.SetHoliday(9, { 1, { 8, 3, 25 } });
+    c.SetLink(40, { 1, 2, 3, 4, 5 });
+}
+
 inline bool IsPollCode(int code)
 {
     return code == vcGetStateEx || code == vcGetTime || code == vcSetLogin;

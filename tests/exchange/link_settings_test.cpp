@@ -6,6 +6,7 @@
 #include "protocol/vesk_frame.h"
 #include "tests/support/stored_settings.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/open_counter.h"
 #include "tests/support/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,36 @@ TEST_F(LinkSettingsTest, TheLoginIsReadOnlyWhenAskedFor)
     with = ReadLinkSettings(true);
     EXPECT_EQ(with.Name, "") << "a DWORD is no login name";
     EXPECT_EQ(with.Pass, "secret");
+}
+
+// An exchange window reads its nine settings from one reading of the file.
+TEST_F(LinkSettingsTest, TheSettingsAreReadFromOneReadingOfTheStore)
+{
+    Store({ { "ConType", "2" }, { "Addr", "53" }, { "Name", "admin" } });
+    TOpenCounter store(TRegistryStore::FileName());
+    TLinkSettings s = ReadLinkSettings(true);
+    EXPECT_EQ(store.Opens(), 1);
+    EXPECT_EQ(s.ConType, 2);
+    EXPECT_EQ(s.Addr, 53);
+    EXPECT_EQ(s.Name, "admin");
+}
+
+// A settings file too large to be ours is refused as an unreadable one:
+// the link takes its defaults and the file is not written over.
+TEST_F(LinkSettingsTest, AStoreTooLargeToReadGivesTheDefaultsAndIsLeftAsItIs)
+{
+    Store({ { "ConType", "2" }, { "Addr", "53" } });
+    const std::string path = TRegistryStore::FileName();
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    bytes += std::string(TRegistryStore::MaxFileSize, ';') + "\n";
+    WriteFileAtomic(path, bytes, TFilePrivacy::Private);
+    ExpectSettings(ReadLinkSettings(true), { 0, 0, 192, 168, 0, 0, 55 });
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(path, after));
+    EXPECT_TRUE(after == bytes) << "written over";
+    // The next test starts from a store it can read.
+    RemoveFile(path);
 }
 
 TEST_F(LinkSettingsTest, AnEmptyRegistryGivesOneEntryWithoutALink)

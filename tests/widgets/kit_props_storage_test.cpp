@@ -190,6 +190,38 @@ TEST(KitPropsStorage, ABadCountLeavesTheListAndTheCollectionAsTheyAre)
     }
 }
 
+// A damaged settings file of a few bytes may give a list or a collection
+// the largest count taken: each item then stands in the store, and the next
+// save writes every one back. Each value written searched its whole
+// section, so that save took minutes; a store kept in memory, as a form's
+// storage keeps it while it saves, now takes them in one pass.
+TEST(KitPropsStorage, TheLargestStoredCountLoadsAndStoresBack)
+{
+    constexpr int Count = TPropsStorage::MaxStoredCount;
+    TSampleOwner owner;
+    TMemIniFile ini("/nonexistent/props.ini");
+    ini.WriteString("Main.Sample1_Lines", "Count", std::to_string(Count));
+    ini.WriteString("Main", "Sample1_Items.Count", std::to_string(Count));
+    TPropsStorage storage;
+    storage.SetSection("Main");
+    storage.OnReadString = [&](const std::string& s, const std::string& i, const std::string& d) {
+        return ini.ReadString(s, i, d);
+    };
+    storage.OnWriteString = [&](const std::string& s, const std::string& i, const std::string& v) {
+        ini.WriteString(s, i, v);
+    };
+    storage.OnEraseSection = [&](const std::string& s) { ini.EraseSection(s); };
+    TStringList entries = Entries({ "Sample1.Lines", "Sample1.Items" });
+    UpdateStoredList(&owner.Owner, &entries, true);
+    storage.LoadObjectsProps(&owner.Owner, entries);
+    EXPECT_EQ(owner.Sample->GetLines()->Count(), Count);
+    EXPECT_EQ(owner.Sample->GetItems()->GetCount(), Count);
+    storage.StoreObjectsProps(&owner.Owner, entries);
+    EXPECT_EQ(ini.ReadSection("Main.Sample1_Lines").size(), size_t(Count) + 1);
+    EXPECT_TRUE(ini.ValueExists("Main.Sample1_Lines", "Item" + std::to_string(Count - 1)));
+    EXPECT_EQ(ini.ReadString("Main", "Sample1_Items.Count", ""), std::to_string(Count));
+}
+
 TEST(KitPropsStorage, ACollectionKeepsItsItemsInItsOwnSection)
 {
     TTempFolder folder;

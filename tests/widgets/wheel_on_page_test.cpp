@@ -72,16 +72,6 @@ void WheelOver(QWidget* window, int notches)
     QApplication::instance()->notify(window, &event);
 }
 
-// A box of the kind, down the page where the view starts out of reach.
-template<typename T>
-T* Placed(TPage& page, int width)
-{
-    auto* box = new T(&page);
-    box->SetParent(page.Box);
-    box->SetBounds(10, 300, width, 21);
-    return box;
-}
-
 // A box of one kind on the page: made with a value, read back as text, and
 // counting the changes it reports.
 struct TBoxCase {
@@ -93,66 +83,57 @@ struct TBoxCase {
     std::string Stepped;
 };
 
+// The case of a box of class T, width wide down the page where the view
+// starts out of reach: setUp gives it its value, then it is made ready (not
+// modified, a box with that flag, and counting the changes it reports from
+// there on); value reads it back.
+template<typename T>
+TBoxCase BoxCase(const char* name, int width, std::function<void(T&, TPage&)> setUp,
+    std::function<std::string(T&)> value, std::string stepped)
+{
+    auto make = [width, setUp](TPage& page, int& changes) -> TWinControl* {
+        auto* box = new T(&page);
+        box->SetParent(page.Box);
+        box->SetBounds(10, 300, width, 21);
+        setUp(*box, page);
+        if (auto* edit = dynamic_cast<TEdit*>(box))
+            edit->SetModified(false);
+        box->OnChange = [&changes](TObject*) { ++changes; };
+        return box;
+    };
+    return { name, make, [value](TWinControl& c) { return value(static_cast<T&>(c)); }, std::move(stepped) };
+}
+
 const TBoxCase Cases[] = {
-    { "combo box",
-        [](TPage& page, int& changes) {
-            auto* box = Placed<TComboBox>(page, 120);
-            box->SetStyle(csDropDownList);
+    BoxCase<TComboBox>("ComboBox", 120,
+        [](TComboBox& box, TPage&) {
+            box.SetStyle(csDropDownList);
             for (const char* item : { "Никогда", "1", "2", "3", "4", "5", "6", "7", "8" })
-                box->GetItems().Add(item);
-            box->SetItemIndex(3);
-            box->OnChange = [&changes](TObject*) { ++changes; };
-            return box;
+                box.GetItems().Add(item);
+            box.SetItemIndex(3);
         },
-        [](TWinControl& c) { return static_cast<TComboBox&>(c).GetText(); }, "2" },
-    { "spin edit",
-        [](TPage& page, int& changes) {
-            auto* edit = Placed<TEdit>(page, 80);
+        [](TComboBox& box) { return box.GetText(); }, "2"),
+    BoxCase<TEdit>("SpinEdit", 80,
+        [](TEdit& edit, TPage& page) {
             auto* arrows = new TUpDown(&page);
             arrows->SetMax(255);
-            arrows->SetAssociate(edit);
+            arrows->SetAssociate(&edit);
             arrows->SetPosition(41);
-            edit->SetModified(false);
-            edit->OnChange = [&changes](TObject*) { ++changes; };
-            return edit;
         },
-        [](TWinControl& c) { return static_cast<TEdit&>(c).GetText(); }, "42" },
-    { "date edit",
-        [](TPage& page, int& changes) {
-            auto* picker = Placed<TDateTimePicker>(page, 120);
-            picker->SetDateTime(EncodeDate(2026, 1, 10));
-            picker->OnChange = [&changes](TObject*) { ++changes; };
-            return picker;
+        [](TEdit& edit) { return edit.GetText(); }, "42"),
+    BoxCase<TDateTimePicker>("DateEdit", 120,
+        [](TDateTimePicker& picker, TPage&) { picker.SetDateTime(EncodeDate(2026, 1, 10)); },
+        [](TDateTimePicker& picker) { return DateToStr(picker.GetDateTime()); }, "11.01.2026"),
+    BoxCase<TKitSpinEdit>("KitSpinEdit", 80,
+        [](TKitSpinEdit& spin, TPage&) {
+            spin.SetMaxValue(100);
+            spin.SetValue(5);
         },
-        [](TWinControl& c) { return DateToStr(static_cast<TDateTimePicker&>(c).GetDateTime()); }, "11.01.2026" },
-    { "kit spin edit",
-        [](TPage& page, int& changes) {
-            auto* spin = Placed<TKitSpinEdit>(page, 80);
-            spin->SetMaxValue(100);
-            spin->SetValue(5);
-            spin->SetModified(false);
-            spin->OnChange = [&changes](TObject*) { ++changes; };
-            return spin;
-        },
-        [](TWinControl& c) { return static_cast<TKitSpinEdit&>(c).GetText(); }, "6" },
-    { "kit number edit",
-        [](TPage& page, int& changes) {
-            auto* number = Placed<TCurrencyEdit>(page, 100);
-            number->SetValue(12.5);
-            number->SetModified(false);
-            number->OnChange = [&changes](TObject*) { ++changes; };
-            return number;
-        },
-        [](TWinControl& c) { return FloatToStr(static_cast<TCurrencyEdit&>(c).GetValue()); }, "" },
-    { "kit date edit",
-        [](TPage& page, int& changes) {
-            auto* date = Placed<TDateEdit>(page, 100);
-            date->SetDate(EncodeDate(2026, 1, 10));
-            date->SetModified(false);
-            date->OnChange = [&changes](TObject*) { ++changes; };
-            return date;
-        },
-        [](TWinControl& c) { return DateToStr(static_cast<TDateEdit&>(c).GetDate()); }, "11.01.2026" },
+        [](TKitSpinEdit& spin) { return spin.GetText(); }, "6"),
+    BoxCase<TCurrencyEdit>("KitNumberEdit", 100, [](TCurrencyEdit& number, TPage&) { number.SetValue(12.5); },
+        [](TCurrencyEdit& number) { return FloatToStr(number.GetValue()); }, ""),
+    BoxCase<TDateEdit>("KitDateEdit", 100, [](TDateEdit& date, TPage&) { date.SetDate(EncodeDate(2026, 1, 10)); },
+        [](TDateEdit& date) { return DateToStr(date.GetDate()); }, "11.01.2026"),
 };
 
 bool Modified(TWinControl& c)
@@ -161,60 +142,66 @@ bool Modified(TWinControl& c)
     return edit && edit->GetModified();
 }
 
-}
-
-TEST(WheelOnPage, AnUnfocusedBoxLetsThePageScrollAndKeepsItsValue)
-{
-    for (const TBoxCase& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        TPage page;
-        int changes = 0;
-        TWinControl* box = c.Make(page, changes);
+// A box of each kind on its own page, the page open.
+class WheelOnPage : public testing::TestWithParam<TBoxCase> {
+protected:
+    void SetUp() override
+    {
+        box = GetParam().Make(page, changes);
         page.Open();
-        page.Other->SetFocus();
-        ASSERT_TRUE(WidgetOf(page.Other)->hasFocus());
-        const std::string before = c.Value(*box);
-        for (int notches : { -1, 1, 1 }) {
-            const int scrolled = page.ScrollPosition();
-            WheelOver(WidgetOf(box), notches);
-            EXPECT_EQ(c.Value(*box), before);
-            EXPECT_NE(page.ScrollPosition(), scrolled) << "the page scrolls";
-            EXPECT_EQ(page.ScrollPosition() < scrolled, notches > 0) << "up for a notch up";
-        }
-        EXPECT_EQ(changes, 0);
-        EXPECT_FALSE(Modified(*box));
-        EXPECT_TRUE(WidgetOf(page.Other)->hasFocus()) << "the wheel gives no focus";
     }
+
+    // Before the page: the box may report changes while the page ends.
+    int changes = 0;
+    TPage page;
+    TWinControl* box = nullptr;
+};
+
 }
 
-TEST(WheelOnPage, TheFocusedBoxStepsItsValueAndThePageStays)
+TEST_P(WheelOnPage, AnUnfocusedBoxLetsThePageScrollAndKeepsItsValue)
 {
-    for (const TBoxCase& c : Cases) {
-        SCOPED_TRACE(c.Name);
-        TPage page;
-        int changes = 0;
-        TWinControl* box = c.Make(page, changes);
-        page.Open();
-        box->SetFocus();
-        ASSERT_TRUE(WidgetOf(box)->hasFocus() || WidgetOf(box)->isAncestorOf(QApplication::focusWidget()));
-        const std::string before = c.Value(*box);
+    const TBoxCase& c = GetParam();
+    page.Other->SetFocus();
+    ASSERT_TRUE(WidgetOf(page.Other)->hasFocus());
+    const std::string before = c.Value(*box);
+    for (int notches : { -1, 1, 1 }) {
         const int scrolled = page.ScrollPosition();
-        WheelOver(WidgetOf(box), 1);
-        if (c.Stepped.empty()) {
-            EXPECT_EQ(c.Value(*box), before);
-            EXPECT_EQ(changes, 0);
-            EXPECT_LT(page.ScrollPosition(), scrolled) << "a box without a step leaves the wheel to the page";
-            continue;
-        }
-        EXPECT_EQ(c.Value(*box), c.Stepped);
-        EXPECT_GE(changes, 1);
-        EXPECT_EQ(page.ScrollPosition(), scrolled);
+        WheelOver(WidgetOf(box), notches);
+        EXPECT_EQ(c.Value(*box), before);
+        EXPECT_NE(page.ScrollPosition(), scrolled) << "the page scrolls";
+        EXPECT_EQ(page.ScrollPosition() < scrolled, notches > 0) << "up for a notch up";
     }
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(Modified(*box));
+    EXPECT_TRUE(WidgetOf(page.Other)->hasFocus()) << "the wheel gives no focus";
 }
+
+TEST_P(WheelOnPage, TheFocusedBoxStepsItsValueAndThePageStays)
+{
+    const TBoxCase& c = GetParam();
+    box->SetFocus();
+    ASSERT_TRUE(WidgetOf(box)->hasFocus() || WidgetOf(box)->isAncestorOf(QApplication::focusWidget()));
+    const std::string before = c.Value(*box);
+    const int scrolled = page.ScrollPosition();
+    WheelOver(WidgetOf(box), 1);
+    if (c.Stepped.empty()) {
+        EXPECT_EQ(c.Value(*box), before);
+        EXPECT_EQ(changes, 0);
+        EXPECT_LT(page.ScrollPosition(), scrolled) << "a box without a step leaves the wheel to the page";
+        return;
+    }
+    EXPECT_EQ(c.Value(*box), c.Stepped);
+    EXPECT_GE(changes, 1);
+    EXPECT_EQ(page.ScrollPosition(), scrolled);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, WheelOnPage, testing::ValuesIn(Cases),
+    [](const testing::TestParamInfo<TBoxCase>& info) { return std::string(info.param.Name); });
 
 // A list's step goes the way of its items: up is the item before, down
 // the item after.
-TEST(WheelOnPage, TheFocusedListStepsToTheItemBefore)
+TEST(WheelOnPageList, TheFocusedListStepsToTheItemBefore)
 {
     TPage page;
     int changes = 0;

@@ -22,6 +22,7 @@
 #include "report/output/preview/vez_progress.h"
 #include "report/output/preview/vez_search_dialog.h"
 #include "tests/app/events_fixture.h"
+#include "tests/support/fake_services.h"
 #include "tests/support/temp_folder.h"
 #include "tests/x11/x11_display.h"
 #include "widgets/kit_speed_button.h"
@@ -110,6 +111,17 @@ QWidget* ShownWindow()
     return form ? WidgetOf(form) : nullptr;
 }
 
+// Watches for the shown form of class T: once it is on the screen, notes
+// that it was seen and runs look on its window and the form.
+template<typename T>
+TScreenWatch WatchForm(bool& seen, std::function<void(QWidget&, T&)> look)
+{
+    return TScreenWatch(ShownWindow<T>, [&seen, look = std::move(look)](QWidget& window) {
+        seen = true;
+        look(window, *ShownForm<T>());
+    });
+}
+
 // Pixels in clear contrast with the colour most of the area has: the
 // strokes of a text drawn there (dark on a button, light on a selected
 // row).
@@ -196,23 +208,6 @@ private:
     QTimer FTimer;
 };
 
-// A monotonic clock a long step ahead at each reading: the work that shows
-// its progress window after a while shows it within a few pages.
-class TRushingClock final : public IMonotonicClock {
-public:
-    TRushingClock()
-        : FPrevious(SetMonotonicClock(this))
-    {
-    }
-    ~TRushingClock() override { SetMonotonicClock(FPrevious); }
-    int64_t Counter() override { return FCounter += 100; }
-    int64_t Frequency() override { return 1000; }
-
-private:
-    int64_t FCounter { 0 };
-    IMonotonicClock* FPrevious;
-};
-
 class X11WindowsTest : public testing::Test {
 protected:
     TRealWindows windows;
@@ -280,9 +275,7 @@ TEST_F(X11WindowsTest, TheFindDialogAndTheProgressOfALongSearchAreOnTheScreen)
     bool dialogSeen = false;
     bool progressSeen = false;
     InPreview(400, [&](TfrmEvents&, TvezPreviewForm& preview) {
-        TScreenWatch dialog(ShownWindow<TvezSearchDialog>, [&](QWidget& window) {
-            dialogSeen = true;
-            TvezSearchDialog& d = *ShownForm<TvezSearchDialog>();
+        TScreenWatch dialog = WatchForm<TvezSearchDialog>(dialogSeen, [&](QWidget& window, auto& d) {
             ExpectOnScreenWhole(window,
                 { TextOf(window, *d.OkB, "ОК"), TextOf(window, *d.CancelB, "Отмена"),
                     TextOf(window, *d.CaseCB, "Учитывать регистр") },
@@ -291,11 +284,11 @@ TEST_F(X11WindowsTest, TheFindDialogAndTheProgressOfALongSearchAreOnTheScreen)
             QTest::mouseClick(WidgetOf(d.OkB), Qt::LeftButton);
         });
         // The search is long: its window shows after a second of it, and
-        // from then on the search pumps messages only as it goes.
-        TRushingClock clock;
-        TScreenWatch progress(ShownWindow<TvezProgress>, [&](QWidget& window) {
-            progressSeen = true;
-            TvezProgress& p = *ShownForm<TvezProgress>();
+        // from then on the search pumps messages only as it goes. The clock
+        // goes a long step ahead at each reading, so the window shows within
+        // a few pages.
+        TTickingMonotonicClock clock(100);
+        TScreenWatch progress = WatchForm<TvezProgress>(progressSeen, [&](QWidget& window, auto& p) {
             ExpectOnScreenWhole(window, { TextOf(window, *p.CancelB, "Отмена") }, "find_progress");
             EXPECT_EQ(p.GetMessage().rfind("Поиск текста: страница ", 0), 0u) << p.GetMessage();
             EXPECT_GE(InkIn(GrabFromScreen(window), QRect(WidgetOf(p.LMessage)->mapTo(&window, QPoint(0, 0)),
@@ -318,9 +311,7 @@ TEST_F(X11WindowsTest, TheExportOptionsSaveAsAndTheExportProgressAreOnTheScreen)
     bool saveAsSeen = false;
     bool progressSeen = false;
     InPreview(1500, [&](TfrmEvents& viewer, TvezPreviewForm& preview) {
-        TScreenWatch options(ShownWindow<TvezXLSExportDialog>, [&](QWidget& window) {
-            optionsSeen = true;
-            TvezXLSExportDialog& d = *ShownForm<TvezXLSExportDialog>();
+        TScreenWatch options = WatchForm<TvezXLSExportDialog>(optionsSeen, [&](QWidget& window, auto& d) {
             ExpectOnScreenWhole(window,
                 { TextOf(window, *d.OkB, "ОК"), TextOf(window, *d.CancelB, "Отмена"),
                     TextOf(window, *d.GroupPageRange, " Диапазон страниц") },
@@ -341,9 +332,7 @@ TEST_F(X11WindowsTest, TheExportOptionsSaveAsAndTheExportProgressAreOnTheScreen)
                 d.selectFile(QString::fromStdString(target));
                 static_cast<QDialog&>(d).accept();
             });
-        TScreenWatch progress(ShownWindow<TvezProgress>, [&](QWidget& window) {
-            progressSeen = true;
-            TvezProgress& p = *ShownForm<TvezProgress>();
+        TScreenWatch progress = WatchForm<TvezProgress>(progressSeen, [&](QWidget& window, auto& p) {
             ExpectOnScreenWhole(window, { TextOf(window, *p.CancelB, "Отмена") }, "export_progress");
         });
         int tag = -1;

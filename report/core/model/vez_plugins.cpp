@@ -121,7 +121,7 @@ void TvezCustomPreviewPages::ObjectOver(int, int, int, TMouseButton, TShiftState
     Abstract();
 }
 void TvezCustomPreviewPages::AddFrom(TvezReportLink*) { Abstract(); }
-void TvezCustomPreviewPages::LoadFromStream(TStream&, bool) { Abstract(); }
+bool TvezCustomPreviewPages::LoadFromStream(TStream&, bool) { Abstract(); }
 void TvezCustomPreviewPages::SaveToStream(TStream&) { Abstract(); }
 bool TvezCustomPreviewPages::LoadFromFile(const std::string&, bool) { Abstract(); }
 void TvezCustomPreviewPages::SaveToFile(const std::string&) { Abstract(); }

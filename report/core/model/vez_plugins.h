@@ -246,8 +246,12 @@ public:
         Extended offsetX, Extended offsetY, bool click, TCursor& cursor);
     // Appends another report's prepared pages.
     virtual void AddFrom(TvezReportLink* report);
-    virtual void LoadFromStream(TStream& stream, bool allowPartialLoading = false);
+    // False when the stream could not be unpacked: the failure went to the
+    // report's error handler and nothing was loaded.
+    virtual bool LoadFromStream(TStream& stream, bool allowPartialLoading = false);
     virtual void SaveToStream(TStream& stream);
+    // True when the file was loaded; false for a missing file, and for one
+    // that could not be unpacked, as LoadFromStream.
     virtual bool LoadFromFile(const std::string& fileName, bool exceptionIfNotFound = false);
     virtual void SaveToFile(const std::string& fileName);
     virtual bool Print();

@@ -92,9 +92,8 @@ void DeleteFolder(const std::string& path)
 
 TvezStagedFiles::~TvezStagedFiles() { Discard(); }
 
-std::string TvezStagedFiles::StageFolder(const std::string& target)
+std::string TvezStagedFiles::StageFolder(const std::string& target, const std::string& folder)
 {
-    const std::string folder = FolderOf(target);
     auto found = FStages.find(folder);
     if (found != FStages.end())
         return found->second;
@@ -107,16 +106,24 @@ std::string TvezStagedFiles::StageFolder(const std::string& target)
     return name;
 }
 
+TvezStagedFiles::TKept TvezStagedFiles::NewKept(const std::string& target)
+{
+    // Staged beside the file the target leads to, so that a target that is
+    // a link stays one when the file is put in its place.
+    TKept file { {}, WriteTargetOf(target) };
+    file.Staged = StageFolder(target, FolderOf(file.Final)) + "/" + std::to_string(FNextName++);
+    return file;
+}
+
 void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
 {
-    auto kept = FKept.find(target);
-    if (kept == FKept.end()) {
-        const std::string stage = StageFolder(target);
-        kept = FKept.emplace(target, stage + "/" + std::to_string(FNextName++)).first;
-        FOrder.push_back(target);
-    }
     try {
-        WriteFileAtomic(kept->second, bytes);
+        auto kept = FKept.find(target);
+        if (kept == FKept.end()) {
+            kept = FKept.emplace(target, NewKept(target)).first;
+            FOrder.push_back(target);
+        }
+        WriteFileAtomic(kept->second.Staged, bytes);
     } catch (const EFileWriteError& e) {
         throw Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
             { target, e.Message() }));
@@ -125,30 +132,35 @@ void TvezStagedFiles::Write(const std::string& target, std::string_view bytes)
 
 bool TvezStagedFiles::Write(const std::string& target, const std::function<bool(TStream&)>& fill)
 {
-    auto kept = FKept.find(target);
-    const bool known = kept != FKept.end();
-    const std::string path = known ? kept->second : StageFolder(target) + "/" + std::to_string(FNextName++);
     auto cannotWrite = [&](const std::string& reason) {
         return Exception(FormatChecked(vezResources().Get("ExpCannotWrite"), "Не удалось записать файл %s: %s",
             { target, reason }));
     };
-    std::unique_ptr<TFileStream> file;
+    auto kept = FKept.find(target);
+    const bool known = kept != FKept.end();
+    TKept file;
     try {
-        file = std::make_unique<TFileStream>(path, fmCreate);
+        file = known ? kept->second : NewKept(target);
+    } catch (const EFileWriteError& e) {
+        throw cannotWrite(e.Message());
+    }
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(file.Staged, fmCreate);
     } catch (const Exception& e) {
         throw cannotWrite(e.Message());
     }
-    if (!fill(*file)) {
-        file->Discard();
+    if (!fill(*stream)) {
+        stream->Discard();
         return false;
     }
     try {
-        file->Commit();
+        stream->Commit();
     } catch (const Exception& e) {
         throw cannotWrite(e.Message());
     }
     if (!known) {
-        FKept.emplace(target, path);
+        FKept.emplace(target, std::move(file));
         FOrder.push_back(target);
     }
     return true;
@@ -162,8 +174,8 @@ void TvezStagedFiles::Commit()
         ~TDrop() { Files.Discard(); }
     } drop { *this };
     for (const std::string& target : FOrder) {
-        const std::string& kept = FKept.at(target);
-        if (std::rename(kept.c_str(), target.c_str()) != 0)
+        const TKept& kept = FKept.at(target);
+        if (std::rename(kept.Staged.c_str(), kept.Final.c_str()) != 0)
             throw EFileWriteError(FormatChecked(vezResources().Get("ExpCannotReplace"),
                 "Не удалось записать файл %s: не удалось заменить прежний файл (%s)",
                 { target, std::string(std::strerror(errno)) }));

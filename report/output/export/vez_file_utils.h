@@ -68,12 +68,23 @@ public:
     void Discard() noexcept;
 
 private:
-    std::string StageFolder(const std::string& target);
+    // The hidden folder in folder, where target's file is kept.
+    std::string StageFolder(const std::string& target, const std::string& folder);
+
+    // The file kept for a target, and the file it replaces: the target
+    // itself, or the file a target that is a link leads to.
+    struct TKept {
+        std::string Staged;
+        std::string Final;
+    };
+    // The files for a target not kept yet; throws EFileWriteError when the
+    // link it is cannot be followed.
+    TKept NewKept(const std::string& target);
 
     // Folder of the targets -> its hidden folder.
     std::map<std::string, std::string> FStages;
-    // Target -> the file kept for it, and the targets in order.
-    std::map<std::string, std::string> FKept;
+    // Target -> its files, and the targets in order.
+    std::map<std::string, TKept> FKept;
     std::vector<std::string> FOrder;
     // Names the kept files in their hidden folders.
     size_t FNextName { 0 };

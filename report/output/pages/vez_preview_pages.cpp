@@ -1206,7 +1206,7 @@ void TvezPreviewPages::AfterLoad()
         FPictureCache->LoadFromXML(root->GetItems(at), Errors());
 }
 
-void TvezPreviewPages::DoLoadFromStream(TStream& stream, std::unique_ptr<TStream> owned)
+bool TvezPreviewPages::DoLoadFromStream(TStream& stream, std::unique_ptr<TStream> owned)
 {
     Clear();
     FWorkStream = &stream;
@@ -1233,7 +1233,8 @@ void TvezPreviewPages::DoLoadFromStream(TStream& stream, std::unique_ptr<TStream
                     vezCommonErrorHandler(
                         GetReport(), vezResources().Get("clErrors") + "\r\n" + GetReport()->GetErrors().GetText());
                 }
-                return;
+                // Reported already; the caller learns that nothing loaded.
+                return false;
             }
         }
         if (FPartialLoad && owned)
@@ -1249,14 +1250,13 @@ void TvezPreviewPages::DoLoadFromStream(TStream& stream, std::unique_ptr<TStream
         throw;
     }
     FWorkStream = nullptr;
+    return true;
 }
 
-void TvezPreviewPages::LoadFromStream(TStream& stream, bool allowPartialLoading)
+bool TvezPreviewPages::LoadFromStream(TStream& stream, bool allowPartialLoading)
 {
-    if (!allowPartialLoading) {
-        DoLoadFromStream(stream, nullptr);
-        return;
-    }
+    if (!allowPartialLoading)
+        return DoLoadFromStream(stream, nullptr);
     // The document keeps what it leaves unread; a stream the caller keeps
     // may be gone by then, so it reads from a copy of its own.
     auto copy = std::make_unique<TMemoryStream>();
@@ -1265,18 +1265,17 @@ void TvezPreviewPages::LoadFromStream(TStream& stream, bool allowPartialLoading)
         copy->CopyFrom(stream, rest);
     copy->SetPosition(0);
     TStream& source = *copy;
-    DoLoadFromStream(source, std::move(copy));
+    return DoLoadFromStream(source, std::move(copy));
 }
 
-void TvezPreviewPages::LoadFromStream(std::unique_ptr<TStream> stream, bool allowPartialLoading)
+bool TvezPreviewPages::LoadFromStream(std::unique_ptr<TStream> stream, bool allowPartialLoading)
 {
     if (!stream)
-        return;
+        return false;
     TStream& source = *stream;
     if (allowPartialLoading)
-        DoLoadFromStream(source, std::move(stream));
-    else
-        DoLoadFromStream(source, nullptr);
+        return DoLoadFromStream(source, std::move(stream));
+    return DoLoadFromStream(source, nullptr);
 }
 
 bool TvezPreviewPages::LoadFromFile(const std::string& fileName, bool exceptionIfNotFound)
@@ -1292,10 +1291,9 @@ bool TvezPreviewPages::LoadFromFile(const std::string& fileName, bool exceptionI
         throw TFileStream::NotARegularFile(fileName);
     TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
     try {
-        LoadFromStream(file, false);
+        return LoadFromStream(file, false);
     } catch (const Exception& e) {
         AddError(fileName + ": " + e.Message());
         throw;
     }
-    return exists;
 }

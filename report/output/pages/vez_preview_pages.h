@@ -124,14 +124,17 @@ public:
     void AddFrom(TvezReportLink* report) override;
     // Partial loading from a stream the caller keeps reads a copy of the
     // rest of it, which the document owns; a load that fails for any
-    // reason leaves the pages empty and passes the error on.
-    void LoadFromStream(TStream& stream, bool allowPartialLoading = false) override;
+    // reason leaves the pages empty and tells the caller: false for a
+    // stream that cannot be unpacked (its error went to the report's error
+    // handler), the error passed on for any other.
+    bool LoadFromStream(TStream& stream, bool allowPartialLoading = false) override;
     // Hands the stream over: with partial loading the document keeps it
     // as the backing stream of the pages left in it, and frees it.
-    void LoadFromStream(std::unique_ptr<TStream> stream, bool allowPartialLoading);
+    bool LoadFromStream(std::unique_ptr<TStream> stream, bool allowPartialLoading);
     void SaveToStream(TStream& stream) override;
-    // Reads the whole file. A missing file returns false and changes
-    // nothing, unless exceptionIfNotFound.
+    // Reads the whole file; true when it loaded. A missing file returns
+    // false and changes nothing, unless exceptionIfNotFound; a file that
+    // cannot be unpacked returns false as LoadFromStream does.
     bool LoadFromFile(const std::string& fileName, bool exceptionIfNotFound = false) override;
     // Written aside and renamed over the file, so that the file a partial
     // load still reads from is never torn.
@@ -192,7 +195,7 @@ public:
     static constexpr int64_t ElementOverhead = 64;
 
 private:
-    void DoLoadFromStream(TStream& stream, std::unique_ptr<TStream> owned);
+    bool DoLoadFromStream(TStream& stream, std::unique_ptr<TStream> owned);
     void DoSaveToStream(TStream& stream);
     void AfterLoad();
     void BeforeSave();

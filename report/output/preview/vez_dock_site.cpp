@@ -174,24 +174,26 @@ void TvezDockSite::PlaceSplitter()
         return;
     // Just beyond the inner edge, so that the aligned splitter lines up
     // next to the site.
+    // A site read back from damaged settings may reach the end of the
+    // range: the splitter then stands at that end.
     const TRect r = GetBoundsRect();
     const int t = TDockSplitter::Thickness;
     TRect at;
     switch (GetAlign()) {
     case alTop:
-        at = Rect(r.Left, r.Bottom + t, r.Right, r.Bottom + 2 * t);
+        at = Rect(r.Left, ClampedSum(r.Bottom, t), r.Right, ClampedSum(r.Bottom, 2 * t));
         break;
     case alBottom:
-        at = Rect(r.Left, r.Top - 2 * t, r.Right, r.Top - t);
+        at = Rect(r.Left, ClampedSum(r.Top, -2 * t), r.Right, ClampedSum(r.Top, -t));
         break;
     case alRight:
-        at = Rect(r.Left - 2 * t, r.Top, r.Left - t, r.Bottom);
+        at = Rect(ClampedSum(r.Left, -2 * t), r.Top, ClampedSum(r.Left, -t), r.Bottom);
         break;
     default:
-        at = Rect(r.Right + t, r.Top, r.Right + 2 * t, r.Bottom);
+        at = Rect(ClampedSum(r.Right, t), r.Top, ClampedSum(r.Right, 2 * t), r.Bottom);
         break;
     }
-    FSplitter->SetBounds(at.Left, at.Top, at.Right - at.Left, at.Bottom - at.Top);
+    FSplitter->SetBounds(at.Left, at.Top, ClampedSum(at.Right, -int64_t(at.Left)), ClampedSum(at.Bottom, -int64_t(at.Top)));
     FSplitter->SetAlign(GetAlign() == alNone ? alLeft : GetAlign());
 }
 
@@ -248,9 +250,12 @@ void TvezDockSite::LoadLayout(const std::string& layout)
     while (std::getline(lines, name) && count++ < MaxLayoutWindows) {
         if (name.empty())
             continue;
-        if (auto* control = dynamic_cast<TControl*>(FindGlobalComponent(name)); control && control != this) {
-            DockOver(*control);
-            DockDrop(*control);
-        }
+        auto* control = dynamic_cast<TControl*>(FindGlobalComponent(name));
+        // The site itself, or a window the site stands in, cannot dock here.
+        auto* windowed = dynamic_cast<TWinControl*>(control);
+        if (!control || (windowed && windowed->ContainsControl(this)))
+            continue;
+        DockOver(*control);
+        DockDrop(*control);
     }
 }

@@ -71,7 +71,8 @@ public:
 
     // The docked windows by name, one per line, in order: what the
     // position store keeps. Loading docks each window found by name among
-    // the forms and data modules; names not found are passed over.
+    // the forms and data modules; names not found are passed over, and so
+    // are the site itself and the windows it stands in.
     std::string SaveLayout() const;
     void LoadLayout(const std::string& layout);
 

@@ -162,6 +162,7 @@ void TvezFontComboBox::PopulateList()
             InsertFace(GetItems().GetCount(), face.Name, face.Type);
     FMRUCount = -1;
     if (FShowMRU) {
+        TRegistryStore::TReadBatch reading;
         TRegistry reg;
         reg.OpenKey(RegKey(), true);
         for (int n = vezMRUFontCount - 1; n >= 0; --n) {

@@ -28,6 +28,13 @@ TWinControl* FindHost(TComponent* owner, const std::string& name)
     }
 }
 
+// A control cannot go into itself or into one of its own controls.
+bool Holds(const TControl& control, const TWinControl* host)
+{
+    auto* windowed = dynamic_cast<const TWinControl*>(&control);
+    return windowed && windowed->ContainsControl(host);
+}
+
 }
 
 TvezFloatWindow::TvezFloatWindow(TComponent* AOwner)
@@ -79,7 +86,7 @@ void vezRestoreToolbarPosition(TIniObject ini, TControl& bar)
     }
     const std::string current = bar.GetParent() ? bar.GetParent()->GetName() : std::string();
     TWinControl* host = FindHost(bar.GetOwner(), IniReadString(ini, section, "Dock4", current));
-    if (host && host != bar.GetParent()) {
+    if (host && host != bar.GetParent() && !Holds(bar, host)) {
         if (floating)
             floating->Hide();
         if (auto* coolBar = dynamic_cast<TCoolBar*>(host))
@@ -150,7 +157,7 @@ void vezRestoreFormPosition(TIniObject ini, TForm& form)
                        IniReadInteger(ini, section, "Height", form.GetHeight()));
     }
     if (TWinControl* host = FindHost(form.GetOwner(), IniReadString(ini, section, "Dock4", ""));
-        host && host != &form && host != form.GetHostDockSite()) {
+        host && !form.ContainsControl(host) && host != form.GetHostDockSite()) {
         if (auto* site = dynamic_cast<TvezDockSite*>(host)) {
             site->DockOver(form);
             site->DockDrop(form);

@@ -21,7 +21,7 @@ public:
 void vezSaveToolbarPosition(TIniObject ini, TControl& bar);
 // Floats the bar at the stored place, or docks it on the cool bar named by
 // "Dock4" (looked up among its owner's components) when that is another
-// one; then the stored visibility.
+// one and not within the bar; then the stored visibility.
 void vezRestoreToolbarPosition(TIniObject ini, TControl& bar);
 
 // "Data" (the docked windows, as hexadecimal text), "Width", "Height" and
@@ -34,6 +34,6 @@ void vezRestoreDock(TIniObject ini, TvezDockSite& site);
 // name of the site it is docked in, or empty).
 void vezSaveFormPosition(TIniObject ini, TForm& form);
 // Maximised, or placed at the stored bounds; docked into the site named by
-// "Dock4" when it is found from the form's owner; shown or hidden as
-// stored (shown when nothing is stored).
+// "Dock4" when it is found from the form's owner and is not the form or
+// within it; shown or hidden as stored (shown when nothing is stored).
 void vezRestoreFormPosition(TIniObject ini, TForm& form);

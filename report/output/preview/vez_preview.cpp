@@ -872,11 +872,22 @@ void TvezPreview::LoadFromFile(const std::string& fileName)
         // are kept aside and put back.
         TMemoryStream shown;
         pages->SaveToStream(shown);
+        bool loaded = false;
         try {
-            pages->LoadFromFile(fileName);
-            FStoppedEarly = false;
+            // Gone since it was looked at, it is an error like any other.
+            loaded = pages->LoadFromFile(fileName, true);
+            // One that could not be unpacked was reported through the
+            // report's error handler, unless that handler is silenced: the
+            // user, who asked for the file, still learns why it is not shown.
+            const TvezReportLink* report = pages->GetReport();
+            if (!loaded && (!report || report->GetNewSilentMode() == TvezSilentMode::simSilent))
+                failure = vezText("clDecompressError");
         } catch (const Exception& e) {
             failure = e.Message();
+        }
+        if (loaded) {
+            FStoppedEarly = false;
+        } else {
             shown.SetPosition(0);
             pages->LoadFromStream(shown);
         }

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <algorithm>
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -264,5 +267,143 @@ TEST_F(FileIo, AWriteRemovesWhatKilledWritesOfItsTargetLeftBehind)
             EXPECT_FALSE(FileExists(folder.File(name))) << name;
         for (const std::string& name : kept)
             EXPECT_TRUE(FileExists(folder.File(name))) << name;
+    }
+}
+
+namespace {
+
+// The names in a folder, "." and ".." left out.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* d = opendir(folder.c_str());
+    while (dirent* e = d ? readdir(d) : nullptr)
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+            names.push_back(e->d_name);
+    if (d)
+        closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsLink(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string LinkTextOf(const std::string& path)
+{
+    char text[4096];
+    ssize_t n = readlink(path.c_str(), text, sizeof text);
+    return n < 0 ? std::string() : std::string(text, static_cast<size_t>(n));
+}
+
+// Both kinds of writer, the whole-file write and the piece-by-piece one.
+const std::function<void(const std::string&, const std::string&)> Writers[] = {
+    [](const std::string& path, const std::string& bytes) { WriteFileAtomic(path, bytes); },
+    [](const std::string& path, const std::string& bytes) {
+        TAtomicFileWriter writer(path);
+        ASSERT_TRUE(writer.Write(bytes.data(), bytes.size()));
+        writer.Commit();
+    },
+};
+
+}
+
+// A user keeps the site's file in a shared folder and links it into his
+// own: a save through the link writes the shared file, beside itself, and
+// the link stays a link to it.
+TEST(FileIoLinks, ASaveThroughALinkWritesTheFileItLeadsToAndKeepsTheLink)
+{
+    struct TCase {
+        const char* Name;
+        // Links made in "home" (name, text), the last one saved through.
+        std::vector<std::pair<std::string, std::string>> Links;
+        // The file in "shared" that gets the bytes, and whether it is there
+        // before the save.
+        const char* Target;
+        bool Exists;
+    };
+    const TCase cases[] = {
+        { "a link to a file in another folder", { { "site.vsk", "@shared/site.vsk" } }, "site.vsk", true },
+        { "a relative link", { { "site.vsk", "../shared/site.vsk" } }, "site.vsk", true },
+        { "a chain of two links", { { "middle.vsk", "@shared/site.vsk" }, { "site.vsk", "middle.vsk" } }, "site.vsk",
+            true },
+        { "a dangling link", { { "site.vsk", "../shared/new.vsk" } }, "new.vsk", false },
+    };
+    for (const auto& write : Writers) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TTempFolder root { "vesk-links" };
+            const std::string home = root.File("home");
+            const std::string shared = root.File("shared");
+            ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+            ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+            const std::string target = shared + "/" + c.Target;
+            if (c.Exists) {
+                WriteFileAtomic(target, "old configuration");
+                ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+            }
+            std::vector<std::string> texts;
+            for (const auto& [name, text] : c.Links) {
+                std::string linkText = text[0] == '@' ? root.File(text.substr(1)) : text;
+                ASSERT_EQ(symlink(linkText.c_str(), (home + "/" + name).c_str()), 0);
+                texts.push_back(linkText);
+            }
+            const std::vector<std::string> homeBefore = NamesIn(home);
+            const std::string saved = home + "/" + c.Links.back().first;
+
+            write(saved, "new configuration");
+
+            for (size_t i = 0; i < c.Links.size(); ++i) {
+                const std::string link = home + "/" + c.Links[i].first;
+                EXPECT_TRUE(IsLink(link)) << link;
+                EXPECT_EQ(LinkTextOf(link), texts[i]) << link;
+            }
+            EXPECT_EQ(ReadFileBytes(target, 100), "new configuration");
+            EXPECT_EQ(ReadFileBytes(saved, 100), "new configuration");
+            struct stat st {};
+            ASSERT_EQ(stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, c.Exists ? 0640u : 0644u);
+            EXPECT_EQ(NamesIn(home), homeBefore) << "nothing left beside the link";
+            EXPECT_EQ(NamesIn(shared), std::vector<std::string> { c.Target }) << "nothing left beside the file";
+        }
+    }
+}
+
+// A link that leads nowhere a file can be made, or round in a circle, is
+// refused with the reason, and nothing is made anywhere.
+TEST(FileIoLinks, ALinkIntoAMissingFolderOrALoopIsRefusedWithTheReason)
+{
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Links;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        { "a dangling link into a missing folder", { { "site.vsk", "gone/new.vsk" } }, "которой нет" },
+        { "a link to itself", { { "site.vsk", "site.vsk" } }, "по кругу" },
+        { "two links leading to each other", { { "a.vsk", "site.vsk" }, { "site.vsk", "a.vsk" } }, "по кругу" },
+    };
+    for (const auto& write : Writers) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            TTempFolder folder { "vesk-links" };
+            for (const auto& [name, text] : c.Links)
+                ASSERT_EQ(symlink(text.c_str(), folder.File(name).c_str()), 0);
+            const std::vector<std::string> before = NamesIn(folder.Path());
+            const std::string saved = folder.File("site.vsk");
+            std::string message;
+            try {
+                write(saved, "bytes");
+            } catch (const EFileWriteError& e) {
+                message = e.Message();
+            }
+            EXPECT_NE(message.find(saved), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+            EXPECT_TRUE(IsLink(saved));
+            EXPECT_EQ(NamesIn(folder.Path()), before);
+        }
     }
 }

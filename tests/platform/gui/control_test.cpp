@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 
 TEST(Controls, AlignedChildrenFillTheirParentInsideBevelsAndBorder)
@@ -64,6 +66,62 @@ TEST(Controls, OwnersAndParentsFreeWhatTheyHoldAndAnEarlyFreeLeavesBoth)
     EXPECT_TRUE(orphanWindow.isNull());
     EXPECT_EQ(form->GetControlCount(), 0);
     EXPECT_EQ(form->GetComponentCount(), 0);
+}
+
+// A control put inside itself, or inside a control within it, would be
+// its own ancestor, which the window system walks for ever: refused, and
+// every control stays where it was.
+TEST(Controls, AControlIsNeverPutInsideItself)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetName("frmHost");
+    auto* outer = new TPanel(form.get());
+    outer->SetName("Outer");
+    outer->SetParent(form.get());
+    auto* inner = new TPanel(form.get());
+    inner->SetName("Inner");
+    inner->SetParent(outer);
+    for (TWinControl* into : { static_cast<TWinControl*>(outer), static_cast<TWinControl*>(inner) })
+        EXPECT_THROW(outer->SetParent(into), EInvalidOperation) << into->GetName();
+    EXPECT_THROW(form->SetParent(inner), EInvalidOperation);
+    EXPECT_EQ(outer->GetParent(), form.get());
+    EXPECT_EQ(inner->GetParent(), outer);
+    EXPECT_EQ(form->GetParent(), nullptr);
+    EXPECT_TRUE(outer->ContainsControl(inner));
+    EXPECT_TRUE(outer->ContainsControl(outer));
+    EXPECT_FALSE(inner->ContainsControl(outer));
+}
+
+// Sizes at the ends of the range (a stored place read back from damaged
+// settings) push the edges that aligning leaves to the end of the range,
+// never round past it (the sanitized build checks there is no overflow on
+// the way).
+TEST(Controls, AligningSizesAtTheEndsOfTheRangeKeepsTheEdgesInIt)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto aligned = [&](TAlign align, int width, int height) {
+        auto* panel = new TPanel(form.get());
+        panel->SetParent(form.get());
+        panel->SetBounds(0, 0, width, height);
+        panel->SetAlign(align);
+        return panel;
+    };
+    TPanel* first = aligned(alLeft, INT_MAX, 10);
+    TPanel* second = aligned(alLeft, INT_MAX, 10);
+    TPanel* lower = aligned(alBottom, 10, INT_MAX);
+    TPanel* lowest = aligned(alBottom, 10, INT_MAX);
+    TPanel* rest = aligned(alClient, 10, 10);
+    form->SetBounds(0, 0, 500, 300);
+    EXPECT_EQ(first->GetLeft(), 0);
+    EXPECT_EQ(second->GetLeft(), INT_MAX);
+    // One bottom panel at the form's foot, the other below it, in the
+    // order of their places.
+    EXPECT_EQ(std::max(lower->GetTop(), lowest->GetTop()), 300 - INT_MAX);
+    EXPECT_EQ(std::min(lower->GetTop(), lowest->GetTop()), INT_MIN);
+    EXPECT_EQ(rest->GetLeft(), INT_MAX);
+    EXPECT_EQ(rest->GetWidth(), 0);
+    EXPECT_EQ(rest->GetHeight(), 0);
 }
 
 TEST(Controls, NamesAreObjectNamesAndCommonPropertiesReachTheWindow)

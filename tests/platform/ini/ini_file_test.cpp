@@ -108,6 +108,13 @@ TEST_F(IniFileTest, NamesAndValuesThatWouldMakeOtherLinesAreRefused)
         { "A", "\tx", "1" },
         { "A]\r\n[B", "x", "1" },
         { "A]", "x", "1" },
+        // Blanks at either end of a name are trimmed off on reading: the
+        // value would be written where no read of that name finds it.
+        { "A", "x ", "1" },
+        { "A", "x\t", "1" },
+        { " A", "x", "1" },
+        { "A ", "x", "1" },
+        { "\tA", "x", "1" },
     };
     for (const auto& c : cases)
         EXPECT_THROW(ini.WriteString(c.section, c.key, c.value), EInvalidOperation) << c.key << " " << c.value;

@@ -4,12 +4,16 @@
 #include "platform/registry/registry.h"
 #include "platform/registry/registry_store.h"
 #include "tests/support/machine_registry.h"
+#include "tests/support/non_regular_files.h"
+#include "tests/support/open_counter.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -144,6 +148,21 @@ TEST_F(RegistryTest, KeysOpenRelativeOrFromTheRootAndDeleteWithTheirSubkeys)
     EXPECT_TRUE(reg.KeyExists("\\Software\\Other"));
     EXPECT_FALSE(reg.DeleteKey("Kormeth"));
     EXPECT_THROW(reg.OpenKey("bad]name", true), ERegistryException);
+}
+
+// A key name the file cannot keep in a section header as it is would be
+// written where no read of it looks: refused, and nothing written.
+TEST_F(RegistryTest, KeyNamesTheFileCannotKeepAreRefusedAndNothingIsWritten)
+{
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Kept Key\\Inner Name", true));
+    const std::string before = Contents();
+    for (const char* name : { "bad]name", "bad[name", "two\nlines", "tab\there", " Leading", "Trailing ",
+             "\\Software\\Middle \\Key", "\\Software\\ Middle\\Key" }) {
+        EXPECT_THROW(reg.OpenKey(name, true), ERegistryException) << name;
+        EXPECT_THROW(reg.KeyExists(name), ERegistryException) << name;
+    }
+    EXPECT_EQ(Contents(), before);
 }
 
 TEST_F(RegistryTest, EachRootIsANamespaceOfItsOwn)
@@ -312,6 +331,156 @@ TEST_F(RegistryTest, AnUnreadableStoreIsAnErrorAndIsNotOverwritten)
     struct stat st {};
     ASSERT_EQ(stat(TRegistryStore::FileName().c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A settings file that is no file, or one far larger than any store of
+// ours, is refused with what it is: every read fails (callers then keep
+// their defaults) and nothing is written over it.
+TEST_F(RegistryTest, ASettingsFileThatIsNoFileOrTooLargeIsRefusedWithItsReasonAndLeftAsItIs)
+{
+    ASSERT_EQ(mkdir(Folder.File("store").c_str(), 0700), 0);
+    const std::string path = TRegistryStore::FileName();
+    // A store holding the key and a value, padded with comment lines to the
+    // size asked for.
+    auto store = [&](size_t size) {
+        std::string text = "[Software\\Kormeth\\VESKCfg2]\nName=sz:admin\n";
+        while (text.size() < size)
+            text += std::string(std::min<size_t>(999, size - text.size() - 1), ';') + "\n";
+        WriteFileAtomic(path, text, TFilePrivacy::Private);
+        return text;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Says;
+    };
+    const TCase cases[] = {
+        { "a FIFO", [&] { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "это не обычный файл" },
+        { "a device", [&] { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); }, "это не обычный файл" },
+        { "a folder", [&] { ASSERT_EQ(mkdir(path.c_str(), 0700), 0); }, "это не обычный файл" },
+        { "a file over the limit", [&] { store(TRegistryStore::MaxFileSize + 1); },
+            "больше 4194304 байт" },
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(path);
+        c.Make();
+        struct stat before {};
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        std::string bytes;
+        const bool regular = S_ISREG(before.st_mode);
+        if (regular) {
+            ASSERT_TRUE(ReadWholeFile(path, bytes));
+        }
+        const std::function<void()> uses[] = {
+            [] { TRegistry().KeyExists(AppKey); },
+            [] { TRegIniFile(AppKey).ReadString("", "Name", "default"); },
+            [] { TRegistryIniFile(AppKey).ReadString("", "Name", "default"); },
+            [] { TRegistryStore::TReadBatch reading; TRegistry().KeyExists(AppKey); },
+            [] {
+                TRegistry reg;
+                reg.OpenKey(AppKey, true);
+                reg.WriteString("Name", "written");
+            },
+            [] {
+                TRegistryStore::TBatch batch;
+                TRegistry().DeleteKey(AppKey);
+                batch.Commit();
+            },
+        };
+        for (const auto& use : uses) {
+            std::string message = RefusalOf(path, use);
+            EXPECT_NE(message.find(path), std::string::npos) << message;
+            EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+        }
+        struct stat after {};
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "written over";
+        if (regular) {
+            std::string now;
+            ASSERT_TRUE(ReadWholeFile(path, now));
+            EXPECT_EQ(now, bytes);
+        }
+    }
+    // At the limit a store still reads.
+    std::filesystem::remove_all(path);
+    store(TRegistryStore::MaxFileSize);
+    EXPECT_EQ(TRegIniFile(AppKey).ReadString("", "Name", "default"), "admin");
+}
+
+// One reading of the file serves every question a settings read asks of
+// the store, and a read batch serves a window's whole set of reads.
+TEST_F(RegistryTest, EachSettingsReadOpensTheStoreOnce)
+{
+    TRegistryIniFile ini("\\Software\\Test");
+    for (int i = 0; i < 10; ++i) {
+        ini.WriteString("Form", "Text" + std::to_string(i), "t" + std::to_string(i));
+        ini.WriteInteger("Form", "Number" + std::to_string(i), i);
+    }
+    TRegIniFile reg("Software\\Test");
+    TOpenCounter store(TRegistryStore::FileName());
+    struct TCase {
+        const char* Name;
+        std::function<void()> Read;
+    };
+    const TCase cases[] = {
+        { "a text through the registry's ini file",
+            [&] { EXPECT_EQ(reg.ReadString("Form", "Text3", ""), "t3"); } },
+        { "a number through the registry's ini file",
+            [&] { EXPECT_EQ(reg.ReadInteger("Form", "Number3", 0), 3); } },
+        { "a text through the settings interface",
+            [&] { EXPECT_EQ(ini.ReadString("Form", "Text3", ""), "t3"); } },
+        { "a number through the settings interface",
+            [&] { EXPECT_EQ(ini.ReadInteger("Form", "Number3", 0), 3); } },
+        { "a whole section's values", [&] { EXPECT_EQ(ini.ReadSectionValues("Form").size(), 20u); } },
+        { "a window's twenty values in a read batch",
+            [&] {
+                TRegistryStore::TReadBatch reading;
+                for (int i = 0; i < 10; ++i) {
+                    EXPECT_EQ(reg.ReadString("Form", "Text" + std::to_string(i), ""), "t" + std::to_string(i));
+                    EXPECT_EQ(ini.ReadInteger("Form", "Number" + std::to_string(i), 0), i);
+                }
+            } },
+    };
+    for (const TCase& c : cases) {
+        store.Opens();
+        c.Read();
+        EXPECT_EQ(store.Opens(), 1) << c.Name;
+    }
+}
+
+TEST_F(RegistryTest, AReadBatchSeesItsOwnChangesAtOnceAndAnotherProgramsAfterwards)
+{
+    TRegIniFile reg("Software\\Test");
+    reg.WriteString("Form", "Caption", "first");
+    {
+        TRegistryStore::TReadBatch reading;
+        EXPECT_EQ(reg.ReadString("Form", "Caption", ""), "first");
+        ASSERT_EQ(InChild([] {
+            TRegIniFile("Software\\Test").WriteString("Form", "Caption", "another program's");
+            return 0;
+        }), 0);
+        EXPECT_EQ(reg.ReadString("Form", "Caption", ""), "first") << "read once, when the batch began";
+        reg.WriteString("Form", "Width", "300");
+        EXPECT_EQ(reg.ReadString("Form", "Width", ""), "300");
+        EXPECT_EQ(reg.ReadString("Form", "Caption", ""), "another program's") << "a change writes the store as it is";
+        {
+            TRegistryStore::TBatch batch;
+            reg.WriteString("Form", "Height", "200");
+            EXPECT_EQ(reg.ReadString("Form", "Height", ""), "200");
+        }
+        EXPECT_EQ(reg.ReadString("Form", "Height", "none"), "none") << "a change batch not committed";
+        {
+            TRegistryStore::TBatch batch;
+            reg.WriteString("Form", "Height", "250");
+            batch.Commit();
+        }
+        EXPECT_EQ(reg.ReadString("Form", "Height", "none"), "250");
+    }
+    TRegIniFile again("Software\\Test");
+    EXPECT_EQ(again.ReadString("Form", "Caption", ""), "another program's");
+    EXPECT_EQ(again.ReadString("Form", "Width", ""), "300");
+    EXPECT_EQ(again.ReadString("Form", "Height", ""), "250");
 }
 
 TEST_F(RegistryTest, ABatchGathersChangesInOneWriteAndWritesNothingWhenNotCommitted)

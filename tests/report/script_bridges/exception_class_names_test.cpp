@@ -29,8 +29,10 @@ struct TCase {
 struct TLanguage {
     const char* Name;
     std::string Head;
-    // One try statement whose except part notes ExceptionClassName.
-    std::string (*Try)(const std::string& statement);
+    // One try statement whose except part notes ExceptionClassName: what
+    // stands before the failing statement and what stands after it.
+    std::string TryOpen;
+    std::string TryClose;
     std::string Tail;
     std::string TCase::*Statement;
 };
@@ -70,34 +72,26 @@ TEST(ScriptExceptions, AHandlerReadsTheClassOfTheExceptionItCaught)
           "var log, s: String; m: TMetafile; sl: TStringList; f: TFileStream; x: Variant; i: Integer;\r\n"
           "procedure Deep; begin Deep end;\r\n"
           "begin\r\n",
-          [](const std::string& statement) {
-              return "  try " + statement + " except log := log + ExceptionClassName + ';' end;\r\n";
-          },
+          "  try ", " except log := log + ExceptionClassName + ';' end;\r\n",
           "end.", &TCase::Pascal },
         { "C++Script",
           "String log, s; TMetafile m; TStringList sl; TFileStream f; Variant x; int i;\r\n"
           "void Deep() { Deep(); }\r\n"
           "{\r\n",
-          [](const std::string& statement) {
-              return "  try { " + statement + "; } except { log = log + ExceptionClassName + \";\"; }\r\n";
-          },
+          "  try { ", "; } except { log = log + ExceptionClassName + \";\"; }\r\n",
           "}", &TCase::Cpp },
         { "JScript",
           "var log, s, m, sl, f, x, i;\r\n"
           "function Deep() { Deep(); }\r\n"
           "log = \"\";\r\n",
-          [](const std::string& statement) {
-              return "try { " + statement + "; } except { log = log + ExceptionClassName + \";\"; }\r\n";
-          },
+          "try { ", "; } except { log = log + ExceptionClassName + \";\"; }\r\n",
           "", &TCase::JScript },
         { "BasicScript",
           "Dim log As String, s As String, m As TMetafile, sl As TStringList, f As TFileStream, x As Variant, "
           "i As Integer\r\n"
           "Sub Deep\r\n  Deep()\r\nEnd Sub\r\n"
           "log = \"\"\r\n",
-          [](const std::string& statement) {
-              return "Try\r\n  " + statement + "\r\nCatch\r\n  log = log + ExceptionClassName + \";\"\r\nEnd Try\r\n";
-          },
+          "Try\r\n  ", "\r\nCatch\r\n  log = log + ExceptionClassName + \";\"\r\nEnd Try\r\n",
           "", &TCase::Basic },
     };
     std::string expected;
@@ -107,7 +101,7 @@ TEST(ScriptExceptions, AHandlerReadsTheClassOfTheExceptionItCaught)
         SCOPED_TRACE(language.Name);
         std::string text = language.Head;
         for (const TCase& c : cases)
-            text += language.Try(c.*language.Statement);
+            text += language.TryOpen + c.*language.Statement + language.TryClose;
         text += language.Tail;
         TvsScript script(nullptr);
         script.AddRTTI();

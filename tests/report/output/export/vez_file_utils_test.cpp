@@ -8,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace vezFileUtils;
@@ -287,4 +291,41 @@ TEST(StagedFiles, AFileFilledInPiecesIsPutInPlaceAfterThoseWrittenMeanwhile)
     }));
     EXPECT_THROW(staged.Commit(), EFileWriteError);
     EXPECT_EQ(FileText(picture), "picture");
+}
+
+// An export's files put in place through links (a document linked from a
+// shared folder, a picture file linked to one kept elsewhere) replace the
+// files the links lead to, beside them, and the links stay links.
+TEST(StagedFiles, FilesPutInPlaceThroughLinksReplaceWhatTheLinksLeadTo)
+{
+    TTempFolder root;
+    const fs::path home = fs::path(root.Path()) / "home";
+    const fs::path shared = fs::path(root.Path()) / "shared";
+    fs::create_directories(home);
+    fs::create_directories(shared);
+    WriteFile((shared / "report.html").string(), "old report");
+    fs::create_symlink(shared / "report.html", home / "report.html");
+    fs::create_symlink("../shared/picture.png", home / "picture.png");
+    WriteFile((home / "plain.txt").string(), "old text");
+    {
+        TvezStagedFiles files;
+        files.Write((home / "report.html").string(), "new report");
+        files.Write((home / "picture.png").string(), "new picture");
+        files.Write((home / "plain.txt").string(), "new text");
+        files.Commit();
+    }
+    EXPECT_TRUE(fs::is_symlink(home / "report.html"));
+    EXPECT_TRUE(fs::is_symlink(home / "picture.png"));
+    EXPECT_EQ(FileText(shared / "report.html"), "new report");
+    EXPECT_EQ(FileText(shared / "picture.png"), "new picture");
+    EXPECT_EQ(FileText(home / "plain.txt"), "new text");
+    auto names = [](const fs::path& folder) {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(names(home), (std::vector<std::string> { "picture.png", "plain.txt", "report.html" }));
+    EXPECT_EQ(names(shared), (std::vector<std::string> { "picture.png", "report.html" }));
 }

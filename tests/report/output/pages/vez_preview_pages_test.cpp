@@ -1,5 +1,6 @@
 #include "report/output/pages/vez_preview_pages.h"
 
+#include "platform/core/file_io.h"
 #include "platform/core/file_stream.h"
 #include "platform/core/stream.h"
 #include "platform/core/string_list.h"
@@ -937,7 +938,7 @@ TEST_F(PreviewPagesTest, ACompressedReportLoadsBackAndADamagedOneLoadsNothing)
     TMemoryStream stream;
     stream.WriteBuffer(saved.data(), static_cast<int64_t>(saved.size()));
     stream.SetPosition(0);
-    Pages().LoadFromStream(stream, true);
+    EXPECT_TRUE(Pages().LoadFromStream(stream, true));
     EXPECT_EQ(AllPageTexts(), before);
 
     std::string damaged = saved;
@@ -947,9 +948,19 @@ TEST_F(PreviewPagesTest, ACompressedReportLoadsBackAndADamagedOneLoadsNothing)
     bad.WriteBuffer(damaged.data(), static_cast<int64_t>(damaged.size()));
     bad.SetPosition(0);
     Report.GetErrors().Clear();
-    Pages().LoadFromStream(bad);
+    EXPECT_FALSE(Pages().LoadFromStream(bad));
     EXPECT_EQ(Pages().GetCount(), 0);
     EXPECT_EQ(Report.GetErrors().Count(), 1);
+
+    // A file that cannot be unpacked is no file loaded.
+    TTempFolder folder("vez-pages");
+    const std::string file = folder.File("damaged.vp3");
+    WriteFileAtomic(file, damaged);
+    Report.GetErrors().Clear();
+    EXPECT_FALSE(Pages().LoadFromFile(file));
+    EXPECT_FALSE(Pages().LoadFromFile(file, true));
+    EXPECT_EQ(Pages().GetCount(), 0);
+    EXPECT_NE(Report.GetErrors().GetText().find("Ошибка распаковки данных"), std::string::npos);
 }
 
 TEST_F(PreviewPagesTest, APartialLoadFromTheCallersStreamOutlivesThatStream)

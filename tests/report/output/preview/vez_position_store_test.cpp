@@ -1,6 +1,7 @@
 #include "platform/gui/bars.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/make_control.h"
+#include "platform/gui/std_controls.h"
 #include "platform/ini/ini_file.h"
 #include "platform/registry/registry.h"
 #include "platform/rtti/class_ref.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 
@@ -163,6 +165,57 @@ TEST_P(PositionStore, ADockSiteKeepsItsWindowsAndSizes)
     vezRestoreDock(Ini, fresh);
     EXPECT_EQ(fresh.GetBoundsRect(), Rect(0, 0, 33, 44));
     EXPECT_EQ(fresh.GetSavedSize(), 100);
+}
+
+// Stored settings naming the site itself, or a window the site stands in,
+// as a window to dock there would make that window its own parent: those
+// names are passed over, and the rest of the settings still hold.
+TEST_P(PositionStore, NothingDocksIntoItselfOrIntoASiteItHolds)
+{
+    auto* site = MakeControl<TvezDockSite>(&Form, &Form, "LeftDockSite");
+    TForm inspector(nullptr);
+    inspector.SetName("frmInspector");
+    // "frmDesigner", "LeftDockSite" and "frmInspector", a line each.
+    IniWriteString(Ini, "Dock4.LeftDockSite", "Data",
+        "66726D44657369676E65720A4C656674446F636B536974650A66726D496E73706563746F720A");
+    IniWriteInteger(Ini, "Dock4.LeftDockSite", "Width", 120);
+    vezRestoreDock(Ini, *site);
+    EXPECT_EQ(site->GetParent(), &Form);
+    EXPECT_EQ(Form.GetParent(), nullptr);
+    EXPECT_EQ(inspector.GetHostDockSite(), site);
+    EXPECT_EQ(site->GetWidth(), 120);
+    site->Undock(inspector);
+
+    // The window holding the site, told to dock into it, stays as it was.
+    IniWriteString(Ini, "Form4." + ClassNameOf(&Form), "Dock4", "frmDesigner.LeftDockSite");
+    IniWriteInteger(Ini, "Form4." + ClassNameOf(&Form), "Left", 70);
+    vezRestoreFormPosition(Ini, Form);
+    EXPECT_EQ(Form.GetParent(), nullptr);
+    EXPECT_EQ(Form.GetHostDockSite(), nullptr);
+    EXPECT_EQ(Form.GetLeft(), 70);
+}
+
+// Damaged settings with a dock site's width at the end of the range: the
+// site keeps it, and its splitter and what is aligned beside it are pushed
+// to the end of the range, not round past it.
+TEST_P(PositionStore, AStoredSizeAtTheEndOfTheRangePushesItsNeighboursToTheEnd)
+{
+    auto* site = MakeControl<TvezDockSite>(&Form, &Form, "LeftDockSite");
+    site->SetAlign(alLeft);
+    auto* rest = MakeControl<TPanel>(&Form, &Form, "Rest");
+    rest->SetAlign(alClient);
+    TForm inspector(nullptr);
+    inspector.SetName("frmInspector");
+    IniWriteString(Ini, "Dock4.LeftDockSite", "Data", "66726D496E73706563746F720A");
+    IniWriteInteger(Ini, "Dock4.LeftDockSite", "Width", INT_MAX);
+    vezRestoreDock(Ini, *site);
+    ASSERT_EQ(inspector.GetHostDockSite(), site);
+    ASSERT_TRUE(site->GetSplitter().GetVisible());
+    EXPECT_EQ(site->GetWidth(), INT_MAX);
+    EXPECT_EQ(site->GetSplitter().GetLeft(), INT_MAX);
+    EXPECT_EQ(rest->GetLeft(), INT_MAX);
+    EXPECT_EQ(rest->GetWidth(), 0);
+    site->Undock(inspector);
 }
 
 TEST_P(PositionStore, AFormComesBackToItsPlaceStateAndSite)

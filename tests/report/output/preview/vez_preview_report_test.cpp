@@ -3,6 +3,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/tree_view.h"
 #include "platform/core/file_io.h"
+#include "report/output/pages/vez_gzip_compressor.h"
 #include "report/output/preview/vez_preview_workspace.h"
 #include "tests/report/output/pages/pages_support.h"
 #include "tests/support/fake_dialogs.h"
@@ -23,6 +24,7 @@ namespace {
 // each, shown in a preview.
 class TPreviewReportTest : public testing::Test {
 protected:
+    virtual int PageCount() const { return 3; }
     void SetUp() override
     {
         Report.GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simSilent);
@@ -37,7 +39,7 @@ protected:
         TPagesRun run(Report);
         run.Start();
         TvezCustomOutline* outline = Report.GetPreviewPages()->GetOutline();
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= PageCount(); ++i) {
             run.NewPage(page);
             SetMemo(memo, "Line of page " + std::to_string(i));
             run.Show(band, 40);
@@ -118,6 +120,41 @@ TEST_F(TPreviewReportTest, AFileThatDoesNotLoadKeepsThePagesShown)
         EXPECT_FALSE(Preview->GetBusy());
     }
     ASSERT_TRUE(Preview->FindText("page 3", true, false));
+}
+
+// The same report of ten pages.
+class TPreviewOfTenPagesTest : public TPreviewReportTest {
+protected:
+    int PageCount() const override { return 10; }
+};
+
+// A prepared report that cannot be unpacked leaves the pages shown as they
+// were, and the user is told once, however the report shows its errors.
+TEST_F(TPreviewOfTenPagesTest, ACompressedFileThatCannotBeUnpackedKeepsThePagesShownAndSaysSoOnce)
+{
+    // Made, the compressor is the one every report uses.
+    TvezGZipCompressor compressor(nullptr);
+    Report.GetReportOptions().SetCompressed(true);
+    const std::string file = Folder.File("damaged.vp3");
+    Report.GetPreviewPages()->SaveToFile(file);
+    std::string bytes = ReadFileBytes(file, 1 << 24);
+    ASSERT_EQ(bytes.substr(0, 2), "\x1F\x8B");
+    // The container's check of what it holds no longer matches.
+    bytes.back() ^= 1;
+    WriteFileAtomic(file, bytes);
+    for (TvezSilentMode mode : { TvezSilentMode::simMessageBoxes, TvezSilentMode::simSilent,
+             TvezSilentMode::simReThrow }) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Report.GetEngineOptionsObject().SetNewSilentMode(mode);
+        TScriptedDialogs dialogs;
+        Preview->LoadFromFile(file);
+        EXPECT_EQ(Count(), 10);
+        EXPECT_EQ(Preview->GetOutlineTree().GetCount(), 10);
+        ASSERT_EQ(dialogs.Boxes.size(), 1u);
+        EXPECT_NE(dialogs.Boxes[0].Text.find("Ошибка распаковки данных"), std::string::npos) << dialogs.Boxes[0].Text;
+        EXPECT_FALSE(Preview->GetBusy());
+    }
+    ASSERT_TRUE(Preview->FindText("page 10", true, false));
 }
 
 }
