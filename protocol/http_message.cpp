@@ -12,12 +12,6 @@ constexpr std::string_view HeaderEnd = "\r\n\r\n";
 // Six digits are plenty: a body longer than the area can never be held.
 constexpr size_t MaxLengthDigits = 6;
 
-bool SameText(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLowerCase(x) == AsciiLowerCase(y); });
-}
-
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -66,7 +60,7 @@ long ContentLength(std::string_view headers)
         std::string_view line = headers.substr(pos, end - pos);
         pos = end + 2;
         size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !SameText(Trim(line.substr(0, colon)), "content-length"))
+        if (colon == std::string_view::npos || !SameAsciiText(Trim(line.substr(0, colon)), "content-length"))
             continue;
         std::string_view value = Trim(line.substr(colon + 1));
         if (value.empty() || value.size() > MaxLengthDigits
@@ -169,7 +163,7 @@ THttpResponse TakeHttpResponse(std::string_view area)
     size_t consumed = bodyStart + bodyLength;
     if (status != 200)
         return Drop(consumed, "status " + std::to_string(status));
-    if (body.size() < 2 || !SameText(body.substr(0, 2), "F2"))
+    if (body.size() < 2 || !SameAsciiText(body.substr(0, 2), "F2"))
         return Drop(consumed, "body is no reply");
     THttpResponse r;
     r.Result = THttpTake::Reply;

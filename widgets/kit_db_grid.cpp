@@ -76,6 +76,19 @@ bool IsNumeric(TField* field)
     return field->IsNumeric();
 }
 
+// One of the grid's own scroll bars: hidden until the grid places it, and
+// what the user does with it goes to onScroll.
+TScrollBar* HiddenScrollBar(TKitDBGrid* grid, const std::string& name, TScrollBarKind kind, TScrollEvent onScroll)
+{
+    auto* bar = new TScrollBar(grid);
+    bar->SetName(name);
+    bar->SetKind(kind);
+    bar->SetParent(grid);
+    bar->SetVisible(false);
+    bar->OnScroll = std::move(onScroll);
+    return bar;
+}
+
 }
 
 class TKitDBGrid::TGridDataLink final : public TDataLink {
@@ -145,18 +158,10 @@ TKitDBGrid::TKitDBGrid(TComponent* AOwner)
     SetColor(clWindow);
     SetBounds(0, 0, 320, 120);
     FRowHeight = GetCanvas().TextHeight("Wg") + 3;
-    FVertBar = new TScrollBar(this);
-    FVertBar->SetName("VertScrollBar");
-    FVertBar->SetKind(sbVertical);
-    FVertBar->SetParent(this);
-    FVertBar->SetVisible(false);
-    FVertBar->OnScroll = [this](TObject*, TScrollCode code, int position) { ScrollBarScrolled(code, position); };
-    FHorzBar = new TScrollBar(this);
-    FHorzBar->SetName("HorzScrollBar");
-    FHorzBar->SetKind(sbHorizontal);
-    FHorzBar->SetParent(this);
-    FHorzBar->SetVisible(false);
-    FHorzBar->OnScroll = [this](TObject*, TScrollCode code, int position) { HorzScrolled(code, position); };
+    FVertBar = HiddenScrollBar(this, "VertScrollBar", sbVertical,
+        [this](TObject*, TScrollCode code, int position) { ScrollBarScrolled(code, position); });
+    FHorzBar = HiddenScrollBar(this, "HorzScrollBar", sbHorizontal,
+        [this](TObject*, TScrollCode code, int position) { HorzScrolled(code, position); });
     PlaceScrollBar();
     FStorageLink->OnSave = [this](TIniLink* link) { IniSave(link); };
     FStorageLink->OnLoad = [this](TIniLink* link) { IniLoad(link); };

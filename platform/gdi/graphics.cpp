@@ -74,23 +74,12 @@ constexpr TColorIdent ColorIdents[] = {
     { "clInfoBk", clInfoBk }, { "clNone", clNone },
 };
 
-bool SameIdent(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLowerCase(a[i]) != AsciiLowerCase(b[i]))
-            return false;
-    }
-    return true;
-}
-
 }
 
 bool IdentToColor(std::string_view ident, TColor& color)
 {
     for (const TColorIdent& entry : ColorIdents)
-        if (SameIdent(entry.Name, ident)) {
+        if (SameAsciiText(entry.Name, ident)) {
             color = entry.Color;
             return true;
         }

@@ -27,13 +27,7 @@ public:
         const QRect r = option.rect;
         if (r.width() <= 0 || r.height() <= 0 || !FDraw)
             return;
-        TOwnerDrawState state = 0;
-        if (option.state & QStyle::State_Selected)
-            state |= odSelected;
-        if (option.state & QStyle::State_HasFocus)
-            state |= odFocused;
-        if (!(option.state & QStyle::State_Enabled))
-            state |= odDisabled;
+        const TOwnerDrawState state = OwnerDrawStateOf(option);
         const TRect rect = Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
         // Drawn apart and laid into the list: the canvas keeps the list's
         // coordinates with the image at the item's corner.

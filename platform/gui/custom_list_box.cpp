@@ -123,13 +123,7 @@ public:
     }
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        TOwnerDrawState state = 0;
-        if (option.state & QStyle::State_Selected)
-            state |= odSelected;
-        if (option.state & QStyle::State_HasFocus)
-            state |= odFocused;
-        if (!(option.state & QStyle::State_Enabled))
-            state |= odDisabled;
+        const TOwnerDrawState state = OwnerDrawStateOf(option);
         QRect r = option.rect;
         TRect rect = Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
         if (!FBox->GetMultiColumn())
@@ -147,6 +141,18 @@ private:
     TCustomListBox* FBox;
 };
 
+}
+
+TOwnerDrawState OwnerDrawStateOf(const QStyleOptionViewItem& option)
+{
+    TOwnerDrawState state = 0;
+    if (option.state & QStyle::State_Selected)
+        state |= odSelected;
+    if (option.state & QStyle::State_HasFocus)
+        state |= odFocused;
+    if (!(option.state & QStyle::State_Enabled))
+        state |= odDisabled;
+    return state;
 }
 
 TCustomListBox::TCustomListBox(TComponent* AOwner)

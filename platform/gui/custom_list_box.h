@@ -7,6 +7,7 @@
 
 class QImage;
 class QListWidget;
+class QStyleOptionViewItem;
 
 // How a list box's items are drawn: by the window (lbStandard), or by the
 // control at one height (lbOwnerDrawFixed) or at each item's own height
@@ -23,6 +24,10 @@ enum TBiDiMode { bdLeftToRight, bdRightToLeft };
 // What an item being drawn is.
 enum TOwnerDrawStateFlag : unsigned { odSelected = 0x01, odGrayed = 0x02, odDisabled = 0x04, odChecked = 0x08, odFocused = 0x10 };
 using TOwnerDrawState = unsigned;
+
+// What an item Qt is about to paint is, as an owner-drawn item's state:
+// selected, focused, disabled.
+TOwnerDrawState OwnerDrawStateOf(const QStyleOptionViewItem& option);
 
 // The platform's list-box window as the kit's list boxes drive it: its own
 // list of texts, each with a number attached (the item data), kept sorted

@@ -1,5 +1,6 @@
 #include "platform/gui/dialogs.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/gui/application_host.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_dialogs.h"
@@ -147,9 +148,7 @@ bool SameMasks(const std::string& a, const std::string& b)
 
 std::string AsciiLower(std::string text)
 {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    std::ranges::transform(text, text.begin(), AsciiLowerCase);
     return text;
 }
 

@@ -38,16 +38,6 @@ bool ReadsBackAsSection(std::string_view section)
 
 }
 
-bool SameAsciiText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLowerCase(a[i]) != AsciiLowerCase(b[i]))
-            return false;
-    return true;
-}
-
 TIniDocument::TIniDocument(std::string_view text)
 {
     size_t start = 0;

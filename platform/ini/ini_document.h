@@ -1,5 +1,9 @@
 #pragma once
 
+// Sections and keys compare through SameAsciiText, which the readers of
+// such files use too.
+#include "platform/core/ascii_case.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,8 +84,6 @@ private:
     std::string FNewLine { "\n" };
     TIndex FIndex;
 };
-
-bool SameAsciiText(std::string_view a, std::string_view b);
 
 // A 32-bit integer written in decimal with an optional sign, or in hex after
 // "$" or "0x", blanks around allowed; false for anything else, out of range

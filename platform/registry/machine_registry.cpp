@@ -1,5 +1,6 @@
 #include "platform/registry/machine_registry.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/file_io.h"
 #include "platform/registry/registry_store.h"
 

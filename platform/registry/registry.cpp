@@ -1,5 +1,7 @@
 #include "platform/registry/registry.h"
 
+#include "platform/core/ascii_case.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>

@@ -17,12 +17,6 @@
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return AsciiLowerCase(x) == AsciiLowerCase(y); });
-}
-
 // The set's elements: bit n for element n, at most 32 of them.
 constexpr size_t MaxSetElements = 32;
 
@@ -90,7 +84,7 @@ std::vector<const TPropInfo*> BuildList(const std::vector<std::unique_ptr<TPropI
         for (const auto& p : table) {
             if (!(p->Owner == c))
                 continue;
-            auto same = std::find_if(list.begin(), list.end(), [&](const TPropInfo* q) { return SameName(q->Name, p->Name); });
+            auto same = std::find_if(list.begin(), list.end(), [&](const TPropInfo* q) { return SameAsciiText(q->Name, p->Name); });
             if (same != list.end())
                 *same = p.get();
             else
@@ -124,7 +118,7 @@ std::string TypeName(const TPropInfo& info) { return info.Type ? info.Type->Name
 
 bool IsBooleanType(const TTypeInfo* type)
 {
-    return type && type->Kind == TTypeKind::tkEnumeration && (SameName(type->Name, "Boolean") || SameName(type->Name, "bool"));
+    return type && type->Kind == TTypeKind::tkEnumeration && (SameAsciiText(type->Name, "Boolean") || SameAsciiText(type->Name, "bool"));
 }
 
 bool IsDateType(const TTypeInfo* type)
@@ -341,7 +335,7 @@ std::string GetEnumName(const TTypeInfo& type, int64_t value)
 int GetEnumValue(const TTypeInfo& type, const std::string& name)
 {
     for (size_t i = 0; i < type.Names.size(); ++i)
-        if (SameName(type.Names[i], name))
+        if (SameAsciiText(type.Names[i], name))
             return static_cast<int>(i);
     return -1;
 }
@@ -405,7 +399,7 @@ void PublishProperty(TPropInfo info)
     r.ByTypeInfo.clear();
     ++Generation;
     for (auto& p : r.Table)
-        if (p->Owner == info.Owner && SameName(p->Name, info.Name)) {
+        if (p->Owner == info.Owner && SameAsciiText(p->Name, info.Name)) {
             *p = std::move(info);
             return;
         }
@@ -419,7 +413,7 @@ void UnpublishProperty(const TClassRef& owner, const std::string& name)
     r.Lists.clear();
     r.ByTypeInfo.clear();
     ++Generation;
-    std::erase_if(r.Table, [&](const auto& p) { return p->Owner == owner && SameName(p->Name, name); });
+    std::erase_if(r.Table, [&](const auto& p) { return p->Owner == owner && SameAsciiText(p->Name, name); });
 }
 
 uint64_t PublishedGeneration() { return Generation.load(); }

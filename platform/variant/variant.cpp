@@ -1,5 +1,6 @@
 #include "platform/variant/variant.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
 #include "platform/core/utf16.h"
@@ -24,21 +25,6 @@ std::string CastMessage(const char* what, TVarType from, TVarType to)
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-bool SameLetters(const std::string& text, const char* word)
-{
-    size_t i = 0;
-    for (; word[i]; ++i) {
-        if (i >= text.size())
-            return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return i == text.size();
-}
 
 std::string CurrencyToText(int64_t tenThousandths)
 {
@@ -127,9 +113,9 @@ bool ToBoolean(const TVariant& value)
 {
     if (VarIsStr(value)) {
         std::string text = value.AsString();
-        if (SameLetters(text, "true"))
+        if (SameAsciiText(text, "true"))
             return true;
-        if (SameLetters(text, "false"))
+        if (SameAsciiText(text, "false"))
             return false;
     }
     TVarNumber number = NumberFor(value, varBoolean);

@@ -1,5 +1,6 @@
 #include "platform/variant/variant_ops.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/variant/variant_compare.h"
 #include "platform/variant/variant_number.h"
 #include "platform/variant/variant_rounding.h"
@@ -37,27 +38,12 @@ bool IsInt32Type(TVarType type)
     }
 }
 
-bool SameOpLetters(std::string_view text, const char* word)
-{
-    size_t i = 0;
-    for (; word[i]; ++i) {
-        if (i >= text.size())
-            return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != word[i])
-            return false;
-    }
-    return i == text.size();
-}
-
 // "True" or "False" in any letter case: 1 or 0; -1 for any other text.
 int BooleanName(std::string_view text)
 {
-    if (SameOpLetters(text, "true"))
+    if (SameAsciiText(text, "true"))
         return 1;
-    if (SameOpLetters(text, "false"))
+    if (SameAsciiText(text, "false"))
         return 0;
     return -1;
 }

@@ -53,6 +53,17 @@ int WholePixels(Extended value)
 // 250 metres of paper). Scripts reading FreeSpace see this figure too.
 constexpr Extended kEndlessPageFreeSpace = 1000000;
 
+// Whether a band is a header or a group header shown again at the top of
+// each new page (or each new page to the right, for a vertical one).
+bool ReprintsOnNewPage(TvezBand* band)
+{
+    if (auto* header = ObjectCast<TvezHeader*>(band))
+        return header->GetReprintOnNewPage();
+    if (auto* group = ObjectCast<TvezGroupHeader*>(band))
+        return group->GetReprintOnNewPage();
+    return false;
+}
+
 }
 
 TvezEngine::TvezEngine(TvezReportLink* report)
@@ -805,12 +816,7 @@ int TvezEngine::GetAnchorPage(const std::string& text)
 
 void TvezEngine::AddToHeaderList(TvezBand* band)
 {
-    bool repeats = false;
-    if (auto* header = ObjectCast<TvezHeader*>(band))
-        repeats = header->GetReprintOnNewPage();
-    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
-        repeats = group->GetReprintOnNewPage();
-    if (repeats)
+    if (ReprintsOnNewPage(band))
         FHeaderList.push_back({ band, FLeftOrigin, FKeep.has_value() });
 }
 
@@ -826,12 +832,7 @@ void TvezEngine::RemoveFromHeaderList(TvezBand* band)
 
 void TvezEngine::AddToVHeaderList(TvezBand* band)
 {
-    bool repeats = false;
-    if (auto* header = ObjectCast<TvezHeader*>(band))
-        repeats = header->GetReprintOnNewPage();
-    else if (auto* group = ObjectCast<TvezGroupHeader*>(band))
-        repeats = group->GetReprintOnNewPage();
-    if (repeats)
+    if (ReprintsOnNewPage(band))
         FVertical.Headers.push_back(band);
 }
 

@@ -1,7 +1,7 @@
 #include "report/core/model/vez_report_data_sets.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/component.h"
-#include "platform/ini/ini_document.h"
 #include "platform/rtti/published.h"
 #include "report/core/model/vez_component.h"
 #include "report/core/model/vez_data_set.h"

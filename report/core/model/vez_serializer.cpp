@@ -2,6 +2,7 @@
 
 #include "platform/core/float_text.h"
 #include "platform/core/format_settings.h"
+#include "platform/core/integer_text.h"
 #include "platform/core/property_reader.h"
 #include "platform/core/property_writer.h"
 #include "platform/core/scope_exit.h"
@@ -50,33 +51,24 @@ std::u16string WithoutFinalLineBreak(std::u16string text)
     return text;
 }
 
-// A decimal integer clamped to lo..hi; EConvertError for any other text.
+// A decimal integer, blanks before and after it allowed, clamped to lo..hi
+// (one beyond 64 bits to the end its sign points to); EConvertError for any
+// other text.
 int64_t ClampedInteger(const std::string& text, int64_t lo, int64_t hi)
 {
-    size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    size_t digits = i;
+    std::string_view number = text;
+    while (!number.empty() && number.back() == ' ')
+        number.remove_suffix(1);
     int64_t value = 0;
-    bool saturated = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > (std::numeric_limits<int64_t>::max() - 9) / 10)
-            saturated = true;
-        else
-            value = value * 10 + (text[i] - '0');
+    switch (ReadIntegerText(number, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), value)) {
+    case TIntegerText::Ok:
+        return std::clamp(value, lo, hi);
+    case TIntegerText::OutOfRange:
+        return number[number.find_first_not_of(' ')] == '-' ? lo : hi;
+    case TIntegerText::NotANumber:
+        break;
     }
-    size_t end = i;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    if (end == digits || i != text.size())
-        throw EConvertError("'" + text + "' is not a valid integer value");
-    if (saturated)
-        return negative ? lo : hi;
-    value = negative ? -value : value;
-    return std::clamp(value, lo, hi);
+    throw EConvertError("'" + text + "' is not a valid integer value");
 }
 
 bool IsDecimalInteger(const std::string& text)

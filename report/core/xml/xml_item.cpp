@@ -1,5 +1,6 @@
 #include "report/core/xml/xml_item.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/exception.h"
 #include "platform/core/text_case.h"
 #include "report/core/xml/xml_arena.h"
@@ -117,18 +118,6 @@ private:
     size_t FLast { 0 };
 };
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool SameAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // An attribute's extent in a text: from its name to behind its closing
 // quote (the end of the text when the quote is missing).
 struct TAttrSpan {
@@ -219,7 +208,7 @@ size_t vezFindAttr(std::string_view text, std::string_view name)
         if (at > 0 && text[at - 1] != ' ')
             continue;
         if (text[at + name.size()] == '=' && text[at + name.size() + 1] == '"'
-            && SameAscii(text.substr(at, name.size()), name))
+            && SameAsciiText(text.substr(at, name.size()), name))
             return at;
     }
     return std::string_view::npos;
@@ -236,7 +225,7 @@ bool vezRemoveUnloadMarker(std::string& text)
     size_t i = 0;
     while (i < text.size()) {
         bool atName = kept.empty() || kept.back() == ' ';
-        if (atName && text.size() - i >= 6 && LowerAscii(text[i]) == 'l' && LowerAscii(text[i + 1]) == 'd'
+        if (atName && text.size() - i >= 6 && AsciiLowerCase(text[i]) == 'l' && AsciiLowerCase(text[i + 1]) == 'd'
             && text.compare(i + 2, 4, "=\"0\"") == 0) {
             found = true;
             i += 6;

@@ -4,6 +4,7 @@
 #include "report/script/runtime/script_messages.h"
 #include "report/script/runtime/script_tools.h"
 
+#include "platform/core/ascii_case.h"
 #include "platform/core/scope_exit.h"
 #include "platform/core/string_list.h"
 #include "platform/core/text_case.h"
@@ -17,22 +18,6 @@ namespace {
 // Ancestor chains are host data; a chain that loops back (a class named as
 // its own ancestor) stops here instead of recursing without end.
 constexpr int kMaxAncestorDepth = 64;
-
-bool SameAsciiText(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 bool IsBooleanName(const std::string& name)
 {

@@ -18,11 +18,6 @@
     return !FProgram->StopChecked();
 }
 
-[[gnu::always_inline]] inline bool TvsStatement::NextStep(bool silentBody)
-{
-    return silentBody ? ReportLine() : !FProgram->StopChecked();
-}
-
 TvsStatement::TvsStatement(TvsScript* program, const std::string& sourcePos, const std::string& unitName)
     : FProgram(program)
     , FSourcePos(sourcePos)
@@ -96,15 +91,17 @@ TVariant TvsStatementValue::Read()
     return value.AsBoolean();
 }
 
-namespace {
-
-// Leaves a loop when its body broke out or the program is exiting.
-bool LeavesLoop(const TvsScript& program)
+// Every step of every loop passes here: inline, like ReportLine.
+[[gnu::always_inline]] inline bool TvsStatement::LoopStep(bool silentBody)
 {
-    return program.GetBreakFlag() || program.GetExitFlag();
+    ExecuteList();
+    TvsScript& program = *FProgram;
+    // A break or an exit leaves the loop; a continue only this step.
+    if (program.GetBreakFlag() || program.GetExitFlag())
+        return false;
+    program.SetContinueFlag(false);
+    return silentBody ? ReportLine() : !program.StopChecked();
 }
-
-} // namespace
 
 // ---------------------------------------------------------------- assignments
 
@@ -435,11 +432,7 @@ void TvsRepeatStmt::Execute()
     TvsScript& program = GetProgram();
     const bool silent = !ChildrenReportLine();
     while (true) {
-        ExecuteList();
-        if (LeavesLoop(program))
-            break;
-        program.SetContinueFlag(false);
-        if (!NextStep(silent))
+        if (!LoopStep(silent))
             break;
         bool condition = FCondition.IsTrue();
         if (condition != FInverse)
@@ -455,11 +448,7 @@ void TvsWhileStmt::Execute()
     TvsScript& program = GetProgram();
     const bool silent = !ChildrenReportLine();
     while (FCondition.IsTrue()) {
-        ExecuteList();
-        if (LeavesLoop(program))
-            break;
-        program.SetContinueFlag(false);
-        if (!NextStep(silent))
+        if (!LoopStep(silent))
             break;
     }
     program.SetBreakFlag(false);
@@ -480,11 +469,7 @@ void TvsForStmt::Execute()
         // Straight into the storage: the counter is the loop's, whatever
         // the variable's flags.
         FVariable->GetPValue() = TVariant(static_cast<int32_t>(i));
-        ExecuteList();
-        if (LeavesLoop(program))
-            break;
-        program.SetContinueFlag(false);
-        if (!NextStep(silent))
+        if (!LoopStep(silent))
             break;
     }
     program.SetBreakFlag(false);
@@ -502,11 +487,7 @@ void TvsVbForStmt::Execute()
     const bool silent = !ChildrenReportLine();
     while (down ? VarCmp(i, end, TVarCmp::opGe) : VarCmp(i, end, TVarCmp::opLe)) {
         FVariable->GetPValue() = i;
-        ExecuteList();
-        if (LeavesLoop(program))
-            break;
-        program.SetContinueFlag(false);
-        if (!NextStep(silent))
+        if (!LoopStep(silent))
             break;
         i = vsBinaryOp(i, step, TVarOp::opAdd);
     }
@@ -532,11 +513,7 @@ void TvsCppForStmt::Execute()
     TvsStatement* step = FSecondStmt->Count() == 1 ? FSecondStmt->GetItem(0) : FSecondStmt.get();
     const bool silent = !ChildrenReportLine() && !FSecondStmt->ChildrenReportLine();
     while (FCondition.IsTrue()) {
-        ExecuteList();
-        if (LeavesLoop(program))
-            break;
-        program.SetContinueFlag(false);
-        if (!NextStep(silent))
+        if (!LoopStep(silent))
             break;
         step->Execute();
     }

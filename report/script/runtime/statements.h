@@ -79,11 +79,12 @@ protected:
     // RunLine, then false when the program was terminated (from the hook,
     // another thread or a host function).
     bool ReportLine();
-    // The check at the end of each step of a loop: false when the loop is
-    // to stop. A body that reports no line of its own (an empty one) has
-    // the loop report its line at every step instead, so that the line hook
-    // sees the loop run and can stop it.
-    bool NextStep(bool silentBody);
+    // One step of a loop: its body run, then false when the loop is to
+    // stop (a break or exit in the body, or the program terminated); a
+    // continue ends only the step. A body that reports no line of its own
+    // (an empty one) has the loop report its line at every step instead, so
+    // that the line hook sees the loop run and can stop it.
+    bool LoopStep(bool silentBody);
 
 private:
     TvsScript* FProgram;

@@ -80,3 +80,31 @@ TEST(TextCase, AsciiLowerCaseFoldsOnlyTheLatinCapitals)
     for (auto& row : table)
         EXPECT_EQ(AsciiLowerCase(row.In), row.Out) << static_cast<int>(static_cast<unsigned char>(row.In));
 }
+
+// Texts are the same when only the case of A-Z differs: a differing length,
+// a differing byte beside the letters, or a Cyrillic letter in another case
+// makes them differ.
+TEST(TextCase, SameAsciiTextIgnoresOnlyTheCaseOfLatinLetters)
+{
+    struct {
+        std::string_view A;
+        std::string_view B;
+        bool Same;
+    } table[] = {
+        { "", "", true },
+        { "true", "TRUE", true },
+        { "Content-Length", "content-length", true },
+        { "clBtnFace", "CLBTNFACE", true },
+        { "true", "true ", false },
+        { "true", "tru", false },
+        { "a@", "A`", false },
+        { "[", "{", false },
+        { "\xD0\x90", "\xD0\xB0", false },
+        { std::string_view("tr\0e", 4), std::string_view("tr\0E", 4), true },
+        { std::string_view("tr\0e", 4), "true", false },
+    };
+    for (auto& row : table) {
+        EXPECT_EQ(SameAsciiText(row.A, row.B), row.Same) << row.A << " / " << row.B;
+        EXPECT_EQ(SameAsciiText(row.B, row.A), row.Same) << row.B << " / " << row.A;
+    }
+}

@@ -4,6 +4,7 @@
 #include "tests/support/gui_support.h"
 
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,28 @@ TEST(CustomListBoxTest, ExtentSetsTheScrollRangeAndItemsAreDrawnByTheControl)
     EXPECT_EQ(list->GetItemIndex(), 1);
     QTest::keyClick(list->List(), Qt::Key_Plus);
     EXPECT_EQ(list->Log, (std::vector<std::string> { "down 10," + std::to_string(r.Top + 2), "key +" }));
+}
+
+TEST(CustomListBoxTest, QtItemStateReadsAsOwnerDrawState)
+{
+    // Selection and focus carry over, a missing Enabled reads as disabled,
+    // and Qt's other states leave the owner-draw state alone.
+    const struct {
+        QStyle::State qt;
+        TOwnerDrawState drawn;
+    } cases[] = {
+        { QStyle::State_Enabled, 0 },
+        { QStyle::State_Enabled | QStyle::State_Selected, odSelected },
+        { QStyle::State_Enabled | QStyle::State_HasFocus, odFocused },
+        { QStyle::State_None, odDisabled },
+        { QStyle::State_Selected | QStyle::State_HasFocus, odSelected | odFocused | odDisabled },
+        { QStyle::State_Enabled | QStyle::State_MouseOver | QStyle::State_Active | QStyle::State_On, 0 },
+    };
+    for (const auto& c : cases) {
+        QStyleOptionViewItem option;
+        option.state = c.qt;
+        EXPECT_EQ(OwnerDrawStateOf(option), c.drawn) << std::hex << c.qt.toInt();
+    }
 }
 
 }

@@ -229,6 +229,48 @@ TEST_F(TemplateFormat, BadValuesBecomeErrorLinesAndTheRestLoads)
     EXPECT_EQ(view.Styles, 15u);
 }
 
+// An integer may stand between blanks with one sign; beyond 64 bits it is
+// taken as the end of its type its sign points to; anything else is an
+// error line and the value is left.
+TEST_F(TemplateFormat, IntegerTextsAreReadBetweenBlanksWithOneSign)
+{
+    const struct {
+        const char* Text;
+        int Count; // -1: an error line
+    } rows[] = {
+        { "7", 7 },
+        { "  7  ", 7 },
+        { "+7", 7 },
+        { " -0012 ", -12 },
+        { "-99999999999999999999", -2147483647 - 1 },
+        { "+99999999999999999999 ", 2147483647 },
+        { "", -1 },
+        { "   ", -1 },
+        { "+", -1 },
+        { "- 5", -1 },
+        { "+-5", -1 },
+        { "--5", -1 },
+        { "5 5", -1 },
+        { "\t5", -1 },
+        { "0x10", -1 },
+    };
+    for (const auto& row : rows) {
+        TTestView view(nullptr);
+        view.Count = 3;
+        TvezXMLSerializer serializer(nullptr);
+        serializer.XMLToObj(std::string(" Count=\"") + row.Text + "\"", &view);
+        if (row.Count == -1) {
+            EXPECT_EQ(Errors(serializer.GetErrorList()),
+                std::vector<std::string> { "'" + std::string(row.Text) + "' is not a valid integer value" })
+                << row.Text;
+            EXPECT_EQ(view.Count, 3) << row.Text;
+        } else {
+            EXPECT_EQ(serializer.GetErrorList().Count(), 0) << row.Text;
+            EXPECT_EQ(view.Count, row.Count) << row.Text;
+        }
+    }
+}
+
 TEST_F(TemplateFormat, TreeRoundTrip)
 {
     TTestReport report;
