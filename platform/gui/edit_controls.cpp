@@ -717,6 +717,16 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner)
     ApplyFormat();
 }
 
+// The box's window goes after this part of the picker, and its focus leaving
+// as it goes (the page it stood on going first) would otherwise reach the
+// watchers' handlers of a picker that is no more.
+TDateTimePicker::~TDateTimePicker()
+{
+    for (QObject* child : Editor()->findChildren<QObject*>())
+        if (auto* watcher = dynamic_cast<TWatcher*>(child))
+            delete watcher;
+}
+
 QDateTimeEdit* TDateTimePicker::Editor() const { return static_cast<QDateTimeEdit*>(GetWidget()); }
 
 void TDateTimePicker::ApplyFormat()

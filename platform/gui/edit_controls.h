@@ -210,6 +210,7 @@ enum TDateTimeKind { dtkDate, dtkTime };
 class TDateTimePicker : public TWinControl {
 public:
     explicit TDateTimePicker(TComponent* AOwner);
+    ~TDateTimePicker() override;
 
     TDateTimeKind GetKind() const { return FKind; }
     void SetKind(TDateTimeKind kind);

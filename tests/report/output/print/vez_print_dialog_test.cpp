@@ -157,7 +157,7 @@ TEST_F(PrintDialogTest, TheCopiesTakeDigitsOnly)
 
 TEST_F(PrintDialogTest, OkWritesTheChoiceForThisRunOnly)
 {
-    AnswerDialog([this](TvezPrintDialog& d) {
+    AnswerDialog([](TvezPrintDialog& d) {
         Choose(d.PrintersCB, 1);
         d.CopiesE->SetText("1");
         d.AllRB->SetChecked(true);
@@ -214,7 +214,7 @@ TEST_F(PrintDialogTest, ThePagePathsOfTheDialog)
 
 TEST_F(PrintDialogTest, ACancelledDialogChangesNothing)
 {
-    AnswerDialog([this](TvezPrintDialog& d) {
+    AnswerDialog([](TvezPrintDialog& d) {
         Choose(d.PrintersCB, 1);
         d.CopiesE->SetText("7");
         return mrCancel;
@@ -260,7 +260,7 @@ TEST_F(PrintDialogTest, PrintToFileAsksForTheFile)
 
 TEST_F(PrintDialogTest, APrinterFailureIsReportedAndLeavesOptionsAndPrinter)
 {
-    AnswerDialog([this](TvezPrintDialog& d) {
+    AnswerDialog([](TvezPrintDialog& d) {
         Choose(d.PrintersCB, 1);
         d.CopiesE->SetText("4");
         return mrOk;
@@ -274,7 +274,7 @@ TEST_F(PrintDialogTest, APrinterFailureIsReportedAndLeavesOptionsAndPrinter)
 
     // With the silent mode set to raise, the error leaves Print.
     Report->GetEngineOptionsObject().SetNewSilentMode(TvezSilentMode::simReThrow);
-    AnswerDialog([this](TvezPrintDialog& d) {
+    AnswerDialog([](TvezPrintDialog& d) {
         Choose(d.PrintersCB, 1);
         return mrOk;
     });
