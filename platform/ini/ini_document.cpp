@@ -112,7 +112,7 @@ void TIniDocument::Reindex()
             if (current)
                 *current = { i, i + 1, i + 1, {} };
         } else if (current && line.Kind == TLine::TKind::Value) {
-            current->Keys.try_emplace(Folded(line.Name), i);
+            current->Keys.try_emplace(Folded(line.Name), i - current->Header);
             current->AfterValues = i + 1;
         }
     }
@@ -130,7 +130,7 @@ const TIniDocument::TSectionPlace* TIniDocument::FindSection(std::string_view se
 long TIniDocument::FindKey(const TSectionPlace& place, std::string_view key) const
 {
     auto found = place.Keys.find(Folded(key));
-    return found == place.Keys.end() ? -1 : static_cast<long>(found->second);
+    return found == place.Keys.end() ? -1 : static_cast<long>(place.Header + found->second);
 }
 
 bool TIniDocument::SectionExists(std::string_view section) const { return FindSection(section) != nullptr; }
@@ -179,18 +179,18 @@ void TIniDocument::Write(std::string_view section, std::string_view key, std::st
     // After the section's last value, so that blank lines before the next
     // section stay where they were.
     const size_t insert = found->AfterValues;
-    const bool last = found->End == FLines.size();
     FLines.insert(FLines.begin() + static_cast<long>(insert), Parse(std::move(text)));
-    if (!last) {
-        // Every later section moved down a line.
-        Reindex();
-        return;
-    }
-    // The last section grows; nothing after it is indexed.
+    for (auto& [name, place] : FIndex.Sections)
+        if (place.Header >= insert) {
+            // A later section moved down a line, its keys with it.
+            ++place.Header;
+            ++place.AfterValues;
+            ++place.End;
+        }
     TSectionPlace& place = FIndex.Sections.at(Folded(section));
-    place.Keys.try_emplace(Folded(key), insert);
+    place.Keys.try_emplace(Folded(key), insert - place.Header);
     place.AfterValues = insert + 1;
-    place.End = FLines.size();
+    ++place.End;
 }
 
 void TIniDocument::AppendSection(std::string_view section)

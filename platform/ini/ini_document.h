@@ -53,8 +53,9 @@ private:
         std::string Value; // value, trimmed
     };
     // Where the first section of a name stands: its header, one past its
-    // last line, where a new key goes (after its last value), and its first
-    // line of each key.
+    // last line, where a new key goes (after its last value), and the first
+    // line of each key, counted from the header, so that lines inserted
+    // before the section move only its header.
     struct TSectionPlace {
         size_t Header { 0 };
         size_t End { 0 };
@@ -62,11 +63,13 @@ private:
         std::unordered_map<std::string, size_t> Keys;
     };
     // The places of the sections by name (ASCII-lowered), found in one pass
-    // over the lines whenever lines are inserted or removed, except where a
-    // key is added to the last section, which grows in place. So a store of
-    // many values, written back one by one as a long list is, takes time in
-    // proportion to its size rather than to its square; and a document only
-    // read is never changed, so that threads may read one together.
+    // over the lines when lines are removed. A key added to a section goes
+    // after its values, where no key of it stands, so only the sections
+    // after it move down a line. So a store of many values, written back
+    // one by one as a long list is, takes time in proportion to its size
+    // rather than to its square, whichever section the values go to; and a
+    // document only read is never changed, so that threads may read one
+    // together.
     struct TIndex {
         std::unordered_map<std::string, TSectionPlace> Sections;
     };

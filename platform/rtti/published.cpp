@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -195,6 +197,14 @@ TObject* ObjectFor(const TObject* object, const TPropInfo& info, const TVariant&
     return target;
 }
 
+// The value in a message: arrays and Null by their type.
+std::string ValueText(const TVariant& value)
+{
+    if (VarIsArray(value) || VarIsNull(value))
+        return VarTypeAsText(VarType(value));
+    return VarToStr(value);
+}
+
 void Store(TObject* object, const TPropInfo& info, const TVariant& value)
 {
     switch (info.Kind) {
@@ -202,6 +212,12 @@ void Store(TObject* object, const TPropInfo& info, const TVariant& value)
         Extended v = info.Type && info.Type->FloatType == TFloatType::ftCurr && value.GetVarType() == varCurrency
             ? static_cast<Extended>(value.AsCurrency()) / CurrencyScale
             : static_cast<Extended>(IsDateType(info.Type) ? value.AsDateTime() : value.AsDouble());
+        // A Single cannot hold a finite number beyond its range: it would
+        // become an infinity that reads back as no number at all.
+        if (info.Type && info.Type->FloatType == TFloatType::ftSingle && std::isfinite(v)
+            && std::fabs(v) > std::numeric_limits<float>::max())
+            throw EPropertyError(Describe(object, info) + " of type Single cannot take \"" + ValueText(value)
+                + "\": it is out of range");
         info.SetFloat(object, v);
         return;
     }
@@ -229,14 +245,6 @@ void Store(TObject* object, const TPropInfo& info, const TVariant& value)
         return;
     }
     }
-}
-
-// The value in a message: arrays and Null by their type.
-std::string ValueText(const TVariant& value)
-{
-    if (VarIsArray(value) || VarIsNull(value))
-        return VarTypeAsText(VarType(value));
-    return VarToStr(value);
 }
 
 bool HasSetter(const TPropInfo& info)

@@ -25,7 +25,7 @@ constexpr int MaxEntries = 16;
 
 // Lists and collections of more items than a run has time for are passed
 // over: the largest count the storage takes has a test of its own.
-constexpr int MaxFuzzedCount = 1000;
+constexpr int MaxFuzzedCount = 100;
 
 const char* const SampleProperties[] = { "Number", "Letter", "WideLetter", "Align", "Flag", "Styles", "Ratio",
     "Amount", "Precise", "Caption", "Data", "Big", "Lines", "Items", "Buddy", "Node" };

@@ -380,3 +380,34 @@ TEST(KitPropInfoList, FindsContainsAndIntersects)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(TPropInfoList(nullptr).GetCount(), 0);
 }
+
+// A number a Single property cannot hold would be stored back as an
+// infinity that no later load reads: it leaves the property as it was,
+// while a number within the range, near its end included, loads.
+TEST(KitPropsStorage, ASingleBeyondItsRangeLeavesThePropertyAndStoresBackAsItWas)
+{
+    struct Case {
+        const char* Stored;
+        float Loaded;
+    } cases[] = {
+        { "44444444444444000044444444444444440000000", 1.5f },
+        { "-4e38", 1.5f },
+        { "1e39", 1.5f },
+        { "3.4e38", 3.4e38f },
+        { "-2.5", -2.5f },
+    };
+    for (const Case& c : cases) {
+        TTempFolder folder;
+        TSampleOwner owner;
+        owner.Sample->SetRatio(1.5f);
+        TIniStorage ini(folder.File("props.ini"));
+        ini.Ini.WriteString("Main", "Sample1_Ratio", c.Stored);
+        Load(owner, ini, { "Sample1.Ratio" });
+        EXPECT_EQ(owner.Sample->GetRatio(), c.Loaded) << c.Stored;
+        TIniStorage back(folder.File("back.ini"));
+        Store(owner, back, { "Sample1.Ratio" });
+        TSampleOwner again;
+        Load(again, back, { "Sample1.Ratio" });
+        EXPECT_EQ(again.Sample->GetRatio(), c.Loaded) << c.Stored;
+    }
+}

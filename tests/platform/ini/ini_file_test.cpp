@@ -166,3 +166,39 @@ TEST_F(IniFileTest, AFailedWriteThrowsAndLeavesNoTemporaryFileBehind)
     EXPECT_EQ(Contents(Path("busy.ini/inside")), "kept");
     ASSERT_EQ(std::system(("test \"$(ls -A '" + Folder.Path() + "')\" = busy.ini").c_str()), 0);
 }
+
+// Values written one after another into every section of a document, the
+// middle ones included, land where a document read afresh from the text
+// before each write puts them: what the store keeps of where each section
+// and key stands is moved along with the lines.
+TEST(IniDocumentWrites, AnySequenceOfWritesMatchesADocumentReadAfresh)
+{
+    const char* const sections[] = { "A", "b", "B", "Middle", "last", "New1", "new1", "New2" };
+    const char* const keys[] = { "k0", "K0", "k1", "k2", "Key three", "k4" };
+    const char* const start = "; head\r\n[A]\r\nk0=0\r\n\r\n; between\r\n[B]\r\nk1=1\r\n[Middle]\r\n\r\n"
+                              "[a]\r\nk0=shadowed\r\n[Last]\r\nk2=2\r\n";
+    TMemIniFile kept("/nonexistent/veskcfg-ini/kept.ini");
+    kept.SetText(start);
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 400; ++step) {
+        const std::string section = sections[next(std::size(sections))];
+        const std::string key = keys[next(std::size(keys))];
+        const std::string value = "v" + std::to_string(step);
+        TMemIniFile afresh("/nonexistent/veskcfg-ini/afresh.ini");
+        afresh.SetText(kept.GetText());
+        kept.WriteString(section, key, value);
+        afresh.WriteString(section, key, value);
+        ASSERT_EQ(kept.GetText(), afresh.GetText()) << "step " << step << ": [" << section << "] " << key;
+        for (const char* s : sections)
+            for (const char* k : keys)
+                ASSERT_EQ(kept.ReadString(s, k, "-"), afresh.ReadString(s, k, "-"))
+                    << "step " << step << ": [" << s << "] " << k;
+    }
+    // The middle section took its keys before the next section's header.
+    EXPECT_NE(kept.GetText().find("[Middle]\r\n"), std::string::npos);
+    EXPECT_EQ(kept.ReadString("a", "k0", ""), kept.ReadString("A", "K0", ""));
+}
