@@ -367,15 +367,19 @@ std::string ReadFailureReason(int error, size_t maxSize)
     return Reason(error);
 }
 
+std::string ReadFailureMessage(const std::string& path, int error, size_t maxSize)
+{
+    if (error == EFBIG || error == EISDIR)
+        return "Не удалось прочитать файл " + path + ": " + ReadFailureReason(error, maxSize);
+    return "Не удалось прочитать файл " + path + " (" + Reason(error) + ")";
+}
+
 std::string ReadFileBytes(const std::string& path, size_t maxSize)
 {
     std::string bytes;
     if (ReadLimited(path, maxSize, bytes))
         return bytes;
-    const int error = errno;
-    if (error == EFBIG || error == EISDIR)
-        throw Exception("Не удалось прочитать файл " + path + ": " + ReadFailureReason(error, maxSize));
-    throw Exception("Не удалось прочитать файл " + path + " (" + Reason(error) + ")");
+    throw Exception(ReadFailureMessage(path, errno, maxSize));
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize)

@@ -66,6 +66,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, size_t maxSize =
 // it left: in the program's words for a file that is no regular file or is
 // larger than maxSize, the system's reason otherwise.
 std::string ReadFailureReason(int error, size_t maxSize);
+// The whole message ReadFileBytes throws for that errno.
+std::string ReadFailureMessage(const std::string& path, int error, size_t maxSize);
 
 // A regular file read piece by piece where the caller asks, for a reader
 // that need not hold the whole file at once. Open checks and opens the file

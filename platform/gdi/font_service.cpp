@@ -5,6 +5,7 @@
 #include "platform/core/utf16.h"
 #include "platform/gdi/font_substitutes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -113,6 +114,10 @@ TFontMatch MatchFont(const std::string& family, TFontStyles style)
 }
 
 struct TFontFile::TEngine {
+    // The file, read where the font engine asks: a face's metrics and
+    // widths need a few of its tables, a small part of the file.
+    TFilePieceReader File;
+    FT_StreamRec Stream {};
     FT_Library Library { nullptr };
     FT_Face Face { nullptr };
     FT_CharMap Unicode { nullptr };
@@ -125,6 +130,23 @@ struct TFontFile::TEngine {
         if (Library)
             FT_Done_FreeType(Library);
     }
+
+    // The font engine's read: count 0 is a seek, which a read at an offset
+    // needs nothing for; past the end or on an error no bytes come, which
+    // the engine reports as a broken file.
+    static unsigned long ReadStream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+        unsigned long count)
+    {
+        const auto* file = static_cast<const TFilePieceReader*>(stream->descriptor.pointer);
+        if (count == 0)
+            return offset <= stream->size ? 0 : 1;
+        ssize_t got = file->ReadAt(offset, reinterpret_cast<char*>(buffer), count);
+        return got < 0 ? 0 : static_cast<unsigned long>(got);
+    }
+
+    // The start of the file, long enough to hold the table directory of
+    // every face a font file has in practice.
+    static constexpr size_t DirectoryBytes = size_t(16) << 10;
 
     FT_UInt GlyphOf(char32_t c) const
     {
@@ -223,22 +245,46 @@ TFontFile::TFontFile(const std::string& path, int faceIndex)
     , FFaceIndex(faceIndex)
     , FEngine(std::make_unique<TEngine>())
 {
-    try {
-        FBytes = ReadFileBytes(path, MaxFileSize);
-    } catch (const Exception& e) {
-        throw EFontError(e.Message());
-    }
+    TFilePieceReader& file = FEngine->File;
+    if (!file.Open(path, MaxFileSize))
+        throw EFontError(ReadFailureMessage(path, errno, MaxFileSize));
     auto fail = [&](const std::string& why) { throw EFontError("Font file " + path + " " + why); };
+    const size_t size = file.Size();
+    std::string start(std::min(size, TEngine::DirectoryBytes), '\0');
+    auto readStart = [&] {
+        ssize_t got = file.ReadAt(0, start.data(), start.size());
+        if (got < 0)
+            throw EFontError(ReadFailureMessage(path, errno, MaxFileSize));
+        start.resize(static_cast<size_t>(got));
+    };
+    readStart();
     if (faceIndex < 0)
         fail("has no face " + std::to_string(faceIndex));
     // The font engine skips a table that lies past the end; a file cut
-    // short is refused here instead, saying so.
-    if (IsSfntFile(FBytes))
-        ReadSfntFace(FBytes, faceIndex, path);
+    // short is refused here instead, saying so. A directory beyond the
+    // start read is looked for in the whole file.
+    if (IsSfntFile(start)) {
+        try {
+            ReadSfntFace(start, size, faceIndex, path);
+        } catch (const EFontError&) {
+            if (start.size() == size)
+                throw;
+            start.assign(size, '\0');
+            readStart();
+            ReadSfntFace(start, size, faceIndex, path);
+        }
+    }
+    start = {};
     if (FT_Error error = FT_Init_FreeType(&FEngine->Library))
         fail("cannot be read: the font engine does not start (" + FreeTypeError(error) + ")");
-    if (FT_Error error = FT_New_Memory_Face(FEngine->Library, reinterpret_cast<const FT_Byte*>(FBytes.data()),
-            static_cast<FT_Long>(FBytes.size()), faceIndex, &FEngine->Face)) {
+    FT_StreamRec& stream = FEngine->Stream;
+    stream.size = static_cast<unsigned long>(size);
+    stream.descriptor.pointer = &file;
+    stream.read = &TEngine::ReadStream;
+    FT_Open_Args args {};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    if (FT_Error error = FT_Open_Face(FEngine->Library, &args, faceIndex, &FEngine->Face)) {
         FEngine->Face = nullptr;
         fail("holds no face " + std::to_string(faceIndex) + " the font engine reads (" + FreeTypeError(error) + ")");
     }
@@ -299,4 +345,14 @@ TCharWidths TFontFile::CharWidths(int charset) const
     return result;
 }
 
-std::string TFontFile::TrueTypeBytes() const { return TrueTypeFaceBytes(FBytes, FFaceIndex, FPath); }
+std::string TFontFile::TrueTypeBytes() const
+{
+    // The whole file, read now: only a face to embed needs it.
+    const TFilePieceReader& file = FEngine->File;
+    std::string bytes(file.Size(), '\0');
+    ssize_t got = file.ReadAt(0, bytes.data(), bytes.size());
+    if (got < 0)
+        throw EFontError(ReadFailureMessage(FPath, errno, MaxFileSize));
+    bytes.resize(static_cast<size_t>(got));
+    return TrueTypeFaceBytes(bytes, FFaceIndex, FPath);
+}

@@ -61,8 +61,9 @@ struct TCharWidths {
     std::array<int, 256> Widths {};
 };
 
-// One face of a font file, read whole into memory, so that the metrics,
-// the widths and the embedded bytes all come from the same file.
+// One face of a font file, kept open while the object lives, so that the
+// metrics, the widths and the embedded bytes all come from the same file;
+// only what they need of it is read.
 class TFontFile final {
 public:
     // Files larger than this are no font a document would embed.
@@ -100,7 +101,6 @@ private:
 
     std::string FPath;
     int FFaceIndex { 0 };
-    std::string FBytes;
     std::unique_ptr<TEngine> FEngine;
     std::string FFamilyName;
     std::string FPostScriptName;

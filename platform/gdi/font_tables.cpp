@@ -23,9 +23,12 @@ constexpr uint32_t WholeFontChecksum = 0xB1B0AFBA;
 // Reads big-endian numbers at offsets that are checked against the end.
 class TFontBytes final {
 public:
-    TFontBytes(std::string_view bytes, const std::string& name)
+    // bytes may be the start of a file of fileSize bytes: a table may lie
+    // past them, but no number read may.
+    TFontBytes(std::string_view bytes, const std::string& name, size_t fileSize = std::string_view::npos)
         : FBytes(bytes)
         , FName(name)
+        , FFileSize(fileSize == std::string_view::npos ? bytes.size() : fileSize)
     {
     }
 
@@ -51,13 +54,14 @@ public:
 
     [[noreturn]] void Fail(const std::string& why) const { throw EFontError("Font file " + FName + " " + why); }
 
-    size_t Size() const { return FBytes.size(); }
+    size_t Size() const { return FFileSize; }
 
 private:
     unsigned Byte(size_t at) const { return static_cast<unsigned char>(FBytes[at]); }
 
     std::string_view FBytes;
     std::string FName;
+    size_t FFileSize;
 };
 
 bool IsCollection(const TFontBytes& in) { return in.Size() >= 4 && in.U32(0, "the file's tag") == CollectionTag; }
@@ -187,7 +191,12 @@ int SfntFaceCount(std::string_view file, const std::string& fileName)
 
 TSfntFace ReadSfntFace(std::string_view file, int faceIndex, const std::string& fileName)
 {
-    TFontBytes in(file, fileName);
+    return ReadSfntFace(file, file.size(), faceIndex, fileName);
+}
+
+TSfntFace ReadSfntFace(std::string_view start, size_t fileSize, int faceIndex, const std::string& fileName)
+{
+    TFontBytes in(start, fileName, fileSize);
     size_t base = FaceOffset(in, faceIndex);
     TSfntFace face;
     face.Version = in.U32(base, "the offset table");

@@ -52,6 +52,10 @@ int SfntFaceCount(std::string_view file, const std::string& fileName);
 
 // The table directory of one face; every table lies inside the file.
 TSfntFace ReadSfntFace(std::string_view file, int faceIndex, const std::string& fileName);
+// The same from the start of a file of fileSize bytes, for a reader that
+// does not hold the whole file: EFontError also when the start is too short
+// to hold the directory, which the whole file then tells apart.
+TSfntFace ReadSfntFace(std::string_view start, size_t fileSize, int faceIndex, const std::string& fileName);
 
 // A face as a file of its own holding TrueType outlines, as a document
 // embeds it. A single TrueType font is that already and comes back as it

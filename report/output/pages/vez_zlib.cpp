@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <exception>
+#include <memory>
 
 namespace {
 
@@ -118,13 +121,64 @@ int ZLevel(TZCompressionLevel level)
     return Z_DEFAULT_COMPRESSION;
 }
 
+namespace {
+
+// One compressor a thread keeps between texts: a PDF compresses every page
+// on its own, and a compressor's state (about 260 KiB) made and freed for
+// each cost more than the compressing, fresh memory being handed out and
+// given back each time. A reset compressor writes what a new one would.
+class TDeflater final {
+public:
+    ~TDeflater() { Drop(); }
+
+    z_stream& Start(int level)
+    {
+        if (FReady && FLevel == level) {
+            CompressCheck(FStream, deflateReset(&FStream));
+            return FStream;
+        }
+        Drop();
+        FStream = {};
+        CompressCheck(FStream, deflateInit(&FStream, level));
+        FReady = true;
+        FLevel = level;
+        return FStream;
+    }
+
+    // After a failure the state is not trusted again.
+    void Drop()
+    {
+        if (FReady)
+            deflateEnd(&FStream);
+        FReady = false;
+    }
+
+private:
+    z_stream FStream {};
+    bool FReady { false };
+    int FLevel { 0 };
+};
+
+}
+
 std::string ZCompress(std::string_view in, TZCompressionLevel level)
 {
-    z_stream zrec {};
-    CompressCheck(zrec, deflateInit(&zrec, ZLevel(level)));
-    TScopeExit end([&] { deflateEnd(&zrec); });
+    thread_local TDeflater deflater;
+    z_stream& zrec = deflater.Start(ZLevel(level));
+    const int unwinding = std::uncaught_exceptions();
+    TScopeExit failed([&] {
+        if (std::uncaught_exceptions() > unwinding)
+            deflater.Drop();
+    });
+    // The output goes first into a buffer left unfilled, as large as
+    // deflate could ever need: of a page's worth of content only the fifth
+    // or so is written, and the pages never touched cost nothing, where a
+    // string would be cleared whole first.
     const int64_t inBytes = static_cast<int64_t>(in.size());
-    std::string out(static_cast<size_t>(RoundUp(inBytes + inBytes / 10 + 12, ZGrain)), '\0');
+    int64_t capacity = RoundUp(std::max<int64_t>(static_cast<int64_t>(deflateBound(&zrec, static_cast<uLong>(in.size()))),
+                                   inBytes + inBytes / 10 + 12),
+        ZGrain);
+    auto out = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
     size_t taken = 0;
     for (;;) {
         const size_t piece = std::min(in.size() - taken, static_cast<size_t>(ZChunk));
@@ -134,18 +188,22 @@ std::string ZCompress(std::string_view in, TZCompressionLevel level)
         int code = Z_OK;
         do {
             const int64_t produced = static_cast<int64_t>(zrec.total_out);
-            if (produced == static_cast<int64_t>(out.size()))
-                out.resize(out.size() + ZGrain);
-            zrec.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-            zrec.avail_out = static_cast<uInt>(std::min(static_cast<int64_t>(out.size()) - produced, ZChunk));
+            if (produced == capacity) {
+                const int64_t larger = capacity + std::max(capacity / 2, ZGrain);
+                auto grown = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(larger));
+                std::memcpy(grown.get(), out.get(), static_cast<size_t>(produced));
+                out = std::move(grown);
+                capacity = larger;
+            }
+            zrec.next_out = reinterpret_cast<Bytef*>(out.get() + produced);
+            zrec.avail_out = static_cast<uInt>(std::min(capacity - produced, ZChunk));
             code = CompressCheck(zrec, deflate(&zrec, last ? Z_FINISH : Z_NO_FLUSH));
         } while (last ? code != Z_STREAM_END : zrec.avail_in != 0);
         taken += piece;
         if (last)
             break;
     }
-    out.resize(static_cast<size_t>(zrec.total_out));
-    return out;
+    return std::string(out.get(), static_cast<size_t>(zrec.total_out));
 }
 
 std::string ZDecompress(std::string_view in, int64_t outEstimate, int64_t outLimit)
