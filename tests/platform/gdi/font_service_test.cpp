@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -300,4 +301,79 @@ TEST(FontService, UnusableFilesGiveAnErrorNamingThem)
     }
 }
 
+}
+
+namespace {
+
+void PutU32(std::string& bytes, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+}
+
+uint32_t GetU32(const std::string& bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+// A collection of one face whose directory stands far past the start of
+// the file: the face's bytes after a gap, its tables moved with it.
+std::string CollectionWithFaceAt(const std::string& font, size_t faceAt)
+{
+    std::string bytes(faceAt, '\0');
+    bytes.replace(0, 4, "ttcf");
+    PutU32(bytes, 4, 0x00010000);
+    PutU32(bytes, 8, 1);
+    PutU32(bytes, 12, static_cast<uint32_t>(faceAt));
+    std::string face = font;
+    const size_t tables = (static_cast<unsigned char>(face[4]) << 8) | static_cast<unsigned char>(face[5]);
+    for (size_t k = 0; k < tables; ++k) {
+        const size_t record = 12 + 16 * k;
+        PutU32(face, record + 8, GetU32(face, record + 8) + static_cast<uint32_t>(faceAt));
+    }
+    return bytes + face;
+}
+
+}
+
+// A face is read from the file as the font engine asks for it: a directory
+// far from the start is still found, a table past the end is still
+// refused, and a file cut short while it is open gives an error, never
+// bytes it no longer has.
+TEST(FontService, AFaceIsReadWhereverItStandsAndAFileCutShortIsRefused)
+{
+    TTempFolder folder("fonts");
+    const std::string sans = ReadFileBytes(LiberationSans, TFontFile::MaxFileSize);
+    TFontFile original(LiberationSans, 0);
+
+    const std::string far = folder.File("far.ttc");
+    WriteFileAtomic(far, CollectionWithFaceAt(sans, 200000));
+    TFontFile farFace(far, 0);
+    EXPECT_EQ(farFace.GetFamilyName(), "Liberation Sans");
+    EXPECT_EQ(farFace.CharWidths(204).Widths, original.CharWidths(204).Widths);
+    EXPECT_EQ(farFace.GetMetrics().CapHeight, original.GetMetrics().CapHeight);
+
+    const std::string farCut = folder.File("far-cut.ttc");
+    WriteFileAtomic(farCut, CollectionWithFaceAt(sans, 200000).substr(0, 200000 + sans.size() - 1000));
+    try {
+        TFontFile file(farCut, 0);
+        ADD_FAILURE() << "opened";
+    } catch (const EFontError& e) {
+        EXPECT_NE(e.Message().find("past its end"), std::string::npos) << e.Message();
+    }
+
+    const std::string shrinking = folder.File("shrinking.ttf");
+    WriteFileAtomic(shrinking, sans);
+    TFontFile open(shrinking, 0);
+    ASSERT_EQ(truncate(shrinking.c_str(), 4000), 0);
+    EXPECT_THROW(open.TrueTypeBytes(), EFontError);
+    // What the engine can no longer read measures as nothing, not as
+    // garbage: every width is the one the face gave or none.
+    const TCharWidths before = original.CharWidths(0);
+    const TCharWidths after = open.CharWidths(0);
+    for (size_t code = 0; code < after.Widths.size(); ++code)
+        EXPECT_TRUE(after.Widths[code] == before.Widths[code] || after.Widths[code] == 0) << code;
 }
