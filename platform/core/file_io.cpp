@@ -369,9 +369,11 @@ std::string ReadFailureReason(int error, size_t maxSize)
 
 std::string ReadFailureMessage(const std::string& path, int error, size_t maxSize)
 {
+    // The program's own words follow a colon, the system's stand in brackets.
+    const std::string reason = ReadFailureReason(error, maxSize);
     if (error == EFBIG || error == EISDIR)
-        return "Не удалось прочитать файл " + path + ": " + ReadFailureReason(error, maxSize);
-    return "Не удалось прочитать файл " + path + " (" + Reason(error) + ")";
+        return "Не удалось прочитать файл " + path + ": " + reason;
+    return "Не удалось прочитать файл " + path + " (" + reason + ")";
 }
 
 std::string ReadFileBytes(const std::string& path, size_t maxSize)

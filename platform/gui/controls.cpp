@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace {
 
@@ -205,11 +204,6 @@ void TControl::SetAnchors(TAnchors anchors)
     FAnchors = anchors;
     MeasureAnchors();
 }
-
-namespace {
-
-
-} // namespace
 
 void TControl::MeasureAnchors()
 {

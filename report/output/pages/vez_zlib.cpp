@@ -171,13 +171,11 @@ std::string ZCompress(std::string_view in, TZCompressionLevel level)
             deflater.Drop();
     });
     // The output goes first into a buffer left unfilled, as large as
-    // deflate could ever need: of a page's worth of content only the fifth
-    // or so is written, and the pages never touched cost nothing, where a
-    // string would be cleared whole first.
-    const int64_t inBytes = static_cast<int64_t>(in.size());
-    int64_t capacity = RoundUp(std::max<int64_t>(static_cast<int64_t>(deflateBound(&zrec, static_cast<uLong>(in.size()))),
-                                   inBytes + inBytes / 10 + 12),
-        ZGrain);
+    // deflate says it could ever need: of a page's worth of content only the
+    // fifth or so is written, and the pages never touched cost nothing,
+    // where a string would be cleared whole first. It grows only should
+    // input beyond one piece outrun that bound.
+    int64_t capacity = RoundUp(static_cast<int64_t>(deflateBound(&zrec, static_cast<uLong>(in.size()))), ZGrain);
     auto out = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity));
     size_t taken = 0;
     for (;;) {
