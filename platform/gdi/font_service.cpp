@@ -148,6 +148,18 @@ struct TFontFile::TEngine {
     // every face a font file has in practice.
     static constexpr size_t DirectoryBytes = size_t(16) << 10;
 
+    // The file's first count bytes, fewer where it is shorter now than when
+    // it was opened.
+    std::string ReadStart(size_t count, const std::string& path) const
+    {
+        std::string bytes(count, '\0');
+        ssize_t got = File.ReadAt(0, bytes.data(), bytes.size());
+        if (got < 0)
+            throw EFontError(ReadFailureMessage(path, errno, MaxFileSize));
+        bytes.resize(static_cast<size_t>(got));
+        return bytes;
+    }
+
     FT_UInt GlyphOf(char32_t c) const
     {
         if (Unicode) {
@@ -250,14 +262,7 @@ TFontFile::TFontFile(const std::string& path, int faceIndex)
         throw EFontError(ReadFailureMessage(path, errno, MaxFileSize));
     auto fail = [&](const std::string& why) { throw EFontError("Font file " + path + " " + why); };
     const size_t size = file.Size();
-    std::string start(std::min(size, TEngine::DirectoryBytes), '\0');
-    auto readStart = [&] {
-        ssize_t got = file.ReadAt(0, start.data(), start.size());
-        if (got < 0)
-            throw EFontError(ReadFailureMessage(path, errno, MaxFileSize));
-        start.resize(static_cast<size_t>(got));
-    };
-    readStart();
+    std::string start = FEngine->ReadStart(std::min(size, TEngine::DirectoryBytes), path);
     if (faceIndex < 0)
         fail("has no face " + std::to_string(faceIndex));
     // The font engine skips a table that lies past the end; a file cut
@@ -269,8 +274,7 @@ TFontFile::TFontFile(const std::string& path, int faceIndex)
         } catch (const EFontError&) {
             if (start.size() == size)
                 throw;
-            start.assign(size, '\0');
-            readStart();
+            start = FEngine->ReadStart(size, path);
             ReadSfntFace(start, size, faceIndex, path);
         }
     }
@@ -348,11 +352,5 @@ TCharWidths TFontFile::CharWidths(int charset) const
 std::string TFontFile::TrueTypeBytes() const
 {
     // The whole file, read now: only a face to embed needs it.
-    const TFilePieceReader& file = FEngine->File;
-    std::string bytes(file.Size(), '\0');
-    ssize_t got = file.ReadAt(0, bytes.data(), bytes.size());
-    if (got < 0)
-        throw EFontError(ReadFailureMessage(FPath, errno, MaxFileSize));
-    bytes.resize(static_cast<size_t>(got));
-    return TrueTypeFaceBytes(bytes, FFaceIndex, FPath);
+    return TrueTypeFaceBytes(FEngine->ReadStart(FEngine->File.Size(), FPath), FFaceIndex, FPath);
 }

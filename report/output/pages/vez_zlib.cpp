@@ -164,12 +164,13 @@ private:
 std::string ZCompress(std::string_view in, TZCompressionLevel level)
 {
     thread_local TDeflater deflater;
-    z_stream& zrec = deflater.Start(ZLevel(level));
+    // A compressor that failed, even to reset, is made afresh next time.
     const int unwinding = std::uncaught_exceptions();
     TScopeExit failed([&] {
         if (std::uncaught_exceptions() > unwinding)
             deflater.Drop();
     });
+    z_stream& zrec = deflater.Start(ZLevel(level));
     // The output goes first into a buffer left unfilled, as large as
     // deflate says it could ever need: of a page's worth of content only the
     // fifth or so is written, and the pages never touched cost nothing,
